@@ -1,0 +1,35 @@
+#include "base/byte_stream.h"
+
+namespace crv {
+
+std::optional<std::vector<uint8_t>> ByteStream::ReadBytes(size_t count) {
+  std::vector<uint8_t> bytes;
+  while (bytes.size() < count) {
+    const size_t have = bytes.size();
+    const size_t step = std::min(count - have, std::max(have, kReadAhead));
+    bytes.resize(have + step);
+    if (!Read(bytes.data() + have, step)) return std::nullopt;
+  }
+  return bytes;
+}
+
+bool ByteReader::Read(void* buffer, size_t count) {
+  const auto bytes = Take(count);
+  if (bytes) std::copy(bytes->begin(), bytes->end(), static_cast<uint8_t*>(buffer));
+  return bytes.has_value();
+}
+
+std::optional<std::span<const uint8_t>> ByteReader::Take(size_t count) {
+  if (count > rest_.size()) return std::nullopt;
+  const auto bytes = rest_.first(count);
+  rest_ = rest_.subspan(count);
+  return bytes;
+}
+
+bool ByteWriter::Write(const void* buffer, size_t count) {
+  const auto* first = static_cast<const uint8_t*>(buffer);
+  bytes_.insert(bytes_.end(), first, first + count);
+  return true;
+}
+
+}  // namespace crv

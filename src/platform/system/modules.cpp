@@ -1,0 +1,132 @@
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crvrendr/system.h"
+#include "platform/boundary.h"
+
+namespace crv::platform {
+namespace {
+
+struct CloseSharedObject {
+  void operator()(void* object) const { dlclose(object); }
+};
+
+// Either a shared object or a table that the program registered.
+struct Module {
+  HMODULE handle = nullptr;
+  std::string fileName;
+  std::unique_ptr<void, CloseSharedObject> object;
+  std::map<std::string, FARPROC, std::less<>> entries;
+  size_t users = 0;
+};
+
+struct ModuleTable {
+  std::vector<Module> modules;
+  uintptr_t lastSerial = 0;
+};
+
+std::vector<Module>& Modules() { return Immortal<ModuleTable>().modules; }
+
+Module& Add(Module module) {
+  // A number that is never given out again, not an address.
+  module.handle = reinterpret_cast<HMODULE>(++Immortal<ModuleTable>().lastSerial);  // NOLINT
+  return Modules().emplace_back(std::move(module));
+}
+
+template <class Test>
+Module* Find(Test test) {
+  const auto found = std::find_if(Modules().begin(), Modules().end(), test);
+  return found == Modules().end() ? nullptr : &*found;
+}
+
+Module* FindByHandle(HMODULE handle) {
+  return Find([&](const Module& module) { return module.handle == handle; });
+}
+
+struct Location {
+  std::string directory;  // Empty, or absolute and ending in a slash.
+  std::string fileName;
+};
+
+std::optional<Location> Locate(const char* moduleName) {
+  if (!moduleName) return std::nullopt;
+  std::string path = moduleName;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  const size_t nameStart = path.rfind('/') + 1;
+  if (nameStart > 0 && path[0] != '/') return std::nullopt;
+  std::string name = path.substr(nameStart);
+  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+  if (name.ends_with(".dll")) name.erase(name.rfind('.'));
+  return Location{path.substr(0, nameStart), "lib" + name + ".so"};
+}
+
+Module* Open(const char* name, int mode) {
+  const auto location = Locate(name);
+  if (!location) return nullptr;
+  if (Module* known = Find([&](const Module& m) { return m.fileName == location->fileName; }))
+    return known;
+  Module module{.fileName = location->fileName};
+  module.object.reset(dlopen((location->directory + location->fileName).c_str(), mode));
+  if (!module.object) return nullptr;
+  // Whoever asks for a module that others loaded keeps its entry points without a reference.
+  module.users = mode & RTLD_NOLOAD ? 1 : 0;
+  return &Add(std::move(module));
+}
+
+}  // namespace
+}  // namespace crv::platform
+
+using namespace crv::platform;
+
+HMODULE LoadLibrary(const char* name) {
+  return OrFailure([&]() -> HMODULE {
+    Module* module = Open(name, RTLD_NOW | RTLD_LOCAL);
+    if (!module) return nullptr;
+    ++module->users;
+    return module->handle;
+  });
+}
+
+void FreeLibrary(HMODULE handle) {
+  OrFailure([&] {
+    Module* module = FindByHandle(handle);
+    if (module && module->object && --module->users == 0)
+      Modules().erase(Modules().begin() + (module - Modules().data()));
+  });
+}
+
+HMODULE GetModuleHandle(const char* name) {
+  return OrFailure([&] {
+    const Module* module = Open(name, RTLD_NOW | RTLD_NOLOAD);
+    return module ? module->handle : nullptr;
+  });
+}
+
+FARPROC GetProcAddress(HMODULE handle, const char* name) {
+  return OrFailure([&]() -> FARPROC {
+    const Module* module = FindByHandle(handle);
+    if (!module || !name) return nullptr;
+    if (module->object) return reinterpret_cast<FARPROC>(dlsym(module->object.get(), name));
+    const auto entry = module->entries.find(name);
+    return entry == module->entries.end() ? nullptr : entry->second;
+  });
+}
+
+bool RegisterModule(const char* name, const ModuleEntry* entries, size_t count) {
+  return OrFailure([&] {
+    const auto location = Locate(name);
+    if (!location) return false;
+    Module module{.fileName = location->fileName};
+    for (size_t i = 0; i < count; ++i) module.entries[entries[i].name] = entries[i].procedure;
+    std::erase_if(Modules(),
+                  [&](const Module& m) { return !m.object && m.fileName == module.fileName; });
+    if (count > 0) Add(std::move(module));
+    return true;
+  });
+}

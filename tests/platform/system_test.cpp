@@ -1,0 +1,91 @@
+#include "crvrendr/system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/test_files.h"
+
+namespace crv {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(GlobalMemory, BlocksKeepTheirBytesAndStaleHandlesFail) {
+  const HGLOBAL block = GlobalAlloc(3);
+  std::memcpy(GlobalLock(block), "abc", 3);
+  EXPECT_EQ(GlobalReAlloc(block, 5000), 0) << "a locked block must not move";
+  GlobalUnlock(block);
+  ASSERT_EQ(GlobalReAlloc(block, 5000), block);
+  EXPECT_STREQ(static_cast<char*>(GlobalLock(block)), "abc");
+  EXPECT_TRUE(GlobalFree(block));
+
+  const HGLOBAL next = GlobalAlloc(1);
+  EXPECT_EQ(GlobalLock(block), nullptr);
+  EXPECT_EQ(GlobalSize(block), 0u);
+  EXPECT_FALSE(GlobalFree(block));
+  EXPECT_TRUE(GlobalFree(next));
+  EXPECT_EQ(GlobalAlloc(SIZE_MAX), 0);
+}
+
+TEST(Profiles, NamesIgnoreCaseAndMissingThingsGiveTheFallback) {
+  const ScopedSettings settings(
+      {{"CRV.INI",
+        "[Other]\nSize=1\n [Main] \r\n;Off=1\r\n size = 42px\r\nFace=\"A B\"\nEmpty=\n"}});
+  EXPECT_EQ(GetPrivateProfileInt("MAIN", "Size", 7, "crv.ini"), 42);
+  EXPECT_EQ(GetPrivateProfileInt("Main", "Face", 7, "crv.ini"), 0);
+  EXPECT_EQ(GetPrivateProfileInt("Main", "Off", 7, "crv.ini"), 7);
+  EXPECT_EQ(GetPrivateProfileInt("Main", "Size", 7, "none.ini"), 7);
+
+  const auto read = [](const char* key, size_t size) {
+    char buffer[64];
+    return std::string(buffer, GetPrivateProfileString("Main", key, "-", buffer, size, "crv.ini"));
+  };
+  EXPECT_EQ(read("face", 64), "A B");
+  EXPECT_EQ(read("face", 2), "A");
+  EXPECT_EQ(read("Empty", 64), "");
+  EXPECT_EQ(read("Absent", 64), "-");
+  EXPECT_EQ(read(nullptr, 64), "size\0Face\0Empty\0"s);
+  EXPECT_EQ(read(nullptr, 8), "size\0"s);
+}
+
+TEST(Modules, ComeFromTheSystemOrTheProgramButNeverFromARelativePath) {
+  EXPECT_EQ(GetModuleHandle("SPOT"), nullptr);
+  const ModuleEntry entry{"Ordinal2", MessageBeep};
+  ASSERT_TRUE(RegisterModule("SPOT", &entry, 1));
+  const HMODULE module = LoadLibrary("spot.DLL");
+  EXPECT_EQ(GetProcAddress(module, "Ordinal2"), MessageBeep);
+  EXPECT_EQ(GetProcAddress(module, "Other"), nullptr);
+  ASSERT_TRUE(RegisterModule("SPOT", nullptr, 0));
+  EXPECT_EQ(GetProcAddress(module, "Ordinal2"), nullptr);
+
+  EXPECT_EQ(LoadLibrary("./CRVPLATFORM"), nullptr);
+  const HMODULE loaded = LoadLibrary(BuildPath("lib/CRVPLATFORM.DLL").c_str());
+  EXPECT_NE(GetProcAddress(loaded, "GetTickCount"), nullptr);
+  FreeLibrary(loaded);
+  EXPECT_EQ(GetProcAddress(loaded, "GetTickCount"), nullptr);
+}
+
+TEST(CodePages, ConvertAndStepByCharacter) {
+  EXPECT_EQ(CharToUnicode(CP_WESTERN, 0x93), 0x201Cu);
+  EXPECT_EQ(CharToUnicode(CP_WESTERN, 0x81), 0u);
+  EXPECT_EQ(CharToUnicode(CP_JAPANESE, 0x82A0), 0x3042u);
+
+  char text[] = "caf\xE9 \x93";
+  AnsiToOem(text, text);
+  EXPECT_STREQ(text, "caf\x82 _");
+  OemToAnsi(text, text);
+  EXPECT_STREQ(text, "caf\xE9 _");
+  EXPECT_EQ(lstrcmpi("CAF\xC9", "caf\xE9"), 0);
+  EXPECT_LT(lstrcmp("apple", "Banana"), 0);
+
+  const char* wide = "\x82\xA0\x82";
+  EXPECT_EQ(AnsiNext(wide), wide + 1);
+  ASSERT_TRUE(SetACP(CP_JAPANESE));
+  EXPECT_EQ(AnsiNext(wide), wide + 2);
+  EXPECT_EQ(AnsiNext(wide + 2), wide + 3) << "a lead byte before the terminator";
+  SetACP(CP_WESTERN);
+}
+
+}  // namespace
+}  // namespace crv

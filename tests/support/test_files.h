@@ -1,0 +1,79 @@
+// Files, folders, settings and outside programs for tests and benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace crv {
+
+using Bytes = std::vector<uint8_t>;
+
+// The absolute path of something in the source tree, or in the build tree.
+std::string SourcePath(std::string_view relative);
+std::string BuildPath(std::string_view relative);
+// A drawing of tests/drawings.
+std::string DrawingPath(std::string_view name);
+
+// These throw when they fail, which fails the test.
+Bytes ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
+void WriteWholeFile(const std::string& path, std::string_view text);
+
+// FromHex("01 FF 0a") is {1, 255, 10}.
+Bytes FromHex(std::string_view digits);
+
+// A new folder, removed with all it holds when the scope ends.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder();
+
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value);
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment();
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+// Puts settings files in force: ScopedSettings s({{"crv.ini", "[Crvgre]\nPSUnpacked=1\n"}});
+class ScopedSettings {
+ public:
+  explicit ScopedSettings(std::initializer_list<std::pair<const char*, std::string>> files);
+
+ private:
+  TemporaryFolder folder_;
+  ScopedEnvironment variable_;
+};
+
+struct CommandResult {
+  int status = 0;
+  std::string output;  // The standard output.
+};
+
+// Runs a shell command.
+CommandResult RunCommand(const std::string& command);
+
+// The words that tesseract finds in a picture file.
+std::string RecogniseText(const std::string& picturePath);
+
+}  // namespace crv

@@ -18,6 +18,20 @@ typedef struct CrvDeviceContext* HDC;
 typedef struct CrvWindow* HWND;
 typedef struct CrvModule* HMODULE;
 
+/* Drawing objects of the device-context layer. Any of them is also an HGDIOBJ. */
+typedef struct CrvGdiObject* HGDIOBJ;
+typedef HGDIOBJ HPEN;
+typedef HGDIOBJ HBRUSH;
+typedef HGDIOBJ HFONT;
+typedef HGDIOBJ HRGN;
+typedef HGDIOBJ HBITMAP;
+typedef HGDIOBJ HPALETTE;
+/* A recorded picture. */
+typedef struct CrvMetafile* HMETAFILE;
+
+/* 0x00BBGGRR. A top byte of 1 makes the low word a palette index, 2 a palette-relative colour. */
+typedef uint32_t COLORREF;
+
 /* A global memory block, 0 for none. It has 16 bits because import hosts keep it in a record of
    fixed layout. */
 typedef uint16_t HGLOBAL;

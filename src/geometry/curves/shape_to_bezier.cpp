@@ -157,6 +157,8 @@ std::array<LongPoint, 4> PartialArcToBezier(int16_t angle, const LongPoint& star
   const int16_t mid = Wrap<int16_t>(angle - q / 2);
   std::array<LongPoint, 4> p{start, start, {R(ca, rx), R(sa, ry)}, {R(ca, rx), R(sa, ry)}};
   if ((!backward && q < 100) || (backward && q > -100)) return p;
+  // The side of the tangents is taken from the middle of the piece, which lies inside its
+  // quadrant even when a full quarter ends on the next axis.
   const int32_t cm = FixCos(mid), sm = FixNegSin(mid);
   const auto control_length = [](int32_t difference, int32_t cosine) {
     const int32_t n = static_cast<int32_t>(Wrap<int16_t>(difference)) * 65536;
@@ -167,12 +169,12 @@ std::array<LongPoint, 4> PartialArcToBezier(int16_t angle, const LongPoint& star
   if (start.x != 0) {
     const int64_t t0 = control_length(2 * sm - sa, ca);
     p[1].y = R(static_cast<double>(t0), ry);
-    const double t = ca < 0 ? -static_cast<double>(t0) : static_cast<double>(t0);
+    const double t = cm < 0 ? -static_cast<double>(t0) : static_cast<double>(t0);
     p[2] = {R(ca + R(t, sa), rx), R(sa - R(t, ca), ry)};
   } else {
     const int64_t t0 = control_length(2 * cm - ca, sa);
     p[1].x = R(static_cast<double>(t0), rx);
-    const double t = sa < 0 ? -static_cast<double>(t0) : static_cast<double>(t0);
+    const double t = sm < 0 ? -static_cast<double>(t0) : static_cast<double>(t0);
     p[2] = {R(ca - R(t, sa), rx), R(sa + R(t, ca), ry)};
   }
   return p;

@@ -174,8 +174,16 @@ TEST(FitCurves, LevelsDecideTheCorners) {
   const Points four = {{0, 0}, {300, 0}, {300, 300}, {0, 300}};
   const auto straight = FitCurvesToPoints(four, 0, 10);
   ASSERT_TRUE(straight);
-  EXPECT_EQ(PointsOf(*straight), (Points{{0, 0}, {100, 0}, {200, 0}, {300, 0}, {300, 100},
-                                         {300, 200}, {300, 300}, {200, 300}, {100, 300}, {0, 300}}));
+  EXPECT_EQ(PointsOf(*straight), (Points{{0, 0},
+                                         {100, 0},
+                                         {200, 0},
+                                         {300, 0},
+                                         {300, 100},
+                                         {300, 200},
+                                         {300, 300},
+                                         {200, 300},
+                                         {100, 300},
+                                         {0, 300}}));
   for (const Points& same : {Points{{7, 8}}, Points{{7, 8}, {7, 8}}}) {
     const auto fitted = FitCurvesToPoints(same, 10, 800);
     ASSERT_TRUE(fitted);
@@ -207,7 +215,8 @@ TEST(FitCurves, SmoothCirclesNeedFewSegments) {
   Points circle;
   for (int i = 0; i < 64; ++i) {
     const double a = i * 2 * std::numbers::pi / 64;
-    circle.push_back({int32_t(std::lround(10000 * std::cos(a))), int32_t(std::lround(10000 * std::sin(a)))});
+    circle.push_back(
+        {int32_t(std::lround(10000 * std::cos(a))), int32_t(std::lround(10000 * std::sin(a)))});
   }
   circle.push_back(circle.front());
   const auto fitted = FitCurves(circle, 0, 20, 100);

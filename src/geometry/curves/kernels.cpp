@@ -99,9 +99,13 @@ bool FlattenCubic(PointCallback sink, const LongPoint* p) {
   while (k < 5 && (uint64_t{1} << k) < extent) ++k;
   Differences x(p[0].x - mx, p[1].x - mx, p[2].x - mx, p[3].x - mx, k);
   Differences y(p[0].y - my, p[1].y - my, p[2].y - my, p[3].y - my, k);
+  // |f| stays below 2^48: the rounding needs no more than 64 bits.
+  const int shift = 3 * k;
+  const int64_t half = int64_t{1} << (shift - 1);
   for (int step = 0; step <= (1 << k); ++step) {
-    const auto out = [k](const Differences& d, int64_t origin) {
-      return Saturate<int32_t>(ShiftRound(d.f, 3 * k) + origin);
+    const auto out = [&](const Differences& d, int64_t origin) {
+      const int64_t v = d.f >= 0 ? (d.f + half) >> shift : -((-d.f + half) >> shift);
+      return Saturate<int32_t>(v + origin);
     };
     if (!sink(out(x, mx), out(y, my))) return false;
     x.Step();

@@ -18,8 +18,8 @@ int32_t MulDivRound(int32_t a, int32_t b, int32_t c);
 // floor all the same.
 uint64_t SqrtLong64(uint64_t v);
 
-// sqrt(v) as 16.16 fixed point, truncated.
-int32_t SqrtLong(uint32_t v);
+// sqrt(v) as unsigned 16.16 fixed point, truncated: the integer part in the high 16 bits.
+uint32_t SqrtLong(uint32_t v);
 
 // The Euclidean distance rounded to the nearest integer, halves up; saturates at 2^31 - 1.
 int32_t PointDistance(LongPoint p, LongPoint q);

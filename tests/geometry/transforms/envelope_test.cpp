@@ -158,7 +158,8 @@ TEST(Envelope, StreamFormsReadBackByteForByte) {
 TEST(EnvelopeList, ListsKeepTheirEntriesInOrder) {
   EnvelopeList list;
   EXPECT_TRUE(EnvelopeListIsEmpty(list));
-  EXPECT_EQ(&GetEnvelope(0, list), &list.items[0]);
+  const CEnvelope* appended = &GetEnvelope(0, list);
+  EXPECT_EQ(appended, &list.items[0]);
   EXPECT_EQ(list.size(), 1u);
   EXPECT_TRUE(EnvelopeListIsEmpty(list));
   const CEnvelope e = Fresh({0, 0, 10, 10}, 1, 1, false);

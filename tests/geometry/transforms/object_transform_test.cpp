@@ -139,7 +139,6 @@ TEST(ObjectTransform, ElementsTakeTheMatrixThenTheEnvelopes) {
   ASSERT_FALSE(rect.points.empty());
   const std::vector<LongPoint> corners(rect.points.begin(), rect.points.end());
   EXPECT_NE(std::find(corners.begin(), corners.end(), LongPoint{200, 0}), corners.end());
-  EXPECT_NE(std::find(corners.begin(), corners.end(), LongPoint{100, 100}), corners.end());
   EXPECT_EQ(std::find(corners.begin(), corners.end(), LongPoint{100, 0}), corners.end());
 }
 

@@ -41,7 +41,7 @@ class Output {
     if (!ended_ && count_ < room_) buffer_[count_++] = c;
   }
   void PutCharacter(std::string_view character) {
-    if (character.size() < 2) return Put(character.empty() ? '\0' : character[0]);
+    if (character.size() == 1) return Put(character[0]);
     if (count_ + 2 > room_) ended_ = true;
     if (ended_) return;
     buffer_[count_++] = character[0];
@@ -325,11 +325,6 @@ bool IsConversion(char c) {
   return std::string_view("iuxbdcspPRr").find(c) != std::string_view::npos;
 }
 
-char ReadIntlCharacter(const char* key, const char* fallback, char empty) {
-  const std::string text = ProfileString(kSystemProfile, "Intl", key, fallback);
-  return text.empty() ? empty : text[0];
-}
-
 }  // namespace
 
 int64_t FormatArg::Integer() const {
@@ -404,12 +399,11 @@ uint16_t FormatTextV(std::span<char> buffer, std::string_view format, FormatArgs
   return out.Finish();
 }
 
-char ReadDecimalSeparator() {
-  return storedDecimalSeparator = ReadIntlCharacter("sDecimal", ".", '.');
-}
+char ReadDecimalSeparator() { return storedDecimalSeparator = ReadIntlDecimalSeparator(); }
 
 char ReadThousandSeparator() {
-  return storedThousandSeparator = ReadIntlCharacter("sThousand", ",", '\0');
+  const std::string text = ProfileString(kSystemProfile, "Intl", "sThousand", ",");
+  return storedThousandSeparator = text.empty() ? '\0' : text[0];
 }
 
 std::string_view ParseShort(std::string_view text, int16_t* value) {

@@ -144,7 +144,7 @@ size_t GroupSeparators(size_t integerDigits, bool group) {
   return group && storedThousandSeparator && integerDigits > 0 ? (integerDigits - 1) / 3 : 0;
 }
 
-// Pads, signs and writes a number whose text is ready; `alternate` writes "0x" before it all.
+// Pads, signs and writes a number whose text is ready.
 void PutNumber(Output& out, const Directive& d, bool negative, std::string_view digits,
                size_t integerDigits, bool group, int32_t padding) {
   if (!d.left) {
@@ -305,11 +305,7 @@ void PutConversion(Output& out, const Directive& d, const FormatArg& arg) {
     case 'u':
       return PutInteger(out, d, Sized(d, arg.Integer(), false),
                         {.impliedDecimals = true, .grouping = true});
-    case 'x': {
-      Directive plain = d;
-      plain.precision = 0;
-      return PutInteger(out, plain, Sized(d, arg.Integer(), false), {.base = 16});
-    }
+    case 'x': return PutInteger(out, d, Sized(d, arg.Integer(), false), {.base = 16});
     case 'b': return PutBinary(out, d, static_cast<uint32_t>(Sized(d, arg.Integer(), false)));
     case 'd': return PutDouble(out, d, arg.Real());
     case 'c': return out.PutCharacter(arg.Bytes());

@@ -102,52 +102,36 @@ typedef struct LOGFONT {
 
 /* The font that a device context really uses, in its logical units. tmHeight is tmAscent +
    tmDescent; tmInternalLeading is tmHeight less the em. */
-typedef struct TEXTMETRIC {
-  int32_t tmHeight;
-  int32_t tmAscent;
-  int32_t tmDescent;
-  int32_t tmInternalLeading;
-  int32_t tmExternalLeading;
-  int32_t tmAveCharWidth;
-  int32_t tmMaxCharWidth;
-  int16_t tmWeight;
-  uint8_t tmItalic;
-  uint8_t tmUnderlined;
-  uint8_t tmStruckOut;
-  uint8_t tmFirstChar;
-  uint8_t tmLastChar;
-  uint8_t tmDefaultChar;
-  uint8_t tmBreakChar;
-  uint8_t tmPitchAndFamily;
-  uint8_t tmCharSet;
-  int32_t tmOverhang;
-  int32_t tmDigitizedAspectX;
+#define CRV_TEXTMETRIC_FIELDS \
+  int32_t tmHeight;           \
+  int32_t tmAscent;           \
+  int32_t tmDescent;          \
+  int32_t tmInternalLeading;  \
+  int32_t tmExternalLeading;  \
+  int32_t tmAveCharWidth;     \
+  int32_t tmMaxCharWidth;     \
+  int16_t tmWeight;           \
+  uint8_t tmItalic;           \
+  uint8_t tmUnderlined;       \
+  uint8_t tmStruckOut;        \
+  uint8_t tmFirstChar;        \
+  uint8_t tmLastChar;         \
+  uint8_t tmDefaultChar;      \
+  uint8_t tmBreakChar;        \
+  uint8_t tmPitchAndFamily;   \
+  uint8_t tmCharSet;          \
+  int32_t tmOverhang;         \
+  int32_t tmDigitizedAspectX; \
   int32_t tmDigitizedAspectY;
+
+typedef struct TEXTMETRIC {
+  CRV_TEXTMETRIC_FIELDS
 } TEXTMETRIC;
 
 /* TEXTMETRIC and what an enumeration adds: the em and cell height in the face's own design units
    and its average width in them. */
 typedef struct NEWTEXTMETRIC {
-  int32_t tmHeight;
-  int32_t tmAscent;
-  int32_t tmDescent;
-  int32_t tmInternalLeading;
-  int32_t tmExternalLeading;
-  int32_t tmAveCharWidth;
-  int32_t tmMaxCharWidth;
-  int16_t tmWeight;
-  uint8_t tmItalic;
-  uint8_t tmUnderlined;
-  uint8_t tmStruckOut;
-  uint8_t tmFirstChar;
-  uint8_t tmLastChar;
-  uint8_t tmDefaultChar;
-  uint8_t tmBreakChar;
-  uint8_t tmPitchAndFamily;
-  uint8_t tmCharSet;
-  int32_t tmOverhang;
-  int32_t tmDigitizedAspectX;
-  int32_t tmDigitizedAspectY;
+  CRV_TEXTMETRIC_FIELDS
   uint32_t ntmFlags;
   uint32_t ntmSizeEM;
   uint32_t ntmCellHeight;

@@ -41,7 +41,7 @@ class Output {
     if (!ended_ && count_ < room_) buffer_[count_++] = c;
   }
   void PutCharacter(std::string_view character) {
-    if (character.size() < 2) return Put(character.empty() ? '\0' : character[0]);
+    if (character.size() == 1) return Put(character[0]);
     if (count_ + 2 > room_) ended_ = true;
     if (ended_) return;
     buffer_[count_++] = character[0];
@@ -144,7 +144,7 @@ size_t GroupSeparators(size_t integerDigits, bool group) {
   return group && storedThousandSeparator && integerDigits > 0 ? (integerDigits - 1) / 3 : 0;
 }
 
-// Pads, signs and writes a number whose text is ready; `alternate` writes "0x" before it all.
+// Pads, signs and writes a number whose text is ready.
 void PutNumber(Output& out, const Directive& d, bool negative, std::string_view digits,
                size_t integerDigits, bool group, int32_t padding) {
   if (!d.left) {
@@ -305,11 +305,7 @@ void PutConversion(Output& out, const Directive& d, const FormatArg& arg) {
     case 'u':
       return PutInteger(out, d, Sized(d, arg.Integer(), false),
                         {.impliedDecimals = true, .grouping = true});
-    case 'x': {
-      Directive plain = d;
-      plain.precision = 0;
-      return PutInteger(out, plain, Sized(d, arg.Integer(), false), {.base = 16});
-    }
+    case 'x': return PutInteger(out, d, Sized(d, arg.Integer(), false), {.base = 16});
     case 'b': return PutBinary(out, d, static_cast<uint32_t>(Sized(d, arg.Integer(), false)));
     case 'd': return PutDouble(out, d, arg.Real());
     case 'c': return out.PutCharacter(arg.Bytes());
@@ -323,11 +319,6 @@ void PutConversion(Output& out, const Directive& d, const FormatArg& arg) {
 
 bool IsConversion(char c) {
   return std::string_view("iuxbdcspPRr").find(c) != std::string_view::npos;
-}
-
-char ReadIntlCharacter(const char* key, const char* fallback, char empty) {
-  const std::string text = ProfileString(kSystemProfile, "Intl", key, fallback);
-  return text.empty() ? empty : text[0];
 }
 
 }  // namespace
@@ -404,12 +395,11 @@ uint16_t FormatTextV(std::span<char> buffer, std::string_view format, FormatArgs
   return out.Finish();
 }
 
-char ReadDecimalSeparator() {
-  return storedDecimalSeparator = ReadIntlCharacter("sDecimal", ".", '.');
-}
+char ReadDecimalSeparator() { return storedDecimalSeparator = ReadIntlDecimalSeparator(); }
 
 char ReadThousandSeparator() {
-  return storedThousandSeparator = ReadIntlCharacter("sThousand", ",", '\0');
+  const std::string text = ProfileString(kSystemProfile, "Intl", "sThousand", ",");
+  return storedThousandSeparator = text.empty() ? '\0' : text[0];
 }
 
 std::string_view ParseShort(std::string_view text, int16_t* value) {

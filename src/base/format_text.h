@@ -31,7 +31,8 @@
 namespace crv {
 
 // One argument of a format. A directive reads what it needs of it: "i" without "l" takes the low
-// 16 bits of an integer, "d" a double or any number.
+// 16 bits of an integer, "d" a double or any number. It borrows a string as a call's argument
+// does, so make it where the format is called.
 class FormatArg {
  public:
   template <std::integral T>

@@ -129,7 +129,7 @@ size_t LzwCodec::Probe(uint16_t prefix, uint8_t suffix) const {
   }
 }
 
-void LzwCodec::Encode(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
+void LzwCodec::LzwEncode(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
   output.clear();
   std::fill(codes_.begin(), codes_.end(), kFree);
   CodeWriter writer(output, width_);
@@ -154,8 +154,8 @@ void LzwCodec::Encode(std::span<const uint8_t> input, std::vector<uint8_t>& outp
   writer.Put(0);
 }
 
-std::optional<size_t> LzwCodec::Decode(std::span<const uint8_t> stored,
-                                       std::span<uint8_t> destination) {
+std::optional<size_t> LzwCodec::LzwDecode(std::span<const uint8_t> stored,
+                                          std::span<uint8_t> destination) {
   CodeReader reader(stored, width_);
   const auto first = reader.Get();
   if (!first || *first >= kFirstCode || destination.empty()) return std::nullopt;

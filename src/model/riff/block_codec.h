@@ -45,11 +45,11 @@ class LzwCodec {
 
   // Replaces `output` with the code of `input`, which is not empty and at most
   // kWriteBlockSize long.
-  void Encode(std::span<const uint8_t> input, std::vector<uint8_t>& output);
+  void LzwEncode(std::span<const uint8_t> input, std::vector<uint8_t>& output);
   // The decoded length, or nothing for a code above the next one, a string longer than the decode
   // stack, a code stream without its end code, or data that does not fit `destination`.
-  [[nodiscard]] std::optional<size_t> Decode(std::span<const uint8_t> stored,
-                                             std::span<uint8_t> destination);
+  [[nodiscard]] std::optional<size_t> LzwDecode(std::span<const uint8_t> stored,
+                                                std::span<uint8_t> destination);
 
  private:
   static constexpr size_t kHashSize = 5021;  // a prime

@@ -60,7 +60,7 @@ int32_t CRiffStream::ReadBlock(size_t offset) {
     length = RunLengthDecode(stored, destination);
   } else {
     SetCompression(MethodValue(method));
-    length = lzw_.Decode(stored, destination);
+    length = lzw_.LzwDecode(stored, destination);
   }
   if (!length) return EndChunkData(kStatusBadBlock);
   return static_cast<int32_t>(*length);
@@ -85,7 +85,7 @@ bool CRiffStream::WriteBlock() {
     case BlockMethod::Lzw12:
     case BlockMethod::Lzw11:
       SetCompression(MethodValue(method));
-      lzw_.Encode(waiting, encoded_);
+      lzw_.LzwEncode(waiting, encoded_);
       blockBytes_ = 0;
       // A code that does not save a byte is not worth its decoding.
       if (encoded_.size() < waiting.size()) return WriteEncoded(MethodValue(method), encoded_);

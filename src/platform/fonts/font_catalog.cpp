@@ -121,16 +121,18 @@ void FontCatalog::GroupFamilies() {
     if (own.empty() || own.back().name != face->family) own.push_back({face->family, {}});
     own.back().faces.push_back(face.get());
   }
+  // The first stand-in that exists takes each classic name, listed just before it.
+  std::map<std::string_view, std::string_view> classicNameOf;
+  for (const StandIn& standIn : kStandIns)
+    for (const std::string_view name : standIn.families)
+      if (!name.empty() &&
+          std::any_of(own.begin(), own.end(), [&](const Family& f) { return f.name == name; })) {
+        classicNameOf[name] = standIn.classicName;
+        break;
+      }
   for (Family& family : own) {
-    for (const StandIn& standIn : kStandIns) {
-      const auto& names = standIn.families;
-      const auto preferred = std::find_if(names.begin(), names.end(), [&](std::string_view name) {
-        return !name.empty() &&
-               std::any_of(own.begin(), own.end(), [&](const Family& f) { return f.name == name; });
-      });
-      if (preferred != names.end() && *preferred == family.name)
-        families_.push_back({std::string(standIn.classicName), family.faces});
-    }
+    if (const auto classic = classicNameOf.find(family.name); classic != classicNameOf.end())
+      families_.push_back({std::string(classic->second), family.faces});
     families_.push_back(std::move(family));
   }
 }

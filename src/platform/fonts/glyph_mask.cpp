@@ -78,11 +78,13 @@ GlyphMask RasteriseOutline(const DesignOutline& outline) {
   ft.flags = FT_OUTLINE_NONE;
   FT_BBox box;
   FT_Outline_Get_CBox(&ft, &box);
+  // Pixels are lit by their centres, so the box rounds to the nearest pixel edges.
+  auto edge = [](FT_Pos at) { return static_cast<int32_t>((at + 32) >> 6); };
   GlyphMask mask;
-  mask.left = static_cast<int32_t>(box.xMin >> 6);
-  const auto right = static_cast<int32_t>((box.xMax + 63) >> 6);
-  const auto bottom = static_cast<int32_t>(box.yMin >> 6);
-  mask.top = static_cast<int32_t>((box.yMax + 63) >> 6);
+  mask.left = edge(box.xMin);
+  const int32_t right = edge(box.xMax);
+  const int32_t bottom = edge(box.yMin);
+  mask.top = edge(box.yMax);
   mask.width = right - mask.left;
   mask.height = mask.top - bottom;
   if (mask.width <= 0 || mask.height <= 0 || mask.width > kMaxMaskSide ||

@@ -63,10 +63,10 @@ TEST(Lzw, PacksCodesMostSignificantBitFirstAtEitherWidth) {
     LzwCodec codec;
     codec.SetCompression(MethodValue(method));
     Bytes encoded;
-    codec.Encode(input, encoded);
+    codec.LzwEncode(input, encoded);
     EXPECT_EQ(encoded, code);
     Bytes buffer(kBlockBufferSize);
-    EXPECT_EQ(Decoded(codec.Decode(code, buffer), buffer), input);
+    EXPECT_EQ(Decoded(codec.LzwDecode(code, buffer), buffer), input);
   }
 }
 
@@ -83,14 +83,14 @@ TEST(Lzw, RoundTripsEqualTextAndRandomBlocksAtBothWidths) {
     for (const Bytes& input : {Repeat(0x41, kWriteBlockSize), text, RandomBytes(8192, 1),
                                RandomBytes(1, 2), RandomBytes(300, 3)}) {
       Bytes encoded;
-      codec.Encode(input, encoded);
+      codec.LzwEncode(input, encoded);
       Bytes buffer(kBlockBufferSize);
-      EXPECT_EQ(Decoded(codec.Decode(encoded, buffer), buffer), input) << codec.width();
+      EXPECT_EQ(Decoded(codec.LzwDecode(encoded, buffer), buffer), input) << codec.width();
     }
     Bytes encoded;
-    codec.Encode(Repeat(0x41, kWriteBlockSize), encoded);
+    codec.LzwEncode(Repeat(0x41, kWriteBlockSize), encoded);
     EXPECT_LT(encoded.size(), 300u) << "8192 equal bytes make a short block";
-    codec.Encode(RandomBytes(8192, 4), encoded);
+    codec.LzwEncode(RandomBytes(8192, 4), encoded);
     EXPECT_GE(encoded.size(), 8192u) << "random data does not shrink";
   }
 }
@@ -101,27 +101,27 @@ TEST(Lzw, RefusesDamagedCodeStreams) {
   Bytes buffer(kBlockBufferSize);
   Bytes longStrings;
   // Equal bytes beyond one block build strings longer than the decode stack.
-  codec.Encode(Repeat(0, 12000), longStrings);
+  codec.LzwEncode(Repeat(0, 12000), longStrings);
   const Bytes cases[] = {
       FromHex("04 10 42 10 01"),              // no end code
       FromHex("04 10 42 10 21 02 FF F0 00"),  // 258 where 257 is next
       FromHex("10 00 42 FF F0 00"),           // starts with a code above the bytes
       longStrings,
   };
-  for (const Bytes& code : cases) EXPECT_EQ(codec.Decode(code, buffer), std::nullopt);
+  for (const Bytes& code : cases) EXPECT_EQ(codec.LzwDecode(code, buffer), std::nullopt);
 
   Bytes small(6);
-  EXPECT_EQ(codec.Decode(FromHex("04 10 42 10 01 02 FF F0 00"), small), std::nullopt);
+  EXPECT_EQ(codec.LzwDecode(FromHex("04 10 42 10 01 02 FF F0 00"), small), std::nullopt);
 
   // Whatever a mutation makes of a good stream, decoding ends inside the buffer.
   Bytes good;
-  codec.Encode(RandomBytes(4000, 5), good);
+  codec.LzwEncode(RandomBytes(4000, 5), good);
   std::mt19937 random(6);
   for (int round = 0; round < 500; ++round) {
     Bytes mutated = good;
     for (int flips = 0; flips < 4; ++flips) mutated[random() % mutated.size()] ^= 1 << random() % 8;
     mutated.resize(mutated.size() - random() % 64);
-    (void)codec.Decode(mutated, buffer);
+    (void)codec.LzwDecode(mutated, buffer);
   }
 }
 

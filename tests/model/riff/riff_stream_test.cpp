@@ -8,6 +8,7 @@
 #include "crvrendr/system.h"
 #include "support/model/riff_builder.h"
 #include "support/model/scoped_registry.h"
+#include "support/model/stream_fixtures.h"
 
 namespace crv {
 namespace {
@@ -15,46 +16,7 @@ namespace {
 const uint32_t kDids = mmioFOURCC('d', 'i', 'd', 's');
 const uint32_t kDrad = mmioFOURCC('d', 'r', 'a', 'd');
 
-// A stream reading a copy of `bytes` in memory.
-class MemoryReader {
- public:
-  explicit MemoryReader(const Bytes& bytes)
-      : block_(CopyToGlobalBlock(bytes)), stream_(0, kStreamMemoryFile, 0, 0, 0) {
-    EXPECT_TRUE(stream_.AllocateBuffers());
-    opened_ = stream_.OpenForRead("", block_);
-  }
-  ~MemoryReader() {
-    stream_.Close(true, nullptr);
-    GlobalFree(block_);
-  }
-
-  bool opened() const { return opened_; }
-  CRiffStream& stream() { return stream_; }
-
-  // Into the first chunk of the next LIST.
-  bool EnterFirstChunk() {
-    bool isList = false;
-    uint32_t id = 0;
-    do {
-      isList = false;
-      if (!stream_.AscendTo(0, false) || stream_.NextChunk(isList, id) != ChunkResult::Entered)
-        return false;
-    } while (!isList);
-    isList = false;
-    return stream_.NextChunk(isList, id) == ChunkResult::Entered && !isList;
-  }
-
-  Bytes ReadAll() {
-    Bytes bytes;
-    while (const auto byte = stream_.ReadUInt8()) bytes.push_back(*byte);
-    return bytes;
-  }
-
- private:
-  HGLOBAL block_;
-  CRiffStream stream_;
-  bool opened_ = false;
-};
+using MemoryReader = MemoryStreamReader;
 
 Bytes Sample(size_t count) {
   Bytes bytes(count);
@@ -80,26 +42,12 @@ TEST(RiffStream, ReadsBlocksOfEveryMethodFromAnIndependentWriter) {
   }
 }
 
-// A memory file with one LIST "dids" holding a "drad" chunk for each of `chunks`.
+// Writes each of `chunks` as it stands.
 Bytes WriteMemoryFile(uint16_t method, std::initializer_list<Bytes> chunks, uint16_t version = 0) {
-  CRiffStream writer(method, kStreamMemoryFile, 0, 0, version);
-  EXPECT_TRUE(writer.AllocateBuffers());
-  EXPECT_TRUE(writer.OpenForWrite(""));
-  bool isList = true;
-  uint32_t id = kDids;
-  EXPECT_EQ(writer.NextChunk(isList, id), ChunkResult::Entered);
-  for (const Bytes& data : chunks) {
-    isList = false;
-    id = kDrad;
-    EXPECT_EQ(writer.NextChunk(isList, id), ChunkResult::Entered);
-    EXPECT_TRUE(writer.Write(data.data(), data.size()));
-    EXPECT_TRUE(writer.AscendTo(1, false));
-  }
-  HGLOBAL block = 0;
-  EXPECT_TRUE(writer.Close(true, &block));
-  Bytes file = CopyFromGlobalBlock(block);
-  EXPECT_TRUE(GlobalFree(block));
-  return file;
+  std::vector<std::function<void(CRiffStream&)>> writers;
+  for (const Bytes& data : chunks)
+    writers.push_back([data](CRiffStream& stream) { EXPECT_TRUE(stream.WriteBytes(data)); });
+  return crv::WriteMemoryFile(method, writers, version);
 }
 
 // The data of the n-th chunk `id` found by scanning, independently of the stream.

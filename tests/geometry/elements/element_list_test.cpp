@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/elements/path_list.h"
+#include "geometry/transforms/object_transform.h"
 
 namespace crv {
 namespace {
@@ -78,6 +79,18 @@ TEST(ElementLists, RefittingTurnsPointsIntoCurves) {
   EXPECT_EQ(list[0].points.size() % 3, 1u);
   EXPECT_EQ(list[0].points.front(), wave.front());
   EXPECT_EQ(list[0].points.back(), wave.back());
+}
+
+TEST(ElementLists, ObjectTransformsMoveEveryElement) {
+  CElementList list = ListOf(
+      {Polyline({{0, 0}, {10, 0}, {10, 10}}), InitRectElement(Kind::Ellipse, {0, 0, 10, 10})});
+  CObjectTransform transform;
+  transform.matrix = {2, 0, 0, 2, 5, 5};
+  TransformElementListBy(transform, true, true, list);
+  // Without envelopes nothing is refitted.
+  EXPECT_EQ(list[0].kind, Kind::Polyline);
+  EXPECT_EQ(PointsOf(list[0].points), (Points{{5, 5}, {25, 5}, {25, 25}}));
+  EXPECT_EQ(list[1].rect, (LongRect{5, 5, 25, 25}));
 }
 
 TEST(ElementLists, WritingStopsAtTheFirstFailure) {

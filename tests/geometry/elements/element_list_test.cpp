@@ -43,6 +43,27 @@ TEST(ElementLists, Queries) {
   EXPECT_EQ(ends.endPoint, (LongPoint{10, 0}));
 }
 
+TEST(ElementLists, OperationsStopAtTheFirstFailure) {
+  const CGraphicElement bezier =
+      InitPointElement(Kind::Bezier, Points{{0, 0}, {0, 90}, {90, 90}, {90, 0}}, false, 3, 0);
+  CElementList list = ListOf({bezier, Polyline({{0, 0}, {5, 5}}), bezier});
+  EXPECT_FALSE(FlattenBezierElements(1, false, false, list));
+  EXPECT_EQ(list[0].kind, Kind::Polyline);
+  EXPECT_EQ(list[2].kind, Kind::Bezier);
+  InlineElementList one;
+  InitInlineElementList(one);
+  ASSERT_TRUE(SetPolylineElement(one.element(), Points{{1, 2}, {3, 4}}, false));
+  EXPECT_EQ(one.list.size(), 1u);
+  LongRect bounds = kEmptyLongRect;
+  ElementListBounds(bounds, one.list);
+  EXPECT_EQ(bounds, (LongRect{1, 2, 3, 4}));
+  FreeInlineElementList(one);
+  EXPECT_TRUE(one.list.empty());
+  CElementList copy;
+  AssignElementList(list, copy);
+  EXPECT_EQ(copy, list);
+}
+
 TEST(ElementLists, PolyPolygonsHoldEachElementsPoints) {
   const CElementList list =
       ListOf({InitRectElement(Kind::Rect, {0, 0, 10, 5}), Polyline({{1, 1}, {5, 5}})});

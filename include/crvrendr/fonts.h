@@ -153,6 +153,14 @@ typedef int (*FONTENUMPROC)(const ENUMLOGFONT* font, const NEWTEXTMETRIC* metric
    the screen. It is the GDI module's ordinal 300, where the PostScript code looks for it. */
 typedef int (*TRUETYPEENUMPROC)(const char* family, FONTENUMPROC callback, intptr_t data);
 
+/* A PostScript font program for a logical font, of any size: a Type 3 font of its outlines named
+   `postScriptName`, whose characters are the bytes of the text's code page, in a new global
+   block; 0 when there is none, as for double-byte character sets. The reserved words are 0 and
+   `work` is the callee's. The module "OUTLPS" offers it as its ordinal 2. */
+typedef HGLOBAL (*OUTLINEFONTPROC)(const LOGFONT* font, const char* postScriptName,
+                                   uint16_t reserved1, uint16_t reserved2, uint16_t reserved3,
+                                   uint16_t* work);
+
 /* 16.16 fixed point: value + fract / 65536. */
 typedef struct FIXED {
   uint16_t fract;
@@ -242,6 +250,10 @@ CRV_API HFONT CreateFontIndirect(const LOGFONT* font);
    system has faces that stand in for them. Answers the last callback result, 0 for none. */
 CRV_API int EnumFontFamilies(HDC dc, const char* family, FONTENUMPROC callback, intptr_t data);
 CRV_API int EnumTrueTypeFamilies(const char* family, FONTENUMPROC callback, intptr_t data);
+
+CRV_API HGLOBAL OutlineFontToPostScript(const LOGFONT* font, const char* postScriptName,
+                                        uint16_t reserved1, uint16_t reserved2, uint16_t reserved3,
+                                        uint16_t* work);
 
 /* The metrics and the face name of the font selected in the device context. GetTextFace copies at
    most size - 1 characters and a terminator; it answers the number copied, or 0. */

@@ -255,6 +255,39 @@ CRV_API HGLOBAL OutlineFontToPostScript(const LOGFONT* font, const char* postScr
                                         uint16_t reserved1, uint16_t reserved2, uint16_t reserved3,
                                         uint16_t* work);
 
+/* The type manager "ATM", absent until a program registers it with RegisterTypeManager. It knows
+   the Type 1 faces that atm.ini lists in its section [Fonts]: a key is a face name, followed by
+   ",BOLD", ",ITALIC" or ",BOLDITALIC" for those styles, and its value is "metrics file,outline
+   file", both absolute paths. Its ten entry points are found by name:
+     "ATMGetVersion"     ATMGETVERSIONPROC
+     "ATMFontAvailable"  ATMFONTAVAILABLEPROC: whether it has the face in that style
+     "ATMXYShowText"     ATMXYSHOWTEXTPROC: TextOut with the selected font
+     "ATMGetOutline"     ATMGETOUTLINEPROC: a character of the selected font as a path, through
+                         `matrix`, which maps the em square (y up) to device units
+     "ATMFillStart", "ATMFillMoveTo", "ATMFillLineTo", "ATMFillCurveTo", "ATMFillClosePath",
+     "ATMFillEnd"        a path in 16.16 device units, filled in the text colour by the non-zero
+                         rule when it ends.
+   Each answers nonzero on success. */
+typedef int (*ATMPOINTPROC)(const POINTFX* point, intptr_t data);
+typedef int (*ATMCURVEPROC)(const POINTFX* control1, const POINTFX* control2, const POINTFX* end,
+                            intptr_t data);
+typedef int (*ATMCLOSEPROC)(intptr_t data);
+typedef uint16_t (*ATMGETVERSIONPROC)(void);
+typedef int (*ATMFONTAVAILABLEPROC)(const char* face, int16_t weight, uint8_t italic,
+                                    uint8_t underline, uint8_t strikeOut, bool* scratch);
+typedef int (*ATMXYSHOWTEXTPROC)(HDC dc, int32_t x, int32_t y, const char* text, int count);
+typedef int (*ATMGETOUTLINEPROC)(HDC dc, unsigned character, const MAT2* matrix,
+                                 ATMPOINTPROC moveTo, ATMPOINTPROC lineTo, ATMCURVEPROC curveTo,
+                                 ATMCLOSEPROC closePath, intptr_t data);
+typedef int (*ATMFILLSTARTPROC)(HDC dc);
+typedef int (*ATMFILLPOINTPROC)(const POINTFX* point);
+typedef int (*ATMFILLCURVEPROC)(const POINTFX* control1, const POINTFX* control2,
+                                const POINTFX* end);
+typedef int (*ATMFILLPROC)(void);
+
+/* Makes the module "ATM" available, or withdraws it. */
+CRV_API bool RegisterTypeManager(bool available);
+
 /* The metrics and the face name of the font selected in the device context. GetTextFace copies at
    most size - 1 characters and a terminator; it answers the number copied, or 0. */
 CRV_API bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics);

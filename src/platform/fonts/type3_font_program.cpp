@@ -55,10 +55,6 @@ class ProgramText {
   std::string text_;
 };
 
-DesignPoint Along(DesignPoint from, DesignPoint to, double t) {
-  return {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
-}
-
 // The path of one glyph; quadratic curves become the cubic ones they are.
 void WritePath(ProgramText& out, const DesignOutline& outline) {
   for (const Contour& contour : outline.contours) {
@@ -68,8 +64,8 @@ void WritePath(ProgramText& out, const DesignOutline& outline) {
       switch (segment.kind) {
         case SegmentKind::Line: out << segment.points[0] << "l "; break;
         case SegmentKind::Conic: {
-          const DesignPoint control = segment.points[0], end = segment.points[1];
-          out << Along(current, control, 2.0 / 3) << Along(end, control, 2.0 / 3) << end << "c ";
+          const auto cubic = ConicAsCubic(current, segment.points[0], segment.points[1]);
+          out << cubic[0] << cubic[1] << cubic[2] << "c ";
           break;
         }
         case SegmentKind::Cubic:

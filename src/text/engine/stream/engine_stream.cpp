@@ -445,11 +445,14 @@ void CheckTexts(TextEngine& engine) {
     NumberFrames(f);
     if (text) NumberParagraphs(text);
   }
-  // Texts that are shown have runs to compose with.
-  for (TextParagraph* text : shown)
-    for (TextParagraph* p = text; p; p = p->Next())
-      if (p->runs.size() < 2)
-        InitRunArray(p->runs, ChainHead(FindFrameOfText(engine, text))->defaultFormat);
+  // Every paragraph of a shown text has its formats resolved, and runs to compose with.
+  for (TextParagraph* text : shown) {
+    const FormatHandle fallback = ChainHead(FindFrameOfText(engine, text))->defaultFormat;
+    for (TextParagraph* p = text; p; p = p->Next()) {
+      ResolveParagraph(engine, p, fallback);
+      if (p->runs.size() < 2) InitRunArray(p->runs, fallback);
+    }
+  }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ uint16_t ReadTestStream(TextHost* /*holder*/, uintptr_t data, uint8_t* buffer, u
   const size_t end = std::min(stream.bytes.size(), stream.limit);
   const size_t available = stream.position < end ? end - stream.position : 0;
   const size_t moved = std::min<size_t>(count, available);
-  std::memcpy(buffer, stream.bytes.data() + stream.position, moved);
+  if (moved) std::memcpy(buffer, stream.bytes.data() + stream.position, moved);
   stream.position += moved;
   return static_cast<uint16_t>(moved);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 namespace crv {
@@ -92,6 +93,7 @@ TexHyphenator::TexHyphenator() {
         values.push_back(0);
       }
     }
+    longest_ = std::max(longest_, letters.size());
     patterns_[letters] = values;
   }
 }
@@ -100,7 +102,7 @@ Breaks TexHyphenator::Hyphenate(const std::string& word) const {
   const std::string padded = "." + word + ".";
   std::vector<uint8_t> values(padded.size() + 1, 0);
   for (size_t i = 0; i < padded.size(); ++i) {
-    for (size_t length = 1; i + length <= padded.size(); ++length) {
+    for (size_t length = 1; length <= longest_ && i + length <= padded.size(); ++length) {
       const auto found = patterns_.find(padded.substr(i, length));
       if (found == patterns_.end()) continue;
       for (size_t j = 0; j < found->second.size(); ++j)

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "support/test_files.h"
@@ -21,7 +21,8 @@ class TexHyphenator {
   Breaks Hyphenate(const std::string& word) const;
 
  private:
-  std::map<std::string, std::vector<uint8_t>> patterns_;
+  std::unordered_map<std::string, std::vector<uint8_t>> patterns_;
+  size_t longest_ = 0;
   size_t left_ = 2, right_ = 3;
 };
 

@@ -327,6 +327,23 @@ bool CRiffStream::Read(void* buffer, size_t count) {
 }
 
 bool CRiffStream::Consume(uint8_t* buffer, size_t count) {
+  // Most reads are of a field that the block buffer holds whole.
+  if (blockBytes_ > 0 && count <= static_cast<size_t>(blockBytes_)) {
+    const uint8_t* from = block_.data() + blockPosition_;
+    if (buffer) {
+      switch (count) {
+        case 1: *buffer = *from; break;
+        case 2: std::memcpy(buffer, from, 2); break;
+        case 4: std::memcpy(buffer, from, 4); break;
+        case 8: std::memcpy(buffer, from, 8); break;
+        default: std::memcpy(buffer, from, count);
+      }
+    }
+    blockPosition_ += count;
+    chunkBytesTaken_ += static_cast<uint32_t>(count);
+    blockBytes_ -= static_cast<int32_t>(count);
+    return true;
+  }
   while (count > 0) {
     if (blockBytes_ < 0) return false;
     const size_t step = std::min(static_cast<size_t>(blockBytes_), count);

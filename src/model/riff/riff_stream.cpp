@@ -137,8 +137,10 @@ bool CRiffStream::OpenForWrite(const std::string& fileName) {
     AscendTo(0, false);
   }
   if (IsWriting()) return true;
+  // Only a file made here is removed: one that could not be opened is not ours.
+  const bool created = file_ && !memory;
   if (file_) Close(false, nullptr);
-  if (!memory) std::remove(fileName.c_str());
+  if (created) std::remove(fileName.c_str());
   return false;
 }
 

@@ -466,7 +466,7 @@ bool CRiffStream::SeekPlain(uint32_t offset) {
 
 // Shared objects.
 
-bool CRiffStream::AddObject(int32_t index, RefPtr<CRefObject> object) {
+bool CRiffStream::AddObject(int32_t index, const RefPtr<CRefObject>& object) {
   if (index <= 0 || !object) return false;
   SharedObject& entry = objects_[index];
   if (entry.object) {
@@ -475,7 +475,7 @@ bool CRiffStream::AddObject(int32_t index, RefPtr<CRefObject> object) {
   }
   int32_t& highest = indices_[object.get()];
   highest = std::max(highest, index);
-  entry = {std::move(object), false};
+  entry = {object, false};
   return true;
 }
 

@@ -83,7 +83,7 @@ class CRiffStream final : public CItemStream {
   [[nodiscard]] std::optional<std::span<const uint8_t>> Peek(size_t count) override;
   [[nodiscard]] std::optional<std::span<const uint8_t>> Take(size_t count) override;
 
-  bool AddObject(int32_t index, RefPtr<CRefObject> object) override;
+  bool AddObject(int32_t index, const RefPtr<CRefObject>& object) override;
   void FinishObject(int32_t index) override;
   RefPtr<CRefObject> GetObject(int32_t index) override;
   int32_t FindOrAddObject(CRefObject& object) override;

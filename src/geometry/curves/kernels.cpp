@@ -104,7 +104,8 @@ bool FlattenCubic(PointCallback sink, const LongPoint* p) {
   const int64_t half = int64_t{1} << (shift - 1);
   for (int step = 0; step <= (1 << k); ++step) {
     const auto out = [&](const Differences& d, int64_t origin) {
-      const int64_t v = d.f >= 0 ? (d.f + half) >> shift : -((-d.f + half) >> shift);
+      // Half away from zero: a negative value rounds as floor((f + half - 1) / 2^shift).
+      const int64_t v = (d.f + half - (d.f < 0)) >> shift;
       return Saturate<int32_t>(v + origin);
     };
     if (!sink(out(x, mx), out(y, my))) return false;

@@ -168,6 +168,9 @@ TEST(ArcThroughPoints, HalfCirclesAndDegenerateArcs) {
     EXPECT_EQ(PointsOf(out), (std::vector<LongPoint>{{100, 0}, {-100, 0}}));
   }
   EXPECT_EQ(CircleThroughPointsRect({0, 0}, {5, 5}, {10, 10}), (LongRect{0, 0, 10, 10}));
+  // An array that cannot grow reports it.
+  PointArray full(std::vector<LongPoint>(kMaxPointCount, LongPoint{}));
+  EXPECT_FALSE(ArcThroughPoints(full, {100, 0}, {-100, 0}, {0, -100}, false, false, false));
 }
 
 }  // namespace

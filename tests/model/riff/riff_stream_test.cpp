@@ -370,5 +370,35 @@ TEST(RiffStream, CutAndMutatedFilesEndCleanly) {
   }
 }
 
+TEST(RiffStream, MemoryFilesAreLeftAsTheyWereFoundOrHandedOver) {
+  const size_t blocks = CountGlobalBlocks();
+  const HGLOBAL block = CopyToGlobalBlock(OneChunkFile(Block(1, FromHex("41"))));
+  {
+    CRiffStream stream(0, kStreamMemoryFile, 0, 0, 0);
+    ASSERT_TRUE(stream.AllocateBuffers());
+    ASSERT_TRUE(stream.OpenForRead("", block));
+    EXPECT_EQ(GlobalReAlloc(block, 100), 0) << "locked while it is read";
+    EXPECT_TRUE(stream.Close(true, nullptr));
+  }
+  EXPECT_EQ(GlobalReAlloc(block, 100), block) << "unlocked when closed";
+  GlobalFree(block);
+
+  for (const bool commit : {true, false}) {
+    CRiffStream writer(kWriteRaw, kStreamMemoryFile, 0, 0, 0);
+    ASSERT_TRUE(writer.AllocateBuffers());
+    ASSERT_TRUE(writer.OpenForWrite(""));
+    HGLOBAL written = 0;
+    EXPECT_EQ(writer.Close(commit, &written), commit);
+    EXPECT_EQ(written != 0, commit);
+    GlobalFree(written);
+  }
+  {
+    CRiffStream abandoned(kWriteRaw, kStreamMemoryFile, 0, 0, 0);
+    ASSERT_TRUE(abandoned.AllocateBuffers());
+    ASSERT_TRUE(abandoned.OpenForWrite(""));
+  }
+  EXPECT_EQ(CountGlobalBlocks(), blocks) << "nothing leaked";
+}
+
 }  // namespace
 }  // namespace crv

@@ -165,6 +165,7 @@ TEST(RiffStream, PeekAndTakeJoinBlocksAndSizedItemsKeepDefaults) {
   ASSERT_TRUE(joined) << "ten bytes left, and the next block behind them";
   EXPECT_EQ(Bytes(joined->begin(), joined->end()), Bytes(data.begin() + 4990, data.begin() + 9990));
   EXPECT_FALSE(stream.Peek(kBlockBufferSize + 1));
+  EXPECT_FALSE(stream.Peek(kBlockBufferSize)) << "no room for a block behind 5000 bytes";
   EXPECT_EQ(stream.chunkBytesTaken(), 4990u);
   ASSERT_TRUE(stream.SkipBytes(12000 - 4990));
 
@@ -398,6 +399,18 @@ TEST(RiffStream, MemoryFilesAreLeftAsTheyWereFoundOrHandedOver) {
     ASSERT_TRUE(abandoned.OpenForWrite(""));
   }
   EXPECT_EQ(CountGlobalBlocks(), blocks) << "nothing leaked";
+}
+
+TEST(RiffStream, PeekJoinsAsManySmallBlocksAsItNeeds) {
+  const Bytes data = Sample(40);
+  MemoryReader reader(OneChunkFile(Blocks(1, data, 3)));
+  ASSERT_TRUE(reader.EnterFirstChunk());
+  const auto ahead = reader.stream().Peek(12);
+  ASSERT_TRUE(ahead);
+  EXPECT_EQ(Bytes(ahead->begin(), ahead->end()), Bytes(data.begin(), data.begin() + 12));
+  ASSERT_TRUE(reader.stream().Take(40));
+  EXPECT_FALSE(reader.stream().Peek(1));
+  EXPECT_EQ(reader.stream().status(), kStatusNone);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// Reading chunk data: LZW blocks against raw ones, through the small reads that records make.
-#include <random>
-
+// Reading chunk data through the small reads that records make: the LZW blocks of an independent
+// writer's drawing against the same bytes stored raw.
 #include "base/global_block.h"
 #include "comparison.h"
 #include "crvrendr/system.h"
@@ -10,30 +9,27 @@
 namespace crv {
 namespace {
 
-// Two megabytes of what records hold: small integers, repeated tags and some noise.
-const Bytes& RecordLikeData() {
-  static const Bytes data = [] {
-    std::mt19937 engine(1);
-    const auto random = [&engine] { return static_cast<uint32_t>(engine()); };
-    Bytes bytes;
-    while (bytes.size() < (2u << 20)) {
-      const uint32_t fields[] = {
-          0x80000052,       14,      random() % 100, 0, 0x00010000, 82, 16, random() % 25400,
-          random() % 25400, random()};
-      for (const uint32_t field : fields)
-        for (int shift = 0; shift < 32; shift += 8)
-          bytes.push_back(static_cast<uint8_t>(field >> shift));
-    }
-    return bytes;
-  }();
-  return data;
+// 5,000 figures in 11-bit LZW blocks.
+const Bytes& LzwDrawing() {
+  static const Bytes file = ReadWholeFile(DrawingPath("crowd.kq8"));
+  return file;
 }
 
-Comparison::Workload ReadAll(uint16_t method) {
-  return [method](benchmark::State& state) {
-    const Bytes file = WriteMemoryFile(
-        method, {[](CRiffStream& stream) { (void)stream.WriteBytes(RecordLikeData()); }});
-    const HGLOBAL block = CopyToGlobalBlock(file);
+const Bytes& RawDrawing() {
+  static const Bytes file = [] {
+    MemoryStreamReader reader(LzwDrawing());
+    (void)reader.EnterFirstChunk();
+    const Bytes data = reader.ReadAll();
+    return WriteMemoryFile(kWriteRaw,
+                           {[&](CRiffStream& stream) { (void)stream.WriteBytes(data); }});
+  }();
+  return file;
+}
+
+// Reads the first chunk of the sheets section in 4-byte fields.
+Comparison::Workload ReadFields(const Bytes& (*drawing)()) {
+  return [drawing](benchmark::State& state) {
+    const HGLOBAL block = CopyToGlobalBlock(drawing());
     for (auto _ : state) {
       CRiffStream stream(0, kStreamMemoryFile, 0, 0, 0);
       (void)stream.AllocateBuffers();
@@ -53,8 +49,8 @@ Comparison::Workload ReadAll(uint16_t method) {
   };
 }
 
-const Comparison kLzw("Reading 2 MB of LZW blocks in 4-byte reads : raw blocks",
-                      ReadAll(kWriteLzw12), ReadAll(kWriteRaw), 2.0);
+const Comparison kLzw("Reading crowd.kq8's LZW blocks in 4-byte fields : the same raw",
+                      ReadFields(LzwDrawing), ReadFields(RawDrawing), 2.0);
 
 }  // namespace
 }  // namespace crv

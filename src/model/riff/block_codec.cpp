@@ -71,7 +71,7 @@ class CodeReader {
 };
 
 // Copies `count` bytes between ranges that do not overlap, without a call for short strings.
-void CopyBytes(uint8_t* to, const uint8_t* from, size_t count) {
+[[gnu::always_inline]] inline void CopyBytes(uint8_t* to, const uint8_t* from, size_t count) {
   if (count >= 8 && count <= 16) {
     std::memcpy(to, from, 8);
     std::memcpy(to + count - 8, from + count - 8, 8);
@@ -84,6 +84,13 @@ void CopyBytes(uint8_t* to, const uint8_t* from, size_t count) {
     std::memcpy(to, from, count);
   }
 }
+
+// Every byte as the string of its code, with room to read eight bytes at the last one.
+constexpr auto kSingleBytes = [] {
+  std::array<uint8_t, 256 + 7> bytes{};
+  for (size_t i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
+  return bytes;
+}();
 
 }  // namespace
 
@@ -188,22 +195,30 @@ std::optional<size_t> LzwCodec::LzwDecode(std::span<const uint8_t> stored,
   for (;;) {
     if (!reader.Get(code) || (code > nextCode && code != endCode_)) return std::nullopt;
     if (code == endCode_) return length;
+    // The string being defined is the old one and its own first byte.
+    const bool defining = code == nextCode;
+    const uint8_t* from = &kSingleBytes[code & 0xFF];
     size_t count = 1;
-    if (code < kFirstCode) {
-      if (length == destination.size()) return std::nullopt;
-      output[length] = static_cast<uint8_t>(code);
-    } else {
-      const bool defining = code == nextCode;
-      count = defining ? oldLength + 1 : lengths_[code];
-      if (count > kDecodeStackSize || count > destination.size() - length) return std::nullopt;
-      if (defining) {
-        // The string being defined: the old one and its own first byte.
-        CopyBytes(output + length, output + oldStart, count - 1);
-        output[length + count - 1] = output[oldStart];
-      } else {
-        CopyBytes(output + length, output + starts_[code], count);
-      }
+    if (defining) {
+      from = output + oldStart;
+      count = oldLength + 1;
+    } else if (code >= kFirstCode) {
+      from = output + starts_[code];
+      count = lengths_[code];
     }
+    const size_t room = destination.size() - length;
+    if (count > kDecodeStackSize || count > room) return std::nullopt;
+    uint8_t* const to = output + length;
+    if (count <= 8 && room >= 8) {
+      // Eight bytes at once, read before they are written: those past the string are
+      // overwritten by the strings after it.
+      uint64_t word;
+      std::memcpy(&word, from, 8);
+      std::memcpy(to, &word, 8);
+    } else {
+      CopyBytes(to, from, defining ? count - 1 : count);
+    }
+    if (defining) to[count - 1] = output[oldStart];
     if (nextCode <= highestCode_) {
       starts_[nextCode] = static_cast<uint16_t>(oldStart);
       lengths_[nextCode] = static_cast<uint16_t>(oldLength + 1);

@@ -373,16 +373,20 @@ std::optional<std::span<const uint8_t>> CRiffStream::Take(size_t count) {
   return Ahead(count, true);
 }
 
+// The bytes ahead may lie in blocks still to be decoded: what is left moves to the front, once,
+// and further blocks are decoded behind it while there is room for a whole one.
 std::optional<std::span<const uint8_t>> CRiffStream::Ahead(size_t count, bool consume) {
   if (!IsReading() || count > block_.size()) return std::nullopt;
   if (blockBytes_ == 0) {
     blockBytes_ = ReadBlock(0);
     blockPosition_ = 0;
-  } else if (blockBytes_ > 0 && static_cast<size_t>(blockBytes_) < count &&
-             static_cast<size_t>(blockBytes_) + kWriteBlockSize >= count) {
-    // Once per call: what is left moves to the front, and the next block goes behind it.
-    std::memmove(block_.data(), block_.data() + blockPosition_, static_cast<size_t>(blockBytes_));
-    blockPosition_ = 0;
+  }
+  while (blockBytes_ >= 0 && static_cast<size_t>(blockBytes_) < count &&
+         static_cast<size_t>(blockBytes_) <= block_.size() - kWriteBlockSize) {
+    if (blockPosition_ != 0) {
+      std::memmove(block_.data(), block_.data() + blockPosition_, static_cast<size_t>(blockBytes_));
+      blockPosition_ = 0;
+    }
     const int32_t more = ReadBlock(static_cast<size_t>(blockBytes_));
     if (more < 0) return std::nullopt;
     blockBytes_ += more;

@@ -228,6 +228,9 @@ DeviceCaps DisplayCaps();
 // The system palette of a palette screen, 256 entries; empty otherwise.
 std::vector<PALETTEENTRY>& SystemPalette();
 
+// The colours of 8-bit bitmaps: the system palette on a palette screen, else a fixed one.
+const std::vector<PALETTEENTRY>& EightBitPalette();
+
 // The pixel that a surface of `bitsPixel` bits shows for the pixel `rgb`.
 uint32_t SnapColor(uint32_t rgb, int bitsPixel);
 // The sixteen colours of 4-bit bitmaps, as COLORREFs.

@@ -13,6 +13,7 @@
 
 #include "crvrendr/gdi.h"
 #include "platform/boundary.h"
+#include "platform/gdi/dc_recorder.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/object_table.h"
 #include "platform/gdi/pixel_region.h"
@@ -56,28 +57,6 @@ struct DcState {
 
 class DeviceContext;
 
-// What a metafile context does with the calls made on it. Each call of the layer reaches the
-// recorder from one place, before it would draw or change state.
-class DcRecorder {
- public:
-  virtual ~DcRecorder() = default;
-  // A record of `function` (META_) whose parameter words are `words`, in the order the record
-  // stores them, followed by `bytes` (the string of a text record, the bitmap of a blit).
-  virtual bool Record(uint16_t function, std::span<const uint16_t> words,
-                      std::span<const uint8_t> bytes = {}) = 0;
-  // SelectObject and SelectPalette: the recorder writes the object's creation first when the
-  // object is new to the metafile.
-  virtual bool RecordSelect(const std::shared_ptr<GdiObject>& object) = 0;
-  virtual bool RecordSelectClip(const PixelRegion* region) = 0;
-  // A record that names objects (FillRgn names a region and a brush): the recorder writes their
-  // creation when they are new, then the record with their slots first and `words` after.
-  virtual bool RecordWithObjects(uint16_t function,
-                                 std::span<const std::shared_ptr<GdiObject>> objects,
-                                 std::span<const uint16_t> words = {}) = 0;
-  // An object deleted by the program leaves the metafile's table too.
-  virtual void ObjectDeleted(const GdiObject& object) = 0;
-};
-
 class DeviceContext final : public HandleObject {
  public:
   static constexpr HandleKind kKind = HandleKind::DeviceContext;
@@ -117,8 +96,7 @@ class DeviceContext final : public HandleObject {
   std::optional<PixelRegion> visible_;
 };
 
-// The metafile contexts alive, whose recorders hear of every object deleted. The metafile code
-// enters and removes them.
+// The metafile contexts alive, whose recorders hear of every object deleted.
 std::vector<DeviceContext*>& RecordingContexts();
 
 // The context behind a handle, or null.

@@ -18,6 +18,8 @@ namespace {
 constexpr size_t kRecentFonts = 64;
 // The slant of an italic that a face lacks, as x per y.
 constexpr double kSimulatedSlant = 0.2126;
+// The bytes of glyph masks a font keeps.
+constexpr size_t kMaskBudget = size_t{32} << 20;
 // A cell of 12 points, for a height of 0.
 constexpr double kDefaultCellPoints = 12;
 
@@ -235,11 +237,20 @@ DesignOutline RealizedFont::Outline(uint16_t code) {
   return Transformed(ref.face->Outline(ref.glyph, embolden_), DesignToDevice(*ref.face));
 }
 
-const GlyphMask& RealizedFont::Mask(uint16_t code) {
+std::shared_ptr<const GlyphMask> RealizedFont::Mask(uint16_t code) {
   if (const auto found = masks_.find(code); found != masks_.end()) return found->second;
   const double c = std::cos(angle_), s = std::sin(angle_);
   const Affine turn{.xx = c, .xy = -s, .yx = s, .yy = c};
-  return masks_.emplace(code, RasteriseOutline(Transformed(Outline(code), turn))).first->second;
+  auto mask = std::make_shared<const GlyphMask>(RasteriseOutline(Transformed(Outline(code), turn)));
+  // Huge text would keep huge masks: past the budget the font starts its cache again. Masks
+  // already handed out stay with their holders.
+  if (maskBytes_ + mask->bits.size() > kMaskBudget) {
+    masks_.clear();
+    maskBytes_ = 0;
+  }
+  maskBytes_ += mask->bits.size();
+  masks_.emplace(code, mask);
+  return mask;
 }
 
 }  // namespace crv::platform::fonts

@@ -75,8 +75,9 @@ class CRV_FONT_ENGINE RealizedFont {
   GlyphRef Glyph(uint16_t code);
   // The character's outline in device units, y up from the pen position, upright.
   DesignOutline Outline(uint16_t code);
-  // The character as drawn, turned by the escapement; made once.
-  const GlyphMask& Mask(uint16_t code);
+  // The character as drawn, turned by the escapement; made once while the font's masks stay
+  // within their budget.
+  std::shared_ptr<const GlyphMask> Mask(uint16_t code);
 
   TextBar Underline() const { return underline_; }
   TextBar Strikeout() const { return strikeout_; }
@@ -105,7 +106,8 @@ class CRV_FONT_ENGINE RealizedFont {
   TextBar underline_, strikeout_;
   std::unordered_map<uint16_t, GlyphRef> glyphs_;
   std::unordered_map<uint16_t, int32_t> advances_;
-  std::unordered_map<uint16_t, GlyphMask> masks_;
+  std::unordered_map<uint16_t, std::shared_ptr<const GlyphMask>> masks_;
+  size_t maskBytes_ = 0;
 };
 
 // What matching and realising a font need of a logical one: its face name up to 32 bytes.

@@ -170,9 +170,10 @@ int FillEnd() {
   if (!path.device) return 0;
   return OrFailure([&] {
     for (Contour& contour : path.outline.contours) Close(contour);
-    const GlyphMask mask = RasteriseOutline(Transformed(path.outline, {.yy = -1}));
     TextLayout layout;
-    layout.glyphs.push_back({0, 0, 0, &mask});
+    layout.glyphs.push_back({0, 0, 0,
+                             std::make_shared<const GlyphMask>(
+                                 RasteriseOutline(Transformed(path.outline, {.yy = -1})))});
     return path.device->DrawText(layout, 0, nullptr) ? 1 : 0;
   });
 }

@@ -20,7 +20,6 @@ class FakeTextDevice final : public platform::fonts::TextDevice {
   unsigned alignment = TA_TOP;
   LogicalPoint position;
   std::vector<platform::fonts::TextLayout> drawn;
-  std::vector<std::vector<uint8_t>> drawnMaskBits;  // The masks outlive the call only here.
 
   LOGFONT SelectedFont() const override { return font; }
   platform::fonts::DeviceResolution Resolution() const override { return {}; }
@@ -37,7 +36,6 @@ class FakeTextDevice final : public platform::fonts::TextDevice {
   void MoveTo(LogicalPoint p) override { position = p; }
   bool DrawText(const platform::fonts::TextLayout& layout, unsigned, const RECT*) override {
     drawn.push_back(layout);
-    for (const auto& glyph : layout.glyphs) drawnMaskBits.push_back(glyph.mask->bits);
     return true;
   }
 };

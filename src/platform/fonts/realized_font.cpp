@@ -226,7 +226,7 @@ int32_t RealizedFont::Advance(uint16_t code) {
   return advance;
 }
 
-SIZE RealizedFont::Extent(std::string_view text) {
+SIZEL RealizedFont::Extent(std::string_view text) {
   int64_t width = 0;
   for (const TextCharacter& character : Decode(text)) width += Advance(character.code);
   return {RoundToInt32(static_cast<double>(width)), metrics_.tmHeight};

@@ -68,7 +68,7 @@ class CRV_FONT_ENGINE RealizedFont {
   // The distance to the next character in device units, rounded: unhinted, as designed.
   int32_t Advance(uint16_t code);
   // The sum of the advances across and tmHeight down.
-  SIZE Extent(std::string_view text);
+  SIZEL Extent(std::string_view text);
 
   // The glyph that shows the character: the face's own, another face's that has the character,
   // or the face's sign for a missing character.

@@ -111,22 +111,29 @@ int GetTextFace(HDC dc, int size, char* face) {
   });
 }
 
-bool GetTextExtentPoint(HDC dc, const char* text, int count, SIZE* size) {
+bool GetTextExtentPoint32(HDC dc, const char* text, int count, SIZEL* size) {
   return OrFailure([&] {
     const TextDevice* device = FindTextDevice(dc);
     const auto characters = TextOf(text, count);
     const auto font = device && size && characters ? RealizeSelectedFont(*device) : nullptr;
     if (!font) return false;
-    const SIZE extent = font->Extent(*characters);
+    const SIZEL extent = font->Extent(*characters);
     *size = {ToLogicalSize(extent.cx, device->ScaleX()),
              ToLogicalSize(extent.cy, device->ScaleY())};
     return true;
   });
 }
 
+bool GetTextExtentPoint(HDC dc, const char* text, int count, SIZE* size) {
+  SIZEL whole{};
+  if (!size || !GetTextExtentPoint32(dc, text, count, &whole)) return false;
+  *size = {SaturateToInt16(whole.cx), SaturateToInt16(whole.cy)};
+  return true;
+}
+
 uint32_t GetTextExtent(HDC dc, const char* text, int count) {
-  SIZE size{};
-  if (!GetTextExtentPoint(dc, text, count, &size)) return 0;
+  SIZEL size{};
+  if (!GetTextExtentPoint32(dc, text, count, &size)) return 0;
   const auto cut = [](int32_t value) {
     return static_cast<uint32_t>(std::clamp(value, 0, 0xFFFF));
   };

@@ -115,8 +115,9 @@ RealizedFont::RealizedFont(const LOGFONT& font, DeviceResolution resolution, Loa
 void RealizedFont::Scale() {
   const FaceDesign& design = face_->Design();
   const double cell = design.ascent + design.descent;
-  double height = request_.lfHeight;
-  if (height == 0) height = std::round(kDefaultCellPoints * resolution_.dpiY / 72);
+  height_ = request_.lfHeight;
+  if (height_ == 0) height_ = RoundToInt32(kDefaultCellPoints * resolution_.dpiY / 72);
+  const double height = height_;
   em_ = height < 0 ? -height : height * design.unitsPerEm / cell;
   scaleY_ = em_ / design.unitsPerEm;
   const double naturalX = scaleY_ * resolution_.dpiX / resolution_.dpiY;
@@ -138,10 +139,10 @@ int RealizedFont::CodePage() const {
 void RealizedFont::FillMetrics() {
   const FaceDesign& design = face_->Design();
   TEXTMETRIC& m = metrics_;
-  if (request_.lfHeight > 0) {
+  if (height_ > 0) {
     const double cell = design.ascent + design.descent;
-    m.tmAscent = RoundToInt32(request_.lfHeight * design.ascent / cell);
-    m.tmDescent = request_.lfHeight - m.tmAscent;
+    m.tmAscent = RoundToInt32(height_ * design.ascent / cell);
+    m.tmDescent = height_ - m.tmAscent;
   } else {
     m.tmAscent = RoundToInt32(design.ascent * scaleY_);
     m.tmDescent = RoundToInt32(design.descent * scaleY_);

@@ -96,8 +96,9 @@ class CRV_FONT_ENGINE RealizedFont {
   DeviceResolution resolution_;
   LoadedFace* face_;
   std::string faceName_;
-  double em_ = 0;      // Device units.
-  double scaleX_ = 0;  // Device units per design unit of the face.
+  int32_t height_ = 0;  // As asked, or the default for 0.
+  double em_ = 0;       // Device units.
+  double scaleX_ = 0;   // Device units per design unit of the face.
   double scaleY_ = 0;
   double shear_ = 0;  // Slant that stands in for an italic the face lacks.
   bool embolden_ = false;

@@ -95,7 +95,10 @@ TEST(FontMetrics, HugeAndZeroHeightsStayInRange) {
   EXPECT_TRUE(huge->Mask('H')->bits.empty());
   EXPECT_EQ(huge->Extent("HHHHHHHH").cx, INT32_MAX);
   auto standard = Realize({.height = 0});
-  EXPECT_EQ(standard->Metrics().tmHeight, 16);  // 12 points at 96 dpi.
+  EXPECT_EQ(standard->Metrics().tmHeight, 16);  // A cell of 12 points at 96 dpi.
+  EXPECT_EQ(
+      RealizedFont::Realize(Logical({.height = 0}), {.dpiX = 300, .dpiY = 300})->Metrics().tmHeight,
+      50);
 }
 
 }  // namespace

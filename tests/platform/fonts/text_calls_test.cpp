@@ -59,6 +59,11 @@ TEST_F(TextCalls, DrawAtTheMappedPointAndFollowTheCurrentPosition) {
   EXPECT_EQ(theDevice.drawn[1].glyphs[2].x, 114);
   EXPECT_EQ(theDevice.position.x, 8);
   EXPECT_EQ(theDevice.position.y, 5);
+  // A recording context keeps the call and draws nothing.
+  theDevice.records = true;
+  ASSERT_TRUE(TextOut(kDevice, 0, 0, "kept", -1));
+  EXPECT_EQ(theDevice.recorded, std::vector<std::string>{"kept"});
+  EXPECT_EQ(theDevice.drawn.size(), 2u);
 }
 
 TEST_F(TextCalls, FailWithoutADeviceContextOrWithBadArguments) {

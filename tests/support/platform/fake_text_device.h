@@ -2,6 +2,8 @@
 // units across and down, the origin at (originX, 0); what it is asked to draw it keeps.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/fonts/text_device.h"
@@ -38,6 +40,14 @@ class FakeTextDevice final : public platform::fonts::TextDevice {
     drawn.push_back(layout);
     return true;
   }
+  std::optional<bool> Record(const platform::fonts::TextCall& call) override {
+    if (!records) return std::nullopt;
+    recorded.emplace_back(call.text);
+    return true;
+  }
+
+  bool records = false;  // Like a metafile's context.
+  std::vector<std::string> recorded;
 };
 
 // Makes `device` the device context `Handle()` while it lives; every other handle is a stranger.
@@ -45,11 +55,14 @@ class ScopedTextDevice {
  public:
   explicit ScopedTextDevice(FakeTextDevice& device) {
     current_ = &device;
-    platform::fonts::SetTextDeviceFinder(
-        [](HDC dc) -> platform::fonts::TextDevice* { return dc == Handle() ? current_ : nullptr; });
+    previous_ = platform::fonts::SetTextDeviceFinder(
+        [](HDC dc) -> std::shared_ptr<platform::fonts::TextDevice> {
+          if (dc != Handle()) return nullptr;
+          return {current_, [](platform::fonts::TextDevice*) {}};  // Borrowed.
+        });
   }
   ~ScopedTextDevice() {
-    platform::fonts::SetTextDeviceFinder(nullptr);
+    platform::fonts::SetTextDeviceFinder(previous_);
     current_ = nullptr;
   }
   ScopedTextDevice(const ScopedTextDevice&) = delete;
@@ -60,6 +73,7 @@ class ScopedTextDevice {
 
  private:
   static inline FakeTextDevice* current_ = nullptr;
+  platform::fonts::TextDeviceFinder previous_ = nullptr;
 };
 
 }  // namespace crv::test

@@ -82,7 +82,8 @@
 /* A font as asked for. Sizes are logical units of the device context it is used on: a positive
    height is that of the character cell, a negative one that of the em; 0 takes a default. A width
    of 0 keeps the face's proportions; any other scales x so that the average width becomes it.
-   Escapement and orientation are tenths of a degree, anticlockwise. */
+   The escapement turns the baseline and the glyphs with it, in tenths of a degree anticlockwise;
+   the orientation is kept but not used. */
 typedef struct LOGFONT {
   int32_t lfHeight;
   int32_t lfWidth;
@@ -306,7 +307,8 @@ CRV_API uint32_t GetGlyphOutline(HDC dc, unsigned character, unsigned format, GL
 
 /* Draws text at (x, y), placed by the device context's text alignment, in its text colour; an
    opaque background mode fills each cell with the background colour. `advances`, when given,
-   hold the distance from each character to the next (one per byte of a double-byte one). */
+   hold the distance from each character to the next (one per byte of a double-byte one). The
+   mix (ROP2) does not apply to text. A metafile context records the call. */
 CRV_API bool ExtTextOut(HDC dc, int32_t x, int32_t y, unsigned options, const RECT* rectangle,
                         const char* text, unsigned count, const int32_t* advances);
 CRV_API bool TextOut(HDC dc, int32_t x, int32_t y, const char* text, int count);

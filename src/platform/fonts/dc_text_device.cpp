@@ -1,6 +1,8 @@
 // Text on the layer's own device contexts: their font, mapping, alignment and current position,
 // glyphs painted in the text colour over opaque cells, and metafile contexts that record the call.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -28,27 +30,43 @@ double AxisScale(int32_t window, int32_t viewport) {
   return std::abs(static_cast<double>(viewport) / window);
 }
 
-// The pixels of the glyph masks, rows outside `limit` left out.
-PixelRegion GlyphArea(const TextLayout& layout, const PixelRect& limit) {
-  std::vector<Span> spans;
-  for (const PlacedGlyph& glyph : layout.glyphs) {
-    const GlyphMask& mask = *glyph.mask;
-    for (int32_t row = 0; row < mask.height; ++row) {
-      const int64_t y = int64_t{glyph.y} - mask.top + row;
-      if (y < limit.top || y >= limit.bottom) continue;
-      const int64_t left = int64_t{glyph.x} + mask.left;
-      for (int32_t column = 0; column < mask.width;) {
-        if (!mask.Covers(column, row)) {
-          ++column;
-          continue;
-        }
-        const int32_t first = column;
-        while (column < mask.width && mask.Covers(column, row)) ++column;
-        spans.push_back({static_cast<int32_t>(y), RoundToInt32(static_cast<double>(left + first)),
-                         RoundToInt32(static_cast<double>(left + column))});
-      }
-    }
+// The glyph's runs on the device, rows outside `limit` left out, for each row from the top.
+template <class Visit>
+void ForEachRun(const PlacedGlyph& glyph, const PixelRect& limit, Visit&& visit) {
+  const GlyphMask& mask = *glyph.mask;
+  const int64_t top = int64_t{glyph.y} - mask.top, left = int64_t{glyph.x} + mask.left;
+  for (const GlyphMask::Run& run : mask.runs) {
+    const int64_t y = top + run.row;
+    if (y < limit.top || y >= limit.bottom) continue;
+    visit(static_cast<int32_t>(y), RoundToInt32(static_cast<double>(left + run.left)),
+          RoundToInt32(static_cast<double>(left + run.right)));
   }
+}
+
+// The pixels of the glyph masks. The runs go out row by row, in the order of the glyphs, which is
+// nearly the order the region wants.
+PixelRegion GlyphArea(const TextLayout& layout, const PixelRect& visible) {
+  if (layout.glyphs.empty()) return {};
+  // Only the rows that the glyphs reach are counted.
+  int64_t top = INT64_MAX, bottom = INT64_MIN;
+  for (const PlacedGlyph& glyph : layout.glyphs) {
+    top = std::min(top, int64_t{glyph.y} - glyph.mask->top);
+    bottom = std::max(bottom, int64_t{glyph.y} - glyph.mask->top + glyph.mask->height);
+  }
+  PixelRect limit = visible;
+  limit.top = static_cast<int32_t>(std::max<int64_t>(limit.top, top));
+  limit.bottom = static_cast<int32_t>(std::min<int64_t>(limit.bottom, bottom));
+  if (limit.IsEmpty()) return {};
+  const auto rows = static_cast<size_t>(limit.Height());
+  std::vector<size_t> starts(rows + 1, 0);
+  for (const PlacedGlyph& glyph : layout.glyphs)
+    ForEachRun(glyph, limit, [&](int32_t y, int32_t, int32_t) { ++starts[y - limit.top + 1]; });
+  for (size_t row = 0; row < rows; ++row) starts[row + 1] += starts[row];
+  std::vector<Span> spans(starts.back());
+  for (const PlacedGlyph& glyph : layout.glyphs)
+    ForEachRun(glyph, limit, [&](int32_t y, int32_t left, int32_t right) {
+      spans[starts[y - limit.top]++] = {y, left, right};
+    });
   return PixelRegion::FromSpans(spans);
 }
 

@@ -137,5 +137,28 @@ TEST(DeviceText, ClippedTextStaysInItsRectangle) {
   EXPECT_EQ(ink.right, 39);
 }
 
+TEST(DeviceText, UnderlinesRunUnderTheWholeTextAndTurnWithIt) {
+  const Canvas canvas(Logical({.height = -30, .underline = true}));
+  SetBkMode(canvas.dc(), TRANSPARENT);
+  ASSERT_TRUE(TextOut(canvas.dc(), 10, 10, "a b", -1));
+  SIZEL extent{};
+  GetTextExtentPoint32(canvas.dc(), "a b", -1, &extent);
+  // The bar is 150 / 2048 em thick, its top 67 / 2048 em under the baseline (27 below the top).
+  for (int x = 10; x < 10 + extent.cx; ++x)
+    EXPECT_EQ(GetPixel(canvas.dc(), x, 10 + 27 + 1), kBlack);
+  canvas.Save("fonts-device-underline.png");
+
+  const Canvas turned(Logical({.height = -30, .escapement = 900, .underline = true}));
+  SetBkMode(turned.dc(), TRANSPARENT);
+  ASSERT_TRUE(TextOut(turned.dc(), 10, 70, "a b", -1));
+  turned.Save("fonts-device-turned.png");
+  const Canvas::Ink ink = turned.InkOf(kBlack);
+  // Up from the reference point, and to its right by the cell's height.
+  EXPECT_NEAR(ink.bottom, 70, 2);
+  EXPECT_NEAR(ink.top, 70 - extent.cx, 2);
+  EXPECT_GE(ink.left, 10);
+  EXPECT_LE(ink.right, 10 + 30 + 7);
+}
+
 }  // namespace
 }  // namespace crv

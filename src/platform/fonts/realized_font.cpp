@@ -18,8 +18,8 @@ namespace {
 constexpr size_t kRecentFonts = 64;
 // The slant of an italic that a face lacks, as x per y.
 constexpr double kSimulatedSlant = 0.2126;
-// The bytes of glyph masks a font keeps.
-constexpr size_t kMaskBudget = size_t{32} << 20;
+// The bytes of glyph masks that all fonts together keep.
+constexpr size_t kMaskBudget = size_t{64} << 20;
 // A cell of 12 points, for a height of 0.
 constexpr double kDefaultCellPoints = 12;
 
@@ -43,6 +43,7 @@ std::string CacheKey(const LOGFONT& font, DeviceResolution resolution) {
 struct RecentFonts {
   std::list<std::pair<std::string, std::shared_ptr<RealizedFont>>> byUse;  // Latest first.
   std::map<std::string, decltype(byUse)::iterator> byKey;
+  size_t maskBytes = 0;  // Of every font alive.
 };
 
 // The face for the request, or failing that any face of the system that opens.
@@ -243,15 +244,26 @@ std::shared_ptr<const GlyphMask> RealizedFont::Mask(uint16_t code) {
   const double c = std::cos(angle_), s = std::sin(angle_);
   const Affine turn{.xx = c, .xy = -s, .yx = s, .yy = c};
   auto mask = std::make_shared<const GlyphMask>(RasteriseOutline(Transformed(Outline(code), turn)));
-  // Huge text would keep huge masks: past the budget the font starts its cache again. Masks
-  // already handed out stay with their holders.
-  if (maskBytes_ + mask->bits.size() > kMaskBudget) {
-    masks_.clear();
-    maskBytes_ = 0;
-  }
-  maskBytes_ += mask->bits.size();
+  // Huge text would keep huge masks: past the budget the fonts used longest ago, and then this
+  // one, start their caches again. Masks already handed out stay with their holders.
+  RecentFonts& recent = Immortal<RecentFonts>();
+  const size_t bytes = mask->bits.size();
+  for (auto font = recent.byUse.rbegin();
+       recent.maskBytes + bytes > kMaskBudget && font != recent.byUse.rend(); ++font)
+    font->second->DropMasks();
+  if (recent.maskBytes + bytes > kMaskBudget) DropMasks();
+  maskBytes_ += bytes;
+  recent.maskBytes += bytes;
   masks_.emplace(code, mask);
   return mask;
 }
+
+void RealizedFont::DropMasks() {
+  Immortal<RecentFonts>().maskBytes -= maskBytes_;
+  maskBytes_ = 0;
+  masks_.clear();
+}
+
+RealizedFont::~RealizedFont() { Immortal<RecentFonts>().maskBytes -= maskBytes_; }
 
 }  // namespace crv::platform::fonts

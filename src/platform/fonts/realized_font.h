@@ -50,6 +50,7 @@ class CRV_FONT_ENGINE RealizedFont {
   // while it stays among the recently used. Null only when the system has no usable face.
   static std::shared_ptr<RealizedFont> Realize(const LOGFONT& font, DeviceResolution resolution);
 
+  ~RealizedFont();
   RealizedFont(const RealizedFont&) = delete;
   RealizedFont& operator=(const RealizedFont&) = delete;
 
@@ -89,6 +90,7 @@ class CRV_FONT_ENGINE RealizedFont {
   void FillMetrics();
   void PlaceBars();
   int CodePage() const;
+  void DropMasks();
   // Design units of `face` to device units, y up.
   Affine DesignToDevice(const LoadedFace& face) const;
 

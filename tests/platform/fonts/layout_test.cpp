@@ -144,13 +144,12 @@ TEST(GlyphMasks, CoverWhatFreeTypeCoversWithoutAntiAliasing) {
 }
 
 TEST(GlyphMasks, HugeTextKeepsTheCacheWithinItsBudget) {
-  auto font = Realize({.height = -5000});  // Masks of a megabyte or more.
+  auto font = Realize({.height = -8000});  // Masks of megabytes.
   const auto held = font->Mask('A');
   const size_t bytes = held->bits.size();
   EXPECT_GT(bytes, size_t{1'000'000});
-  EXPECT_EQ(font->Mask('A'), held);  // Made once...
-  for (uint16_t code = 'a'; code <= 'z'; ++code) font->Mask(code);
-  for (uint16_t code = 'B'; code <= 'Z'; ++code) font->Mask(code);
+  EXPECT_EQ(font->Mask('A'), held);                                 // Made once...
+  for (uint16_t code = 'B'; code <= 'Z'; ++code) font->Mask(code);  // 64 megabytes and more.
   EXPECT_NE(font->Mask('A'), held);     // ...until the cache started again,
   EXPECT_EQ(held->bits.size(), bytes);  // while what was handed out stays whole.
 }

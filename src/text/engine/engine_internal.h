@@ -135,8 +135,8 @@ TextParagraph* SplitParagraph(TextEngine& engine, TextParagraph* paragraph, int3
 void JoinParagraphs(TextEngine& engine, TextParagraph* first, TextParagraph* second,
                     int32_t& index);
 void UnifyParagraphFormats(TextEngine& engine, TextParagraph* paragraph);
-void AppendParagraphItems(TextEngine& engine, TextParagraph* paragraph, const TextParagraph& other,
-                          int32_t& index);
+void AppendParagraph(TextEngine& engine, TextParagraph* paragraph, const TextParagraph& other,
+                     int32_t& index);
 
 // ---- Plain text and sources.
 using ByteReader = FunctionRef<bool(uint8_t& byte)>;
@@ -203,8 +203,8 @@ void JustifyLine(TextEngine& engine);
 bool DistributeSpaces(std::vector<TextItem>& items, int32_t first, int32_t end, int32_t total);
 int32_t ItemAdvance(TextEngine& engine, const TextItem& item);
 void CommitPending(ComposerState& composer);
-int32_t HyphenPointsFor(TextEngine& engine, int32_t start, int32_t end,
-                        std::vector<std::pair<uint16_t, uint16_t>>& points);
+int32_t FindHyphenPoints(TextEngine& engine, int32_t start, int32_t end,
+                         std::vector<std::pair<uint16_t, uint16_t>>& points);
 
 // ---- Vertical placement.
 int16_t PlaceLinesInFrame(TextEngine& engine, TextFrame* frame);
@@ -228,6 +228,24 @@ int16_t UnlinkFrame(TextEngine& engine, TextFrame* frame);
 int16_t DeleteFrame(TextEngine& engine, TextFrame* frame);
 int16_t DuplicateFrame(TextEngine& engine, TextFrame* frame, uintptr_t hostData, TextFrame** copy);
 int16_t SplitChainAt(TextEngine& engine, TextFrame* frame, TextFrame* next);
+void ClearModeBits(TextFrame* frame, uint16_t bits);
+bool SetWidthHeight(TextFrame* frame, int32_t width, int32_t height);
+bool SetWidthOnly(TextFrame* frame, int32_t width);
+bool SetHeightOnly(TextFrame* frame, int32_t height);
+int16_t SetFrameRegion(TextEngine& engine, TextFrame* frame, const SpanRegion* region);
+std::unique_ptr<SpanRegion> TakeFrameRegion(TextEngine& engine, TextFrame* frame);
+std::unique_ptr<SpanRegion> CopyFrameRegion(const TextFrame& frame);
+int16_t ClearFrameRegion(TextEngine& engine, TextFrame* frame);
+int16_t DuplicateFrameWithText(TextEngine& engine, TextFrame* frame, uintptr_t hostData,
+                               TextFrame** copy);
+int16_t DuplicateFrameShape(TextEngine& engine, TextFrame* frame, uintptr_t hostData,
+                            TextFrame** copy);
+int16_t DestroyFrame(TextEngine& engine, TextFrame* frame);
+int16_t SplitOffFrame(TextEngine& engine, TextFrame** frame);
+// Index 0 is the paragraph start (code 18); flags 2 there and past the end.
+ItemInfo ItemInfoAt(TextEngine& engine, const TextParagraph& paragraph, int32_t index,
+                    uint8_t& flags);
+uint16_t ItemCodeAt(const TextParagraph& paragraph, int32_t index);
 int32_t LineIndexOfPosition(const TextEngine& engine, const TextPosition& position);
 void LinesBox(TextFrame* frame, FrameUpdate& range);
 bool DeleteParagraphItems(TextEngine& engine, TextParagraph* paragraph, int32_t start, int32_t end);
@@ -281,6 +299,36 @@ int16_t ApplyEditBatch(TextEngine& engine, TextPosition& position, std::span<Edi
 int16_t DeleteSelection(TextEngine& engine, TextPosition& position, bool recompose);
 int16_t CopySelection(TextEngine& engine, const TextPosition& position, TextParagraph** text);
 int16_t InsertTextAt(TextEngine& engine, TextPosition& position, TextParagraph* text);
+
+// ---- Word replacement and chain streams.
+// Answers 0 or 2 with a replacement to replace the word; 2 also ends the walk.
+using WordProcedure =
+    FunctionRef<int16_t(const uint16_t* word, std::vector<uint16_t>& replacement)>;
+int32_t LetterRunStart(const TextParagraph& paragraph, int32_t index);
+int32_t LetterRunEnd(const TextParagraph& paragraph, int32_t index);
+int16_t ReplaceWords(TextEngine& engine, TextParagraph* paragraph, WordProcedure procedure,
+                     int32_t from, int32_t& to);
+int16_t ReplaceWordsInSelection(TextEngine& engine, const TextPosition& position,
+                                WordProcedure procedure, const FrameUpdate** updates);
+int16_t BuildChainFromStream(TextEngine& engine, TextParagraph** first, FormatHandle format,
+                             ByteReader read);
+int16_t AppendChainFromStream(TextEngine& engine, TextParagraph* text, FormatHandle format,
+                              ByteReader read);
+int16_t WriteChainBytes(TextEngine& engine, TextParagraph* first, ByteWriter write,
+                        bool lastSeparator);
+void WriteChainToSource(TextEngine& engine, TextSource& source, TextParagraph* first);
+int16_t DetachParagraphs(TextEngine& engine, TextParagraph* text, TextParagraph* from);
+void SetFramesValue(TextEngine& engine, uintptr_t hostData, uintptr_t value);
+void CollectLineFormats(TextEngine& engine, const TextLine& line);
+int16_t CollectSelectionFormats(TextEngine& engine, const TextPosition& position);
+int16_t SetSelectionFormat(TextEngine& engine, const TextPosition& position, FormatHandle format,
+                           const FrameUpdate** updates);
+int16_t SetSelectionCase(TextEngine& engine, const TextPosition& position, int operation,
+                         const FrameUpdate** updates);
+void UpdateHighlight(TextEngine& engine, const TextPosition& before, const TextPosition& after,
+                     HighlightProcedure highlight);
+int16_t MarkFormatChanged(TextEngine& engine, FormatHandle format, uint16_t how,
+                          const FrameUpdate** updates);
 
 // ---- Stream.
 bool StreamTransfer(TextEngine& engine, uint8_t* buffer, uint16_t count);

@@ -26,8 +26,8 @@ void TakeFormatMetrics(const MeasuringState& m, LineSlot& slot) {
   slot.shift = 0;
 }
 
-bool FitsAfterRefit(TextEngine& engine, TextFrame* frame, ParagraphFlowState& state,
-                    FrameFlowState& flow, int32_t increase) {
+bool RefitTallerLine(TextEngine& engine, TextFrame* frame, ParagraphFlowState& state,
+                     FrameFlowState& flow, int32_t increase) {
   LineSlot& slot = state.slot;
   const LineSlot composed = slot;
   if (frame->ShapeKind() == 0 || !flow.region) {
@@ -114,8 +114,8 @@ int16_t ComposeParagraph(TextEngine& engine, TextParagraph* paragraph, ChainFlow
       placed = !(items == 0 && kind == TE_BREAK_WORD);
       if (placed && state.linesInFrame > 0 && state.slot.lineSpacing > state.placedSpacing) {
         const int32_t before = state.slot.y;
-        placed = FitsAfterRefit(engine, frame, state, flow.frame,
-                                state.slot.lineSpacing - state.placedSpacing);
+        placed = RefitTallerLine(engine, frame, state, flow.frame,
+                                 state.slot.lineSpacing - state.placedSpacing);
         box.y = SaturateAdd(box.y, state.slot.y - before);
       }
     }

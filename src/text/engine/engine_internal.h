@@ -291,6 +291,10 @@ TextCaret SetCaretFromInfo(TextEngine& engine, const CaretInfo& info);
 int16_t SelectParagraphByIndex(TextEngine& engine, TextPosition& position, TextParagraph* text,
                                int32_t index);
 bool PositionValid(const TextEngine& engine, const TextPosition* position);
+TextPosition SelectWordAt(TextEngine& engine, const TextCaret& hit);
+TextPosition SelectParagraphAt(TextEngine& engine, const TextCaret& hit);
+TextPosition SelectLineAt(TextEngine& engine, const TextCaret& hit);
+TextPosition SelectWholeText(TextEngine& engine, const TextCaret& hit);
 void ShowSelection(TextEngine& engine, const TextPosition& position, HighlightProcedure highlight);
 void MarkSelectionLines(TextEngine& engine, const TextPosition& position, uint16_t flags);
 
@@ -331,6 +335,10 @@ int16_t MarkFormatChanged(TextEngine& engine, FormatHandle format, uint16_t how,
                           const FrameUpdate** updates);
 
 // ---- Stream.
-bool StreamTransfer(TextEngine& engine, uint8_t* buffer, uint16_t count);
+void SetCurrentStream(TextEngine& engine, StreamProcedure procedure, uintptr_t data);
+// The bytes the stream procedure moved; anything but `count` is a failure.
+uint16_t StreamRead(TextEngine& engine, uint8_t* buffer, uint16_t count);
+uint16_t StreamWrite(TextEngine& engine, const uint8_t* buffer, uint16_t count);
+int16_t RegisterParagraphChain(TextEngine& engine, TextParagraph* first);
 
 }  // namespace crv

@@ -115,6 +115,9 @@ bool IntersectTextRect(const Box& a, const Box& b, Box& result);
 bool PointInTextRect(const Box& box, int32_t x, int32_t y);
 TabStopEntry FindTabStop(TextEngine& engine, FormatHandle format, int32_t position);
 void FormatTabLeader(TextEngine& engine, FormatHandle format, uint16_t& leader, uint8_t& kind);
+uintptr_t FormatFontRecord(TextEngine& engine, FormatHandle format);
+int32_t FormatFirstIndent(TextEngine& engine, FormatHandle format);
+int32_t FormatIndent(TextEngine& engine, FormatHandle format);
 int32_t FormatFontSize(TextEngine& engine, FormatHandle format);
 int32_t FormatLineValue(TextEngine& engine, FormatHandle format);
 int32_t FormatIndentSum(TextEngine& engine, FormatHandle format);
@@ -165,6 +168,10 @@ void ClearPositionsOf(TextEngine& engine, TextParagraph* paragraph);
 TextLine* CreateLine(TextEngine& engine, TextParagraph* paragraph, TextFrame* frame,
                      TextLine* previous);
 void DestroyLine(TextEngine& engine, TextLine* line);
+// Copies the record, keeping the destination's links.
+void CopyLineRecord(TextLine& destination, const TextLine& source);
+TextLine* CloneLine(TextEngine& engine, const TextLine& line, TextLine* previous);
+bool LineIsLastOfParagraph(const TextLine& line);
 void UnlinkLine(TextEngine& engine, TextLine* line);
 TextLine* PreviousLine(const TextLine* line);
 TextLine* NextLine(const TextLine* line);
@@ -178,6 +185,9 @@ Box LineBox(const TextLine& line);
 int32_t LineCount(const TextFrame* frame);
 
 // ---- Update list.
+void InitUpdateList(TextEngine& engine);
+void FreeUpdateList(TextEngine& engine);
+std::span<LineInfo> ReserveLineInfo(TextEngine& engine, size_t count);
 void ResetUpdateList(TextEngine& engine);
 int16_t SetUpdateEntry(TextEngine& engine, TextFrame* frame);
 void EndUpdateList(TextEngine& engine);
@@ -263,6 +273,7 @@ void ReleaseParagraphLines(TextEngine& engine, TextParagraph* paragraph);
 
 // ---- Drawing.
 int16_t DrawLine(TextEngine& engine, TextLine& line, void* context, uint16_t direction);
+int16_t DrawLineThroughHost(TextEngine& engine, TextLine& line, void* context);
 uint16_t MapCharToItem(uint16_t character);
 uint16_t ItemDisplayChar(uint16_t code);
 void InvertLineRange(TextEngine& engine, TextLine& line, const TextCaret* from, const TextCaret* to,

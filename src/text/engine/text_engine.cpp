@@ -35,9 +35,7 @@ int16_t TEInitialize(TextEngine& engine, TextHost* holder) {
   (void)TETerminate(engine);
   engine.host = holder;
   engine.frameList = nullptr;
-  engine.updateCapacity = 10;
-  engine.updates.assign(engine.updateCapacity, {});
-  engine.updateCount = 0;
+  InitUpdateList(engine);
   if (const int16_t status = InitWidthCache(engine)) return status;
   engine.formatSet.clear();
   engine.formatRunCapacity = 4;
@@ -50,8 +48,7 @@ int16_t TEInitialize(TextEngine& engine, TextHost* holder) {
 }
 
 int16_t TETerminate(TextEngine& engine) {
-  engine.updates.clear();
-  engine.updateCount = 0;
+  FreeUpdateList(engine);
   engine.lineInfo = {};
   FreeWidthCache(engine);
   engine.formatSet = {};
@@ -264,11 +261,11 @@ int16_t TEGetFrameLines(TextEngine& engine, TextFrame* frame, const LineInfo** l
   if (count) *count = static_cast<uint16_t>(std::min(n, 65535));
   if (continues) *continues = TextContinues(*frame);
   if (n == 0) return TE_OK;
-  engine.lineInfo.assign(static_cast<size_t>(n) + 1, {});
+  const std::span<LineInfo> table = ReserveLineInfo(engine, static_cast<size_t>(n) + 1);
   size_t i = 0;
   for (TextLine* line = frame->lines; line; line = line->Next(), ++i)
-    engine.lineInfo[i] = {line, line->x, SaturateAdd(line->y, line->offset), line->usedWidth, {}};
-  if (lines) *lines = engine.lineInfo.data();
+    table[i] = {line, line->x, SaturateAdd(line->y, line->offset), line->usedWidth, {}};
+  if (lines) *lines = table.data();
   return TE_OK;
 }
 

@@ -225,6 +225,9 @@ int16_t PlaceWithHeight(TextEngine& engine, TextFrame* frame, int32_t height);
 // ---- Flow.
 int16_t RecomposeChain(TextEngine& engine, TextFrame* frame, TextParagraph* paragraph);
 int16_t RecomposeFrameChain(TextEngine& engine, TextFrame* frame);
+// With neither a frame nor a paragraph, the position's paragraph is recomposed.
+int16_t RecomposeFrom(TextEngine& engine, TextFrame* frame, TextParagraph* paragraph,
+                      const TextPosition* position);
 TextParagraph* MarkFrameParagraphs(TextFrame* frame);
 int16_t RecomposeAndReport(TextEngine& engine, TextFrame* frame, const FrameUpdate** updates);
 void RecomposeMarked(TextEngine& engine);
@@ -310,9 +313,14 @@ void ShowSelection(TextEngine& engine, const TextPosition& position, HighlightPr
 void MarkSelectionLines(TextEngine& engine, const TextPosition& position, uint16_t flags);
 
 // ---- Edits.
+// One op of a batch at (paragraph, index): a join or split moves the caret there, an item edit
+// hands back the caret's delta.
+int16_t ApplyEditOp(TextEngine& engine, TextParagraph*& paragraph, int32_t& index, EditOp& op,
+                    int32_t& delta, bool& structureChanged, bool deletedSelection);
 int16_t ApplyEditBatch(TextEngine& engine, TextPosition& position, std::span<EditOp> ops);
 int16_t DeleteSelection(TextEngine& engine, TextPosition& position, bool recompose);
 int16_t CopySelection(TextEngine& engine, const TextPosition& position, TextParagraph** text);
+int16_t CutSelection(TextEngine& engine, TextPosition& position, TextParagraph** text);
 int16_t InsertTextAt(TextEngine& engine, TextPosition& position, TextParagraph* text);
 
 // ---- Word replacement and chain streams.
@@ -335,6 +343,9 @@ void WriteChainToSource(TextEngine& engine, TextSource& source, TextParagraph* f
 int16_t DetachParagraphs(TextEngine& engine, TextParagraph* text, TextParagraph* from);
 void SetFramesValue(TextEngine& engine, uintptr_t hostData, uintptr_t value);
 void CollectLineFormats(TextEngine& engine, const TextLine& line);
+int16_t GetTextFormatRuns(TextEngine& engine, TextParagraph* text, const FormatRunList** list);
+int16_t GetSelectionFormatRuns(TextEngine& engine, const TextPosition* position,
+                               const FormatRunList** list);
 int16_t CollectSelectionFormats(TextEngine& engine, const TextPosition& position);
 int16_t SetSelectionFormat(TextEngine& engine, const TextPosition& position, FormatHandle format,
                            const FrameUpdate** updates);

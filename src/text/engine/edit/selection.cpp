@@ -92,9 +92,9 @@ TextPosition SelectParagraphAt(TextEngine& engine, const TextCaret& hit) {
 
 TextPosition SelectLineAt(TextEngine& engine, const TextCaret& hit) {
   TextLine& line = *hit.line;
-  return Between(CaretAt(engine, hit.paragraph, line.firstItem),
-                 CaretAt(engine, hit.paragraph, line.endItem,
-                         !line.lastOfParagraph && LineEndsAtBreak(line)));
+  return Between(
+      CaretAt(engine, hit.paragraph, line.firstItem),
+      CaretAt(engine, hit.paragraph, line.endItem, !line.lastOfParagraph && LineEndsAtBreak(line)));
 }
 
 TextPosition SelectWholeText(TextEngine& engine, const TextCaret& hit) {

@@ -234,6 +234,18 @@ int16_t RecomposeChain(TextEngine& engine, TextFrame* frame, TextParagraph* para
   return TE_OK;
 }
 
+int16_t RecomposeFrom(TextEngine& engine, TextFrame* frame, TextParagraph* paragraph,
+                      const TextPosition* position) {
+  if (!frame && !paragraph && position && position->anchor.paragraph &&
+      IsParagraph(engine, position->anchor.paragraph)) {
+    paragraph = position->anchor.paragraph;
+    if (!paragraph->firstLine && paragraph->Previous()) paragraph = paragraph->Previous();
+  }
+  if (paragraph && !frame) frame = FindFrameOfText(engine, paragraph);
+  if (!paragraph || !frame) return TE_OK;
+  return RecomposeChain(engine, frame, paragraph);
+}
+
 int16_t RecomposeFrameChain(TextEngine& engine, TextFrame* frame) {
   if (!engine.updatesEnabled) {
     frame->stateFlags |= STATE_RECOMPOSE;

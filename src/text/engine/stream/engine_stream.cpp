@@ -478,15 +478,15 @@ void SetCurrentStream(TextEngine& engine, StreamProcedure procedure, uintptr_t d
 }
 
 uint16_t StreamRead(TextEngine& engine, uint8_t* buffer, uint16_t count) {
-  return engine.streamProcedure ? engine.streamProcedure(engine.host, engine.streamData, buffer, count)
-                                : 0;
+  return engine.streamProcedure
+             ? engine.streamProcedure(engine.host, engine.streamData, buffer, count)
+             : 0;
 }
 
 uint16_t StreamWrite(TextEngine& engine, const uint8_t* buffer, uint16_t count) {
-  return engine.streamProcedure
-             ? engine.streamProcedure(engine.host, engine.streamData, const_cast<uint8_t*>(buffer),
-                                      count)
-             : 0;
+  return engine.streamProcedure ? engine.streamProcedure(engine.host, engine.streamData,
+                                                         const_cast<uint8_t*>(buffer), count)
+                                : 0;
 }
 
 int16_t RegisterParagraphChain(TextEngine& engine, TextParagraph* first) {

@@ -364,11 +364,11 @@ bool LoadParagraph(TextEngine& engine, const RecordHeader& header) {
   return true;
 }
 
-bool HasLoop(EngineObjectHeader* from, const EngineObjectHeader* to) {
-  for (EngineObjectHeader* o = from; o; o = o->previous)
-    if (o == to) return true;
-  for (EngineObjectHeader* o = from; o; o = o->next)
-    if (o == to) return true;
+// Linking a before b closes a loop only when a already follows b. When a chain is resolved in
+// order, b has no next yet, so the walk is short.
+bool HasLoop(const EngineObjectHeader* a, const EngineObjectHeader* b) {
+  for (const EngineObjectHeader* o = b; o; o = o->next)
+    if (o == a) return true;
   return false;
 }
 

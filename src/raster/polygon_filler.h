@@ -1,0 +1,101 @@
+// Scan conversion of integer poly-polygons into horizontal spans, by the alternate (even-odd) or
+// the winding (nonzero) rule, under the half-open convention of GDI polygons (the right end and
+// the bottom row are not painted) or the inclusive one (every pixel an edge passes through is).
+//
+// Each sub-polygon is cut into y-monotone chains; on every row each chain gives the piece of edge
+// that crosses it, and the pieces, sorted by x, pair up by the fill rule. A vertex that is not a
+// local extreme lies inside exactly one chain, so none is counted twice.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "geometry/point_rect.h"
+#include "geometry/poly_polygon.h"
+
+namespace crv {
+
+// The most rows times chains one fill visits: beyond it a fill of a shape from a damaged file
+// fails instead of running for hours.
+inline constexpr int64_t kMaxFillWork = int64_t{1} << 28;
+
+class CPolygonFiller {
+ public:
+  CPolygonFiller(bool winding, bool halfOpen) : winding_(winding), halfOpen_(halfOpen) {}
+  virtual ~CPolygonFiller() = default;
+
+  // Spans outside these rows are not produced (the device clip of the caller); rows inside come
+  // out as they would without it.
+  void SetClipRows(int32_t top, int32_t bottom) { clipRows_ = {top, bottom}; }
+
+  // Calls `EmitSpan` for every span, rows in increasing y and the spans of a row in increasing x
+  // (a sub-polygon lying on one row comes out on that row ahead of the others). False when
+  // `EmitSpan` stopped the fill, memory ran out or the shape is beyond `kMaxFillWork`; the
+  // filler can fill again either way.
+  [[nodiscard]] bool FillPolyPolygon(const CPolyPolygon& pp);
+  [[nodiscard]] bool FillPolyPolygon(std::span<const std::span<const LongPoint>> subPolygons);
+  // One point list, not copied.
+  [[nodiscard]] bool FillPolygon(std::span<const LongPoint> points);
+
+  const LongRect& bounds() const { return bounds_; }
+
+ protected:
+  // The pixels left..right of row y, inclusive. False stops the fill.
+  virtual bool EmitSpan(int32_t left, int32_t right, int32_t y) = 0;
+
+ private:
+  struct Chain {
+    size_t start = 0;
+    size_t end = 0;
+  };
+  struct SubPolygonWork {
+    std::span<const LongPoint> points;
+    std::vector<Chain> chains;
+  };
+  struct ActiveEdge {
+    bool upward = false;  // the polygon runs toward smaller y along the edge
+    int64_t xMin = 0;
+    int64_t xMax = 0;
+  };
+  struct Edge {
+    bool upward = false;
+    bool reachedEnd = false;
+    int64_t xMin = 0;
+    int64_t xMax = 0;
+  };
+
+  bool BuildChains();
+  void SkipToRow(int64_t y);
+  bool ScanRows(int64_t first, int64_t last);
+  std::optional<Edge> EdgeAtRow(const SubPolygonWork& sub, const Chain& chain, int64_t y) const;
+  void AdvanceChain(const SubPolygonWork& sub, Chain& chain, int64_t y, Edge& edge) const;
+  void InsertActiveEdge(const Edge& edge);
+  bool EmitRowSpans(int64_t y);
+  size_t SpanEnd(size_t i, int64_t& spanRight) const;
+  bool EmitFlatPolygon(const SubPolygonWork& sub, int64_t y);
+
+  bool winding_;
+  bool halfOpen_;
+  std::optional<std::pair<int32_t, int32_t>> clipRows_;
+  LongRect bounds_ = kEmptyLongRect;
+  std::vector<SubPolygonWork> work_;
+  std::vector<ActiveEdge> active_;
+};
+
+// The pixel range [low, high] that the segment (x1, y1)-(x2, y2) occupies on row y. `wide` (the
+// inclusive convention) gives a shallow edge every pixel it passes through on the row; otherwise
+// the nearest pixel.
+struct EdgeRange {
+  int32_t low = 0;
+  int32_t high = 0;
+  friend bool operator==(const EdgeRange&, const EdgeRange&) = default;
+};
+EdgeRange EdgeRangeAtY(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t y, bool wide);
+// The same in 16 bits, for the square gradient engine; results keep their low 16 bits.
+int16_t EdgeRangeAtY16(int16_t& low, int16_t& high, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                       int16_t y, bool wide);
+
+}  // namespace crv

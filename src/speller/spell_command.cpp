@@ -221,7 +221,8 @@ int16_t SpellCommand(const char* word, SpellRequest& request) {
   if (request.function == SF_CLOSE) return Store(CloseDictionaries(request), request);
   if (!word) return Store(kSpellError, request);
   const size_t length = strnlen(word, kMaxWordLength + 1);
-  if (length > kMaxWordLength || (length == 1 && TakesNoWord(request.function)))
+  const size_t effective = length ? length : request.word.size();
+  if (length > kMaxWordLength || (effective == 1 && TakesNoWord(request.function)))
     return Store(kSpellError, request);
   if (request.function == SF_OPEN) {
     request.openStatus = 0;
@@ -246,7 +247,9 @@ int16_t SpellCommand(const char* word, SpellRequest& request) {
   if (perWord && length > 0) {
     int16_t result = kSpellNotFound;
     request.result = kSpellNotFound;
+    const uint8_t listed = request.lookupState->flags & kLookupMainListed;
     const int16_t prepared = PrepareWord(std::string_view(word, length), request);
+    request.lookupState->flags |= listed;
     if (prepared == kSpellNothingToCheck) return Store(NothingToCheck(request), request);
     if (prepared == kSpellOnlyWildcards && request.function == SF_CHECK)
       return Store(kSpellNotFound, request);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/scope_guard.h"
 #include "speller/accent_fold.h"
 #include "speller/character_classes.h"
 #include "speller/check/add_suggestion.h"
@@ -243,7 +244,13 @@ int16_t LookUpInPages(std::string_view word, SpellRequest& request) {
   const DictionaryState& state = *request.dictionaryState;
   if (word.size() > state.longestWord || state.pageCount == 0) return kSpellNotFound;
   const PageRange pages = FindPages(PageKey(word, 0, state.keyLength, ' '), state);
-  const int16_t found = ScanPages(word, pages, request);
+  // A look-up is a check whatever command asks for it: the split step looks up its parts.
+  int16_t found;
+  {
+    const ScopedValue checking(request.function,
+                               IsCheck(request) ? request.function : int16_t{SF_CHECK});
+    found = ScanPages(word, pages, request);
+  }
   if (found != kSpellCorrect) return found;
   if (request.hyphenate && !(request.lookupState->entryFlags & kEntryWrong))
     (void)HyphenateIntoRequest(word, request);

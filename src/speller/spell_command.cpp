@@ -110,7 +110,7 @@ int16_t Match(std::string_view word, SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   DictionaryState& state = *request.dictionaryState;
   if (!(lookup.flags & kLookupMainListed)) {
-    const std::string pattern = NormalizeWildcards(LowerCased(word));
+    const std::string pattern = NormalizeWildcards(LowerCaseCopy(word));
     const auto bounds = PrepareWordPattern(pattern);
     state.patternMin = static_cast<uint16_t>(bounds.minLength);
     state.patternMax = static_cast<uint16_t>(std::min(bounds.maxLength, kLongestPatternMatch));
@@ -121,7 +121,7 @@ int16_t Match(std::string_view word, SpellRequest& request) {
   }
   lookup.flags &= static_cast<uint8_t>(~kLookupMainListed);
   if (request.userLists.empty()) return kSpellNotFound;
-  return MatchUserLists(LowerCased(word), request);
+  return MatchUserLists(LowerCaseCopy(word), request);
 }
 
 int16_t Hyphenate(SpellRequest& request) {
@@ -148,7 +148,7 @@ int16_t Suggest(SpellRequest& request) {
   if (request.function == SF_SUGGEST) {
     LookupState& lookup = *request.lookupState;
     if (request.result != kSpellNotFound) {
-      if (lookup.wordClass != kLowerCase) request.word = LowerCased(request.word);
+      if (lookup.wordClass != kLowerCase) request.word = LowerCaseCopy(request.word);
       if (request.language == kLanguageSpanish || request.language == kLanguageItalian) {
         request.word += request.suffixText;
         request.wordEnd = static_cast<int16_t>(request.wordEnd - (request.suffixText.size() + 2));

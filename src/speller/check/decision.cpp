@@ -227,7 +227,7 @@ int16_t CheckWordParts(std::string_view text, char separator, SpellRequest& requ
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find(separator, start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string part = LowerCased(text.substr(start, end - start));
+    const std::string part = LowerCaseCopy(text.substr(start, end - start));
     std::string given = part;
     const BreakMask partMask =
         BreakMask{start < 64 ? whole.caseMask.bits << start : 0}.FirstPositions(part.size());

@@ -491,7 +491,7 @@ int16_t ListLetterWords(std::string_view word, SpellRequest& request) {
     const std::string high = PageKey(std::string(1, *largest), 0, state.keyLength, '\xFF');
     if (ScanPages(word, FindPagesBetween(low, high, state), request) == kSpellError)
       return kSpellError;
-  } else if (ScanLetterKeys(word, request) == kSpellError) {
+  } else if (CollectLetterKeys(word, request) == kSpellError) {
     return kSpellError;
   }
   return request.suggestionCount > 0 ? kSpellCorrect : kSpellNotFound;

@@ -112,7 +112,7 @@ int16_t PrepareWord(std::string_view text, SpellRequest& request) {
         return kSpellNothingToCheck;
       }
       if ((edges.flags & kEdgeTrailingPeriod) || edges.flags == 0 || core.size() < 1) {
-        request.word = LowerCased(core);
+        request.word = LowerCaseCopy(core);
         return kSpellNothingToCheck;
       }
     }
@@ -194,7 +194,7 @@ int16_t PrepareWord(std::string_view text, SpellRequest& request) {
 
 bool CheckOrdinalSuffix(std::string_view word, std::string& correction) {
   correction.clear();
-  const std::string lower = LowerCased(word);
+  const std::string lower = LowerCaseCopy(word);
   size_t digits = 0;
   while (digits < lower.size() && lower[digits] >= '0' && lower[digits] <= '9') ++digits;
   if (digits == 0 || lower.size() != digits + 2) return false;

@@ -84,7 +84,7 @@ int16_t SuggestFromUserLists(std::string_view variant, SpellRequest& request) {
       continue;
     for (size_t v = 0; v < static_cast<size_t>(list->variantCount); ++v) {
       if (list->variantExclude[v]) continue;
-      std::string spelling = LowerCased(variant);
+      std::string spelling = LowerCaseCopy(variant);
       ApplyCapitalisation(spelling, list->variantCase[v], list->variantCaseMask[v],
                           request.lookupState->wordClass);
       any |= AddSuggestion(spelling, request) == kSpellCorrect;

@@ -73,7 +73,7 @@ class CandidateList {
   std::vector<Prefix> prefixes_;
 };
 
-void LeadTranspositions(const SpellRequest& request, CandidateList& list) {
+void GenerateLeadTranspositions(const SpellRequest& request, CandidateList& list) {
   const Letters w{request.word};
   WalkPrefixes(
       *request.dictionaryState,
@@ -102,7 +102,8 @@ void LeadTranspositions(const SpellRequest& request, CandidateList& list) {
       });
 }
 
-void LeadEdits(const SuggestionRule& rule, const SpellRequest& request, CandidateList& list) {
+void GenerateLeadEdits(const SuggestionRule& rule, const SpellRequest& request,
+                       CandidateList& list) {
   const Letters w{request.word};
   const uint8_t m = rule.mode;
   WalkPrefixes(
@@ -191,7 +192,7 @@ AllowedLead PairLead(const LeadMatches& lead, const SpellRequest& request) {
   return allowed;
 }
 
-void PairGenerator(const SuggestionRule& rule, const SpellRequest& request, CandidateList& list) {
+void GeneratePairs(const SuggestionRule& rule, const SpellRequest& request, CandidateList& list) {
   const LeadMatches lead = MatchesAtLead(request);
   const Letters w{request.word};
   AllowedLead allowed = PairLead(lead, request);
@@ -239,6 +240,20 @@ void PairGenerator(const SuggestionRule& rule, const SpellRequest& request, Cand
         if (accept) list.Offer(d, plen < 4);
         return !list.full();
       });
+}
+
+// Types 3, 6 and 8 share one walk; the type decides which beginnings its matches allow.
+void GeneratePairSubstitutions(const SuggestionRule& rule, const SpellRequest& request,
+                               CandidateList& list) {
+  GeneratePairs(rule, request, list);
+}
+void GenerateVowelStarts(const SuggestionRule& rule, const SpellRequest& request,
+                         CandidateList& list) {
+  GeneratePairs(rule, request, list);
+}
+void GenerateSwappedPairs(const SuggestionRule& rule, const SpellRequest& request,
+                          CandidateList& list) {
+  GeneratePairs(rule, request, list);
 }
 
 bool LastCharactersAgree(std::string_view a, std::string_view b, size_t count) {
@@ -325,12 +340,12 @@ bool SkipsRule(const SuggestionRule& rule, size_t length) {
 std::vector<Prefix> GenerateCandidates(const SuggestionRule& rule, const SpellRequest& request) {
   CandidateList list(rule, request);
   switch (rule.type) {
-    case 1: LeadTranspositions(request, list); break;
+    case 1: GenerateLeadTranspositions(request, list); break;
     case 2:
-    case 7: LeadEdits(rule, request, list); break;
-    case 3:
-    case 6:
-    case 8: PairGenerator(rule, request, list); break;
+    case 7: GenerateLeadEdits(rule, request, list); break;
+    case 3: GeneratePairSubstitutions(rule, request, list); break;
+    case 6: GenerateVowelStarts(rule, request, list); break;
+    case 8: GenerateSwappedPairs(rule, request, list); break;
     default: break;
   }
   return list.Take();

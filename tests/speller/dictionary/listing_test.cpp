@@ -15,7 +15,7 @@ namespace {
 
 std::set<std::string> Lowered(const std::vector<std::string>& words) {
   std::set<std::string> lowered;
-  for (const std::string& word : words) lowered.insert(LowerCased(word));
+  for (const std::string& word : words) lowered.insert(LowerCaseCopy(word));
   return lowered;
 }
 
@@ -69,9 +69,9 @@ TEST(Listing, LettersBuildTheirWords) {
   EXPECT_EQ(SpellCommand("listen", request), kSpellCorrect);
   std::set<std::string> expected;
   for (const std::string& word : AmericanWords()) {
-    std::string letters = LowerCased(word);
+    std::string letters = LowerCaseCopy(word);
     std::sort(letters.begin(), letters.end());
-    if (letters == "eilnst") expected.insert(LowerCased(word));
+    if (letters == "eilnst") expected.insert(LowerCaseCopy(word));
   }
   EXPECT_TRUE(expected.count("tinsel") && expected.count("enlist"));
   EXPECT_EQ(Lowered(Suggestions(request)), expected);
@@ -79,7 +79,7 @@ TEST(Listing, LettersBuildTheirWords) {
   request.function = SF_LETTERS;
   EXPECT_EQ(SpellCommand("tca", request), kSpellCorrect);
   for (const std::string& word : Suggestions(request)) {
-    std::string letters = LowerCased(word);
+    std::string letters = LowerCaseCopy(word);
     std::sort(letters.begin(), letters.end());
     EXPECT_EQ(letters, "act") << word;
   }

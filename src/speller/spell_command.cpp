@@ -245,7 +245,6 @@ int16_t SpellCommand(const char* word, SpellRequest& request) {
   const bool perWord = request.function >= SF_CHECK && request.function <= SF_SUGGEST;
   if (perWord) ResetWordState(request);
   if (perWord && length > 0) {
-    int16_t result = kSpellNotFound;
     request.result = kSpellNotFound;
     const uint8_t listed = request.lookupState->flags & kLookupMainListed;
     const int16_t prepared = PrepareWord(std::string_view(word, length), request);
@@ -257,7 +256,8 @@ int16_t SpellCommand(const char* word, SpellRequest& request) {
         (prepared == kSpellNotFound && request.function == SF_CHECK && request.word.empty()))
       return Store(prepared, request);
     request.changedWord.clear();
-    if (result == kSpellNotFound) ClearSuggestions(request);
+    // The word-form rules may have left a correction.
+    if (request.lookupState->formsResult == kSpellNotFound) ClearSuggestions(request);
   }
   return Store(Dispatch(word, request), request);
 }

@@ -301,7 +301,11 @@ int16_t CheckWordDecision(SpellRequest& request) {
     request.analysisState->compoundFlags = 0;
     request.analysisState->correctionFlags = 0;
   }
-  int16_t first = LookUpWord(request.word, request);
+  // Compound dictionaries answer through their analysis; dictionaries with word forms have
+  // answered during the preparation.
+  int16_t first = state.has(Section::kAnalysis1) && !state.has(Section::kAnalysis2)
+                      ? lookup.formsResult
+                      : LookUpWord(request.word, request);
   if (!Found(first) && request.edgeFlags[kLeadingApostrophe] &&
       (request.language == kLanguageEnglish || request.language == kLanguageDutch)) {
     const std::string withApostrophe = "'" + request.word;

@@ -10,6 +10,7 @@
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/dictionary/prefix_table.h"
 #include "speller/dictionary/prepare_word.h"
+#include "speller/forms/affixes.h"
 #include "speller/hyphen/command.h"
 #include "speller/spell_request.h"
 #include "speller/suggest/letter_words.h"
@@ -93,11 +94,14 @@ bool TakeFoundEntry(const PageRecord& record, SpellRequest& request) {
       request.breakMask.SetFirst(entry.breaks.first());
     }
   }
-  if (lookup.entryCount < kMostFoundEntries) lookup.entries[lookup.entryCount++] = entry;
-  if (lookup.entryCount == 1) lookup.entryFlags = flags;
   if (state.has(Section::kAnalysis1)) {
     lookup.entryClassByte = record.beforeDialect();
-  } else if (request.language == kLanguageEnglish && !state.has(Section::kAnalysis2)) {
+    (void)DecodeEntryClasses(entry.info, request);
+  }
+  if (lookup.entryCount < kMostFoundEntries) lookup.entries[lookup.entryCount++] = entry;
+  if (lookup.entryCount == 1) lookup.entryFlags = flags;
+  if (!state.has(Section::kAnalysis1) && request.language == kLanguageEnglish &&
+      !state.has(Section::kAnalysis2)) {
     lookup.articleByte = record.beforeDialect();
   }
   if (record.capitals.caseClass == lookup.wordClass &&

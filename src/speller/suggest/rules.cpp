@@ -7,6 +7,7 @@
 
 #include "speller/character_classes.h"
 #include "speller/check/add_suggestion.h"
+#include "speller/check/analysis.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/spell_request.h"
@@ -281,7 +282,9 @@ bool Similar(const PageRecord& record, const SuggestionRule& rule, const SpellRe
                           rule.type == 4) == 10;
 }
 
-// Scans the pages of the candidate beginnings for words close to the word; each page once.
+}  // namespace
+
+// Each page is scanned once for all the candidates it holds.
 int16_t ScanCandidates(const std::vector<Prefix>& candidates, const SuggestionRule& rule,
                        SpellRequest& request) {
   DictionaryState& state = *request.dictionaryState;
@@ -313,6 +316,8 @@ int16_t ScanCandidates(const std::vector<Prefix>& candidates, const SuggestionRu
   return kSpellCorrect;
 }
 
+namespace {
+
 // Step 5: the rule as this word and this language use it.
 void AdjustRule(SuggestionRule& rule, size_t index, const SpellRequest& request) {
   if ((request.suggestionCount > 0 || request.word.size() < 9) && rule.wordTest[2] == 2)
@@ -336,6 +341,15 @@ bool SkipsRule(const SuggestionRule& rule, size_t length) {
 }
 
 }  // namespace
+
+std::optional<SuggestionRule> FirstRuleOfType(const SpellRequest& request, uint8_t type) {
+  const DictionaryState& state = *request.dictionaryState;
+  for (size_t i = 0; i < state.ruleCount; ++i) {
+    const SuggestionRule rule = ReadRule(state, i);
+    if (rule.type == type) return rule;
+  }
+  return std::nullopt;
+}
 
 std::vector<Prefix> GenerateCandidates(const SuggestionRule& rule, const SpellRequest& request) {
   CandidateList list(rule, request);
@@ -395,7 +409,9 @@ int16_t SuggestByRules(SpellRequest& request) {
     const int16_t before = request.suggestionCount;
     if (rule.type == 5) {
       (void)SuggestFromAlternates(request);
-    } else if (rule.type != 4) {
+    } else if (rule.type == 4) {
+      if (request.language != kLanguageEnglish) (void)SuggestFromAnalysis(word, request);
+    } else {
       const auto candidates = GenerateCandidates(rule, request);
       if (ScanCandidates(candidates, rule, request) == kSpellError) return kSpellNotFound;
     }

@@ -46,6 +46,24 @@ TEST(WordForms, FrenchPronounsFitTheirVerb) {
   EXPECT_EQ(Check(request, "l'ami"), kSpellCorrect);
   EXPECT_EQ(request.prefixText, "l'");
   EXPECT_EQ(Check(request, "parlex"), kSpellNotFound);
+  EXPECT_EQ(Check(request, "Parle-t-il"), kSpellCorrect);
+  EXPECT_EQ(Check(request, "PARLE-T-IL"), kSpellCorrect);
+  EXPECT_EQ(Check(request, "PARLE-t-il"), kSpellCorrected) << "the ending follows the verb";
+  EXPECT_EQ(request.suffixText, "-T-IL");
+}
+
+TEST(WordForms, AFoundWordTellsItsSpellingWhenBroken) {
+  std::vector<DictionaryWord> words = {{"stallampe"}, {"stalllampe"}};
+  MainDictionaryOptions options;
+  options.language = 13;
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, WriteScratch("13.dic", WriteMainDictionary(words, options).bytes),
+                        {}, 13, 0x10),
+            0);
+  EXPECT_EQ(Check(request, "stallampe"), kSpellCorrect);
+  EXPECT_EQ(request.changedWord, "stalllampe");
+  EXPECT_EQ(request.wordInfo & (kWordSpellingChanges | kWordChangeOptionB),
+            kWordSpellingChanges | kWordChangeOptionB);
 }
 
 TEST(WordForms, ItalianElisionWantsAFrontVowelAfterC) {

@@ -39,29 +39,37 @@ int Direction(std::span<const LongPoint> p, size_t k) {
   return from > to ? 1 : from < to ? -1 : 0;
 }
 
+// The turning vertices of one closed point list: the first once, every later one twice (it ends
+// one chain and starts the next), and the first again to close the last chain.
+struct MonotoneChainWork {
+  std::span<const LongPoint> points;
+  std::vector<size_t> indices;
+};
+
 // The chains of one closed point list: its maximal runs between local extremes of y. A
 // horizontal run at a turn ends the chain that arrives at it.
 std::vector<std::pair<size_t, size_t>> SplitMonotoneChains(std::span<const LongPoint> p) {
   const size_t n = p.size();
-  std::vector<std::pair<size_t, size_t>> chains;
+  MonotoneChainWork work{p, {}};
   size_t k = 0;
   while (k < n && Direction(p, k) == 0) ++k;
-  if (k == n) return chains;
+  if (k == n) return {};
   int current = Direction(p, k);
-  std::optional<size_t> first, previous;
   for (size_t cursor = k + 1; cursor <= n;) {
     size_t d = cursor;
     while (Direction(p, d) == 0) ++d;
     if (Direction(p, d) != current) {
-      const size_t turn = d % n;
-      if (previous) chains.emplace_back(*previous, turn);
-      if (!first) first = turn;
-      previous = turn;
+      work.indices.push_back(d % n);
+      if (work.indices.size() > 1) work.indices.push_back(d % n);
       current = Direction(p, d);
     }
     cursor = d + 1;
   }
-  chains.emplace_back(*previous, *first);
+  work.indices.push_back(work.indices.front());
+  std::vector<std::pair<size_t, size_t>> chains;
+  for (size_t i = 0; i + 1 < work.indices.size(); i += 2) {
+    chains.emplace_back(work.indices[i], work.indices[i + 1]);
+  }
   return chains;
 }
 
@@ -111,14 +119,18 @@ bool CPolygonFiller::FillPolyPolygon(std::span<const std::span<const LongPoint>>
   } catch (const std::bad_alloc&) {
     done = false;
   }
+  FreeWork();
+  return done;
+}
+
+void CPolygonFiller::FreeWork() {
   work_.clear();
   active_.clear();
-  return done;
 }
 
 bool CPolygonFiller::BuildChains() {
   size_t chains = 0;
-  for (SubPolygonWork& sub : work_) {
+  for (ChainList& sub : work_) {
     for (const auto& [start, end] : SplitMonotoneChains(sub.points)) {
       sub.chains.push_back({start, end});
     }
@@ -135,7 +147,7 @@ bool CPolygonFiller::BuildChains() {
 // Chains are consumed from their tops as the rows advance. Starting below the top of the shape,
 // the segments that lie wholly above the first row are passed over at once.
 void CPolygonFiller::SkipToRow(int64_t y) {
-  for (SubPolygonWork& sub : work_) {
+  for (ChainList& sub : work_) {
     const auto p = sub.points;
     const size_t n = p.size();
     for (Chain& chain : sub.chains) {
@@ -155,7 +167,7 @@ void CPolygonFiller::SkipToRow(int64_t y) {
 bool CPolygonFiller::ScanRows(int64_t first, int64_t last) {
   for (int64_t y = first; y <= last; ++y) {
     active_.clear();
-    for (SubPolygonWork& sub : work_) {
+    for (ChainList& sub : work_) {
       if (sub.chains.empty()) {
         if (!halfOpen_ && !sub.points.empty() && sub.points[0].y == y && !EmitFlatPolygon(sub, y)) {
           return false;
@@ -174,7 +186,7 @@ bool CPolygonFiller::ScanRows(int64_t first, int64_t last) {
   return true;
 }
 
-std::optional<CPolygonFiller::Edge> CPolygonFiller::EdgeAtRow(const SubPolygonWork& sub,
+std::optional<CPolygonFiller::Edge> CPolygonFiller::EdgeAtRow(const ChainList& sub,
                                                               const Chain& chain, int64_t y) const {
   if (chain.start == chain.end) return std::nullopt;
   const auto p = sub.points;
@@ -202,8 +214,7 @@ std::optional<CPolygonFiller::Edge> CPolygonFiller::EdgeAtRow(const SubPolygonWo
 
 // The edge's lower end lies on this row: the chain moves past every point on the row, widening
 // the range by each, and continues with the next segment down.
-void CPolygonFiller::AdvanceChain(const SubPolygonWork& sub, Chain& chain, int64_t y,
-                                  Edge& edge) const {
+void CPolygonFiller::AdvanceChain(const ChainList& sub, Chain& chain, int64_t y, Edge& edge) const {
   const auto p = sub.points;
   const size_t n = p.size();
   const auto widen = [&](const LongPoint& q) {
@@ -273,7 +284,7 @@ size_t CPolygonFiller::SpanEnd(size_t i, int64_t& spanRight) const {
   return closing + 1;
 }
 
-bool CPolygonFiller::EmitFlatPolygon(const SubPolygonWork& sub, int64_t y) {
+bool CPolygonFiller::EmitFlatPolygon(const ChainList& sub, int64_t y) {
   const LongRect r = PointsBounds(sub.points);
   return EmitSpan(r.left, r.right, static_cast<int32_t>(y));
 }

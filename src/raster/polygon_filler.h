@@ -51,7 +51,8 @@ class CPolygonFiller {
     size_t start = 0;
     size_t end = 0;
   };
-  struct SubPolygonWork {
+  // The y-monotone chains of one sub-polygon, consumed from their tops as the rows advance.
+  struct ChainList {
     std::span<const LongPoint> points;
     std::vector<Chain> chains;
   };
@@ -70,18 +71,19 @@ class CPolygonFiller {
   bool BuildChains();
   void SkipToRow(int64_t y);
   bool ScanRows(int64_t first, int64_t last);
-  std::optional<Edge> EdgeAtRow(const SubPolygonWork& sub, const Chain& chain, int64_t y) const;
-  void AdvanceChain(const SubPolygonWork& sub, Chain& chain, int64_t y, Edge& edge) const;
+  std::optional<Edge> EdgeAtRow(const ChainList& sub, const Chain& chain, int64_t y) const;
+  void AdvanceChain(const ChainList& sub, Chain& chain, int64_t y, Edge& edge) const;
   void InsertActiveEdge(const Edge& edge);
   bool EmitRowSpans(int64_t y);
   size_t SpanEnd(size_t i, int64_t& spanRight) const;
-  bool EmitFlatPolygon(const SubPolygonWork& sub, int64_t y);
+  bool EmitFlatPolygon(const ChainList& sub, int64_t y);
+  void FreeWork();
 
   bool winding_;
   bool halfOpen_;
   std::optional<std::pair<int32_t, int32_t>> clipRows_;
   LongRect bounds_ = kEmptyLongRect;
-  std::vector<SubPolygonWork> work_;
+  std::vector<ChainList> work_;
   std::vector<ActiveEdge> active_;
 };
 

@@ -20,11 +20,13 @@ void Transpose(std::span<LongPoint> points) {
 
 }  // namespace
 
+void CSpanChainList::FreeChain(PointArray& chain) { chain.Free(); }
+
 void CSpanChainList::InitPair(SpanChainPair& pair) {
   pair.pointCount = 0;
   pair.lastSpan = kEmptyLongRect;
-  pair.leftChain.Free();
-  pair.rightChain.Free();
+  FreeChain(pair.leftChain);
+  FreeChain(pair.rightChain);
 }
 
 bool CSpanChainList::AddSpan(const LongRect& given, int32_t yLimit) {

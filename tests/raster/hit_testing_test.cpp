@@ -1,4 +1,4 @@
-#include "raster/hit_test.h"
+#include "raster/hit_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,6 @@
 namespace crv {
 namespace {
 
-constexpr double kClampBound = 2147483647.0;
-
 bool Near(double value, double target, double tolerance) {
   const double difference = value - target;
   return difference >= -tolerance && difference <= tolerance;
@@ -23,6 +21,14 @@ template <class Rect>
 void Normalise(Rect& r) {
   if (r.right < r.left) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
+}
+
+// `RoundCoordinate` of a value that is not NaN.
+int32_t RoundFinite(double v) {
+  double r = v + (v >= 0 ? 0.5 : -0.5);
+  r = r > 2147483647.0 ? 2147483647.0 : r;
+  r = r < -2147483647.0 ? -2147483647.0 : r;
+  return static_cast<int32_t>(r);
 }
 
 LongPoint RoundPoint(double x, double y) { return {RoundCoordinate(x), RoundCoordinate(y)}; }
@@ -68,8 +74,17 @@ void MapPoints(std::span<LongPoint> points, const CMatrix& m, MatrixClass kind) 
       for (LongPoint& p : points) p = RoundPoint(p.x * m.a + m.tx, p.y * m.d + m.ty);
       return;
     case MatrixClass::General:
-      for (LongPoint& p : points) {
-        p = RoundPoint(p.x * m.a + p.y * m.c + m.tx, p.x * m.b + p.y * m.d + m.ty);
+      if (std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+          std::isfinite(m.tx) && std::isfinite(m.ty)) {
+        // Finite components give finite results: no NaN to look for.
+        for (LongPoint& p : points) {
+          p = {RoundFinite(p.x * m.a + p.y * m.c + m.tx),
+               RoundFinite(p.x * m.b + p.y * m.d + m.ty)};
+        }
+      } else {
+        for (LongPoint& p : points) {
+          p = RoundPoint(p.x * m.a + p.y * m.c + m.tx, p.x * m.b + p.y * m.d + m.ty);
+        }
       }
       return;
   }
@@ -200,14 +215,6 @@ bool ReadComponents(ByteStream& stream, double* components, int count) {
 }
 
 }  // namespace
-
-int32_t RoundCoordinate(double v) {
-  if (v > kClampBound) return 2147483647;
-  if (v < -kClampBound) return -2147483647;
-  if (v >= 0) return static_cast<int32_t>(v + 0.5);
-  if (v < 0) return static_cast<int32_t>(v - 0.5);
-  return 0;  // NaN
-}
 
 CMatrix MultiplyMatrix(const CMatrix& f, const CMatrix& s) {
   return {s.a * f.a + s.c * f.b, s.b * f.a + s.d * f.b,          s.a * f.c + s.c * f.d,

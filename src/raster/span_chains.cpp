@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/arithmetic.h"
 #include "geometry/simplify.h"
 
 namespace crv {
@@ -35,8 +36,9 @@ bool CSpanChainList::AddSpan(const LongRect& given, int32_t yLimit) {
     std::swap(span.left, span.top);
     std::swap(span.right, span.bottom);
   }
-  ++span.right;
-  ++span.bottom;
+  // Exclusive ends; the very last coordinate stays as it is.
+  span.right = SaturateAdd(span.right, 1);
+  span.bottom = SaturateAdd(span.bottom, 1);
 
   SpanChainPair* match = nullptr;
   SpanChainPair* free = nullptr;

@@ -177,7 +177,7 @@ bool CPolygonFiller::ScanRows(int64_t first, int64_t last) {
       for (Chain& chain : sub.chains) {
         std::optional<Edge> edge = EdgeAtRow(sub, chain, y);
         if (!edge) continue;
-        if (edge->reachedEnd) AdvanceChain(sub, chain, y, *edge);
+        if (edge->reachedEnd && !AdvanceChain(sub, chain, y, *edge)) continue;
         InsertActiveEdge(*edge);
       }
     }
@@ -212,9 +212,11 @@ std::optional<CPolygonFiller::Edge> CPolygonFiller::EdgeAtRow(const ChainList& s
   return edge;
 }
 
-// The edge's lower end lies on this row: the chain moves past every point on the row, widening
-// the range by each, and continues with the next segment down.
-void CPolygonFiller::AdvanceChain(const ChainList& sub, Chain& chain, int64_t y, Edge& edge) const {
+// The edge's lower end lies on this row: the chain moves past every point on the row and
+// continues with the next segment down. Inclusive, the row takes the pixels of both segments
+// and of every point passed; half-open, it belongs to the lower segment alone, and a chain that
+// ends here (at a lowest vertex) gives no edge.
+bool CPolygonFiller::AdvanceChain(const ChainList& sub, Chain& chain, int64_t y, Edge& edge) const {
   const auto p = sub.points;
   const size_t n = p.size();
   const auto widen = [&](const LongPoint& q) {
@@ -232,10 +234,18 @@ void CPolygonFiller::AdvanceChain(const ChainList& sub, Chain& chain, int64_t y,
       widen(p[chain.start]);
     }
   }
-  if (const std::optional<Edge> next = EdgeAtRow(sub, chain, y)) {
+  const std::optional<Edge> next = EdgeAtRow(sub, chain, y);
+  if (halfOpen_) {
+    if (!next) return false;
+    edge.xMin = next->xMin;
+    edge.xMax = next->xMax;
+    return true;
+  }
+  if (next) {
     edge.xMin = std::min(edge.xMin, next->xMin);
     edge.xMax = std::max(edge.xMax, next->xMax);
   }
+  return true;
 }
 
 void CPolygonFiller::InsertActiveEdge(const Edge& edge) {

@@ -1,6 +1,9 @@
 // Scan conversion of integer poly-polygons into horizontal spans, by the alternate (even-odd) or
 // the winding (nonzero) rule, under the half-open convention of GDI polygons (the right end and
 // the bottom row are not painted) or the inclusive one (every pixel an edge passes through is).
+// Half-open, a row through a vertex belongs to the segment below it and a shape ends above the
+// row of a lowest vertex, so that shapes that share an edge share no pixel; horizontal edges
+// then paint nothing of their own.
 //
 // Each sub-polygon is cut into y-monotone chains; on every row each chain gives the piece of edge
 // that crosses it, and the pieces, sorted by x, pair up by the fill rule. A vertex that is not a
@@ -72,7 +75,8 @@ class CPolygonFiller {
   void SkipToRow(int64_t y);
   bool ScanRows(int64_t first, int64_t last);
   std::optional<Edge> EdgeAtRow(const ChainList& sub, const Chain& chain, int64_t y) const;
-  void AdvanceChain(const ChainList& sub, Chain& chain, int64_t y, Edge& edge) const;
+  // False when the chain gives no edge on this row after all.
+  bool AdvanceChain(const ChainList& sub, Chain& chain, int64_t y, Edge& edge) const;
   void InsertActiveEdge(const Edge& edge);
   bool EmitRowSpans(int64_t y);
   size_t SpanEnd(size_t i, int64_t& spanRight) const;

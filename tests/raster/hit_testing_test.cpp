@@ -81,12 +81,9 @@ TEST(ElementFills, ListsAndElementsFillTheirFlattenedOutlines) {
         return true;
       },
       {.winding = false, .halfOpen = true}, Ring()));
-  // Above the hole, beside it left and right, below it. The hole's horizontal edges paint their
-  // own rows, as the filler's edges include both ends.
-  EXPECT_EQ(rects.front(), (LongRect{0, 0, 99, 30}));
-  EXPECT_EQ(rects[1], (LongRect{0, 31, 29, 69}));
-  EXPECT_EQ(rects[2], (LongRect{70, 31, 99, 69}));
-  EXPECT_EQ(rects.back(), (LongRect{0, 70, 99, 99}));
+  // Above the hole, beside it left and right, below it.
+  EXPECT_EQ(rects, (std::vector<LongRect>{
+                       {0, 0, 99, 29}, {0, 30, 29, 69}, {70, 30, 99, 69}, {0, 70, 99, 99}}));
   int polygons = 0;
   ASSERT_TRUE(FillElementListPainter(
       [&](std::span<const LongPoint> points) {

@@ -153,6 +153,14 @@ typedef int (*FONTENUMPROC)(const ENUMLOGFONT* font, const NEWTEXTMETRIC* metric
    the screen. It is the GDI module's ordinal 300, where the PostScript code looks for it. */
 typedef int (*TRUETYPEENUMPROC)(const char* family, FONTENUMPROC callback, intptr_t data);
 
+/* A PostScript font program for a logical font, of any size: a Type 3 font of its outlines named
+   `postScriptName`, whose characters are the bytes of the text's code page, in a new global
+   block; 0 when there is none, as for double-byte character sets. The reserved words are 0 and
+   `work` is the callee's. The module "OUTLPS" offers it as its ordinal 2. */
+typedef HGLOBAL (*OUTLINEFONTPROC)(const LOGFONT* font, const char* postScriptName,
+                                   uint16_t reserved1, uint16_t reserved2, uint16_t reserved3,
+                                   uint16_t* work);
+
 /* 16.16 fixed point: value + fract / 65536. */
 typedef struct FIXED {
   uint16_t fract;
@@ -242,6 +250,43 @@ CRV_API HFONT CreateFontIndirect(const LOGFONT* font);
    system has faces that stand in for them. Answers the last callback result, 0 for none. */
 CRV_API int EnumFontFamilies(HDC dc, const char* family, FONTENUMPROC callback, intptr_t data);
 CRV_API int EnumTrueTypeFamilies(const char* family, FONTENUMPROC callback, intptr_t data);
+
+CRV_API HGLOBAL OutlineFontToPostScript(const LOGFONT* font, const char* postScriptName,
+                                        uint16_t reserved1, uint16_t reserved2, uint16_t reserved3,
+                                        uint16_t* work);
+
+/* The type manager "ATM", absent until a program registers it with RegisterTypeManager. It knows
+   the Type 1 faces that atm.ini lists in its section [Fonts]: a key is a face name, followed by
+   ",BOLD", ",ITALIC" or ",BOLDITALIC" for those styles, and its value is "metrics file,outline
+   file", both absolute paths. Its ten entry points are found by name:
+     "ATMGetVersion"     ATMGETVERSIONPROC
+     "ATMFontAvailable"  ATMFONTAVAILABLEPROC: whether it has the face in that style
+     "ATMXYShowText"     ATMXYSHOWTEXTPROC: TextOut with the selected font
+     "ATMGetOutline"     ATMGETOUTLINEPROC: a character of the selected font as a path, through
+                         `matrix`, which maps the em square (y up) to device units
+     "ATMFillStart", "ATMFillMoveTo", "ATMFillLineTo", "ATMFillCurveTo", "ATMFillClosePath",
+     "ATMFillEnd"        a path in 16.16 device units, filled in the text colour by the non-zero
+                         rule when it ends.
+   Each answers nonzero on success. */
+typedef int (*ATMPOINTPROC)(const POINTFX* point, intptr_t data);
+typedef int (*ATMCURVEPROC)(const POINTFX* control1, const POINTFX* control2, const POINTFX* end,
+                            intptr_t data);
+typedef int (*ATMCLOSEPROC)(intptr_t data);
+typedef uint16_t (*ATMGETVERSIONPROC)(void);
+typedef int (*ATMFONTAVAILABLEPROC)(const char* face, int16_t weight, uint8_t italic,
+                                    uint8_t underline, uint8_t strikeOut, bool* scratch);
+typedef int (*ATMXYSHOWTEXTPROC)(HDC dc, int32_t x, int32_t y, const char* text, int count);
+typedef int (*ATMGETOUTLINEPROC)(HDC dc, unsigned character, const MAT2* matrix,
+                                 ATMPOINTPROC moveTo, ATMPOINTPROC lineTo, ATMCURVEPROC curveTo,
+                                 ATMCLOSEPROC closePath, intptr_t data);
+typedef int (*ATMFILLSTARTPROC)(HDC dc);
+typedef int (*ATMFILLPOINTPROC)(const POINTFX* point);
+typedef int (*ATMFILLCURVEPROC)(const POINTFX* control1, const POINTFX* control2,
+                                const POINTFX* end);
+typedef int (*ATMFILLPROC)(void);
+
+/* Makes the module "ATM" available, or withdraws it. */
+CRV_API bool RegisterTypeManager(bool available);
 
 /* The metrics and the face name of the font selected in the device context. GetTextFace copies at
    most size - 1 characters and a terminator; it answers the number copied, or 0. */

@@ -62,8 +62,8 @@ class EllipseWalk {
 
   bool Run() {
     if (a_ == 0 && b_ == 0) return false;
-    if (b_ == 0) return Row();
-    if (a_ == 0) return Column();
+    if (b_ == 0) return Line(true);
+    if (a_ == 0) return Line(false);
     SetUpGates();
     for (;;) {
       if (WalkQuadrant()) return last_;
@@ -82,22 +82,20 @@ class EllipseWalk {
     return Emit(x1, y1);
   }
 
-  bool Row() {
+  // A box one unit high (`row`) or wide: two points, in arc mode clipped to the span of the
+  // ends that lie on its axis.
+  bool Line(bool row) {
     if (!arc_) return EmitPair(left_, top_, right_, bottom_);
-    const LongPoint s = start_.y != cy_ ? LongPoint{cx_, cy_} : start_;
-    const LongPoint e = end_.y != cy_ ? LongPoint{cx_, cy_} : end_;
-    const int64_t l = std::max<int64_t>(left_, std::min(s.x, e.x));
-    const int64_t r = std::min<int64_t>(right_, std::max(s.x, e.x)) + 1;
-    return EmitPair(l, top_, r, bottom_);
-  }
-
-  bool Column() {
-    if (!arc_) return EmitPair(left_, top_, right_, bottom_);
-    const LongPoint s = start_.x != cx_ ? LongPoint{cx_, cy_} : start_;
-    const LongPoint e = end_.x != cx_ ? LongPoint{cx_, cy_} : end_;
-    const int64_t t = std::max<int64_t>(top_, std::min(s.y, e.y));
-    const int64_t b = std::min<int64_t>(bottom_, std::max(s.y, e.y)) + 1;
-    return EmitPair(left_, t, right_, b);
+    const LongPoint c{cx_, cy_};
+    const auto on_axis = [&](const LongPoint& p) {
+      return (row ? p.y == cy_ : p.x == cx_) ? p : c;
+    };
+    const LongPoint s = on_axis(start_), e = on_axis(end_);
+    const auto along = [row](const LongPoint& p) { return int64_t{row ? p.x : p.y}; };
+    const int64_t low = std::max<int64_t>(row ? left_ : top_, std::min(along(s), along(e)));
+    const int64_t high =
+        std::min<int64_t>(row ? right_ : bottom_, std::max(along(s), along(e))) + 1;
+    return row ? EmitPair(low, top_, high, bottom_) : EmitPair(left_, low, right_, high);
   }
 
   LongPoint ExactPoint(const LongPoint& direction) const {

@@ -105,7 +105,7 @@ class CubicFitter {
  public:
   CubicFitter(PointArray& out, int32_t tolerance) : out_(out), tolerance_(tolerance) {}
 
-  bool Fit(std::span<const LongPoint> run, DoublePoint t1, DoublePoint t2) {
+  bool FitCubic(std::span<const LongPoint> run, DoublePoint t1, DoublePoint t2) {
     const size_t m = run.size();
     if (m < 2) return true;
     if (m == 2) return AppendPoints(out_, ThirdsOfChord(run[0], run[1]));
@@ -124,7 +124,7 @@ class CubicFitter {
     if (m <= kAlwaysAcceptedRun || worst <= tolerance_ || split == 0)
       return AppendPoints(out_, fit.points);
     const DoublePoint tangent = Direction(run[split - 1], run[split + 1]);
-    return Fit(run.first(split + 1), t1, tangent) && Fit(run.subspan(split), tangent, t2);
+    return FitCubic(run.first(split + 1), t1, tangent) && FitCubic(run.subspan(split), tangent, t2);
   }
 
  private:
@@ -172,8 +172,8 @@ bool FitBetweenCorners(PointArray& out, std::span<const LongPoint> p,
   // The tangent across the closing point of a closed list.
   const DoublePoint across = Direction(p[n - 2], p[1]);
   if (corners.empty()) {
-    if (p[0] == p[n - 1]) return fitter.Fit(p, across, across);
-    return fitter.Fit(p, Direction(p[0], p[1]), Direction(p[n - 2], p[n - 1]));
+    if (p[0] == p[n - 1]) return fitter.FitCubic(p, across, across);
+    return fitter.FitCubic(p, Direction(p[0], p[1]), Direction(p[n - 2], p[n - 1]));
   }
   std::vector<size_t> stops;
   for (const int32_t corner : corners) stops.push_back(corner == kClosedMarker ? 0 : corner);
@@ -187,7 +187,7 @@ bool FitBetweenCorners(PointArray& out, std::span<const LongPoint> p,
     if (d <= c) continue;
     const DoublePoint start = smooth_closure && c == 0 ? across : Direction(p[c], p[c + 1]);
     const DoublePoint end = smooth_closure && d == n - 1 ? across : Direction(p[d - 1], p[d]);
-    ok = fitter.Fit(p.subspan(c, d - c + 1), start, end);
+    ok = fitter.FitCubic(p.subspan(c, d - c + 1), start, end);
   }
   return ok;
 }

@@ -146,20 +146,27 @@ void SetArcElement(CGraphicElement& e, const LongRect& rect, LongPoint start, Lo
   e.pie = pie;
 }
 
+namespace {
+
+// Resets the element to a point kind holding `points`.
+bool SetPoints(CGraphicElement& e, Kind kind, std::span<const LongPoint> points, bool closed) {
+  Reset(e, kind);
+  e.closed = closed;
+  return AppendPoints(e.points, points);
+}
+
+}  // namespace
+
 bool SetBezierElement(CGraphicElement& e, std::span<const LongPoint> points, bool closed,
                       uint16_t segmentPoints) {
-  Reset(e, Kind::Bezier);
-  e.closed = closed;
   e.segmentPoints = segmentPoints;
-  return AppendPoints(e.points, points);
+  return SetPoints(e, Kind::Bezier, points, closed);
 }
 
 bool SetSplineElement(CGraphicElement& e, std::span<const LongPoint> points, bool closed,
                       uint16_t subtype) {
-  Reset(e, Kind::Spline);
-  e.closed = closed;
   e.subtype = subtype;
-  return AppendPoints(e.points, points);
+  return SetPoints(e, Kind::Spline, points, closed);
 }
 
 void SetEllipseElement(CGraphicElement& e, const LongRect& rect) {
@@ -169,9 +176,7 @@ void SetEllipseElement(CGraphicElement& e, const LongRect& rect) {
 }
 
 bool SetPolylineElement(CGraphicElement& e, std::span<const LongPoint> points, bool closed) {
-  Reset(e, Kind::Polyline);
-  e.closed = closed;
-  return AppendPoints(e.points, points);
+  return SetPoints(e, Kind::Polyline, points, closed);
 }
 
 bool SetRegularPolygonElement(CGraphicElement& e, const LongPoint& centre,

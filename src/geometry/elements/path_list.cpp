@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "base/arithmetic.h"
 #include "geometry/curves/shape_to_bezier.h"
@@ -149,7 +150,12 @@ bool FigureToPolygonElement(CGraphicElement& out, bool close, bool apply_matrice
       !AppendPointMerged(polygon, polygon.front()))
     return false;
   if (polygon.size() < 2) return true;
-  if (polygon.size() >= 4) return SetPolylineElement(out, polygon.points(), close);
+  if (polygon.size() >= 4) {
+    // The polygon's storage becomes the element's.
+    if (!SetPolylineElement(out, {}, close)) return false;
+    out.points = std::move(polygon);
+    return true;
+  }
   polygon.Truncate(RemoveDuplicatePoints(polygon.points()));
   if (polygon.size() < 2) return true;
   // Two points make a line, which is never closed.

@@ -2,6 +2,13 @@
 
 namespace crv::platform::fonts {
 
+std::array<DesignPoint, 3> ConicAsCubic(DesignPoint from, DesignPoint control, DesignPoint to) {
+  auto twoThirds = [&](DesignPoint end) {
+    return DesignPoint{end.x + (control.x - end.x) * 2 / 3, end.y + (control.y - end.y) * 2 / 3};
+  };
+  return {twoThirds(from), twoThirds(to), to};
+}
+
 DesignOutline Transformed(const DesignOutline& outline, const Affine& transform) {
   DesignOutline result = outline;
   for (Contour& contour : result.contours) {

@@ -53,6 +53,10 @@ struct DesignOutline {
   std::vector<Contour> contours;
 };
 
+// The controls and end of the cubic that is the quadratic from `from` through `control` to `to`.
+CRV_FONT_ENGINE std::array<DesignPoint, 3> ConicAsCubic(DesignPoint from, DesignPoint control,
+                                                        DesignPoint to);
+
 // The outline through `transform`, which an affine map keeps exact for every kind of segment.
 CRV_FONT_ENGINE DesignOutline Transformed(const DesignOutline& outline, const Affine& transform);
 

@@ -24,8 +24,6 @@ TextDeviceFinder& Finder() {
   return finder;
 }
 
-TextDevice* DeviceOf(HDC dc) { return Finder() && dc ? Finder()(dc) : nullptr; }
-
 // A size in logical units as device units; a size that is not 0 stays so.
 int32_t ToDeviceSize(int32_t size, double scale) {
   const int32_t scaled = RoundToInt32(size * scale);
@@ -70,6 +68,8 @@ TEXTMETRIC LogicalMetrics(const TEXTMETRIC& device, double scaleX, double scaleY
 
 void SetTextDeviceFinder(TextDeviceFinder finder) { Finder() = finder; }
 
+TextDevice* FindTextDevice(HDC dc) { return Finder() && dc ? Finder()(dc) : nullptr; }
+
 std::shared_ptr<RealizedFont> RealizeSelectedFont(const TextDevice& device) {
   LOGFONT font = device.SelectedFont();
   font.lfHeight = ToDeviceSize(font.lfHeight, device.ScaleY());
@@ -84,14 +84,14 @@ using namespace crv::platform::fonts;
 
 int EnumFontFamilies(HDC dc, const char* family, FONTENUMPROC callback, intptr_t data) {
   return OrFailure([&] {
-    const TextDevice* device = DeviceOf(dc);
+    const TextDevice* device = FindTextDevice(dc);
     return device ? EnumerateFamilies(family, callback, data, device->Resolution()) : 0;
   });
 }
 
 bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
   return OrFailure([&] {
-    const TextDevice* device = DeviceOf(dc);
+    const TextDevice* device = FindTextDevice(dc);
     const auto font = device && metrics ? RealizeSelectedFont(*device) : nullptr;
     if (!font) return false;
     *metrics = LogicalMetrics(font->Metrics(), device->ScaleX(), device->ScaleY());
@@ -101,7 +101,7 @@ bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
 
 int GetTextFace(HDC dc, int size, char* face) {
   return OrFailure([&] {
-    const TextDevice* device = DeviceOf(dc);
+    const TextDevice* device = FindTextDevice(dc);
     const auto font = device && face && size > 0 ? RealizeSelectedFont(*device) : nullptr;
     if (!font) return 0;
     const size_t length = std::min(font->FaceName().size(), static_cast<size_t>(size) - 1);
@@ -113,7 +113,7 @@ int GetTextFace(HDC dc, int size, char* face) {
 
 bool GetTextExtentPoint(HDC dc, const char* text, int count, SIZE* size) {
   return OrFailure([&] {
-    const TextDevice* device = DeviceOf(dc);
+    const TextDevice* device = FindTextDevice(dc);
     const auto characters = TextOf(text, count);
     const auto font = device && size && characters ? RealizeSelectedFont(*device) : nullptr;
     if (!font) return false;
@@ -135,7 +135,7 @@ uint32_t GetTextExtent(HDC dc, const char* text, int count) {
 
 bool GetCharWidth(HDC dc, unsigned first, unsigned last, int32_t* widths) {
   return OrFailure([&] {
-    const TextDevice* device = DeviceOf(dc);
+    const TextDevice* device = FindTextDevice(dc);
     if (!device || !widths || first > last || last > kMaxCharacterCode) return false;
     const auto font = RealizeSelectedFont(*device);
     if (!font) return false;
@@ -148,7 +148,7 @@ bool GetCharWidth(HDC dc, unsigned first, unsigned last, int32_t* widths) {
 uint32_t GetGlyphOutline(HDC dc, unsigned character, unsigned format, GLYPHMETRICS* metrics,
                          uint32_t size, void* buffer, const MAT2* matrix) {
   return OrFailure([&] {
-    const TextDevice* device = DeviceOf(dc);
+    const TextDevice* device = FindTextDevice(dc);
     const auto font = device ? RealizeSelectedFont(*device) : nullptr;
     if (!font) return GDI_ERROR;
     return GlyphOutline(*font, character, format, metrics, size, buffer, matrix);
@@ -158,7 +158,7 @@ uint32_t GetGlyphOutline(HDC dc, unsigned character, unsigned format, GLYPHMETRI
 bool ExtTextOut(HDC dc, int32_t x, int32_t y, unsigned options, const RECT* rectangle,
                 const char* text, unsigned count, const int32_t* advances) {
   return OrFailure([&] {
-    TextDevice* device = DeviceOf(dc);
+    TextDevice* device = FindTextDevice(dc);
     if (!device || (!text && count > 0)) return false;
     const auto font = RealizeSelectedFont(*device);
     if (!font) return false;

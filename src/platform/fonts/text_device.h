@@ -44,6 +44,9 @@ using TextDeviceFinder = TextDevice* (*)(HDC dc);
 // a live device context.
 CRV_FONT_ENGINE void SetTextDeviceFinder(TextDeviceFinder finder);
 
+// The device of a live device context, else null.
+[[nodiscard]] CRV_FONT_ENGINE TextDevice* FindTextDevice(HDC dc);
+
 // The font selected in the device, realised in its device units.
 [[nodiscard]] CRV_FONT_ENGINE std::shared_ptr<RealizedFont> RealizeSelectedFont(
     const TextDevice& device);

@@ -249,6 +249,16 @@ struct LineSnapshot {
   std::vector<TextLine> lines;
 };
 
+// The numbers an object was stored with, until its links are resolved.
+struct StoredLinks {
+  uint32_t number = 0;
+  uint32_t next = 0;
+  uint32_t previous = 0;
+  uint32_t text = 0;
+  uint32_t defaultFormatKey = 0;
+  bool resolved = false;
+};
+
 struct TextEngine {
   TextEngine();
   ~TextEngine();
@@ -270,10 +280,12 @@ struct TextEngine {
   // Every live object of the instance; a handle is valid only when it is here.
   std::unordered_map<const EngineObjectHeader*, std::unique_ptr<EngineObjectHeader>> objects;
   std::vector<EngineObjectHeader*> indexTable;
+  std::unordered_map<const EngineObjectHeader*, StoredLinks> stored;
   bool reading = false;
   uint32_t objectCounter = 0;
 
   MeasuringState measuring;
+  std::vector<GlyphEntry> drawScratch;
   std::vector<int32_t> widthCache;
   ComposerState composer;
   LineSnapshot snapshot;
@@ -365,6 +377,8 @@ int16_t TELoadFrame(TextEngine& engine, uintptr_t hostData, TextFrame** frame,
                     StreamProcedure procedure, uintptr_t data);
 int16_t TEResolveObject(TextEngine& engine, EngineObjectHeader* object);
 int16_t TEEndRead(TextEngine& engine, const FrameUpdate** updates);
+// Destroys every object of an abandoned read and frees the index table.
+int16_t TEAbandonRead(TextEngine& engine);
 
 // Drawing.
 int16_t TEDrawFrame(TextEngine& engine, TextFrame* frame, void* context);

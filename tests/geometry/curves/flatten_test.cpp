@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/curves/ellipse16.h"
 #include "geometry/curves/ellipse_walk.h"
 #include "geometry/curves/fit.h"
 #include "geometry/curves/regular_polygon.h"
@@ -85,6 +86,33 @@ TEST(EllipseWalk, PointAtAngleIsOnTheEllipse) {
   EXPECT_EQ(EllipsePointAt(200, 100, 0, 900), (LongPoint{0, -100}));
 }
 
+TEST(Ellipse16, ArcsStepByTenthsOfADegree) {
+  Points points;
+  const auto collect = [&](int32_t x, int32_t y) {
+    points.push_back({x, y});
+    return true;
+  };
+  LongPoint axes;
+  Ellipse16 ellipse = EllipseSetup16({0, 0, 201, 101}, &axes, 0, 0, 0);
+  EXPECT_EQ(axes, (LongPoint{100, 50}));
+  EXPECT_EQ(ellipse.centre, (LongPoint{100, 50}));
+  ASSERT_TRUE(EllipseArc16(collect, ellipse, {0, 0, 201, 101}, 0, 900, 0, 0, 0));
+  ASSERT_EQ(points.size(), 91u);
+  EXPECT_EQ(points.front(), (LongPoint{201, 50}));
+  EXPECT_EQ(points.back(), (LongPoint{100, 0}));
+  points.clear();
+  ASSERT_TRUE(EllipseArc16Back(collect, ellipse, 905, 0, 0));
+  EXPECT_EQ(points.size(), 93u);
+  EXPECT_EQ(points.back(), (LongPoint{201, 50}));
+  points.clear();
+  ASSERT_TRUE(EllipseQuadrant16(collect, ellipse, 0));
+  ASSERT_EQ(points.size(), 91u);
+  EXPECT_EQ(points.front(), (LongPoint{100, 0}));
+  EXPECT_EQ(points.back(), (LongPoint{0, 50}));
+  const Ellipse16 turned = EllipseSetup16({0, 0, 200, 100}, nullptr, 900, 0, 0);
+  EXPECT_EQ(turned.centre, (LongPoint{50, -100}));
+}
+
 TEST(RegularPolygons, VerticesGoRoundAndClose) {
   PointArray square;
   ASSERT_TRUE(RegularPolygonPoints(square, {0, 0}, {100, 0}, 4, false));
@@ -101,6 +129,10 @@ TEST(RegularPolygons, VerticesGoRoundAndClose) {
   PointArray degenerate;
   ASSERT_TRUE(RegularPolygonPoints(degenerate, {5, 5}, {5, 5}, 6, false));
   EXPECT_EQ(PointsOf(degenerate), (Points{{5, 5}}));
+  PointArray full(Points(kMaxPointCount, LongPoint{}));
+  ASSERT_EQ(full.size(), kMaxPointCount);
+  EXPECT_FALSE(RegularPolygonPoints(full, {0, 0}, {100, 0}, 4, false));
+  EXPECT_FALSE(StarPolygonPoints(full, {0, 0}, {100, 0}, 4, 10));
   PointArray two;
   ASSERT_TRUE(RegularPolygonPoints(two, {0, 0}, {9, 0}, 2, false));
   EXPECT_EQ(PointsOf(two), (Points{{0, 0}, {9, 0}}));

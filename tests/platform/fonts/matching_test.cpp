@@ -8,6 +8,7 @@
 #include "crvrendr/system.h"
 #include "platform/fonts/font_enumeration.h"
 #include "platform/fonts/realized_font.h"
+#include "platform/fonts/stock_fonts.h"
 #include "support/platform/logical_font.h"
 
 namespace crv::platform::fonts {
@@ -123,6 +124,23 @@ TEST(FaceMatching, AMissingFaceFallsBackOnOneThatExists) {
     EXPECT_EQ(font->FaceName(), font->Face().File().family);
     EXPECT_GT(font->Extent("Hello").cx, 40);
     EXPECT_FALSE(font->Mask('H').bits.empty());
+  }
+}
+
+TEST(FaceMatching, StockFontsFallBackOnFacesOfTheirPitch) {
+  const struct {
+    StockFont stock;
+    bool fixed;
+    int32_t height;
+  } cases[] = {{StockFont::System, false, 16},       {StockFont::SystemFixed, true, 15},
+               {StockFont::OemFixed, true, 12},      {StockFont::AnsiFixed, true, 13},
+               {StockFont::AnsiVariable, false, 13}, {StockFont::DeviceDefault, false, 16}};
+  for (const auto& [stock, fixed, height] : cases) {
+    auto font = RealizedFont::Realize(StockFontLogical(stock), {});
+    ASSERT_TRUE(font);
+    EXPECT_EQ((font->Metrics().tmPitchAndFamily & TMPF_FIXED_PITCH) == 0, fixed)
+        << font->FaceName();
+    EXPECT_EQ(font->Metrics().tmHeight, height);
   }
 }
 

@@ -5,48 +5,16 @@
 
 #include "crvrendr/fonts.h"
 #include "platform/fonts/text_device.h"
-#include "support/platform/logical_font.h"
+#include "support/platform/fake_text_device.h"
 
 namespace crv::platform::fonts {
 namespace {
 
-using test::Logical;
-
-// A context whose logical unit is two device units down and across, with its origin at (100, 0).
-class HalfScaleDevice final : public TextDevice {
- public:
-  LOGFONT font = Logical({.height = -500});
-  unsigned alignment = TA_TOP;
-  LogicalPoint position;
-  std::vector<TextLayout> drawn;
-
-  LOGFONT SelectedFont() const override { return font; }
-  DeviceResolution Resolution() const override { return {}; }
-  double ScaleX() const override { return 2; }
-  double ScaleY() const override { return 2; }
-  DevicePoint ToDevice(LogicalPoint p) const override { return {100 + 2.0 * p.x, 2.0 * p.y}; }
-  LogicalPoint ToLogical(DevicePoint p) const override {
-    return {static_cast<int32_t>((p.x - 100) / 2), static_cast<int32_t>(p.y / 2)};
-  }
-  unsigned TextAlign() const override { return alignment; }
-  LogicalPoint CurrentPosition() const override { return position; }
-  void MoveTo(LogicalPoint p) override { position = p; }
-  bool DrawText(const TextLayout& layout, unsigned, const RECT*) override {
-    drawn.push_back(layout);
-    return true;
-  }
-};
-
-HalfScaleDevice theDevice;
-const HDC kDevice = reinterpret_cast<HDC>(&theDevice);
-
 class TextCalls : public testing::Test {
  protected:
-  TextCalls() {
-    theDevice = HalfScaleDevice();
-    SetTextDeviceFinder([](HDC dc) -> TextDevice* { return dc == kDevice ? &theDevice : nullptr; });
-  }
-  ~TextCalls() override { SetTextDeviceFinder(nullptr); }
+  test::FakeTextDevice theDevice;
+  test::ScopedTextDevice scope{theDevice};
+  const HDC kDevice = test::ScopedTextDevice::Handle();
 };
 
 TEST_F(TextCalls, MeasureInLogicalUnits) {
@@ -85,7 +53,7 @@ TEST_F(TextCalls, DrawAtTheMappedPointAndFollowTheCurrentPosition) {
 }
 
 TEST_F(TextCalls, FailWithoutADeviceContextOrWithBadArguments) {
-  const HDC stranger = reinterpret_cast<HDC>(&theDevice.position);
+  const HDC stranger = test::ScopedTextDevice::Stranger();
   TEXTMETRIC metrics{};
   SIZE size{};
   int32_t widths[2];

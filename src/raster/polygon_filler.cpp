@@ -111,8 +111,10 @@ bool CPolygonFiller::FillPolyPolygon(std::span<const std::span<const LongPoint>>
   try {
     work_.reserve(subPolygons.size());
     for (const auto& sub : subPolygons) work_.push_back({sub, {}});
-    done = BuildChains();
-    if (done) {
+    // Every row looks at every chain: a shape beyond the work limit is refused, not scanned.
+    const int64_t rows = std::max<int64_t>(0, last - first + 1);
+    const auto chains = static_cast<int64_t>(std::max<size_t>(BuildChains(), 1));
+    if (rows <= kMaxFillWork / chains) {
       SkipToRow(first);
       done = ScanRows(first, last);
     }
@@ -128,20 +130,17 @@ void CPolygonFiller::FreeWork() {
   active_.clear();
 }
 
-bool CPolygonFiller::BuildChains() {
+size_t CPolygonFiller::BuildChains() {
   size_t chains = 0;
   for (ChainList& sub : work_) {
     for (const auto& [start, end] : SplitMonotoneChains(sub.points)) {
       sub.chains.push_back({start, end});
     }
+    // A sub-polygon without chains is still looked at on every row.
     chains += std::max<size_t>(sub.chains.size(), 1);
   }
   active_.reserve(16);
-  const int64_t rows = std::max<int64_t>(0, int64_t{bounds_.bottom} - bounds_.top + 1);
-  const int64_t clipped =
-      clipRows_ ? std::max<int64_t>(0, int64_t{clipRows_->second} - clipRows_->first + 1) : rows;
-  return std::min(rows, clipped) <=
-         kMaxFillWork / static_cast<int64_t>(std::max<size_t>(chains, 1));
+  return chains;
 }
 
 // Chains are consumed from their tops as the rows advance. Starting below the top of the shape,

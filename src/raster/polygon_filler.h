@@ -71,7 +71,8 @@ class CPolygonFiller {
     int64_t xMax = 0;
   };
 
-  bool BuildChains();
+  // The number of chains, counting one for a sub-polygon without any.
+  size_t BuildChains();
   void SkipToRow(int64_t y);
   bool ScanRows(int64_t first, int64_t last);
   std::optional<Edge> EdgeAtRow(const ChainList& sub, const Chain& chain, int64_t y) const;

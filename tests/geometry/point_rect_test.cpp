@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/elements/element.h"
-#include "geometry/matrix.h"
-#include "geometry/poly_polygon.h"
-#include "geometry/wide_math.h"
-
 namespace crv {
 namespace {
 

@@ -23,12 +23,24 @@ void Normalise(Rect& r) {
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
 }
 
-// `RoundCoordinate` of a value that is not NaN.
-int32_t RoundFinite(double v) {
-  double r = v + (v >= 0 ? 0.5 : -0.5);
-  r = r > 2147483647.0 ? 2147483647.0 : r;
-  r = r < -2147483647.0 ? -2147483647.0 : r;
-  return static_cast<int32_t>(r);
+// x' and y' side by side, two doubles at a time: the same operations in the same order as
+// `RoundPoint` of the general formula, for a matrix whose components are all finite (so that no
+// result is NaN).
+using Double2 = double __attribute__((vector_size(16)));
+using Int2 = int32_t __attribute__((vector_size(8)));
+
+void MapFinite(std::span<LongPoint> points, const CMatrix& m) {
+  const Double2 ab{m.a, m.b}, cd{m.c, m.d}, t{m.tx, m.ty};
+  const Double2 half{0.5, 0.5}, zero{0, 0}, high{2147483647.0, 2147483647.0};
+  for (LongPoint& p : points) {
+    const Double2 x{double(p.x), double(p.x)}, y{double(p.y), double(p.y)};
+    const Double2 v = x * ab + y * cd + t;
+    Double2 r = v >= zero ? v + half : v - half;
+    r = r > high ? high : r;
+    r = r < -high ? -high : r;
+    const Int2 rounded = __builtin_convertvector(r, Int2);
+    p = std::bit_cast<LongPoint>(rounded);
+  }
 }
 
 LongPoint RoundPoint(double x, double y) { return {RoundCoordinate(x), RoundCoordinate(y)}; }
@@ -76,11 +88,7 @@ void MapPoints(std::span<LongPoint> points, const CMatrix& m, MatrixClass kind) 
     case MatrixClass::General:
       if (std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
           std::isfinite(m.tx) && std::isfinite(m.ty)) {
-        // Finite components give finite results: no NaN to look for.
-        for (LongPoint& p : points) {
-          p = {RoundFinite(p.x * m.a + p.y * m.c + m.tx),
-               RoundFinite(p.x * m.b + p.y * m.d + m.ty)};
-        }
+        MapFinite(points, m);
       } else {
         for (LongPoint& p : points) {
           p = RoundPoint(p.x * m.a + p.y * m.c + m.tx, p.x * m.b + p.y * m.d + m.ty);

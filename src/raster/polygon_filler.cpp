@@ -128,6 +128,9 @@ bool CPolygonFiller::FillPolyPolygon(std::span<const std::span<const LongPoint>>
 void CPolygonFiller::FreeWork() {
   work_.clear();
   active_.clear();
+  schedule_.clear();
+  live_.clear();
+  flat_.clear();
 }
 
 size_t CPolygonFiller::BuildChains() {
@@ -163,23 +166,56 @@ void CPolygonFiller::SkipToRow(int64_t y) {
   }
 }
 
+void CPolygonFiller::ScheduleChains() {
+  schedule_.clear();
+  flat_.clear();
+  for (size_t s = 0; s < work_.size(); ++s) {
+    const ChainList& sub = work_[s];
+    if (sub.chains.empty() && !sub.points.empty()) flat_.push_back(s);
+    for (size_t c = 0; c < sub.chains.size(); ++c) {
+      const int64_t a = sub.points[sub.chains[c].start].y, b = sub.points[sub.chains[c].end].y;
+      schedule_.push_back({s, c, std::min(a, b), std::max(a, b), schedule_.size()});
+    }
+  }
+  std::stable_sort(schedule_.begin(), schedule_.end(),
+                   [](const ScheduledChain& a, const ScheduledChain& b) { return a.top < b.top; });
+  std::stable_sort(flat_.begin(), flat_.end(),
+                   [&](size_t a, size_t b) { return work_[a].points[0].y < work_[b].points[0].y; });
+}
+
 bool CPolygonFiller::ScanRows(int64_t first, int64_t last) {
+  ScheduleChains();
+  live_.clear();
+  size_t nextChain = 0, nextFlat = 0;
+  while (nextFlat < flat_.size() && work_[flat_[nextFlat]].points[0].y < first) ++nextFlat;
   for (int64_t y = first; y <= last; ++y) {
+    // A sub-polygon on one row is a span of its own, inclusive only.
+    for (; nextFlat < flat_.size() && work_[flat_[nextFlat]].points[0].y == y; ++nextFlat) {
+      if (!halfOpen_ && !EmitFlatPolygon(work_[flat_[nextFlat]], y)) return false;
+    }
+    while (nextChain < schedule_.size() && schedule_[nextChain].top <= y)
+      live_.push_back(nextChain++);
     active_.clear();
-    for (ChainList& sub : work_) {
-      if (sub.chains.empty()) {
-        if (!halfOpen_ && !sub.points.empty() && sub.points[0].y == y && !EmitFlatPolygon(sub, y)) {
-          return false;
-        }
+    for (size_t i = 0; i < live_.size();) {
+      const ScheduledChain& scheduled = schedule_[live_[i]];
+      if (scheduled.bottom < y) {
+        live_[i] = live_.back();
+        live_.pop_back();
         continue;
       }
-      for (Chain& chain : sub.chains) {
-        std::optional<Edge> edge = EdgeAtRow(sub, chain, y);
-        if (!edge) continue;
-        if (edge->reachedEnd && !AdvanceChain(sub, chain, y, *edge)) continue;
-        InsertActiveEdge(*edge);
-      }
+      ++i;
+      const ChainList& sub = work_[scheduled.sub];
+      Chain& chain = work_[scheduled.sub].chains[scheduled.chain];
+      std::optional<Edge> edge = EdgeAtRow(sub, chain, y);
+      if (!edge) continue;
+      if (edge->reachedEnd && !AdvanceChain(sub, chain, y, *edge)) continue;
+      InsertActiveEdge(*edge, scheduled.order);
     }
+    // In x order; of equal xMin the later chain first, as inserting before the first record
+    // whose xMin is not smaller would give.
+    std::sort(active_.begin(), active_.end(), [](const ActiveEdge& a, const ActiveEdge& b) {
+      return a.xMin != b.xMin ? a.xMin < b.xMin : a.order > b.order;
+    });
     if (!EmitRowSpans(y)) return false;
   }
   return true;
@@ -247,10 +283,8 @@ bool CPolygonFiller::AdvanceChain(const ChainList& sub, Chain& chain, int64_t y,
   return true;
 }
 
-void CPolygonFiller::InsertActiveEdge(const Edge& edge) {
-  const auto at = std::find_if(active_.begin(), active_.end(),
-                               [&](const ActiveEdge& e) { return e.xMin >= edge.xMin; });
-  active_.insert(at, {edge.upward, edge.xMin, edge.xMax});
+void CPolygonFiller::InsertActiveEdge(const Edge& edge, size_t order) {
+  active_.push_back({edge.upward, edge.xMin, edge.xMax, order});
 }
 
 bool CPolygonFiller::EmitRowSpans(int64_t y) {

@@ -5,9 +5,9 @@
 // row of a lowest vertex, so that shapes that share an edge share no pixel; horizontal edges
 // then paint nothing of their own.
 //
-// Each sub-polygon is cut into y-monotone chains; on every row each chain gives the piece of edge
-// that crosses it, and the pieces, sorted by x, pair up by the fill rule. A vertex that is not a
-// local extreme lies inside exactly one chain, so none is counted twice.
+// Each sub-polygon is cut into y-monotone chains; on every row each chain that spans it gives the
+// piece of edge that crosses it, and the pieces, sorted by x, pair up by the fill rule. A vertex
+// that is not a local extreme lies inside exactly one chain, so none is counted twice.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +63,15 @@ class CPolygonFiller {
     bool upward = false;  // the polygon runs toward smaller y along the edge
     int64_t xMin = 0;
     int64_t xMax = 0;
+    size_t order = 0;  // of its chain among all chains: breaks ties of xMin, later ones first
+  };
+  // A chain and the rows it spans, so that each row looks only at the chains that cross it.
+  struct ScheduledChain {
+    size_t sub = 0;
+    size_t chain = 0;
+    int64_t top = 0;
+    int64_t bottom = 0;
+    size_t order = 0;
   };
   struct Edge {
     bool upward = false;
@@ -78,7 +87,8 @@ class CPolygonFiller {
   std::optional<Edge> EdgeAtRow(const ChainList& sub, const Chain& chain, int64_t y) const;
   // False when the chain gives no edge on this row after all.
   bool AdvanceChain(const ChainList& sub, Chain& chain, int64_t y, Edge& edge) const;
-  void InsertActiveEdge(const Edge& edge);
+  void InsertActiveEdge(const Edge& edge, size_t order);
+  void ScheduleChains();
   bool EmitRowSpans(int64_t y);
   size_t SpanEnd(size_t i, int64_t& spanRight) const;
   bool EmitFlatPolygon(const ChainList& sub, int64_t y);
@@ -90,6 +100,9 @@ class CPolygonFiller {
   LongRect bounds_ = kEmptyLongRect;
   std::vector<ChainList> work_;
   std::vector<ActiveEdge> active_;
+  std::vector<ScheduledChain> schedule_;  // by top row
+  std::vector<size_t> live_;              // indices into schedule_ of the chains begun
+  std::vector<size_t> flat_;              // sub-polygons without chains, by row
 };
 
 // The pixel range [low, high] that the segment (x1, y1)-(x2, y2) occupies on row y. `wide` (the

@@ -47,7 +47,7 @@ class CSpotColorLibrary {
   // `answer` (4 bytes, may be null) receives the form's data. Without the library the result is
   // 0 and the answer kSpotFallbackBlack for forms 0 and 3, else 0.
   int16_t GetSpotPalColor(int16_t palette, int16_t form, uint32_t key, uint32_t* answer);
-  const char* GetSpotPalColorName(int16_t palette, uint32_t key);
+  const char* GetSpotPalColorName(int16_t palette, int16_t form, uint32_t key);
 
   // Unloads the library, forgets the entry points and lets the next call try again.
   void Release();
@@ -72,9 +72,10 @@ CSpotColorLibrary& SpotColorLibrary();
 // The operations of palettes 0, 1 and 3, by palette number. Each exists under its own name per
 // palette below.
 SpotColorData GetSpotColorData(int palette, const ColorRecord& color);
-// The palette's name, a space and the colour's name, cut to `size - 1` characters and ended;
-// `size` itself when it is 0 or less (nothing written); 0 when no room is left for the colour.
-int32_t GetSpotColorFullName(int palette, char* buffer, int16_t size, const SpotColorData& spot);
+// The palette's name, a space and the colour's name, cut to `size - 1` characters and ended:
+// the buffer, or null when `size` is 0 or less (nothing written) or no room is left for the
+// colour's name (the palette's name stays).
+char* GetSpotColorFullName(int palette, char* buffer, int16_t size, const SpotColorData& spot);
 const char* GetSpotColorName(int palette, const SpotColorData& spot);
 CmykColor SpotColorToCMYK(int palette, bool tinted, const SpotColorData& spot);
 RgbColor SpotColorToRGB(int palette, bool tinted, const SpotColorData& spot);
@@ -84,28 +85,28 @@ int16_t GetSpotColorCount(int palette);
 // Looks the identifier up (form 2); on success stores its index and a tint of 100.
 int16_t SpotColorFromId(int palette, uint16_t identifier, SpotColorData& spot);
 
-#define CRV_SPOT_PALETTE(P)                                                            \
-  inline SpotColorData GetSpotColorData##P(const ColorRecord& c) {                     \
-    return GetSpotColorData(P, c);                                                     \
-  }                                                                                    \
-  inline int32_t GetSpotColorFullName##P(char* b, int16_t n, const SpotColorData& s) { \
-    return GetSpotColorFullName(P, b, n, s);                                           \
-  }                                                                                    \
-  inline const char* GetSpotColorName##P(const SpotColorData& s) {                     \
-    return GetSpotColorName(P, s);                                                     \
-  }                                                                                    \
-  inline CmykColor SpotColorToCMYK##P(bool t, const SpotColorData& s) {                \
-    return SpotColorToCMYK(P, t, s);                                                   \
-  }                                                                                    \
-  inline RgbColor SpotColorToRGB##P(bool t, const SpotColorData& s) {                  \
-    return SpotColorToRGB(P, t, s);                                                    \
-  }                                                                                    \
-  inline bool SetSpotColorIndex##P(int16_t i, SpotColorData& s) {                      \
-    return SetSpotColorIndex(P, i, s);                                                 \
-  }                                                                                    \
-  inline int16_t GetSpotColorCount##P() { return GetSpotColorCount(P); }               \
-  inline int16_t SpotColorFromId##P(uint16_t id, SpotColorData& s) {                   \
-    return SpotColorFromId(P, id, s);                                                  \
+#define CRV_SPOT_PALETTE(P)                                                          \
+  inline SpotColorData GetSpotColorData##P(const ColorRecord& c) {                   \
+    return GetSpotColorData(P, c);                                                   \
+  }                                                                                  \
+  inline char* GetSpotColorFullName##P(char* b, int16_t n, const SpotColorData& s) { \
+    return GetSpotColorFullName(P, b, n, s);                                         \
+  }                                                                                  \
+  inline const char* GetSpotColorName##P(const SpotColorData& s) {                   \
+    return GetSpotColorName(P, s);                                                   \
+  }                                                                                  \
+  inline CmykColor SpotColorToCMYK##P(bool t, const SpotColorData& s) {              \
+    return SpotColorToCMYK(P, t, s);                                                 \
+  }                                                                                  \
+  inline RgbColor SpotColorToRGB##P(bool t, const SpotColorData& s) {                \
+    return SpotColorToRGB(P, t, s);                                                  \
+  }                                                                                  \
+  inline bool SetSpotColorIndex##P(int16_t i, SpotColorData& s) {                    \
+    return SetSpotColorIndex(P, i, s);                                               \
+  }                                                                                  \
+  inline int16_t GetSpotColorCount##P() { return GetSpotColorCount(P); }             \
+  inline int16_t SpotColorFromId##P(uint16_t id, SpotColorData& s) {                 \
+    return SpotColorFromId(P, id, s);                                                \
   }
 CRV_SPOT_PALETTE(0)
 CRV_SPOT_PALETTE(1)
@@ -119,7 +120,7 @@ bool FindSpotColorNumber3(uint32_t number, SpotColorData& spot);
 
 // Palette 2 applies no tint and writes its output only when the library succeeds.
 SpotColorId2 GetSpotColorData2(const ColorRecord& color);
-int32_t GetSpotColorFullName2(char* buffer, int16_t size, const SpotColorId2& spot);
+char* GetSpotColorFullName2(char* buffer, int16_t size, const SpotColorId2& spot);
 const char* GetSpotColorName2(const SpotColorId2& spot);
 int16_t SpotColorToCMYK2(CmykColor& out, const SpotColorId2& spot);
 int16_t SpotColorToRGB2(RgbColor& out, const SpotColorId2& spot);

@@ -457,7 +457,7 @@ CRV_API HGDIOBJ GetStockObject(int index);
    into the clip, as by SelectClipRgn, and the answer is a region complexity instead. A bitmap can
    be selected into one memory context only, and only if its format suits the context. */
 CRV_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-/* Fails for a stock object. */
+/* A stock object stays, and the call answers true. */
 CRV_API bool DeleteObject(HGDIOBJ object);
 /* Copies the object's logical record (LOGPEN, LOGBRUSH, BITMAP, a 16-bit palette entry count or
    the font's LOGFONT) cut to `size` bytes; answers the bytes copied, 0 on failure. */

@@ -1,0 +1,61 @@
+#include "platform/gdi/object_table.h"
+
+#include "platform/boundary.h"
+
+namespace crv::platform {
+namespace {
+
+// A handle keeps the slot in its low bits and the generation above it. Slot numbers start at 1
+// so that no handle is 0.
+constexpr int kSlotBits = 24;
+constexpr uintptr_t kSlotMask = (uintptr_t{1} << kSlotBits) - 1;
+constexpr size_t kMaxSlots = kSlotMask - 1;
+
+}  // namespace
+
+uintptr_t ObjectTable::Add(std::shared_ptr<HandleObject> object) {
+  if (!object) return 0;
+  uint32_t index = 0;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    if (slots_.size() >= kMaxSlots) return 0;
+    slots_.emplace_back();
+    index = static_cast<uint32_t>(slots_.size() - 1);
+  }
+  Slot& slot = slots_[index];
+  ++slot.generation;
+  const uintptr_t handle = (uintptr_t{slot.generation} << kSlotBits) | (index + 1);
+  object->handle_ = handle;
+  slot.object = std::move(object);
+  ++count_;
+  return handle;
+}
+
+std::shared_ptr<HandleObject> ObjectTable::Find(uintptr_t handle) const {
+  const uintptr_t index = (handle & kSlotMask) - 1;
+  if ((handle & kSlotMask) == 0 || index >= slots_.size()) return nullptr;
+  const Slot& slot = slots_[index];
+  if ((handle >> kSlotBits) != slot.generation) return nullptr;
+  return slot.object;
+}
+
+std::shared_ptr<HandleObject> ObjectTable::Find(uintptr_t handle, HandleKind kind) const {
+  auto object = Find(handle);
+  return object && object->Kind() == kind ? object : nullptr;
+}
+
+bool ObjectTable::Remove(uintptr_t handle) {
+  if (!Find(handle)) return false;
+  const uintptr_t index = (handle & kSlotMask) - 1;
+  slots_[index].object->handle_ = 0;
+  slots_[index].object.reset();
+  free_.push_back(static_cast<uint32_t>(index));
+  --count_;
+  return true;
+}
+
+ObjectTable& Objects() { return Immortal<ObjectTable>(); }
+
+}  // namespace crv::platform

@@ -1,0 +1,353 @@
+// Lines, polygons and the shapes of a bounding box. The pen's pixels are worked out first and
+// the brush fills what is left inside, so that each pixel is painted once per call.
+#include <cmath>
+
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/record_call.h"
+#include "platform/gdi/shape_geometry.h"
+
+using namespace crv::platform;
+
+namespace {
+
+// What the selected pen draws, in device pixels.
+struct PenShape {
+  bool visible = false;
+  int width = 1;
+  int style = PS_SOLID;
+  bool thin() const { return width <= 1; }
+};
+
+PenShape PenOf(const DeviceContext& dc) {
+  const LOGPEN& pen = dc.state.pen->logical;
+  PenShape shape;
+  shape.visible = pen.lopnStyle != PS_NULL;
+  shape.width = std::max(1, dc.WidthToDevice(pen.lopnWidth.x));
+  // Only thin pens have dashes; wider ones are solid.
+  shape.style = shape.thin() ? int{pen.lopnStyle} : int{PS_SOLID};
+  return shape;
+}
+
+// The outline of a pen: the pixels in its colour and, for dashed pens on an opaque background,
+// the gaps in the background colour.
+struct Outline {
+  PixelRegion on;
+  PixelRegion gaps;
+};
+
+// The outline of lines through the points, closed when asked; nothing for an invisible pen.
+Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points, bool closed,
+                    const PixelRect& limit) {
+  Outline outline;
+  const PenShape pen = PenOf(dc);
+  if (!pen.visible || points.size() < 2) return outline;
+  // A wide pen reaches beyond its line by half its width.
+  const int32_t reach = pen.width / 2 + 2;
+  const PixelRect wide{limit.left - reach, limit.top - reach, limit.right + reach,
+                       limit.bottom + reach};
+  std::vector<PointF> path;
+  for (const DevicePoint& point : points) path.push_back({double(point.x), double(point.y)});
+  if (closed && !(points.front() == points.back())) path.push_back(path.front());
+  if (!pen.thin()) {
+    outline.on = WideLineArea(path, pen.width, wide);
+    outline.on.Intersect(limit);
+    return outline;
+  }
+  LineDashes dashes{DashPattern(pen.style)};
+  std::vector<Span> on;
+  std::vector<Span> gaps;
+  const bool opaqueGaps = !dashes.pattern.empty() && dc.state.bkMode == OPAQUE;
+  for (size_t i = 0; i + 1 < path.size(); ++i)
+    AppendLine(path[i], path[i + 1], dashes, on, opaqueGaps ? &gaps : nullptr, limit);
+  outline.on = PixelRegion::FromSpans(on);
+  outline.gaps = PixelRegion::FromSpans(gaps);
+  outline.gaps.Subtract(outline.on);
+  return outline;
+}
+
+// Paints an interior with the brush and an outline with the pen.
+bool PaintShape(DeviceContext& dc, PixelRegion interior, const Outline& outline) {
+  if (!interior.IsEmpty()) {
+    interior.Subtract(outline.on);
+    interior.Subtract(outline.gaps);
+    if (const auto ink = BrushInk(dc, *dc.state.brush)) PaintPixels(dc, interior, *ink);
+  }
+  if (!outline.on.IsEmpty())
+    PaintPixels(dc, outline.on, ColorInk(dc, dc.state.pen->logical.lopnColor));
+  if (!outline.gaps.IsEmpty()) PaintPixels(dc, outline.gaps, ColorInk(dc, dc.state.bkColor));
+  return true;
+}
+
+std::vector<DevicePoint> ToDevice(const DeviceContext& dc, std::span<const POINT> points) {
+  std::vector<DevicePoint> device;
+  device.reserve(points.size());
+  for (const POINT& point : points) device.push_back(dc.ToDevice({point.x, point.y}));
+  return device;
+}
+
+Figure FigureOf(std::span<const DevicePoint> points) {
+  Figure figure;
+  for (const DevicePoint& point : points) figure.push_back({double(point.x), double(point.y)});
+  return figure;
+}
+
+// Words of a poly record: the count, then each point's x and y.
+std::vector<uint16_t> PointWords(std::span<const POINT> points) {
+  std::vector<uint16_t> words;
+  for (const POINT& point : points) {
+    words.push_back(static_cast<uint16_t>(point.x));
+    words.push_back(static_cast<uint16_t>(point.y));
+  }
+  return words;
+}
+
+bool RecordPoly(DeviceContext& dc, uint16_t function, std::span<const POINT> points) {
+  std::vector<uint16_t> words{static_cast<uint16_t>(points.size())};
+  const std::vector<uint16_t> coordinates = PointWords(points);
+  words.insert(words.end(), coordinates.begin(), coordinates.end());
+  return dc.recorder->Record(function, words);
+}
+
+// The largest point list that a call takes.
+constexpr int kMaxPoints = 1 << 20;
+
+bool DrawPoly(HDC handle, const POINT* points, int count, bool closed, uint16_t function) {
+  return WithDc(handle, false, [&](DeviceContext& dc) {
+    if (!points || count < 0 || count > kMaxPoints) return false;
+    const std::span<const POINT> logical(points, static_cast<size_t>(count));
+    if (dc.recorder) return RecordPoly(dc, function, logical);
+    if (!dc.surface) return false;
+    if (count < 2) return true;
+    const std::vector<DevicePoint> device = ToDevice(dc, logical);
+    const PixelRect limit = dc.Visible().Bounds();
+    PixelRegion interior;
+    if (closed) {
+      const Figure figures[] = {FigureOf(device)};
+      interior = PolygonArea(figures, dc.state.fillMode, limit);
+    }
+    return PaintShape(dc, std::move(interior), LineOutline(dc, device, closed, limit));
+  });
+}
+
+// The box of a shape in device pixels, ordered, with the null pen's column and row taken off.
+struct Box {
+  double left, top, right, bottom;
+};
+
+Box DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom) {
+  DevicePoint a = dc.ToDevice({left, top});
+  DevicePoint b = dc.ToDevice({right, bottom});
+  if (a.x > b.x) std::swap(a.x, b.x);
+  if (a.y > b.y) std::swap(a.y, b.y);
+  Box box{double(a.x), double(a.y), double(b.x), double(b.y)};
+  if (!PenOf(dc).visible) {
+    box.right -= 1;
+    box.bottom -= 1;
+  }
+  return box;
+}
+
+PixelRect Grown(const PixelRect& limit, int32_t by) {
+  return {limit.left - by, limit.top - by, limit.right + by, limit.bottom + by};
+}
+
+// The outline of a filled box shape: its inner edge, the pen's width thick; a pen wider than a
+// pixel is centred on the edge unless it is an inside-frame pen.
+template <class Shape>
+Outline BoxOutline(const DeviceContext& dc, const Box& box, Shape shape, const PixelRect& limit) {
+  Outline outline;
+  const PenShape pen = PenOf(dc);
+  if (!pen.visible) return outline;
+  const bool inside = dc.state.pen->logical.lopnStyle == PS_INSIDEFRAME;
+  const double grow = pen.thin() || inside ? 0 : (pen.width - 1) / 2;
+  const int32_t margin = pen.width + 1;
+  outline.on =
+      InnerEdge(shape(Box{box.left - grow, box.top - grow, box.right + grow, box.bottom + grow},
+                      Grown(limit, margin)),
+                pen.width);
+  outline.on.Intersect(limit);
+  return outline;
+}
+
+auto RoundBoxShape(double cornerWidth, double cornerHeight) {
+  return [=](const Box& box, const PixelRect& limit) {
+    return RoundBoxArea(box.left, box.top, box.right, box.bottom, cornerWidth, cornerHeight, limit);
+  };
+}
+
+bool DrawRoundBox(DeviceContext& dc, const Box& box, double cornerWidth, double cornerHeight) {
+  if (!dc.surface) return false;
+  const PixelRect limit = dc.Visible().Bounds();
+  const auto shape = RoundBoxShape(cornerWidth, cornerHeight);
+  const PenShape pen = PenOf(dc);
+  Outline outline;
+  if (cornerWidth <= 0 && pen.visible && pen.thin() && pen.style != PS_SOLID &&
+      pen.style != PS_INSIDEFRAME) {
+    // A dashed rectangle is dashed along its four sides.
+    const int32_t l = int32_t(box.left), t = int32_t(box.top);
+    const int32_t r = int32_t(box.right) - 1, b = int32_t(box.bottom) - 1;
+    const DevicePoint corners[] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
+    outline = LineOutline(dc, corners, false, limit);
+  } else {
+    outline = BoxOutline(dc, box, shape, limit);
+  }
+  return PaintShape(dc, shape(box, limit), outline);
+}
+
+enum class ArcKind { Arc, Chord, Pie };
+
+bool DrawArc(HDC handle, ArcKind kind, int left, int top, int right, int bottom, int xStart,
+             int yStart, int xEnd, int yEnd) {
+  static constexpr uint16_t kFunctions[] = {META_ARC, META_CHORD, META_PIE};
+  return WithDc(handle, false, [&](DeviceContext& dc) {
+    if (dc.recorder)
+      return RecordCall(dc, kFunctions[static_cast<int>(kind)], left, top, right, bottom, xStart,
+                        yStart, xEnd, yEnd);
+    if (!dc.surface) return false;
+    const PixelRect limit = dc.Visible().Bounds();
+    const Box box = DeviceBox(dc, left, top, right, bottom);
+    const PointF centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    const auto ray = [&](int x, int y) {
+      const DevicePoint point = dc.ToDevice({x, y});
+      return PointF{point.x + 0.5, point.y + 0.5};
+    };
+    const PointF start = ray(xStart, yStart);
+    const PointF end = ray(xEnd, yEnd);
+    const auto ellipse = RoundBoxShape(box.right - box.left, box.bottom - box.top);
+    const auto part = [&](const Box& b, const PixelRect& within) {
+      PixelRegion area = ellipse(b, within);
+      area.Intersect(kind == ArcKind::Chord
+                         ? ChordSideArea(b.left, b.top, b.right, b.bottom, start, end, within)
+                         : SectorArea(centre, start, end, within));
+      return area;
+    };
+    if (kind == ArcKind::Arc) {
+      Outline outline = BoxOutline(dc, box, ellipse, limit);
+      outline.on.Intersect(SectorArea(centre, start, end, limit));
+      return PaintShape(dc, {}, outline);
+    }
+    return PaintShape(dc, part(box, limit), BoxOutline(dc, box, part, limit));
+  });
+}
+
+}  // namespace
+
+bool LineTo(HDC handle, int x, int y) {
+  return WithDc(handle, false, [&](DeviceContext& dc) {
+    if (dc.recorder) return RecordCall(dc, META_LINETO, x, y);
+    const DevicePoint from = dc.state.position;
+    dc.state.position = {x, y};
+    if (!dc.surface) return false;
+    const DevicePoint line[] = {dc.ToDevice(from), dc.ToDevice({x, y})};
+    return PaintShape(dc, {}, LineOutline(dc, line, false, dc.Visible().Bounds()));
+  });
+}
+
+bool Polyline(HDC dc, const POINT* points, int count) {
+  return DrawPoly(dc, points, count, false, META_POLYLINE);
+}
+
+bool Polygon(HDC dc, const POINT* points, int count) {
+  return DrawPoly(dc, points, count, true, META_POLYGON);
+}
+
+bool PolyPolygon(HDC handle, const POINT* points, const int16_t* counts, int figures) {
+  return WithDc(handle, false, [&](DeviceContext& dc) {
+    if (!points || !counts || figures < 1 || figures > kMaxPoints) return false;
+    size_t total = 0;
+    for (int i = 0; i < figures; ++i) {
+      if (counts[i] < 0) return false;
+      total += static_cast<size_t>(counts[i]);
+    }
+    if (total > kMaxPoints) return false;
+    const std::span<const POINT> logical(points, total);
+    if (dc.recorder) {
+      std::vector<uint16_t> words{static_cast<uint16_t>(figures)};
+      for (int i = 0; i < figures; ++i) words.push_back(static_cast<uint16_t>(counts[i]));
+      const std::vector<uint16_t> coordinates = PointWords(logical);
+      words.insert(words.end(), coordinates.begin(), coordinates.end());
+      return dc.recorder->Record(META_POLYPOLYGON, words);
+    }
+    if (!dc.surface) return false;
+    const std::vector<DevicePoint> device = ToDevice(dc, logical);
+    const PixelRect limit = dc.Visible().Bounds();
+    std::vector<Figure> shapes;
+    Outline outline;
+    size_t first = 0;
+    for (int i = 0; i < figures; ++i) {
+      const std::span<const DevicePoint> figure(device.data() + first, size_t(counts[i]));
+      first += figure.size();
+      shapes.push_back(FigureOf(figure));
+      // Each figure is outlined as given: open figures stay open.
+      const Outline part = LineOutline(dc, figure, false, limit);
+      outline.on.Unite(part.on);
+      outline.gaps.Unite(part.gaps);
+    }
+    outline.gaps.Subtract(outline.on);
+    return PaintShape(dc, PolygonArea(shapes, dc.state.fillMode, limit), outline);
+  });
+}
+
+bool Rectangle(HDC handle, int left, int top, int right, int bottom) {
+  return WithDc(handle, false, [&](DeviceContext& dc) {
+    if (dc.recorder) return RecordCall(dc, META_RECTANGLE, left, top, right, bottom);
+    return DrawRoundBox(dc, DeviceBox(dc, left, top, right, bottom), 0, 0);
+  });
+}
+
+bool RoundRect(HDC handle, int left, int top, int right, int bottom, int cornerWidth,
+               int cornerHeight) {
+  return WithDc(handle, false, [&](DeviceContext& dc) {
+    if (dc.recorder)
+      return RecordCall(dc, META_ROUNDRECT, left, top, right, bottom, cornerWidth, cornerHeight);
+    const DevicePoint corner = dc.ToDevice({cornerWidth, cornerHeight});
+    const DevicePoint origin = dc.ToDevice({0, 0});
+    return DrawRoundBox(dc, DeviceBox(dc, left, top, right, bottom), std::abs(corner.x - origin.x),
+                        std::abs(corner.y - origin.y));
+  });
+}
+
+bool Ellipse(HDC handle, int left, int top, int right, int bottom) {
+  return WithDc(handle, false, [&](DeviceContext& dc) {
+    if (dc.recorder) return RecordCall(dc, META_ELLIPSE, left, top, right, bottom);
+    const Box box = DeviceBox(dc, left, top, right, bottom);
+    return DrawRoundBox(dc, box, box.right - box.left, box.bottom - box.top);
+  });
+}
+
+bool Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+         int yEnd) {
+  return DrawArc(dc, ArcKind::Arc, left, top, right, bottom, xStart, yStart, xEnd, yEnd);
+}
+
+bool Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+           int yEnd) {
+  return DrawArc(dc, ArcKind::Chord, left, top, right, bottom, xStart, yStart, xEnd, yEnd);
+}
+
+bool Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+         int yEnd) {
+  return DrawArc(dc, ArcKind::Pie, left, top, right, bottom, xStart, yStart, xEnd, yEnd);
+}
+
+COLORREF SetPixel(HDC handle, int x, int y, COLORREF color) {
+  return WithDc(handle, CLR_INVALID, [&](DeviceContext& dc) -> COLORREF {
+    if (dc.recorder) return RecordCall(dc, META_SETPIXEL, x, y, Long{color}) ? color : CLR_INVALID;
+    if (!dc.surface) return CLR_INVALID;
+    const DevicePoint point = dc.ToDevice({x, y});
+    if (!dc.Visible().Contains(point.x, point.y)) return CLR_INVALID;
+    // A pixel is set, whatever the mix.
+    const uint32_t pixel = dc.DeviceColor(color);
+    dc.surface->Row(point.y + dc.origin.y)[point.x + dc.origin.x] = pixel;
+    return ColorOf(pixel);
+  });
+}
+
+COLORREF GetPixel(HDC handle, int x, int y) {
+  return WithDc(handle, CLR_INVALID, [&](DeviceContext& dc) -> COLORREF {
+    if (!dc.surface) return CLR_INVALID;
+    const DevicePoint point = dc.ToDevice({x, y});
+    if (!dc.Visible().Contains(point.x, point.y)) return CLR_INVALID;
+    return ColorOf(dc.surface->Row(point.y + dc.origin.y)[point.x + dc.origin.x]);
+  });
+}

@@ -10,14 +10,6 @@
 
 namespace crv {
 
-// GDI TECHNOLOGY values.
-enum DeviceKind : int16_t {
-  DT_PLOTTER = 0,
-  DT_RASDISPLAY = 1,
-  DT_RASPRINTER = 2,
-  DT_METAFILE = 5,
-};
-
 // Shape capabilities.
 inline constexpr uint8_t DCAPS_CHORD = 0x01;
 inline constexpr uint8_t DCAPS_POLYBEZIER = 0x02;
@@ -43,7 +35,8 @@ inline constexpr uint8_t DCAPS_DEVICEFONTS = 0x20;
 inline constexpr uint8_t DCAPS_ROTATEDDEVICEFONTS = 0x40;
 
 struct DeviceCaps {
-  int16_t kind = 0;  // DeviceKind
+  int16_t kind =
+      0;  // the GDI TECHNOLOGY value: DT_PLOTTER, DT_RASDISPLAY, DT_RASPRINTER, DT_METAFILE
   int16_t widthMm = 0;
   int16_t heightMm = 0;
   int16_t widthPixels = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fonts/text_layout.h"
+#include "platform/fonts/text/text_layout.h"
 #include "support/platform/free_type_judge.h"
 #include "support/platform/logical_font.h"
 #include "support/png_file.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "crvrendr/system.h"
-#include "platform/fonts/font_enumeration.h"
-#include "platform/fonts/realized_font.h"
-#include "platform/fonts/stock_fonts.h"
+#include "platform/fonts/faces/realized_font.h"
+#include "platform/fonts/faces/stock_fonts.h"
+#include "platform/fonts/modules/font_enumeration.h"
 #include "support/platform/logical_font.h"
 
 namespace crv::platform::fonts {

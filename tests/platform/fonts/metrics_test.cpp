@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/fonts/realized_font.h"
+#include "platform/fonts/faces/realized_font.h"
 #include "support/platform/free_type_judge.h"
 #include "support/platform/logical_font.h"
 

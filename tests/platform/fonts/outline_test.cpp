@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/fonts/font_catalog.h"
-#include "platform/fonts/glyph_outline.h"
-#include "platform/fonts/native_outline.h"
-#include "platform/fonts/realized_font.h"
+#include "platform/fonts/faces/font_catalog.h"
+#include "platform/fonts/faces/realized_font.h"
+#include "platform/fonts/glyphs/glyph_outline.h"
+#include "platform/fonts/glyphs/native_outline.h"
 #include "support/platform/free_type_judge.h"
 #include "support/platform/logical_font.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "crvrendr/fonts.h"
-#include "platform/fonts/text_device.h"
+#include "platform/fonts/text/text_device.h"
 #include "support/platform/fake_text_device.h"
 
 namespace crv::platform::fonts {

@@ -6,7 +6,7 @@
 
 #include "crvrendr/fonts.h"
 #include "crvrendr/system.h"
-#include "platform/fonts/native_outline.h"
+#include "platform/fonts/glyphs/native_outline.h"
 #include "support/platform/fake_text_device.h"
 #include "support/platform/free_type_judge.h"
 #include "support/test_files.h"

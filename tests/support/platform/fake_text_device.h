@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fonts/text_device.h"
+#include "platform/fonts/text/text_device.h"
 #include "support/platform/logical_font.h"
 
 namespace crv::test {

@@ -1,6 +1,6 @@
-#include "platform/fonts/glyph_mask.h"
+#include "platform/fonts/glyphs/glyph_mask.h"
 
-#include "platform/fonts/loaded_face.h"
+#include "platform/fonts/faces/loaded_face.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

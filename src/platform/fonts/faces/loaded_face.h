@@ -9,9 +9,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/fonts/design_outline.h"
 #include "platform/fonts/engine_export.h"
-#include "platform/fonts/font_catalog.h"
+#include "platform/fonts/faces/font_catalog.h"
+#include "platform/fonts/glyphs/design_outline.h"
 
 namespace crv::platform::fonts {
 

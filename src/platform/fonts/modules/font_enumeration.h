@@ -6,7 +6,7 @@
 
 #include "crvrendr/fonts.h"
 #include "platform/fonts/engine_export.h"
-#include "platform/fonts/realized_font.h"
+#include "platform/fonts/faces/realized_font.h"
 
 namespace crv::platform::fonts {
 

@@ -1,7 +1,7 @@
-#include "platform/fonts/font_object.h"
+#include "platform/fonts/text/font_object.h"
 
 #include "platform/boundary.h"
-#include "platform/fonts/stock_fonts.h"
+#include "platform/fonts/faces/stock_fonts.h"
 
 namespace crv::platform::fonts {
 namespace {

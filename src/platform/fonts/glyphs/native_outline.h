@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "crvrendr/fonts.h"
-#include "platform/fonts/design_outline.h"
 #include "platform/fonts/engine_export.h"
+#include "platform/fonts/glyphs/design_outline.h"
 
 namespace crv::platform::fonts {
 

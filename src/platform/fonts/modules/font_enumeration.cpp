@@ -1,4 +1,4 @@
-#include "platform/fonts/font_enumeration.h"
+#include "platform/fonts/modules/font_enumeration.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
-#include "platform/fonts/font_catalog.h"
+#include "platform/fonts/faces/font_catalog.h"
 
 namespace crv::platform::fonts {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/fonts/loaded_face.h"
+#include "platform/fonts/faces/loaded_face.h"
 
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/fonts/engine_export.h"
-#include "platform/fonts/realized_font.h"
+#include "platform/fonts/faces/realized_font.h"
 
 namespace crv::platform::fonts {
 

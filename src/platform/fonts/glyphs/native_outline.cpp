@@ -1,4 +1,4 @@
-#include "platform/fonts/native_outline.h"
+#include "platform/fonts/glyphs/native_outline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/fonts/device_units.h"
-#include "platform/fonts/font_object.h"
-#include "platform/fonts/text_device.h"
+#include "platform/fonts/text/font_object.h"
+#include "platform/fonts/text/text_device.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/shape_geometry.h"
 

@@ -10,9 +10,9 @@
 #include "crvrendr/fonts.h"
 #include "platform/boundary.h"
 #include "platform/fonts/device_units.h"
-#include "platform/fonts/font_enumeration.h"
-#include "platform/fonts/glyph_outline.h"
-#include "platform/fonts/text_device.h"
+#include "platform/fonts/glyphs/glyph_outline.h"
+#include "platform/fonts/modules/font_enumeration.h"
+#include "platform/fonts/text/text_device.h"
 
 namespace crv::platform::fonts {
 namespace {

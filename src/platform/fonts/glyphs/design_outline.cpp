@@ -1,4 +1,4 @@
-#include "platform/fonts/design_outline.h"
+#include "platform/fonts/glyphs/design_outline.h"
 
 namespace crv::platform::fonts {
 

@@ -1,4 +1,4 @@
-#include "platform/fonts/realized_font.h"
+#include "platform/fonts/faces/realized_font.h"
 
 #include <algorithm>
 #include <cmath>

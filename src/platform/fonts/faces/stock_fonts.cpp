@@ -1,4 +1,4 @@
-#include "platform/fonts/stock_fonts.h"
+#include "platform/fonts/faces/stock_fonts.h"
 
 #include <cstring>
 

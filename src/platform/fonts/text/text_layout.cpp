@@ -1,4 +1,4 @@
-#include "platform/fonts/text_layout.h"
+#include "platform/fonts/text/text_layout.h"
 
 #include <cmath>
 

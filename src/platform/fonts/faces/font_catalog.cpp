@@ -1,4 +1,4 @@
-#include "platform/fonts/font_catalog.h"
+#include "platform/fonts/faces/font_catalog.h"
 
 #include <strings.h>
 

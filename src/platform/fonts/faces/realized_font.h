@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "crvrendr/fonts.h"
-#include "platform/fonts/design_outline.h"
 #include "platform/fonts/engine_export.h"
-#include "platform/fonts/glyph_mask.h"
-#include "platform/fonts/loaded_face.h"
+#include "platform/fonts/faces/loaded_face.h"
+#include "platform/fonts/glyphs/design_outline.h"
+#include "platform/fonts/glyphs/glyph_mask.h"
 
 namespace crv::platform::fonts {
 

@@ -1,4 +1,4 @@
-#include "platform/fonts/type3_font_program.h"
+#include "platform/fonts/modules/type3_font_program.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/fonts/design_outline.h"
 #include "platform/fonts/engine_export.h"
+#include "platform/fonts/glyphs/design_outline.h"
 
 namespace crv::platform::fonts {
 

@@ -11,8 +11,8 @@
 
 #include "crvrendr/fonts.h"
 #include "platform/fonts/engine_export.h"
-#include "platform/fonts/realized_font.h"
-#include "platform/fonts/text_layout.h"
+#include "platform/fonts/faces/realized_font.h"
+#include "platform/fonts/text/text_layout.h"
 
 namespace crv::platform::fonts {
 

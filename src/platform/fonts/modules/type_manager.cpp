@@ -10,10 +10,10 @@
 #include "crvrendr/fonts.h"
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
-#include "platform/fonts/glyph_mask.h"
-#include "platform/fonts/loaded_face.h"
-#include "platform/fonts/native_outline.h"
-#include "platform/fonts/text_device.h"
+#include "platform/fonts/faces/loaded_face.h"
+#include "platform/fonts/glyphs/glyph_mask.h"
+#include "platform/fonts/glyphs/native_outline.h"
+#include "platform/fonts/text/text_device.h"
 
 namespace crv::platform::fonts {
 namespace {

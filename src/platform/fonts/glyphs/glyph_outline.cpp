@@ -1,11 +1,11 @@
-#include "platform/fonts/glyph_outline.h"
+#include "platform/fonts/glyphs/glyph_outline.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/fonts/device_units.h"
-#include "platform/fonts/native_outline.h"
+#include "platform/fonts/glyphs/native_outline.h"
 
 namespace crv::platform::fonts {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/fonts/engine_export.h"
-#include "platform/fonts/realized_font.h"
+#include "platform/fonts/faces/realized_font.h"
 
 namespace crv::platform::fonts {
 

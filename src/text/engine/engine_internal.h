@@ -299,6 +299,11 @@ struct LineHit {
 LineHit HitTestLine(TextEngine& engine, TextLine& line, int32_t x, int32_t y);
 int32_t CaretX(TextEngine& engine, TextLine& line, int32_t index, bool afterBreak);
 bool IsCaret(const TextPosition& position);
+TextCaret CaretAt(TextEngine& engine, TextParagraph* paragraph, int32_t index,
+                  bool afterBreak = false);
+// Visits each paragraph of the selection with its item range; false for a damaged position.
+bool ForEachSelectedParagraph(TextEngine& engine, const TextPosition& position,
+                              FunctionRef<void(TextParagraph*, int32_t, int32_t)> visit);
 int16_t MovePosition(TextEngine& engine, TextPosition& position, uint16_t code);
 CaretInfo GetCaretInfo(TextEngine& engine, const TextCaret& caret);
 TextCaret SetCaretFromInfo(TextEngine& engine, const CaretInfo& info);

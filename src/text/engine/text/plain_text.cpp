@@ -75,16 +75,7 @@ int16_t ImportPlainText(TextEngine& engine, TextParagraph** text, FormatHandle f
     byte = static_cast<uint8_t>(string[at++]);
     return true;
   };
-  TextParagraph* head = nullptr;
-  TextParagraph* tail = nullptr;
-  for (bool ended = false; !ended;) {
-    TextParagraph* paragraph = CreateParagraph(engine, format, tail, tail ? tail->sequence + 1 : 0);
-    if (!head) head = paragraph;
-    tail = paragraph;
-    ReadParagraphBytes(engine, read, *paragraph, format, ended);
-  }
-  *text = head;
-  return TE_OK;
+  return BuildChainFromStream(engine, text, format, read);
 }
 
 int16_t ExportPlainText(TextEngine& /*engine*/, TextParagraph* text, std::vector<uint8_t>& block,

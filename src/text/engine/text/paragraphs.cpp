@@ -95,7 +95,15 @@ TextParagraph* CopyParagraphRange(TextEngine& engine, const TextParagraph& parag
 }
 
 TextParagraph* CopyParagraph(TextEngine& engine, const TextParagraph& paragraph) {
-  return CopyParagraphRange(engine, paragraph, 0, paragraph.ItemCount());
+  auto* copy = CreateParagraph(engine, paragraph.runs.front().format, nullptr, 0);
+  copy->items = CopyItems(paragraph.items);
+  copy->itemCapacity = std::max(paragraph.itemCapacity, paragraph.ItemCount() + 1);
+  copy->runs = CopyRuns(paragraph.runs, paragraph.ItemCount());
+  copy->runCapacity = std::max(paragraph.runCapacity, paragraph.RunCount() + 1);
+  copy->stamp = paragraph.stamp;
+  copy->reserved0 = paragraph.reserved0;
+  copy->stateFlags = STATE_MEASURE | STATE_CHANGED;
+  return copy;
 }
 
 TextParagraph* SplitParagraph(TextEngine& engine, TextParagraph* paragraph, int32_t& index) {

@@ -64,6 +64,15 @@ void ReleaseParagraphLines(TextEngine& engine, TextParagraph* paragraph) {
     line = next;
   }
   paragraph->firstLine = nullptr;
+  // A frame whose lines were dropped may have taken the first-line field with them while later
+  // frames still show the paragraph: no line may outlive it.
+  if (TextFrame* head = FindFrameOfText(engine, paragraph))
+    for (TextFrame* frame = head; frame; frame = frame->Next())
+      for (TextLine* l = frame->lines; l;) {
+        TextLine* next = l->Next();
+        if (l->paragraph == paragraph) UnlinkLine(engine, l);
+        l = next;
+      }
 }
 
 void DestroyParagraph(TextEngine& engine, TextParagraph* paragraph) {

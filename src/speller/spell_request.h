@@ -42,18 +42,18 @@ enum SuggestionStep : int16_t {
   kStepsExhausted = 109,
 };
 
-enum SpellResult : int16_t {
-  kSpellOpened = 0,
-  kSpellCorrected = 2,
-  kSpellDoubtful = 3,
-  kSpellNothingToCheck = 4,
-  kSpellError = 8,
-  kSpellCorrect = 10,
-  kSpellNotFound = 11,
-  kSpellRulesExhausted = 13,
-  kSpellStepEmpty = 14,
-  kSpellOnlyWildcards = 17,  // internal to the word preparation
-};
+// The result codes of commands, as int16 values so that they mix with the rules' own answers.
+using SpellResult = int16_t;
+inline constexpr SpellResult kSpellOpened = 0;
+inline constexpr SpellResult kSpellCorrected = 2;
+inline constexpr SpellResult kSpellDoubtful = 3;
+inline constexpr SpellResult kSpellNothingToCheck = 4;
+inline constexpr SpellResult kSpellError = 8;
+inline constexpr SpellResult kSpellCorrect = 10;
+inline constexpr SpellResult kSpellNotFound = 11;
+inline constexpr SpellResult kSpellRulesExhausted = 13;
+inline constexpr SpellResult kSpellStepEmpty = 14;
+inline constexpr SpellResult kSpellOnlyWildcards = 17;  // internal to the word preparation
 
 enum SpellLanguage : uint8_t {
   kLanguageFrench = 5,
@@ -90,6 +90,9 @@ inline constexpr uint8_t kWordAbbreviationPossessive = 0x80;
 // wordInfo2.
 inline constexpr uint8_t kWordHyphenatedParts = 0x01;
 // checkInfo.
+inline constexpr uint8_t kCheckElisionDoubt = 0x01;
+inline constexpr uint8_t kCheckFormDoubt = 0x02;
+inline constexpr uint8_t kCheckAccentMarked = 0x04;
 inline constexpr uint8_t kCheckBadBreakMark = 0x08;
 inline constexpr uint8_t kCheckDoubtful = 0x10;
 inline constexpr uint8_t kCheckExcluded = 0x20;
@@ -98,6 +101,8 @@ inline constexpr uint8_t kCheckCapitalisation = 0x80;
 // checkInfo2.
 inline constexpr uint8_t kCheck2FromAnalysis = 0x02;
 inline constexpr uint8_t kCheck2Corrected = 0x04;
+inline constexpr uint8_t kCheck2EndingCorrected = 0x10;
+inline constexpr uint8_t kCheck2ElisionCorrected = 0x20;
 inline constexpr uint8_t kCheck2NotOpen = 0x08;
 inline constexpr uint8_t kCheck2WrongOrdinal = 0x40;
 inline constexpr uint8_t kCheck2Repeated = 0x80;
@@ -105,6 +110,7 @@ inline constexpr uint8_t kCheck2Repeated = 0x80;
 inline constexpr int16_t kArticleAnNotMarked = 0x0001;
 inline constexpr int16_t kArticleAMarkedAn = 0x0002;
 inline constexpr int16_t kArticleOddPunctuation = 0x0004;
+inline constexpr int16_t kArticleCliticRewritten = 0x0008;
 
 inline constexpr size_t kMostSuggestions = 20;
 inline constexpr size_t kSuggestionTextSize = 200;
@@ -112,6 +118,8 @@ inline constexpr size_t kMostFoundEntries = 3;
 
 // The look-up's first flag byte.
 inline constexpr uint8_t kLookupOrdinal = 0x01;
+inline constexpr uint8_t kLookupOtherAccent = 0x04;
+inline constexpr uint8_t kLookupManyAcutes = 0x08;
 inline constexpr uint8_t kLookupAccentFolded = 0x02;
 inline constexpr uint8_t kLookupMainListed = 0x20;
 inline constexpr uint8_t kLookupSsSpelling = 0x40;
@@ -155,6 +163,15 @@ struct LookupState {
   // The capitalisation of the parts the word-form rules split off.
   Capitalisation prefixCase;
   Capitalisation suffixCase;
+  // The word-form rules' fields.
+  int16_t formsResult = 11;  // what the rules answered during the preparation
+  uint8_t stressPosition = 0;
+  uint16_t stemPrefixClasses = 0;
+  uint16_t stemEndingClasses = 0;
+  uint16_t prefixClass = 0;
+  uint16_t endingClass = 0;
+  std::string savedSuffix;
+  uint16_t savedEndingClass = 0;
 };
 
 // The state of the word analysis: compounds and corrections.

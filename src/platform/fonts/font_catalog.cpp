@@ -1,11 +1,11 @@
 #include "platform/fonts/font_catalog.h"
 
 #include <strings.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
-
 #include <tuple>
 
 #include "crvrendr/fonts.h"

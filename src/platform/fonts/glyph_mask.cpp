@@ -64,6 +64,22 @@ bool Build(const DesignOutline& outline, RasterOutline& raster) {
   return !raster.points.empty();
 }
 
+void FindRuns(GlyphMask& mask) {
+  for (int32_t row = 0; row < mask.height; ++row)
+    for (int32_t column = 0; column < mask.width;) {
+      if (!mask.Covers(column, row)) {
+        // Whole empty bytes are passed at once.
+        const uint8_t byte = mask.bits[static_cast<size_t>(row) * static_cast<size_t>(mask.pitch) +
+                                       static_cast<size_t>(column >> 3)];
+        column = byte == 0 && (column & 7) == 0 ? column + 8 : column + 1;
+        continue;
+      }
+      const int32_t first = column;
+      while (column < mask.width && mask.Covers(column, row)) ++column;
+      mask.runs.push_back({row, first, column});
+    }
+}
+
 }  // namespace
 
 GlyphMask RasteriseOutline(const DesignOutline& outline) {
@@ -102,6 +118,7 @@ GlyphMask RasteriseOutline(const DesignOutline& outline) {
   bitmap.num_grays = 2;
   bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
   if (FT_Outline_Get_Bitmap(FreeTypeLibrary(), &ft, &bitmap) != 0) return {};
+  FindRuns(mask);
   return mask;
 }
 

@@ -17,6 +17,13 @@ struct GlyphMask {
   int32_t height = 0;
   int32_t pitch = 0;          // Bytes a row.
   std::vector<uint8_t> bits;  // Rows top down, high bit first.
+  // The covered pixels as runs along the rows, top row first: what painting a glyph needs.
+  struct Run {
+    int32_t row;
+    int32_t left;
+    int32_t right;  // Excluded.
+  };
+  std::vector<Run> runs;
 
   bool Covers(int32_t column, int32_t row) const {
     return column >= 0 && row >= 0 && column < width && row < height &&

@@ -18,6 +18,8 @@ namespace {
 constexpr size_t kRecentFonts = 64;
 // The slant of an italic that a face lacks, as x per y.
 constexpr double kSimulatedSlant = 0.2126;
+// The bytes of glyph masks that all fonts together keep.
+constexpr size_t kMaskBudget = size_t{64} << 20;
 // A cell of 12 points, for a height of 0.
 constexpr double kDefaultCellPoints = 12;
 
@@ -41,6 +43,7 @@ std::string CacheKey(const LOGFONT& font, DeviceResolution resolution) {
 struct RecentFonts {
   std::list<std::pair<std::string, std::shared_ptr<RealizedFont>>> byUse;  // Latest first.
   std::map<std::string, decltype(byUse)::iterator> byKey;
+  size_t maskBytes = 0;  // Of every font alive.
 };
 
 // The face for the request, or failing that any face of the system that opens.
@@ -113,8 +116,9 @@ RealizedFont::RealizedFont(const LOGFONT& font, DeviceResolution resolution, Loa
 void RealizedFont::Scale() {
   const FaceDesign& design = face_->Design();
   const double cell = design.ascent + design.descent;
-  double height = request_.lfHeight;
-  if (height == 0) height = std::round(kDefaultCellPoints * resolution_.dpiY / 72);
+  height_ = request_.lfHeight;
+  if (height_ == 0) height_ = RoundToInt32(kDefaultCellPoints * resolution_.dpiY / 72);
+  const double height = height_;
   em_ = height < 0 ? -height : height * design.unitsPerEm / cell;
   scaleY_ = em_ / design.unitsPerEm;
   const double naturalX = scaleY_ * resolution_.dpiX / resolution_.dpiY;
@@ -136,10 +140,10 @@ int RealizedFont::CodePage() const {
 void RealizedFont::FillMetrics() {
   const FaceDesign& design = face_->Design();
   TEXTMETRIC& m = metrics_;
-  if (request_.lfHeight > 0) {
+  if (height_ > 0) {
     const double cell = design.ascent + design.descent;
-    m.tmAscent = RoundToInt32(request_.lfHeight * design.ascent / cell);
-    m.tmDescent = request_.lfHeight - m.tmAscent;
+    m.tmAscent = RoundToInt32(height_ * design.ascent / cell);
+    m.tmDescent = height_ - m.tmAscent;
   } else {
     m.tmAscent = RoundToInt32(design.ascent * scaleY_);
     m.tmDescent = RoundToInt32(design.descent * scaleY_);
@@ -224,7 +228,7 @@ int32_t RealizedFont::Advance(uint16_t code) {
   return advance;
 }
 
-SIZE RealizedFont::Extent(std::string_view text) {
+SIZEL RealizedFont::Extent(std::string_view text) {
   int64_t width = 0;
   for (const TextCharacter& character : Decode(text)) width += Advance(character.code);
   return {RoundToInt32(static_cast<double>(width)), metrics_.tmHeight};
@@ -235,11 +239,31 @@ DesignOutline RealizedFont::Outline(uint16_t code) {
   return Transformed(ref.face->Outline(ref.glyph, embolden_), DesignToDevice(*ref.face));
 }
 
-const GlyphMask& RealizedFont::Mask(uint16_t code) {
+std::shared_ptr<const GlyphMask> RealizedFont::Mask(uint16_t code) {
   if (const auto found = masks_.find(code); found != masks_.end()) return found->second;
   const double c = std::cos(angle_), s = std::sin(angle_);
   const Affine turn{.xx = c, .xy = -s, .yx = s, .yy = c};
-  return masks_.emplace(code, RasteriseOutline(Transformed(Outline(code), turn))).first->second;
+  auto mask = std::make_shared<const GlyphMask>(RasteriseOutline(Transformed(Outline(code), turn)));
+  // Huge text would keep huge masks: past the budget the fonts used longest ago, and then this
+  // one, start their caches again. Masks already handed out stay with their holders.
+  RecentFonts& recent = Immortal<RecentFonts>();
+  const size_t bytes = mask->bits.size();
+  for (auto font = recent.byUse.rbegin();
+       recent.maskBytes + bytes > kMaskBudget && font != recent.byUse.rend(); ++font)
+    font->second->DropMasks();
+  if (recent.maskBytes + bytes > kMaskBudget) DropMasks();
+  maskBytes_ += bytes;
+  recent.maskBytes += bytes;
+  masks_.emplace(code, mask);
+  return mask;
 }
+
+void RealizedFont::DropMasks() {
+  Immortal<RecentFonts>().maskBytes -= maskBytes_;
+  maskBytes_ = 0;
+  masks_.clear();
+}
+
+RealizedFont::~RealizedFont() { Immortal<RecentFonts>().maskBytes -= maskBytes_; }
 
 }  // namespace crv::platform::fonts

@@ -50,6 +50,7 @@ class CRV_FONT_ENGINE RealizedFont {
   // while it stays among the recently used. Null only when the system has no usable face.
   static std::shared_ptr<RealizedFont> Realize(const LOGFONT& font, DeviceResolution resolution);
 
+  ~RealizedFont();
   RealizedFont(const RealizedFont&) = delete;
   RealizedFont& operator=(const RealizedFont&) = delete;
 
@@ -68,15 +69,16 @@ class CRV_FONT_ENGINE RealizedFont {
   // The distance to the next character in device units, rounded: unhinted, as designed.
   int32_t Advance(uint16_t code);
   // The sum of the advances across and tmHeight down.
-  SIZE Extent(std::string_view text);
+  SIZEL Extent(std::string_view text);
 
   // The glyph that shows the character: the face's own, another face's that has the character,
   // or the face's sign for a missing character.
   GlyphRef Glyph(uint16_t code);
   // The character's outline in device units, y up from the pen position, upright.
   DesignOutline Outline(uint16_t code);
-  // The character as drawn, turned by the escapement; made once.
-  const GlyphMask& Mask(uint16_t code);
+  // The character as drawn, turned by the escapement; made once while the font's masks stay
+  // within their budget.
+  std::shared_ptr<const GlyphMask> Mask(uint16_t code);
 
   TextBar Underline() const { return underline_; }
   TextBar Strikeout() const { return strikeout_; }
@@ -88,6 +90,7 @@ class CRV_FONT_ENGINE RealizedFont {
   void FillMetrics();
   void PlaceBars();
   int CodePage() const;
+  void DropMasks();
   // Design units of `face` to device units, y up.
   Affine DesignToDevice(const LoadedFace& face) const;
 
@@ -95,8 +98,9 @@ class CRV_FONT_ENGINE RealizedFont {
   DeviceResolution resolution_;
   LoadedFace* face_;
   std::string faceName_;
-  double em_ = 0;      // Device units.
-  double scaleX_ = 0;  // Device units per design unit of the face.
+  int32_t height_ = 0;  // As asked, or the default for 0.
+  double em_ = 0;       // Device units.
+  double scaleX_ = 0;   // Device units per design unit of the face.
   double scaleY_ = 0;
   double shear_ = 0;  // Slant that stands in for an italic the face lacks.
   bool embolden_ = false;
@@ -105,7 +109,8 @@ class CRV_FONT_ENGINE RealizedFont {
   TextBar underline_, strikeout_;
   std::unordered_map<uint16_t, GlyphRef> glyphs_;
   std::unordered_map<uint16_t, int32_t> advances_;
-  std::unordered_map<uint16_t, GlyphMask> masks_;
+  std::unordered_map<uint16_t, std::shared_ptr<const GlyphMask>> masks_;
+  size_t maskBytes_ = 0;
 };
 
 // What matching and realising a font need of a logical one: its face name up to 32 bytes.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "crvrendr/fonts.h"
@@ -66,9 +67,13 @@ TEXTMETRIC LogicalMetrics(const TEXTMETRIC& device, double scaleX, double scaleY
 
 }  // namespace
 
-void SetTextDeviceFinder(TextDeviceFinder finder) { Finder() = finder; }
+TextDeviceFinder SetTextDeviceFinder(TextDeviceFinder finder) {
+  return std::exchange(Finder(), finder);
+}
 
-TextDevice* FindTextDevice(HDC dc) { return Finder() && dc ? Finder()(dc) : nullptr; }
+std::shared_ptr<TextDevice> FindTextDevice(HDC dc) {
+  return Finder() && dc ? Finder()(dc) : nullptr;
+}
 
 std::shared_ptr<RealizedFont> RealizeSelectedFont(const TextDevice& device) {
   LOGFONT font = device.SelectedFont();
@@ -84,14 +89,14 @@ using namespace crv::platform::fonts;
 
 int EnumFontFamilies(HDC dc, const char* family, FONTENUMPROC callback, intptr_t data) {
   return OrFailure([&] {
-    const TextDevice* device = FindTextDevice(dc);
+    const auto device = FindTextDevice(dc);
     return device ? EnumerateFamilies(family, callback, data, device->Resolution()) : 0;
   });
 }
 
 bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
   return OrFailure([&] {
-    const TextDevice* device = FindTextDevice(dc);
+    const auto device = FindTextDevice(dc);
     const auto font = device && metrics ? RealizeSelectedFont(*device) : nullptr;
     if (!font) return false;
     *metrics = LogicalMetrics(font->Metrics(), device->ScaleX(), device->ScaleY());
@@ -101,7 +106,7 @@ bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
 
 int GetTextFace(HDC dc, int size, char* face) {
   return OrFailure([&] {
-    const TextDevice* device = FindTextDevice(dc);
+    const auto device = FindTextDevice(dc);
     const auto font = device && face && size > 0 ? RealizeSelectedFont(*device) : nullptr;
     if (!font) return 0;
     const size_t length = std::min(font->FaceName().size(), static_cast<size_t>(size) - 1);
@@ -111,22 +116,29 @@ int GetTextFace(HDC dc, int size, char* face) {
   });
 }
 
-bool GetTextExtentPoint(HDC dc, const char* text, int count, SIZE* size) {
+bool GetTextExtentPoint32(HDC dc, const char* text, int count, SIZEL* size) {
   return OrFailure([&] {
-    const TextDevice* device = FindTextDevice(dc);
+    const auto device = FindTextDevice(dc);
     const auto characters = TextOf(text, count);
     const auto font = device && size && characters ? RealizeSelectedFont(*device) : nullptr;
     if (!font) return false;
-    const SIZE extent = font->Extent(*characters);
+    const SIZEL extent = font->Extent(*characters);
     *size = {ToLogicalSize(extent.cx, device->ScaleX()),
              ToLogicalSize(extent.cy, device->ScaleY())};
     return true;
   });
 }
 
+bool GetTextExtentPoint(HDC dc, const char* text, int count, SIZE* size) {
+  SIZEL whole{};
+  if (!size || !GetTextExtentPoint32(dc, text, count, &whole)) return false;
+  *size = {SaturateToInt16(whole.cx), SaturateToInt16(whole.cy)};
+  return true;
+}
+
 uint32_t GetTextExtent(HDC dc, const char* text, int count) {
-  SIZE size{};
-  if (!GetTextExtentPoint(dc, text, count, &size)) return 0;
+  SIZEL size{};
+  if (!GetTextExtentPoint32(dc, text, count, &size)) return 0;
   const auto cut = [](int32_t value) {
     return static_cast<uint32_t>(std::clamp(value, 0, 0xFFFF));
   };
@@ -135,7 +147,7 @@ uint32_t GetTextExtent(HDC dc, const char* text, int count) {
 
 bool GetCharWidth(HDC dc, unsigned first, unsigned last, int32_t* widths) {
   return OrFailure([&] {
-    const TextDevice* device = FindTextDevice(dc);
+    const auto device = FindTextDevice(dc);
     if (!device || !widths || first > last || last > kMaxCharacterCode) return false;
     const auto font = RealizeSelectedFont(*device);
     if (!font) return false;
@@ -148,7 +160,7 @@ bool GetCharWidth(HDC dc, unsigned first, unsigned last, int32_t* widths) {
 uint32_t GetGlyphOutline(HDC dc, unsigned character, unsigned format, GLYPHMETRICS* metrics,
                          uint32_t size, void* buffer, const MAT2* matrix) {
   return OrFailure([&] {
-    const TextDevice* device = FindTextDevice(dc);
+    const auto device = FindTextDevice(dc);
     const auto font = device ? RealizeSelectedFont(*device) : nullptr;
     if (!font) return GDI_ERROR;
     return GlyphOutline(*font, character, format, metrics, size, buffer, matrix);
@@ -158,14 +170,20 @@ uint32_t GetGlyphOutline(HDC dc, unsigned character, unsigned format, GLYPHMETRI
 bool ExtTextOut(HDC dc, int32_t x, int32_t y, unsigned options, const RECT* rectangle,
                 const char* text, unsigned count, const int32_t* advances) {
   return OrFailure([&] {
-    TextDevice* device = FindTextDevice(dc);
+    const auto device = FindTextDevice(dc);
     if (!device || (!text && count > 0)) return false;
+    const std::string_view characters(text ? text : "", count);
+    const TextCall call{{x, y},
+                        options,
+                        rectangle,
+                        characters,
+                        advances ? std::span(advances, count) : std::span<const int32_t>()};
+    if (const std::optional<bool> recorded = device->Record(call)) return *recorded;
     const auto font = RealizeSelectedFont(*device);
     if (!font) return false;
     const unsigned alignment = device->TextAlign();
     const bool follow = (alignment & TA_UPDATECP) != 0;
     const LogicalPoint reference = follow ? device->CurrentPosition() : LogicalPoint{x, y};
-    const std::string_view characters(text ? text : "", count);
     const std::vector<int32_t> steps = DeviceAdvances(advances, count, device->ScaleX());
     const TextLayout layout =
         LayOutText(*font, device->ToDevice(reference), alignment, characters, steps);

@@ -69,7 +69,7 @@ TextLayout LayOutText(RealizedFont& font, DevicePoint reference, unsigned alignm
   for (size_t i = 0; i < characters.size(); ++i) {
     const DevicePoint at = frame.At(start, pen, 0);
     layout.glyphs.push_back({characters[i].code, RoundToInt32(at.x), RoundToInt32(at.y),
-                             &font.Mask(characters[i].code)});
+                             font.Mask(characters[i].code)});
     pen += static_cast<double>(steps[i]);
   }
   layout.cells = Band(frame, start, width, -metrics.tmAscent, metrics.tmDescent);

@@ -27,7 +27,7 @@ struct PlacedGlyph {
   // The pen position on the baseline, device pixels; the mask's left and top count from it.
   int32_t x = 0;
   int32_t y = 0;
-  const GlyphMask* mask = nullptr;  // Owned by the font, which the caller keeps alive.
+  std::shared_ptr<const GlyphMask> mask;
 };
 
 struct TextLayout {

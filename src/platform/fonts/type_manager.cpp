@@ -90,7 +90,7 @@ bool WalkOutline(const DesignOutline& outline, ATMPOINTPROC moveTo, ATMPOINTPROC
 int GetOutline(HDC dc, unsigned character, const MAT2* matrix, ATMPOINTPROC moveTo,
                ATMPOINTPROC lineTo, ATMCURVEPROC curveTo, ATMCLOSEPROC closePath, intptr_t data) {
   return OrFailure([&] {
-    const TextDevice* device = FindTextDevice(dc);
+    const auto device = FindTextDevice(dc);
     LoadedFace* face = device && matrix ? SelectedFace(*device) : nullptr;
     if (!face || !moveTo || !lineTo || !curveTo || !closePath) return 0;
     const unsigned glyph = face->GlyphOf(static_cast<uint16_t>(character & 0xFF), CP_WESTERN);
@@ -106,7 +106,7 @@ int GetOutline(HDC dc, unsigned character, const MAT2* matrix, ATMPOINTPROC move
 
 // The one path being filled; device units, y down.
 struct FillPath {
-  TextDevice* device = nullptr;
+  std::shared_ptr<TextDevice> device;
   DesignOutline outline;
 
   Contour* Open() { return outline.contours.empty() ? nullptr : &outline.contours.back(); }
@@ -170,9 +170,10 @@ int FillEnd() {
   if (!path.device) return 0;
   return OrFailure([&] {
     for (Contour& contour : path.outline.contours) Close(contour);
-    const GlyphMask mask = RasteriseOutline(Transformed(path.outline, {.yy = -1}));
     TextLayout layout;
-    layout.glyphs.push_back({0, 0, 0, &mask});
+    layout.glyphs.push_back({0, 0, 0,
+                             std::make_shared<const GlyphMask>(
+                                 RasteriseOutline(Transformed(path.outline, {.yy = -1})))});
     return path.device->DrawText(layout, 0, nullptr) ? 1 : 0;
   });
 }

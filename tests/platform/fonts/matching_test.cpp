@@ -123,7 +123,7 @@ TEST(FaceMatching, AMissingFaceFallsBackOnOneThatExists) {
     EXPECT_NE(font->FaceName(), "No Such Face");
     EXPECT_EQ(font->FaceName(), font->Face().File().family);
     EXPECT_GT(font->Extent("Hello").cx, 40);
-    EXPECT_FALSE(font->Mask('H').bits.empty());
+    EXPECT_FALSE(font->Mask('H')->bits.empty());
   }
 }
 
@@ -165,7 +165,7 @@ TEST(FaceMatching, AMissingCharacterComesFromAnotherFaceOrShowsAsMissing) {
   EXPECT_EQ(japanese->Glyph('A').face, &japanese->Face());
   for (const auto& character : characters) {
     EXPECT_GT(japanese->Advance(character.code), 0) << character.code;
-    EXPECT_FALSE(japanese->Mask(character.code).bits.empty()) << character.code;
+    EXPECT_FALSE(japanese->Mask(character.code)->bits.empty()) << character.code;
   }
 }
 

@@ -257,8 +257,8 @@ TEST(GlyphOutlines, EveryFaceOfTheSystemGivesWellFormedGlyphs) {
       for (unsigned code = 0; code < 256; ++code) {
         SCOPED_TRACE(family.name + " " + face->style + " " + std::to_string(code));
         EXPECT_GE(font->Advance(static_cast<uint16_t>(code)), 0);
-        const GlyphMask& mask = font->Mask(static_cast<uint16_t>(code));
-        EXPECT_EQ(mask.bits.size(), static_cast<size_t>(mask.pitch) * mask.height);
+        const auto mask = font->Mask(static_cast<uint16_t>(code));
+        EXPECT_EQ(mask->bits.size(), static_cast<size_t>(mask->pitch) * mask->height);
         ExpectWellFormed(Native(*font, static_cast<uint16_t>(code)));
       }
     }

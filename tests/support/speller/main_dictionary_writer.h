@@ -28,6 +28,13 @@ struct SuggestionRuleBytes {
   uint8_t shortWords = 1;
 };
 
+// An entry of the affix table (section A of a dictionary with word forms).
+struct AffixBytes {
+  std::string text;
+  uint16_t classWord = 0;
+  bool elidedPrefix = false;
+};
+
 struct MainDictionaryOptions {
   uint8_t language = 16;
   uint16_t pageSize = 1024;
@@ -40,6 +47,9 @@ struct MainDictionaryOptions {
   std::vector<std::pair<std::string, std::string>> alternates;
   std::vector<SuggestionRuleBytes> rules;
   std::string dialectLetters;  // three letters at header byte 405
+  // Word forms: analysis section 1 is present, and section A is the affix table.
+  bool wordForms = false;
+  std::vector<AffixBytes> affixes;
 };
 
 struct WrittenDictionary {

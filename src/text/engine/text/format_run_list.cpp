@@ -30,8 +30,7 @@ void AddRange(TextEngine& engine, TextParagraph* text, const TextParagraph& para
 
 }  // namespace
 
-int16_t TEGetTextFormats(TextEngine& engine, TextParagraph* text,
-                         const std::vector<FormatRunEntry>** list) {
+int16_t GetTextFormatRuns(TextEngine& engine, TextParagraph* text, const FormatRunList** list) {
   if (!IsParagraph(engine, text)) return TE_ERR_BAD_OBJECT;
   text = ChainHead(text);
   engine.formatRuns.clear();
@@ -40,8 +39,8 @@ int16_t TEGetTextFormats(TextEngine& engine, TextParagraph* text,
   return TE_OK;
 }
 
-int16_t TEGetSelectionFormats(TextEngine& engine, const TextPosition* position,
-                              const std::vector<FormatRunEntry>** list) {
+int16_t GetSelectionFormatRuns(TextEngine& engine, const TextPosition* position,
+                               const FormatRunList** list) {
   if (!PositionValid(engine, position)) return TE_ERR_BAD_OBJECT;
   TextPosition normal = *position;
   NormalisePosition(normal);
@@ -61,7 +60,16 @@ int16_t TEGetSelectionFormats(TextEngine& engine, const TextPosition* position,
   return TE_OK;
 }
 
-int16_t TESetSelectionFormats(TextEngine& engine, const std::vector<FormatRunEntry>& list,
+int16_t TEGetTextFormats(TextEngine& engine, TextParagraph* text, const FormatRunList** list) {
+  return GetTextFormatRuns(engine, text, list);
+}
+
+int16_t TEGetSelectionFormats(TextEngine& engine, const TextPosition* position,
+                              const FormatRunList** list) {
+  return GetSelectionFormatRuns(engine, position, list);
+}
+
+int16_t TESetSelectionFormats(TextEngine& engine, const FormatRunList& list,
                               const FrameUpdate** updates) {
   ResetUpdateList(engine);
   TextParagraph* firstChanged = nullptr;

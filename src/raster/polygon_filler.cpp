@@ -125,7 +125,7 @@ bool CPolygonFiller::FillPolyPolygon(std::span<const std::span<const LongPoint>>
   try {
     work_.reserve(subPolygons.size());
     for (const auto& sub : subPolygons) work_.push_back({sub, {}});
-    // Every row looks at every chain: a shape beyond the work limit is refused, not scanned.
+    // Rows times chains bound the work: a shape beyond the limit is refused, not scanned.
     const int64_t rows = std::max<int64_t>(0, last - first + 1);
     const auto chains = static_cast<int64_t>(std::max<size_t>(BuildChains(), 1));
     if (rows <= kMaxFillWork / chains) {

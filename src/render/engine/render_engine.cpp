@@ -83,10 +83,8 @@ void InitEngine() {
   HDC screen = GetDC(nullptr);
   ReadEngineSettings(Settings());
   ScreenState& s = Screen();
-  for (size_t i = 0; i < kStockFontObjects.size(); ++i) {
+  for (size_t i = 0; i < kStockFontObjects.size(); ++i)
     s.stockFonts[i] = MeasureStockFonts(kStockFontObjects[i]);
-    s.stockFonts[i].escapement = 0;
-  }
   InstallDefaults();
   s.atmBound = BindAtmEntryPoints();
   CreateStockObjects(screen);
@@ -124,8 +122,15 @@ void EngineRelease() {
   if (--engine.uses == 0) FreeEngine();
 }
 
-RenderEngine::RenderEngine() { EngineAddRef(); }
-RenderEngine::~RenderEngine() { EngineRelease(); }
+void InitEngineModule() {
+  EngineAddRef();
+  for (FontRecord& font : Screen().stockFonts) font.escapement = 0;
+}
+
+void ExitEngineModule() { EngineRelease(); }
+
+RenderEngine::RenderEngine() { InitEngineModule(); }
+RenderEngine::~RenderEngine() { ExitEngineModule(); }
 uint16_t RenderEngine::UseCount() { return State().uses; }
 
 }  // namespace crv

@@ -64,6 +64,9 @@ class RenderEngine {
 // The use counter's operations, for modules that hold the engine without an object.
 void EngineAddRef();
 void EngineRelease();
+// A module's initialiser and exit routine: one use each, and the stock fonts' escapements 0.
+void InitEngineModule();
+void ExitEngineModule();
 
 // The engine's steps, each run once per start-up or shut-down.
 void InitEngine();

@@ -5,6 +5,7 @@
 #ifndef CRVRENDR_FONTS_H
 #define CRVRENDR_FONTS_H
 
+#include "crvrendr/gdi.h"
 #include "crvrendr/types.h"
 
 #define LF_FACESIZE 32
@@ -81,7 +82,8 @@
 /* A font as asked for. Sizes are logical units of the device context it is used on: a positive
    height is that of the character cell, a negative one that of the em; 0 takes a default. A width
    of 0 keeps the face's proportions; any other scales x so that the average width becomes it.
-   Escapement and orientation are tenths of a degree, anticlockwise. */
+   The escapement turns the baseline and the glyphs with it, in tenths of a degree anticlockwise;
+   the orientation is kept but not used. */
 typedef struct LOGFONT {
   int32_t lfHeight;
   int32_t lfWidth;
@@ -153,6 +155,14 @@ typedef int (*FONTENUMPROC)(const ENUMLOGFONT* font, const NEWTEXTMETRIC* metric
    the screen. It is the GDI module's ordinal 300, where the PostScript code looks for it. */
 typedef int (*TRUETYPEENUMPROC)(const char* family, FONTENUMPROC callback, intptr_t data);
 
+/* A PostScript font program for a logical font, of any size: a Type 3 font of its outlines named
+   `postScriptName`, whose characters are the bytes of the text's code page, in a new global
+   block; 0 when there is none, as for double-byte character sets. The reserved words are 0 and
+   `work` is the callee's. The module "OUTLPS" offers it as its ordinal 2. */
+typedef HGLOBAL (*OUTLINEFONTPROC)(const LOGFONT* font, const char* postScriptName,
+                                   uint16_t reserved1, uint16_t reserved2, uint16_t reserved3,
+                                   uint16_t* work);
+
 /* 16.16 fixed point: value + fract / 65536. */
 typedef struct FIXED {
   uint16_t fract;
@@ -210,15 +220,7 @@ typedef struct TTPOLYCURVE {
 
 #define GDI_ERROR 0xFFFFFFFFu
 
-/* Text alignment: where the reference point lies on the text. Text starts at its top left. */
-#define TA_NOUPDATECP 0x00
-#define TA_UPDATECP 0x01
-#define TA_LEFT 0x00
-#define TA_RIGHT 0x02
-#define TA_CENTER 0x06
-#define TA_TOP 0x00
-#define TA_BOTTOM 0x08
-#define TA_BASELINE 0x18
+/* The parts of a text alignment (TA_, declared with SetTextAlign). Text starts at its top left. */
 #define TA_HORIZONTAL_MASK 0x06
 #define TA_VERTICAL_MASK 0x18
 
@@ -228,10 +230,11 @@ typedef struct TTPOLYCURVE {
 #define ETO_OPAQUE 0x02
 #define ETO_CLIPPED 0x04
 
-typedef struct SIZE {
+/* A size that keeps 32 bits, where a SIZE keeps 16. */
+typedef struct SIZEL {
   int32_t cx;
   int32_t cy;
-} SIZE;
+} SIZEL;
 
 /* A new font object, to be selected into device contexts and freed with DeleteObject. Null for a
    null record. */
@@ -243,16 +246,55 @@ CRV_API HFONT CreateFontIndirect(const LOGFONT* font);
 CRV_API int EnumFontFamilies(HDC dc, const char* family, FONTENUMPROC callback, intptr_t data);
 CRV_API int EnumTrueTypeFamilies(const char* family, FONTENUMPROC callback, intptr_t data);
 
+CRV_API HGLOBAL OutlineFontToPostScript(const LOGFONT* font, const char* postScriptName,
+                                        uint16_t reserved1, uint16_t reserved2, uint16_t reserved3,
+                                        uint16_t* work);
+
+/* The type manager "ATM", absent until a program registers it with RegisterTypeManager. It knows
+   the Type 1 faces that atm.ini lists in its section [Fonts]: a key is a face name, followed by
+   ",BOLD", ",ITALIC" or ",BOLDITALIC" for those styles, and its value is "metrics file,outline
+   file", both absolute paths. Its ten entry points are found by name:
+     "ATMGetVersion"     ATMGETVERSIONPROC
+     "ATMFontAvailable"  ATMFONTAVAILABLEPROC: whether it has the face in that style
+     "ATMXYShowText"     ATMXYSHOWTEXTPROC: TextOut with the selected font
+     "ATMGetOutline"     ATMGETOUTLINEPROC: a character of the selected font as a path, through
+                         `matrix`, which maps the em square (y up) to device units
+     "ATMFillStart", "ATMFillMoveTo", "ATMFillLineTo", "ATMFillCurveTo", "ATMFillClosePath",
+     "ATMFillEnd"        a path in 16.16 device units, filled in the text colour by the non-zero
+                         rule when it ends.
+   Each answers nonzero on success. */
+typedef int (*ATMPOINTPROC)(const POINTFX* point, intptr_t data);
+typedef int (*ATMCURVEPROC)(const POINTFX* control1, const POINTFX* control2, const POINTFX* end,
+                            intptr_t data);
+typedef int (*ATMCLOSEPROC)(intptr_t data);
+typedef uint16_t (*ATMGETVERSIONPROC)(void);
+typedef int (*ATMFONTAVAILABLEPROC)(const char* face, int16_t weight, uint8_t italic,
+                                    uint8_t underline, uint8_t strikeOut, bool* scratch);
+typedef int (*ATMXYSHOWTEXTPROC)(HDC dc, int32_t x, int32_t y, const char* text, int count);
+typedef int (*ATMGETOUTLINEPROC)(HDC dc, unsigned character, const MAT2* matrix,
+                                 ATMPOINTPROC moveTo, ATMPOINTPROC lineTo, ATMCURVEPROC curveTo,
+                                 ATMCLOSEPROC closePath, intptr_t data);
+typedef int (*ATMFILLSTARTPROC)(HDC dc);
+typedef int (*ATMFILLPOINTPROC)(const POINTFX* point);
+typedef int (*ATMFILLCURVEPROC)(const POINTFX* control1, const POINTFX* control2,
+                                const POINTFX* end);
+typedef int (*ATMFILLPROC)(void);
+
+/* Makes the module "ATM" available, or withdraws it. */
+CRV_API bool RegisterTypeManager(bool available);
+
 /* The metrics and the face name of the font selected in the device context. GetTextFace copies at
    most size - 1 characters and a terminator; it answers the number copied, or 0. */
 CRV_API bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 CRV_API int GetTextFace(HDC dc, int size, char* face);
 
 /* The size of the text's cell: the sum of the advances across, tmHeight down. `count` -1 takes
-   the text up to its terminator. GetTextExtent packs width and height in the low and high 16 bits,
-   each cut to 65535. */
-CRV_API uint32_t GetTextExtent(HDC dc, const char* text, int count);
+   the text up to its terminator. GetTextExtentPoint32 keeps 32 bits; GetTextExtentPoint cuts each
+   value to 32767 and GetTextExtent packs width and height in the low and high 16 bits, each cut to
+   65535. */
+CRV_API bool GetTextExtentPoint32(HDC dc, const char* text, int count, SIZEL* size);
 CRV_API bool GetTextExtentPoint(HDC dc, const char* text, int count, SIZE* size);
+CRV_API uint32_t GetTextExtent(HDC dc, const char* text, int count);
 
 /* The advances of the characters first..last, one to an element. */
 CRV_API bool GetCharWidth(HDC dc, unsigned first, unsigned last, int32_t* widths);
@@ -265,7 +307,8 @@ CRV_API uint32_t GetGlyphOutline(HDC dc, unsigned character, unsigned format, GL
 
 /* Draws text at (x, y), placed by the device context's text alignment, in its text colour; an
    opaque background mode fills each cell with the background colour. `advances`, when given,
-   hold the distance from each character to the next (one per byte of a double-byte one). */
+   hold the distance from each character to the next (one per byte of a double-byte one). The
+   mix (ROP2) does not apply to text. A metafile context records the call. */
 CRV_API bool ExtTextOut(HDC dc, int32_t x, int32_t y, unsigned options, const RECT* rectangle,
                         const char* text, unsigned count, const int32_t* advances);
 CRV_API bool TextOut(HDC dc, int32_t x, int32_t y, const char* text, int count);

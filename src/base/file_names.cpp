@@ -68,7 +68,7 @@ std::string DropCurrentDirectories(std::string_view text) {
 
 // Puts the drive's current directory before a path that is relative to it; leaves the path as
 // it is when that directory cannot be had.
-std::string AnchorToDrive(std::string text) {
+std::string AnchorToDrive(const std::string& text) {
   if (text.size() >= 3 && text[2] == '\\') return text;
   const int drive = UpperAsciiChar(text[0]) - 'A' + 1;
   const auto directory = DriveDirectory(drive);
@@ -147,7 +147,7 @@ std::optional<std::string> FullPathName(std::string_view path) {
   if (text.size() < 2 || text[1] != ':')
     text.insert(0, {static_cast<char>('A' + GetCurrentDrive() - 1), ':'});
   if (text.size() > 3) text.erase(std::max<size_t>(text.find_last_not_of('\\') + 1, 3));
-  auto resolved = DropParentDirectories(AnchorToDrive(std::move(text)));
+  auto resolved = DropParentDirectories(AnchorToDrive(text));
   if (!resolved || resolved->size() <= 2) return std::nullopt;
   return resolved;
 }

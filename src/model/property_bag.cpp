@@ -53,23 +53,24 @@ bool ReadNumber(CRiffStream& stream, std::optional<int16_t>& number) {
 struct StoredProperty {
   std::optional<std::string> name;
   std::optional<int16_t> number;
-  PropertyValue value;
-  bool hasValue = false;
+  std::optional<PropertyValue> value;
 };
 
 void Store(CPropertyBag& bag, const StoredProperty& property) {
-  if (!property.hasValue) return;
-  PropertyKey key = 0;
+  if (!property.value) return;
+  std::optional<PropertyKey> key;
   if (property.name) {
-    key = CServiceRegistry::FindOrAddPropertyName(*property.name, true);
+    // Without a registry a name has no key, and the property is dropped.
+    if (const PropertyKey id = CServiceRegistry::FindOrAddPropertyName(*property.name, true))
+      key = id;
   } else if (property.number) {
     key = static_cast<uint16_t>(*property.number);
   }
-  if (!key && !property.number) return;
-  if (const auto* number = std::get_if<int16_t>(&property.value)) {
-    bag.SetValue(key, *number);
+  if (!key) return;
+  if (const auto* number = std::get_if<int16_t>(&*property.value)) {
+    bag.SetValue(*key, *number);
   } else {
-    bag.SetString(key, std::get<std::string>(property.value));
+    bag.SetString(*key, std::get<std::string>(*property.value));
   }
 }
 
@@ -100,11 +101,11 @@ bool ReadProperty(CRiffStream& stream, ItemTag open, CPropertyBag& bag, bool& en
     } else if (*tag == kItemValue && stringValue) {
       auto text = ReadText(stream);
       read = text.has_value();
-      if (read) property.value = std::move(*text), property.hasValue = true;
+      if (read) property.value = std::move(*text);
     } else if (*tag == kItemValue) {
       std::optional<int16_t> number;
       read = ReadNumber(stream, number);
-      if (number) property.value = *number, property.hasValue = true;
+      if (number) property.value = *number;
     } else {
       stream.SkipItem(*tag);
     }

@@ -39,29 +39,37 @@ int Direction(std::span<const LongPoint> p, size_t k) {
   return from > to ? 1 : from < to ? -1 : 0;
 }
 
+// The turning vertices of one closed point list: the first once, every later one twice (it ends
+// one chain and starts the next), and the first again to close the last chain.
+struct MonotoneChainWork {
+  std::span<const LongPoint> points;
+  std::vector<size_t> indices;
+};
+
 // The chains of one closed point list: its maximal runs between local extremes of y. A
 // horizontal run at a turn ends the chain that arrives at it.
 std::vector<std::pair<size_t, size_t>> SplitMonotoneChains(std::span<const LongPoint> p) {
   const size_t n = p.size();
-  std::vector<std::pair<size_t, size_t>> chains;
+  MonotoneChainWork work{p, {}};
   size_t k = 0;
   while (k < n && Direction(p, k) == 0) ++k;
-  if (k == n) return chains;
+  if (k == n) return {};
   int current = Direction(p, k);
-  std::optional<size_t> first, previous;
   for (size_t cursor = k + 1; cursor <= n;) {
     size_t d = cursor;
     while (Direction(p, d) == 0) ++d;
     if (Direction(p, d) != current) {
-      const size_t turn = d % n;
-      if (previous) chains.emplace_back(*previous, turn);
-      if (!first) first = turn;
-      previous = turn;
+      work.indices.push_back(d % n);
+      if (work.indices.size() > 1) work.indices.push_back(d % n);
       current = Direction(p, d);
     }
     cursor = d + 1;
   }
-  chains.emplace_back(*previous, *first);
+  work.indices.push_back(work.indices.front());
+  std::vector<std::pair<size_t, size_t>> chains;
+  for (size_t i = 0; i + 1 < work.indices.size(); i += 2) {
+    chains.emplace_back(work.indices[i], work.indices[i + 1]);
+  }
   return chains;
 }
 
@@ -103,39 +111,45 @@ bool CPolygonFiller::FillPolyPolygon(std::span<const std::span<const LongPoint>>
   try {
     work_.reserve(subPolygons.size());
     for (const auto& sub : subPolygons) work_.push_back({sub, {}});
-    done = BuildChains();
-    if (done) {
+    // Every row looks at every chain: a shape beyond the work limit is refused, not scanned.
+    const int64_t rows = std::max<int64_t>(0, last - first + 1);
+    const auto chains = static_cast<int64_t>(std::max<size_t>(BuildChains(), 1));
+    if (rows <= kMaxFillWork / chains) {
       SkipToRow(first);
       done = ScanRows(first, last);
     }
   } catch (const std::bad_alloc&) {
     done = false;
   }
-  work_.clear();
-  active_.clear();
+  FreeWork();
   return done;
 }
 
-bool CPolygonFiller::BuildChains() {
+void CPolygonFiller::FreeWork() {
+  work_.clear();
+  active_.clear();
+  schedule_.clear();
+  live_.clear();
+  flat_.clear();
+}
+
+size_t CPolygonFiller::BuildChains() {
   size_t chains = 0;
-  for (SubPolygonWork& sub : work_) {
+  for (ChainList& sub : work_) {
     for (const auto& [start, end] : SplitMonotoneChains(sub.points)) {
       sub.chains.push_back({start, end});
     }
+    // A sub-polygon without chains is still looked at on every row.
     chains += std::max<size_t>(sub.chains.size(), 1);
   }
   active_.reserve(16);
-  const int64_t rows = std::max<int64_t>(0, int64_t{bounds_.bottom} - bounds_.top + 1);
-  const int64_t clipped =
-      clipRows_ ? std::max<int64_t>(0, int64_t{clipRows_->second} - clipRows_->first + 1) : rows;
-  return std::min(rows, clipped) <=
-         kMaxFillWork / static_cast<int64_t>(std::max<size_t>(chains, 1));
+  return chains;
 }
 
 // Chains are consumed from their tops as the rows advance. Starting below the top of the shape,
 // the segments that lie wholly above the first row are passed over at once.
 void CPolygonFiller::SkipToRow(int64_t y) {
-  for (SubPolygonWork& sub : work_) {
+  for (ChainList& sub : work_) {
     const auto p = sub.points;
     const size_t n = p.size();
     for (Chain& chain : sub.chains) {
@@ -152,29 +166,62 @@ void CPolygonFiller::SkipToRow(int64_t y) {
   }
 }
 
+void CPolygonFiller::ScheduleChains() {
+  schedule_.clear();
+  flat_.clear();
+  for (size_t s = 0; s < work_.size(); ++s) {
+    const ChainList& sub = work_[s];
+    if (sub.chains.empty() && !sub.points.empty()) flat_.push_back(s);
+    for (size_t c = 0; c < sub.chains.size(); ++c) {
+      const int64_t a = sub.points[sub.chains[c].start].y, b = sub.points[sub.chains[c].end].y;
+      schedule_.push_back({s, c, std::min(a, b), std::max(a, b), schedule_.size()});
+    }
+  }
+  std::stable_sort(schedule_.begin(), schedule_.end(),
+                   [](const ScheduledChain& a, const ScheduledChain& b) { return a.top < b.top; });
+  std::stable_sort(flat_.begin(), flat_.end(),
+                   [&](size_t a, size_t b) { return work_[a].points[0].y < work_[b].points[0].y; });
+}
+
 bool CPolygonFiller::ScanRows(int64_t first, int64_t last) {
+  ScheduleChains();
+  live_.clear();
+  size_t nextChain = 0, nextFlat = 0;
+  while (nextFlat < flat_.size() && work_[flat_[nextFlat]].points[0].y < first) ++nextFlat;
   for (int64_t y = first; y <= last; ++y) {
+    // A sub-polygon on one row is a span of its own, inclusive only.
+    for (; nextFlat < flat_.size() && work_[flat_[nextFlat]].points[0].y == y; ++nextFlat) {
+      if (!halfOpen_ && !EmitFlatPolygon(work_[flat_[nextFlat]], y)) return false;
+    }
+    while (nextChain < schedule_.size() && schedule_[nextChain].top <= y)
+      live_.push_back(nextChain++);
     active_.clear();
-    for (SubPolygonWork& sub : work_) {
-      if (sub.chains.empty()) {
-        if (!halfOpen_ && !sub.points.empty() && sub.points[0].y == y && !EmitFlatPolygon(sub, y)) {
-          return false;
-        }
+    for (size_t i = 0; i < live_.size();) {
+      const ScheduledChain& scheduled = schedule_[live_[i]];
+      if (scheduled.bottom < y) {
+        live_[i] = live_.back();
+        live_.pop_back();
         continue;
       }
-      for (Chain& chain : sub.chains) {
-        std::optional<Edge> edge = EdgeAtRow(sub, chain, y);
-        if (!edge) continue;
-        if (edge->reachedEnd) AdvanceChain(sub, chain, y, *edge);
-        InsertActiveEdge(*edge);
-      }
+      ++i;
+      const ChainList& sub = work_[scheduled.sub];
+      Chain& chain = work_[scheduled.sub].chains[scheduled.chain];
+      std::optional<Edge> edge = EdgeAtRow(sub, chain, y);
+      if (!edge) continue;
+      if (edge->reachedEnd && !AdvanceChain(sub, chain, y, *edge)) continue;
+      InsertActiveEdge(*edge, scheduled.order);
     }
+    // In x order; of equal xMin the later chain first, as inserting before the first record
+    // whose xMin is not smaller would give.
+    std::sort(active_.begin(), active_.end(), [](const ActiveEdge& a, const ActiveEdge& b) {
+      return a.xMin != b.xMin ? a.xMin < b.xMin : a.order > b.order;
+    });
     if (!EmitRowSpans(y)) return false;
   }
   return true;
 }
 
-std::optional<CPolygonFiller::Edge> CPolygonFiller::EdgeAtRow(const SubPolygonWork& sub,
+std::optional<CPolygonFiller::Edge> CPolygonFiller::EdgeAtRow(const ChainList& sub,
                                                               const Chain& chain, int64_t y) const {
   if (chain.start == chain.end) return std::nullopt;
   const auto p = sub.points;
@@ -200,10 +247,11 @@ std::optional<CPolygonFiller::Edge> CPolygonFiller::EdgeAtRow(const SubPolygonWo
   return edge;
 }
 
-// The edge's lower end lies on this row: the chain moves past every point on the row, widening
-// the range by each, and continues with the next segment down.
-void CPolygonFiller::AdvanceChain(const SubPolygonWork& sub, Chain& chain, int64_t y,
-                                  Edge& edge) const {
+// The edge's lower end lies on this row: the chain moves past every point on the row and
+// continues with the next segment down. Inclusive, the row takes the pixels of both segments
+// and of every point passed; half-open, it belongs to the lower segment alone, and a chain that
+// ends here (at a lowest vertex) gives no edge.
+bool CPolygonFiller::AdvanceChain(const ChainList& sub, Chain& chain, int64_t y, Edge& edge) const {
   const auto p = sub.points;
   const size_t n = p.size();
   const auto widen = [&](const LongPoint& q) {
@@ -221,16 +269,22 @@ void CPolygonFiller::AdvanceChain(const SubPolygonWork& sub, Chain& chain, int64
       widen(p[chain.start]);
     }
   }
-  if (const std::optional<Edge> next = EdgeAtRow(sub, chain, y)) {
+  const std::optional<Edge> next = EdgeAtRow(sub, chain, y);
+  if (halfOpen_) {
+    if (!next) return false;
+    edge.xMin = next->xMin;
+    edge.xMax = next->xMax;
+    return true;
+  }
+  if (next) {
     edge.xMin = std::min(edge.xMin, next->xMin);
     edge.xMax = std::max(edge.xMax, next->xMax);
   }
+  return true;
 }
 
-void CPolygonFiller::InsertActiveEdge(const Edge& edge) {
-  const auto at = std::find_if(active_.begin(), active_.end(),
-                               [&](const ActiveEdge& e) { return e.xMin >= edge.xMin; });
-  active_.insert(at, {edge.upward, edge.xMin, edge.xMax});
+void CPolygonFiller::InsertActiveEdge(const Edge& edge, size_t order) {
+  active_.push_back({edge.upward, edge.xMin, edge.xMax, order});
 }
 
 bool CPolygonFiller::EmitRowSpans(int64_t y) {
@@ -273,7 +327,7 @@ size_t CPolygonFiller::SpanEnd(size_t i, int64_t& spanRight) const {
   return closing + 1;
 }
 
-bool CPolygonFiller::EmitFlatPolygon(const SubPolygonWork& sub, int64_t y) {
+bool CPolygonFiller::EmitFlatPolygon(const ChainList& sub, int64_t y) {
   const LongRect r = PointsBounds(sub.points);
   return EmitSpan(r.left, r.right, static_cast<int32_t>(y));
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "raster/polygon_filler.h"
@@ -119,6 +120,40 @@ bool FillPolygonAsPolygons(PolygonCallback callback, FillMode mode,
                            std::span<const LongPoint> points) {
   const std::span<const LongPoint> one[] = {points};
   return FillPolygons(callback, mode, one);
+}
+
+namespace {
+
+// Runs `fill` on the points of the element, flattened first when it is not a polyline.
+template <class Fill>
+bool WithFlatElement(const CGraphicElement& e, Fill fill) {
+  std::optional<CGraphicElement> copy;
+  const CGraphicElement* flat = FlatElementOf(e, copy);
+  return flat && fill(flat->points.points());
+}
+
+}  // namespace
+
+bool FillElementListSpans(SpanRectCallback callback, FillMode mode, const CElementList& list) {
+  CPolyPolygon pp;
+  return ElementListToPolyPolygon(pp, list) && FillPolyPolygonSpans(callback, mode, pp);
+}
+
+bool FillElementListPainter(PolygonCallback callback, FillMode mode, const CElementList& list) {
+  CPolyPolygon pp;
+  return ElementListToPolyPolygon(pp, list) && FillPolyPolygonAsPolygons(callback, mode, pp);
+}
+
+bool FillElementSpans(SpanRectCallback callback, FillMode mode, const CGraphicElement& e) {
+  return WithFlatElement(e, [&](std::span<const LongPoint> points) {
+    return FillPolygonSpans(callback, mode, points);
+  });
+}
+
+bool FillElementAsPolygons(PolygonCallback callback, FillMode mode, const CGraphicElement& e) {
+  return WithFlatElement(e, [&](std::span<const LongPoint> points) {
+    return FillPolygonAsPolygons(callback, mode, points);
+  });
 }
 
 }  // namespace crv

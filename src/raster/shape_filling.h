@@ -6,6 +6,8 @@
 #include <span>
 
 #include "base/function_ref.h"
+#include "geometry/elements/element.h"
+#include "geometry/elements/element_list.h"
 #include "geometry/point_rect.h"
 #include "geometry/poly_polygon.h"
 
@@ -30,5 +32,16 @@ using PolygonCallback = FunctionRef<bool(std::span<const LongPoint> points)>;
                                     std::span<const LongPoint> points);
 [[nodiscard]] bool FillPolygonAsPolygons(PolygonCallback callback, FillMode mode,
                                          std::span<const LongPoint> points);
+
+// The flattened elements, one sub-polygon each; the elements themselves do not change. False also
+// when an element cannot be flattened.
+[[nodiscard]] bool FillElementListSpans(SpanRectCallback callback, FillMode mode,
+                                        const CElementList& list);
+[[nodiscard]] bool FillElementListPainter(PolygonCallback callback, FillMode mode,
+                                          const CElementList& list);
+[[nodiscard]] bool FillElementSpans(SpanRectCallback callback, FillMode mode,
+                                    const CGraphicElement& e);
+[[nodiscard]] bool FillElementAsPolygons(PolygonCallback callback, FillMode mode,
+                                         const CGraphicElement& e);
 
 }  // namespace crv

@@ -125,9 +125,9 @@ bool FlattenBSpline(PointArray& out, std::span<const LongPoint> controls, bool i
   PointArray bezier;
   bool ok;
   switch (subtype) {
-    case 1: ok = SplineToBezierEnds(bezier, controls, SplineEnds::StartOnFirst); break;
-    case 2: ok = SplineToBezierEnds(bezier, controls, SplineEnds::EndOnLast); break;
-    case 3: ok = SplineToBezierEnds(bezier, controls, SplineEnds::BothFree); break;
+    case 1: ok = SplineToBezierEnds(bezier, controls, SplineEndMode::StartOnFirst); break;
+    case 2: ok = SplineToBezierEnds(bezier, controls, SplineEndMode::EndOnLast); break;
+    case 3: ok = SplineToBezierEnds(bezier, controls, SplineEndMode::BothFree); break;
     default: ok = SplineToBezier(bezier, controls); break;
   }
   return ok && FlattenBezier(out, bezier.points(), 3, integer_kernels, keep_points, 1);

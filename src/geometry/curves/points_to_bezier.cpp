@@ -130,10 +130,10 @@ bool SplineToBezier(PointArray& out, std::span<const LongPoint> controls) {
   return AppendSpline(out, controls, true, true);
 }
 
-bool SplineToBezierEnds(PointArray& out, std::span<const LongPoint> controls, SplineEnds ends) {
+bool SplineToBezierEnds(PointArray& out, std::span<const LongPoint> controls, SplineEndMode ends) {
   if (controls.size() < 3) return AppendPointsMerged(out, controls);
-  return AppendSpline(out, controls, ends == SplineEnds::StartOnFirst,
-                      ends == SplineEnds::EndOnLast);
+  return AppendSpline(out, controls, ends == SplineEndMode::StartOnFirst,
+                      ends == SplineEndMode::EndOnLast);
 }
 
 bool KnotSplineToBezier(PointArray& out, std::span<const LongPoint> d, std::span<const double> u) {

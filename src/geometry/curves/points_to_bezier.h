@@ -13,7 +13,7 @@
 namespace crv {
 
 // Where a uniform B-spline starts and ends.
-enum class SplineEnds : uint16_t {
+enum class SplineEndMode : uint16_t {
   BothFree = 0,
   StartOnFirst = 1,  // starts at the first control point, ends free
   EndOnLast = 2,     // starts free, ends at the last control point
@@ -25,7 +25,7 @@ bool PolylineToBezier(PointArray& out, std::span<const LongPoint> points);
 bool CurveToBezier(PointArray& out, std::span<const LongPoint> points, bool close);
 // Both ends on the end control points.
 bool SplineToBezier(PointArray& out, std::span<const LongPoint> controls);
-bool SplineToBezierEnds(PointArray& out, std::span<const LongPoint> controls, SplineEnds ends);
+bool SplineToBezierEnds(PointArray& out, std::span<const LongPoint> controls, SplineEndMode ends);
 // Replaces the array's contents with the Bezier form of the clamped spline; `knots` holds
 // u0..uK, K = controls − 3, strictly increasing.
 bool KnotSplineToBezier(PointArray& out, std::span<const LongPoint> controls,

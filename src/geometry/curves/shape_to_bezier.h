@@ -25,8 +25,8 @@ bool QuarterArcToBezier(PointArray& out, int32_t from_x, int32_t from_y, int32_t
                         int32_t to_y);
 
 // One piece of an ellipse, relative to its centre, between the axis point `start` and the
-// parametric angle `angle`. With `backward` clear the piece runs from the axis point to the
-// angle, with it set from the angle to the axis point; the points come in the first order.
+// parametric angle `angle`: with `backward` clear the axis point lies before the angle, with it
+// set after it. The points always begin at the axis point.
 std::array<LongPoint, 4> PartialArcToBezier(int16_t angle, const LongPoint& start, int32_t rx,
                                             int32_t ry, bool backward);
 // The piece between `axis_point` and the direction of `direction_point` about `centre`; with

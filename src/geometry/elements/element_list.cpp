@@ -6,6 +6,7 @@
 
 #include "geometry/curves/fit.h"
 #include "geometry/point_kernels.h"
+#include "geometry/transforms/object_transform.h"
 
 namespace crv {
 namespace {
@@ -17,6 +18,10 @@ CGraphicElement DefaultElement() {
   e.segmentPoints = kCubicSegmentPoints;
   return e;
 }
+
+// Envelopes distort freehand points: cubics are fitted to them again with these.
+constexpr uint16_t kRefitLevel = 10;
+constexpr int32_t kRefitTolerance = 800;
 
 template <class Operation>
 bool EachElement(CElementList& list, Operation operation) {
@@ -87,6 +92,13 @@ void GetElementListEnds(ElementEnds& ends, const CElementList& list) {
 
 void TransformElementList(const CMatrix& m, CElementList& list) {
   for (CGraphicElement& e : list.elements) TransformElement(e, m);
+}
+
+void TransformElementListBy(const CObjectTransform& transform, bool refit, bool refit_curves,
+                            CElementList& list) {
+  for (CGraphicElement& e : list.elements) TransformElementBy(e, transform, refit);
+  if (refit_curves && !transform.envelopes.items.empty())
+    (void)RefitElementCurves(kRefitLevel, kRefitTolerance, list);
 }
 
 bool ElementListToBezier(CElementList& list) {

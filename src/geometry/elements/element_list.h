@@ -34,7 +34,7 @@ struct InlineElementList {
 void InitInlineElementList(InlineElementList& block);
 void FreeInlineElementList(InlineElementList& block);
 
-// The list takes the element.
+// The list takes the element; false when it already holds 65535, the most its stream form counts.
 [[nodiscard]] bool AppendElement(CGraphicElement element, CElementList& list);
 CElementList& CopyElementList(const CElementList& source, CElementList& destination);
 CElementList& AssignElementList(const CElementList& source, CElementList& destination);

@@ -3,159 +3,196 @@
 namespace crv {
 namespace {
 
-const CMatrix& WorldMatrix(TransformState& s) {
-  if (s.staleFlags & kStackMatrixStale) UpdateStackMatrix(s);
-  return s.stackMatrix;
+enum class Level { World, View, Device };
+
+// The level's matrix, brought up to date.
+const CMatrix& LevelMatrix(Level level, TransformState& state) {
+  switch (level) {
+    case Level::World:
+      if (state.staleFlags & kStaleStackMatrix) UpdateStackMatrix(state);
+      return state.stackMatrix;
+    case Level::View:
+      if (state.staleFlags & (kStaleStackViewMatrix | kStaleStackMatrix)) {
+        UpdateStackViewMatrix(state);
+      }
+      return state.stackViewMatrix;
+    case Level::Device: break;
+  }
+  EnsureFullMatrix(state);
+  return state.fullMatrix;
 }
 
-const CMatrix& ViewMatrix(TransformState& s) {
-  if (s.staleFlags & (kStackViewMatrixStale | kStackMatrixStale)) UpdateStackViewMatrix(s);
-  return s.stackViewMatrix;
+void MapPoints(std::span<LongPoint> points, Level level, TransformState& state) {
+  if (state.stack.envelopeEntries == 0) {
+    TransformPoints(points, LevelMatrix(level, state));
+    return;
+  }
+  MapPointsThroughStack(points, state.stack);
+  if (level == Level::View) TransformPoints(points, state.viewMatrix);
+  if (level == Level::Device) TransformPoints(points, state.viewDeviceMatrix);
 }
 
-const CMatrix& DeviceMatrix(TransformState& s) {
-  EnsureFullMatrix(s);
-  return s.fullMatrix;
-}
-
-// Points through the stack's envelopes, then the rest of the way by `after` (null: none).
-void MapPointsThroughEnvelopes(std::span<LongPoint> points, const CMatrix* after,
-                               TransformState& s) {
-  MapPointsThroughStack(points, s.stack);
-  if (after) TransformPoints(points, *after);
+void MarkStackChanged(TransformState& state) {
+  state.staleFlags |= kStaleFullMatrix | kStaleStackMatrix;
 }
 
 }  // namespace
 
-TransformState& InitTransformState(TransformState& s) {
-  s.stack = {};
-  s.viewMatrix = s.deviceMatrix = s.fullMatrix = s.stackMatrix = s.stackViewMatrix =
-      s.viewDeviceMatrix = kIdentityMatrix;
-  s.staleFlags &= uint8_t(~kTransformStaleBits);
-  return s;
+TransformState& InitTransformState(TransformState& state) {
+  state.stack = {};
+  state.viewMatrix = state.deviceMatrix = state.fullMatrix = kIdentityMatrix;
+  state.stackMatrix = state.stackViewMatrix = state.viewDeviceMatrix = kIdentityMatrix;
+  state.staleFlags &= static_cast<uint8_t>(~kStaleTransformBits);
+  return state;
 }
 
-void UpdateStackMatrix(TransformState& s) {
-  s.stackMatrix = CombineTransformStack(s.stack);
-  s.staleFlags = uint8_t((s.staleFlags & ~kStackMatrixStale) | kStackViewMatrixStale);
+void UpdateStackMatrix(TransformState& state) {
+  state.stackMatrix = CombineTransformStack(state.stack);
+  state.staleFlags =
+      static_cast<uint8_t>((state.staleFlags & ~kStaleStackMatrix) | kStaleStackViewMatrix);
 }
 
-void UpdateStackViewMatrix(TransformState& s) {
-  if (s.staleFlags & kStackMatrixStale) UpdateStackMatrix(s);
-  s.stackViewMatrix = MultiplyMatrix(s.stackMatrix, s.viewMatrix);
-  s.staleFlags &= uint8_t(~kStackViewMatrixStale);
+void UpdateStackViewMatrix(TransformState& state) {
+  if (state.staleFlags & kStaleStackMatrix) UpdateStackMatrix(state);
+  state.stackViewMatrix = MultiplyMatrix(state.stackMatrix, state.viewMatrix);
+  state.staleFlags &= static_cast<uint8_t>(~kStaleStackViewMatrix);
 }
 
-void UpdateFullMatrix(TransformState& s) {
-  if (s.staleFlags & kStackMatrixStale) UpdateStackMatrix(s);
-  s.fullMatrix = MultiplyMatrix(s.stackMatrix, s.viewDeviceMatrix);
-  s.staleFlags &= uint8_t(~kFullMatrixStale);
+void UpdateFullMatrix(TransformState& state) {
+  if (state.staleFlags & kStaleStackMatrix) UpdateStackMatrix(state);
+  state.fullMatrix = MultiplyMatrix(state.stackMatrix, state.viewDeviceMatrix);
+  state.staleFlags &= static_cast<uint8_t>(~kStaleFullMatrix);
 }
 
-void EnsureFullMatrix(TransformState& s) {
-  if (s.staleFlags & kFullMatrixStale) UpdateFullMatrix(s);
+void EnsureFullMatrix(TransformState& state) {
+  if (state.staleFlags & kStaleFullMatrix) UpdateFullMatrix(state);
+}
+
+bool PushTransform(const CObjectTransform& t, TransformState& state) {
+  if (!PushTransform(t, state.stack)) return false;
+  MarkStackChanged(state);
+  return true;
+}
+
+bool PopTransform(TransformState& state) {
+  if (!PopTransform(state.stack)) return false;
+  MarkStackChanged(state);
+  return true;
+}
+
+bool ReplaceTopTransform(const CObjectTransform& t, TransformState& state) {
+  const bool replaced = ReplaceTopTransform(t, state.stack);
+  MarkStackChanged(state);
+  return replaced;
 }
 
 void MapElementThroughStack(CGraphicElement& e, CMatrix* matrixOut, bool throughStack,
-                            TransformState& s) {
-  if (s.stack.envelopeEntries == 0 && !throughStack) {
-    EnsureFullMatrix(s);
-    if (matrixOut)
-      *matrixOut = s.fullMatrix;
-    else
-      TransformElement(e, s.fullMatrix);
+                            TransformState& state) {
+  if (state.stack.envelopeEntries == 0 && !throughStack) {
+    EnsureFullMatrix(state);
+    if (matrixOut) {
+      *matrixOut = state.fullMatrix;
+    } else {
+      TransformElement(e, state.fullMatrix);
+    }
     return;
   }
-  // Curves are fitted again only until the first entry that distorts has been applied.
   bool refit = true;
-  for (auto entry = s.stack.entries.rbegin(); entry != s.stack.entries.rend(); ++entry) {
+  for (auto entry = state.stack.entries.rbegin(); entry != state.stack.entries.rend(); ++entry) {
     TransformElementBy(e, *entry, refit);
-    if (entry->envelopes.size() != 0) refit = false;
+    if (!EnvelopeListIsEmpty(entry->envelopes)) refit = false;
   }
-  if (matrixOut)
-    *matrixOut = s.viewDeviceMatrix;
-  else
-    TransformElement(e, s.viewDeviceMatrix);
+  if (matrixOut) {
+    *matrixOut = state.viewDeviceMatrix;
+  } else {
+    TransformElement(e, state.viewDeviceMatrix);
+  }
 }
 
 void MapElementListThroughStack(CElementList& list, CMatrix* matrixOut, bool throughStack,
-                                TransformState& s) {
-  for (CGraphicElement& e : list.elements) MapElementThroughStack(e, matrixOut, throughStack, s);
+                                TransformState& state) {
+  for (CGraphicElement& e : list.elements)
+    MapElementThroughStack(e, matrixOut, throughStack, state);
 }
 
-void MapPointsToWorld(std::span<LongPoint> points, TransformState& s) {
-  if (s.stack.envelopeEntries) return MapPointsThroughEnvelopes(points, nullptr, s);
-  TransformPoints(points, WorldMatrix(s));
+void MapPointsToWorld(std::span<LongPoint> points, TransformState& state) {
+  MapPoints(points, Level::World, state);
 }
-void MapPointsToView(std::span<LongPoint> points, TransformState& s) {
-  if (s.stack.envelopeEntries) return MapPointsThroughEnvelopes(points, &s.viewMatrix, s);
-  TransformPoints(points, ViewMatrix(s));
+void MapPointsToView(std::span<LongPoint> points, TransformState& state) {
+  MapPoints(points, Level::View, state);
 }
-void MapPointsToDevice(std::span<LongPoint> points, TransformState& s) {
-  if (s.stack.envelopeEntries) return MapPointsThroughEnvelopes(points, &s.viewDeviceMatrix, s);
-  TransformPoints(points, DeviceMatrix(s));
+void MapPointsToDevice(std::span<LongPoint> points, TransformState& state) {
+  MapPoints(points, Level::Device, state);
 }
+void MapRectToWorld(LongRect& r, TransformState& state) {
+  TransformRect(r, LevelMatrix(Level::World, state));
+}
+void MapRectToView(LongRect& r, TransformState& state) {
+  TransformRect(r, LevelMatrix(Level::View, state));
+}
+void MapRectToDevice(LongRect& r, TransformState& state) {
+  TransformRect(r, LevelMatrix(Level::Device, state));
+}
+void MapVectorsToWorld(std::span<LongPoint> vectors, TransformState& state) {
+  TransformVectors(vectors, LevelMatrix(Level::World, state).Linear());
+}
+void MapVectorsToView(std::span<LongPoint> vectors, TransformState& state) {
+  TransformVectors(vectors, LevelMatrix(Level::View, state).Linear());
+}
+void MapVectorsToDevice(std::span<LongPoint> vectors, TransformState& state) {
+  TransformVectors(vectors, LevelMatrix(Level::Device, state).Linear());
+}
+void MapVectorRectToWorld(LongRect& r, TransformState& state) {
+  TransformVectorRect(r, LevelMatrix(Level::World, state).Linear());
+}
+void MapVectorRectToView(LongRect& r, TransformState& state) {
+  TransformVectorRect(r, LevelMatrix(Level::View, state).Linear());
+}
+void MapVectorRectToDevice(LongRect& r, TransformState& state) {
+  TransformVectorRect(r, LevelMatrix(Level::Device, state).Linear());
+}
+void MapPointToWorld(LongPoint& p, TransformState& state) { MapPointsToWorld({&p, 1}, state); }
+void MapPointToView(LongPoint& p, TransformState& state) { MapPointsToView({&p, 1}, state); }
+void MapPointToDevice(LongPoint& p, TransformState& state) { MapPointsToDevice({&p, 1}, state); }
+void MapVectorToWorld(LongPoint& v, TransformState& state) { MapVectorsToWorld({&v, 1}, state); }
+void MapVectorToView(LongPoint& v, TransformState& state) { MapVectorsToView({&v, 1}, state); }
+void MapVectorToDevice(LongPoint& v, TransformState& state) { MapVectorsToDevice({&v, 1}, state); }
 
-void MapRectToWorld(LongRect& r, TransformState& s) { TransformRect(r, WorldMatrix(s)); }
-void MapRectToView(LongRect& r, TransformState& s) { TransformRect(r, ViewMatrix(s)); }
-void MapRectToDevice(LongRect& r, TransformState& s) { TransformRect(r, DeviceMatrix(s)); }
-
-void MapVectorsToWorld(std::span<LongPoint> v, TransformState& s) {
-  TransformVectors(v, WorldMatrix(s).Linear());
+void UnmapPointsFromWorld(std::span<LongPoint> points, TransformState& state) {
+  InvTransformPoints(points, LevelMatrix(Level::World, state));
 }
-void MapVectorsToView(std::span<LongPoint> v, TransformState& s) {
-  TransformVectors(v, ViewMatrix(s).Linear());
+void UnmapPointsFromView(std::span<LongPoint> points, TransformState& state) {
+  InvTransformPoints(points, LevelMatrix(Level::View, state));
 }
-void MapVectorsToDevice(std::span<LongPoint> v, TransformState& s) {
-  TransformVectors(v, DeviceMatrix(s).Linear());
+void UnmapPointsFromDevice(std::span<LongPoint> points, TransformState& state) {
+  InvTransformPoints(points, LevelMatrix(Level::Device, state));
 }
-
-void MapVectorRectToWorld(LongRect& r, TransformState& s) {
-  TransformVectorRect(r, WorldMatrix(s).Linear());
+void UnmapRectFromWorld(LongRect& r, TransformState& state) {
+  InvTransformRect(r, LevelMatrix(Level::World, state));
 }
-void MapVectorRectToView(LongRect& r, TransformState& s) {
-  TransformVectorRect(r, ViewMatrix(s).Linear());
+void UnmapRectFromView(LongRect& r, TransformState& state) {
+  InvTransformRect(r, LevelMatrix(Level::View, state));
 }
-void MapVectorRectToDevice(LongRect& r, TransformState& s) {
-  TransformVectorRect(r, DeviceMatrix(s).Linear());
+void UnmapRectFromDevice(LongRect& r, TransformState& state) {
+  InvTransformRect(r, LevelMatrix(Level::Device, state));
 }
-
-void MapPointToWorld(LongPoint& p, TransformState& s) { MapPointsToWorld({&p, 1}, s); }
-void MapPointToView(LongPoint& p, TransformState& s) { MapPointsToView({&p, 1}, s); }
-void MapPointToDevice(LongPoint& p, TransformState& s) { MapPointsToDevice({&p, 1}, s); }
-void MapVectorToWorld(LongPoint& v, TransformState& s) { MapVectorsToWorld({&v, 1}, s); }
-void MapVectorToView(LongPoint& v, TransformState& s) { MapVectorsToView({&v, 1}, s); }
-void MapVectorToDevice(LongPoint& v, TransformState& s) { MapVectorsToDevice({&v, 1}, s); }
-
-void UnmapPointsFromWorld(std::span<LongPoint> p, TransformState& s) {
-  InvTransformPoints(p, WorldMatrix(s));
+void UnmapVectorsFromWorld(std::span<LongPoint> vectors, TransformState& state) {
+  InvTransformVectors(vectors, LevelMatrix(Level::World, state).Linear());
 }
-void UnmapPointsFromView(std::span<LongPoint> p, TransformState& s) {
-  InvTransformPoints(p, ViewMatrix(s));
+void UnmapVectorsFromView(std::span<LongPoint> vectors, TransformState& state) {
+  InvTransformVectors(vectors, LevelMatrix(Level::View, state).Linear());
 }
-void UnmapPointsFromDevice(std::span<LongPoint> p, TransformState& s) {
-  InvTransformPoints(p, DeviceMatrix(s));
+void UnmapVectorsFromDevice(std::span<LongPoint> vectors, TransformState& state) {
+  InvTransformVectors(vectors, LevelMatrix(Level::Device, state).Linear());
 }
-void UnmapRectFromWorld(LongRect& r, TransformState& s) { InvTransformRect(r, WorldMatrix(s)); }
-void UnmapRectFromView(LongRect& r, TransformState& s) { InvTransformRect(r, ViewMatrix(s)); }
-void UnmapRectFromDevice(LongRect& r, TransformState& s) { InvTransformRect(r, DeviceMatrix(s)); }
-void UnmapVectorsFromWorld(std::span<LongPoint> v, TransformState& s) {
-  InvTransformVectors(v, WorldMatrix(s).Linear());
+void UnmapVectorRectFromWorld(LongRect& r, TransformState& state) {
+  InvTransformVectorRect(r, LevelMatrix(Level::World, state).Linear());
 }
-void UnmapVectorsFromView(std::span<LongPoint> v, TransformState& s) {
-  InvTransformVectors(v, ViewMatrix(s).Linear());
+void UnmapVectorRectFromView(LongRect& r, TransformState& state) {
+  InvTransformVectorRect(r, LevelMatrix(Level::View, state).Linear());
 }
-void UnmapVectorsFromDevice(std::span<LongPoint> v, TransformState& s) {
-  InvTransformVectors(v, DeviceMatrix(s).Linear());
-}
-void UnmapVectorRectFromWorld(LongRect& r, TransformState& s) {
-  InvTransformVectorRect(r, WorldMatrix(s).Linear());
-}
-void UnmapVectorRectFromView(LongRect& r, TransformState& s) {
-  InvTransformVectorRect(r, ViewMatrix(s).Linear());
-}
-void UnmapVectorRectFromDevice(LongRect& r, TransformState& s) {
-  InvTransformVectorRect(r, DeviceMatrix(s).Linear());
+void UnmapVectorRectFromDevice(LongRect& r, TransformState& state) {
+  InvTransformVectorRect(r, LevelMatrix(Level::Device, state).Linear());
 }
 
 }  // namespace crv

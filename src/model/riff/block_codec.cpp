@@ -1,6 +1,9 @@
 #include "model/riff/block_codec.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "base/byte_order.h"
 
 namespace crv {
 namespace {
@@ -38,35 +41,56 @@ class CodeWriter {
   int count_ = 0;
 };
 
-// Reads up to four bytes ahead of the code it delivers; bytes beyond the stored ones are zeros,
-// but a code that needs any of them is missing.
+// Reads codes packed most significant bit first. Each one is taken from the four bytes where it
+// starts, which may reach past the stored ones: zeros stand there, but a code that needs any of
+// them is missing.
 class CodeReader {
  public:
-  CodeReader(std::span<const uint8_t> stored, int width) : stored_(stored), width_(width) {}
+  CodeReader(std::span<const uint8_t> stored, int width)
+      : bytes_(stored.data()), size_(stored.size()), width_(width) {}
 
-  std::optional<uint16_t> Get() {
-    while (count_ <= 24) {
-      const uint32_t byte = next_ < stored_.size() ? stored_[next_] : 0;
-      ++next_;
-      accumulator_ |= byte << (24 - count_);
-      count_ += 8;
+  [[gnu::always_inline]] bool Get(uint16_t& code) {
+    if (bit_ + static_cast<size_t>(width_) > size_ * 8) return false;
+    const size_t at = bit_ >> 3;
+    uint32_t word = 0;
+    if (at + 4 <= size_) {
+      word = LoadBig<uint32_t>(bytes_ + at);
+    } else {
+      for (size_t i = 0; i < 4; ++i) word = word << 8 | (at + i < size_ ? bytes_[at + i] : 0u);
     }
-    const auto code = static_cast<uint16_t>(accumulator_ >> (32 - width_));
-    accumulator_ <<= width_;
-    count_ -= width_;
-    used_ += static_cast<size_t>(width_);
-    if (used_ > stored_.size() * 8) return std::nullopt;
-    return code;
+    code = static_cast<uint16_t>((word << (bit_ & 7)) >> (32 - width_));
+    bit_ += static_cast<size_t>(width_);
+    return true;
   }
 
  private:
-  std::span<const uint8_t> stored_;
+  const uint8_t* bytes_;
+  size_t size_;
   int width_;
-  size_t next_ = 0;
-  size_t used_ = 0;
-  uint32_t accumulator_ = 0;
-  int count_ = 0;
+  size_t bit_ = 0;
 };
+
+// Copies `count` bytes between ranges that do not overlap, without a call for short strings.
+[[gnu::always_inline]] inline void CopyBytes(uint8_t* to, const uint8_t* from, size_t count) {
+  if (count >= 8 && count <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4 && count < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else if (count < 4) {
+    for (size_t i = 0; i < count; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, count);
+  }
+}
+
+// Every byte as the string of its code, with room to read eight bytes at the last one.
+constexpr auto kSingleBytes = [] {
+  std::array<uint8_t, 256 + 7> bytes{};
+  for (size_t i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
+  return bytes;
+}();
 
 }  // namespace
 
@@ -154,45 +178,55 @@ void LzwCodec::LzwEncode(std::span<const uint8_t> input, std::vector<uint8_t>& o
   writer.Put(0);
 }
 
+// Every string of the table lies whole in what was decoded before it: an entry is the string of
+// the old code followed by the first byte after it. So a code is a copy of earlier output, of the
+// length that the decode stack would have unwound.
 std::optional<size_t> LzwCodec::LzwDecode(std::span<const uint8_t> stored,
                                           std::span<uint8_t> destination) {
   CodeReader reader(stored, width_);
-  const auto first = reader.Get();
-  if (!first || *first >= kFirstCode || destination.empty()) return std::nullopt;
-  uint16_t oldCode = *first;
-  auto character = static_cast<uint8_t>(oldCode);
-  destination[0] = character;
+  uint16_t code = 0;
+  if (!reader.Get(code) || code >= kFirstCode || destination.empty()) return std::nullopt;
+  uint8_t* const output = destination.data();
+  output[0] = static_cast<uint8_t>(code);
   size_t length = 1;
+  size_t oldStart = 0;
+  size_t oldLength = 1;
   uint16_t nextCode = kFirstCode;
-  // The string table is indexed by code here; the encoder's hash slots are not used.
   for (;;) {
-    const auto code = reader.Get();
-    if (!code || (*code > nextCode && *code != endCode_)) return std::nullopt;
-    if (*code == endCode_) return length;
-    size_t depth = 0;
-    uint16_t unwind = *code;
-    if (*code == nextCode) {
-      stack_[depth++] = character;
-      unwind = oldCode;
+    if (!reader.Get(code) || (code > nextCode && code != endCode_)) return std::nullopt;
+    if (code == endCode_) return length;
+    // The string being defined is the old one and its own first byte.
+    const bool defining = code == nextCode;
+    const uint8_t* from = &kSingleBytes[code & 0xFF];
+    size_t count = 1;
+    if (defining) {
+      from = output + oldStart;
+      count = oldLength + 1;
+    } else if (code >= kFirstCode) {
+      from = output + starts_[code];
+      count = lengths_[code];
     }
-    while (unwind >= kFirstCode) {
-      if (depth == kDecodeStackSize) return std::nullopt;
-      stack_[depth++] = suffixes_[unwind];
-      unwind = prefixes_[unwind];
+    const size_t room = destination.size() - length;
+    if (count > kDecodeStackSize || count > room) return std::nullopt;
+    uint8_t* const to = output + length;
+    if (count <= 8 && room >= 8) {
+      // Eight bytes at once, read before they are written: those past the string are
+      // overwritten by the strings after it.
+      uint64_t word;
+      std::memcpy(&word, from, 8);
+      std::memcpy(to, &word, 8);
+    } else {
+      CopyBytes(to, from, defining ? count - 1 : count);
     }
-    if (depth == kDecodeStackSize) return std::nullopt;
-    stack_[depth++] = static_cast<uint8_t>(unwind);
-    character = static_cast<uint8_t>(unwind);
-    if (depth > destination.size() - length) return std::nullopt;
-    std::reverse_copy(stack_.begin(), stack_.begin() + static_cast<ptrdiff_t>(depth),
-                      destination.begin() + static_cast<ptrdiff_t>(length));
-    length += depth;
+    if (defining) to[count - 1] = output[oldStart];
     if (nextCode <= highestCode_) {
-      prefixes_[nextCode] = oldCode;
-      suffixes_[nextCode] = character;
+      starts_[nextCode] = static_cast<uint16_t>(oldStart);
+      lengths_[nextCode] = static_cast<uint16_t>(oldLength + 1);
       ++nextCode;
     }
-    oldCode = *code;
+    oldStart = length;
+    oldLength = count;
+    length += count;
   }
 }
 

@@ -55,6 +55,7 @@ class LzwCodec {
   static constexpr size_t kHashSize = 5021;  // a prime
   static constexpr int kHashShift = 4;
   static constexpr uint16_t kFirstCode = 256;
+  // The longest string that a decoder unwinds: enough for the strings of 8192 bytes.
   static constexpr size_t kDecodeStackSize = 128;
   static constexpr int16_t kFree = -1;
 
@@ -67,7 +68,9 @@ class LzwCodec {
   std::vector<int16_t> codes_;
   std::vector<uint16_t> prefixes_;
   std::vector<uint8_t> suffixes_;
-  std::array<uint8_t, kDecodeStackSize> stack_{};
+  // Decoding: where the string of each code lies in the block decoded so far, and its length.
+  std::array<uint16_t, kHashSize> starts_{};
+  std::array<uint16_t, kHashSize> lengths_{};
 };
 
 }  // namespace crv

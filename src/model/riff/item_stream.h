@@ -23,7 +23,7 @@ class CItemStream : public ByteStream {
   }
 
   // Registers an object that a frame of positive `index` begins, before its contents are read.
-  virtual bool AddObject(int32_t, RefPtr<CRefObject>) { return false; }
+  virtual bool AddObject(int32_t, const RefPtr<CRefObject>&) { return false; }
   // Marks the object at `index` as read whole: only then do back-references find it.
   virtual void FinishObject(int32_t) {}
   // The finished object that a back-reference (a negative index) names, or null.

@@ -137,8 +137,10 @@ bool CRiffStream::OpenForWrite(const std::string& fileName) {
     AscendTo(0, false);
   }
   if (IsWriting()) return true;
+  // Only a file made here is removed: one that could not be opened is not ours.
+  const bool created = file_ && !memory;
   if (file_) Close(false, nullptr);
-  if (!memory) std::remove(fileName.c_str());
+  if (created) std::remove(fileName.c_str());
   return false;
 }
 
@@ -327,6 +329,23 @@ bool CRiffStream::Read(void* buffer, size_t count) {
 }
 
 bool CRiffStream::Consume(uint8_t* buffer, size_t count) {
+  // Most reads are of a field that the block buffer holds whole.
+  if (blockBytes_ > 0 && count <= static_cast<size_t>(blockBytes_)) {
+    const uint8_t* from = block_.data() + blockPosition_;
+    if (buffer) {
+      switch (count) {
+        case 1: *buffer = *from; break;
+        case 2: std::memcpy(buffer, from, 2); break;
+        case 4: std::memcpy(buffer, from, 4); break;
+        case 8: std::memcpy(buffer, from, 8); break;
+        default: std::memcpy(buffer, from, count);
+      }
+    }
+    blockPosition_ += count;
+    chunkBytesTaken_ += static_cast<uint32_t>(count);
+    blockBytes_ -= static_cast<int32_t>(count);
+    return true;
+  }
   while (count > 0) {
     if (blockBytes_ < 0) return false;
     const size_t step = std::min(static_cast<size_t>(blockBytes_), count);
@@ -354,16 +373,20 @@ std::optional<std::span<const uint8_t>> CRiffStream::Take(size_t count) {
   return Ahead(count, true);
 }
 
+// The bytes ahead may lie in blocks still to be decoded: what is left moves to the front, once,
+// and further blocks are decoded behind it while there is room for a whole one.
 std::optional<std::span<const uint8_t>> CRiffStream::Ahead(size_t count, bool consume) {
   if (!IsReading() || count > block_.size()) return std::nullopt;
   if (blockBytes_ == 0) {
     blockBytes_ = ReadBlock(0);
     blockPosition_ = 0;
-  } else if (blockBytes_ > 0 && static_cast<size_t>(blockBytes_) < count &&
-             static_cast<size_t>(blockBytes_) + kWriteBlockSize >= count) {
-    // Once per call: what is left moves to the front, and the next block goes behind it.
-    std::memmove(block_.data(), block_.data() + blockPosition_, static_cast<size_t>(blockBytes_));
-    blockPosition_ = 0;
+  }
+  while (blockBytes_ >= 0 && static_cast<size_t>(blockBytes_) < count &&
+         static_cast<size_t>(blockBytes_) <= block_.size() - kWriteBlockSize) {
+    if (blockPosition_ != 0) {
+      std::memmove(block_.data(), block_.data() + blockPosition_, static_cast<size_t>(blockBytes_));
+      blockPosition_ = 0;
+    }
     const int32_t more = ReadBlock(static_cast<size_t>(blockBytes_));
     if (more < 0) return std::nullopt;
     blockBytes_ += more;
@@ -447,7 +470,7 @@ bool CRiffStream::SeekPlain(uint32_t offset) {
 
 // Shared objects.
 
-bool CRiffStream::AddObject(int32_t index, RefPtr<CRefObject> object) {
+bool CRiffStream::AddObject(int32_t index, const RefPtr<CRefObject>& object) {
   if (index <= 0 || !object) return false;
   SharedObject& entry = objects_[index];
   if (entry.object) {
@@ -456,7 +479,7 @@ bool CRiffStream::AddObject(int32_t index, RefPtr<CRefObject> object) {
   }
   int32_t& highest = indices_[object.get()];
   highest = std::max(highest, index);
-  entry = {std::move(object), false};
+  entry = {object, false};
   return true;
 }
 

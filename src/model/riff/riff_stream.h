@@ -57,9 +57,12 @@ class CRiffStream final : public CItemStream {
   // Enters the next chunk of the current one (when reading with `isList` set, the next LIST of
   // type `id`) and reports what it is; writing, creates that chunk or LIST.
   [[nodiscard]] ChunkResult NextChunk(bool& isList, uint32_t& id);
-  // A negative depth counts up from the current one, and never beyond -1.
+  // A negative depth counts up from the current one, and never beyond -1. Writing, each chunk
+  // left gets its waiting bytes as a block and its real size; a failure stops the writing unless
+  // `quiet`. Reading, what is left of a chunk's data is dropped, and failures are ignored.
   bool AscendTo(int depth, bool quiet);
-  // Hands a committed memory file to `handle` when one is given, and frees it otherwise.
+  // Leaves every chunk. A memory file written and committed goes to `handle` when one is given
+  // and is freed otherwise; a memory block that was read is unlocked, as it was found.
   bool Close(bool commit, HGLOBAL* handle);
   // Reading only: where the current chunk's data lies in the file, and its size.
   [[nodiscard]] bool GetChunkInfo(uint32_t& offset, uint32_t& size) const;
@@ -83,7 +86,7 @@ class CRiffStream final : public CItemStream {
   [[nodiscard]] std::optional<std::span<const uint8_t>> Peek(size_t count) override;
   [[nodiscard]] std::optional<std::span<const uint8_t>> Take(size_t count) override;
 
-  bool AddObject(int32_t index, RefPtr<CRefObject> object) override;
+  bool AddObject(int32_t index, const RefPtr<CRefObject>& object) override;
   void FinishObject(int32_t index) override;
   RefPtr<CRefObject> GetObject(int32_t index) override;
   int32_t FindOrAddObject(CRefObject& object) override;

@@ -142,13 +142,57 @@ using namespace crv::platform;
 
 namespace {
 
-// The words of a blit record that copies from a context: the raster operation, the source
-// rectangle and the destination, last first.
-bool RecordBlit(DeviceContext& dc, uint16_t function, uint32_t rop, std::span<const int> values) {
+// The source rectangle of a context as a packed 24-bit DIB, for a metafile's bitmap record.
+std::vector<uint8_t> PackedDibOf(DeviceContext& source, const PixelRect& rect) {
+  const size_t rowBytes = (static_cast<size_t>(rect.Width()) * 24 + 31) / 32 * 4;
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER),
+                          rect.Width(),
+                          rect.Height(),
+                          1,
+                          24,
+                          BI_RGB,
+                          static_cast<uint32_t>(rowBytes * static_cast<size_t>(rect.Height())),
+                          0,
+                          0,
+                          0,
+                          0};
+  std::vector<uint8_t> bytes(sizeof header + header.biSizeImage);
+  std::memcpy(bytes.data(), &header, sizeof header);
+  std::vector<uint32_t> row(static_cast<size_t>(rect.Width()));
+  const Bitmap& pixels = *source.surface;
+  for (int32_t y = 0; y < rect.Height(); ++y) {
+    const int32_t sourceY = rect.bottom - 1 - y + source.origin.y;
+    for (int32_t x = 0; x < rect.Width(); ++x) {
+      const int32_t sourceX = rect.left + x + source.origin.x;
+      const bool inside =
+          sourceX >= 0 && sourceX < pixels.width && sourceY >= 0 && sourceY < pixels.height;
+      row[static_cast<size_t>(x)] = inside ? pixels.Row(sourceY)[sourceX] : 0;
+    }
+    PackRow(row, 24, false, bytes.data() + sizeof header + static_cast<size_t>(y) * rowBytes);
+  }
+  return bytes;
+}
+
+// A blit from a context on a metafile context becomes a DIB record: the raster operation, the
+// source rectangle within the DIB, the destination, last first, and the DIB.
+bool RecordBlit(DeviceContext& dc, HDC sourceHandle, bool stretch, uint32_t rop, int x, int y,
+                int width, int height, int sourceX, int sourceY, int sourceWidth,
+                int sourceHeight) {
+  const auto source = FindDc(sourceHandle);
+  if (!source || !source->surface) return false;
+  bool mirrorX = false;
+  bool mirrorY = false;
+  const PixelRect rect = OrderedRect(
+      source->ToDevice({sourceX, sourceY}),
+      source->ToDevice({sourceX + sourceWidth, sourceY + sourceHeight}), mirrorX, mirrorY);
+  if (rect.IsEmpty() || int64_t{rect.Width()} * rect.Height() > kMaxBitmapPixels) return false;
+  std::vector<int> values{x, y, width, height, 0, 0};
+  if (stretch) values.insert(values.end(), {rect.Width(), rect.Height()});
   std::vector<uint16_t> words{static_cast<uint16_t>(rop), static_cast<uint16_t>(rop >> 16)};
   for (auto value = values.rbegin(); value != values.rend(); ++value)
     words.push_back(static_cast<uint16_t>(*value));
-  return dc.recorder->Record(function, words);
+  return dc.recorder->Record(stretch ? META_DIBSTRETCHBLT : META_DIBBITBLT, words,
+                             PackedDibOf(*source, rect));
 }
 
 bool DrawBlit(HDC handle, int x, int y, int width, int height, HDC sourceHandle, int sourceX,
@@ -157,10 +201,8 @@ bool DrawBlit(HDC handle, int x, int y, int width, int height, HDC sourceHandle,
     const uint8_t table = Rop3Table(rop);
     if (dc.recorder) {
       if (!UsesSource(table)) return RecordCall(dc, META_PATBLT, x, y, width, height, Long{rop});
-      // Copies from a context become bitmap records, which the recorder makes from the source.
-      const int values[] = {x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight};
-      return RecordBlit(dc, stretch ? META_STRETCHBLT : META_BITBLT, rop,
-                        std::span(values, stretch ? 8 : 6));
+      return RecordBlit(dc, sourceHandle, stretch, rop, x, y, width, height, sourceX, sourceY,
+                        sourceWidth, sourceHeight);
     }
     if (width == 0 || height == 0) return true;
     bool mirrorX = false;

@@ -35,6 +35,7 @@ DeviceContext::DeviceContext(DcKind kind, const DeviceCaps& caps)
 }
 
 DeviceContext::~DeviceContext() {
+  if (kind == DcKind::Metafile) std::erase(RecordingContexts(), this);
   if (state.bitmap && state.bitmap->selectedInto == this) state.bitmap->selectedInto = nullptr;
   for (const DcState& level : saved)
     if (level.bitmap && level.bitmap->selectedInto == this) level.bitmap->selectedInto = nullptr;
@@ -164,6 +165,23 @@ HDC CreateCompatibleDC(HDC parent) {
     return Enter(std::move(dc));
   });
 }
+
+namespace crv::platform {
+
+HDC CreateRecordingDC(std::unique_ptr<DcRecorder> recorder) {
+  if (!recorder) return nullptr;
+  return OrFailure([&]() -> HDC {
+    DeviceCaps caps;
+    caps.technology = DT_METAFILE;
+    auto dc = std::make_shared<DeviceContext>(DcKind::Metafile, caps);
+    dc->recorder = std::move(recorder);
+    const HDC handle = Enter(dc);
+    if (handle) RecordingContexts().push_back(dc.get());
+    return handle;
+  });
+}
+
+}  // namespace crv::platform
 
 HDC CreateSurfaceDC(uint32_t* pixels, int width, int height, size_t stride) {
   if (!pixels || width < 1 || height < 1 || width > 32767 || height > 32767 ||

@@ -12,9 +12,12 @@ namespace {
 struct Edge {
   double top;
   double bottom;
-  double x0;     // x at `top`
-  double slope;  // dx/dy
+  double x0;  // x at `top`
+  double dx;  // x at `bottom` less x0
   int direction;
+
+  // Divides last, so that integer vertices give crossings exact to the last bit.
+  double XAt(double y) const { return x0 + (y - top) * dx / (bottom - top); }
 };
 
 // The first pixel whose centre is at or right of `x`.
@@ -32,8 +35,7 @@ std::vector<Edge> EdgesOf(std::span<const Figure> figures) {
       const bool down = a.y < b.y;
       const PointF upper = down ? a : b;
       const PointF lower = down ? b : a;
-      edges.push_back(
-          {upper.y, lower.y, upper.x, (lower.x - upper.x) / (lower.y - upper.y), down ? 1 : -1});
+      edges.push_back({upper.y, lower.y, upper.x, lower.x - upper.x, down ? 1 : -1});
     }
   }
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
@@ -115,8 +117,7 @@ PixelRegion PolygonArea(std::span<const Figure> figures, int fillMode, const Pix
     std::erase_if(active, [&](const Edge* edge) { return edge->bottom <= centre; });
     crossings.clear();
     for (const Edge* edge : active)
-      if (edge->top <= centre)
-        crossings.emplace_back(edge->x0 + (centre - edge->top) * edge->slope, edge->direction);
+      if (edge->top <= centre) crossings.emplace_back(edge->XAt(centre), edge->direction);
     AppendRowSpans(crossings, fillMode, y, limit, spans);
   }
   return PixelRegion::FromSpans(spans);

@@ -238,14 +238,14 @@ bool CRenderContext::SetUnitsPerInch(int32_t unitsPerInch, bool metric) {
 void CRenderContext::SetDeviceMatrix(const CMatrix& m) {
   transforms.deviceMatrix = m;
   transforms.viewDeviceMatrix = MultiplyMatrix(transforms.viewMatrix, m);
-  transforms.staleFlags |= kFullMatrixStale;
+  transforms.staleFlags |= kStaleFullMatrix;
   UpdateClip();
 }
 
 void CRenderContext::SetViewMatrix(const CMatrix& m) {
   transforms.viewMatrix = m;
   transforms.viewDeviceMatrix = MultiplyMatrix(m, transforms.deviceMatrix);
-  transforms.staleFlags |= kFullMatrixStale | kStackViewMatrixStale;
+  transforms.staleFlags |= kStaleFullMatrix | kStaleStackViewMatrix;
   UpdateClip();
 }
 
@@ -271,16 +271,10 @@ void CRenderContext::SetDeviceClipRect(const LongRect& rect) {
 }
 
 bool CRenderContext::PushTransform(const CObjectTransform& t) {
-  if (!crv::PushTransform(t, transforms.stack)) return false;
-  transforms.staleFlags |= kFullMatrixStale | kStackMatrixStale;
-  return true;
+  return crv::PushTransform(t, transforms);
 }
 
-bool CRenderContext::PopTransform() {
-  if (!crv::PopTransform(transforms.stack)) return false;
-  transforms.staleFlags |= kFullMatrixStale | kStackMatrixStale;
-  return true;
-}
+bool CRenderContext::PopTransform() { return crv::PopTransform(transforms); }
 
 void CRenderContext::SetBounds(const LongRect& rect) {
   bounds = rect;

@@ -64,6 +64,10 @@ struct FormatRunEntry {
   FormatHandle format = 0;
 };
 
+// The format runs of a text or a selection, in item order; each paragraph's range ends with an
+// entry of format 0.
+using FormatRunList = std::vector<FormatRunEntry>;
+
 struct TextCaret {
   TextFrame* frame = nullptr;
   TextParagraph* paragraph = nullptr;
@@ -249,6 +253,16 @@ struct LineSnapshot {
   std::vector<TextLine> lines;
 };
 
+// The numbers an object was stored with, until its links are resolved.
+struct StoredLinks {
+  uint32_t number = 0;
+  uint32_t next = 0;
+  uint32_t previous = 0;
+  uint32_t text = 0;
+  uint32_t defaultFormatKey = 0;
+  bool resolved = false;
+};
+
 struct TextEngine {
   TextEngine();
   ~TextEngine();
@@ -263,17 +277,19 @@ struct TextEngine {
   std::vector<FrameUpdate> updates;
   size_t updateCount = 0;
   size_t updateCapacity = 10;
-  std::vector<FormatRunEntry> formatRuns;
+  FormatRunList formatRuns;
   size_t formatRunCapacity = 4;
 
   TextFrame* frameList = nullptr;
   // Every live object of the instance; a handle is valid only when it is here.
   std::unordered_map<const EngineObjectHeader*, std::unique_ptr<EngineObjectHeader>> objects;
   std::vector<EngineObjectHeader*> indexTable;
+  std::unordered_map<const EngineObjectHeader*, StoredLinks> stored;
   bool reading = false;
   uint32_t objectCounter = 0;
 
   MeasuringState measuring;
+  std::vector<GlyphEntry> drawScratch;
   std::vector<int32_t> widthCache;
   ComposerState composer;
   LineSnapshot snapshot;
@@ -348,11 +364,10 @@ int16_t TEAttachText(TextEngine& engine, TextFrame* frame, TextParagraph* text,
                      const FrameUpdate** updates);
 int16_t TEDeleteText(TextEngine& engine, TextParagraph* text, const FrameUpdate** updates);
 int16_t TEGetTextLength(TextEngine& engine, TextParagraph* text, int32_t* count);
-int16_t TEGetTextFormats(TextEngine& engine, TextParagraph* text,
-                         const std::vector<FormatRunEntry>** list);
+int16_t TEGetTextFormats(TextEngine& engine, TextParagraph* text, const FormatRunList** list);
 int16_t TEGetSelectionFormats(TextEngine& engine, const TextPosition* position,
-                              const std::vector<FormatRunEntry>** list);
-int16_t TESetSelectionFormats(TextEngine& engine, const std::vector<FormatRunEntry>& list,
+                              const FormatRunList** list);
+int16_t TESetSelectionFormats(TextEngine& engine, const FormatRunList& list,
                               const FrameUpdate** updates);
 
 // Saving and loading.
@@ -365,6 +380,8 @@ int16_t TELoadFrame(TextEngine& engine, uintptr_t hostData, TextFrame** frame,
                     StreamProcedure procedure, uintptr_t data);
 int16_t TEResolveObject(TextEngine& engine, EngineObjectHeader* object);
 int16_t TEEndRead(TextEngine& engine, const FrameUpdate** updates);
+// Destroys every object of an abandoned read and frees the index table.
+int16_t TEAbandonRead(TextEngine& engine);
 
 // Drawing.
 int16_t TEDrawFrame(TextEngine& engine, TextFrame* frame, void* context);

@@ -129,6 +129,10 @@ TEST(RegularPolygons, VerticesGoRoundAndClose) {
   PointArray degenerate;
   ASSERT_TRUE(RegularPolygonPoints(degenerate, {5, 5}, {5, 5}, 6, false));
   EXPECT_EQ(PointsOf(degenerate), (Points{{5, 5}}));
+  PointArray full(Points(kMaxPointCount, LongPoint{}));
+  ASSERT_EQ(full.size(), kMaxPointCount);
+  EXPECT_FALSE(RegularPolygonPoints(full, {0, 0}, {100, 0}, 4, false));
+  EXPECT_FALSE(StarPolygonPoints(full, {0, 0}, {100, 0}, 4, 10));
   PointArray two;
   ASSERT_TRUE(RegularPolygonPoints(two, {0, 0}, {9, 0}, 2, false));
   EXPECT_EQ(PointsOf(two), (Points{{0, 0}, {9, 0}}));

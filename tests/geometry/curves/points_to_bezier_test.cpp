@@ -45,15 +45,15 @@ TEST(SplineToBezier, EndModesAndConnectors) {
                 {0, 0}, {100, 200}, {200, 400}, {350, 400}, {500, 400}, {700, 200}, {900, 0}}));
   const std::vector<LongPoint> four = {{0, 0}, {300, 600}, {900, 0}, {1200, 600}};
   PointArray free_ends;
-  ASSERT_TRUE(SplineToBezierEnds(free_ends, four, SplineEnds::BothFree));
+  ASSERT_TRUE(SplineToBezierEnds(free_ends, four, SplineEndMode::BothFree));
   EXPECT_EQ(free_ends.size(), 4u);
   PointArray alone;
-  ASSERT_TRUE(SplineToBezierEnds(alone, c, SplineEnds::BothFree));
+  ASSERT_TRUE(SplineToBezierEnds(alone, c, SplineEndMode::BothFree));
   EXPECT_EQ(PointsOf(alone), (std::vector<LongPoint>{{350, 400}}));
   // Into a non-empty array: a straight connector first.
   PointArray joined;
   ASSERT_TRUE(AppendPoints(joined, std::vector<LongPoint>{{-50, -50}}));
-  ASSERT_TRUE(SplineToBezierEnds(joined, four, SplineEnds::BothFree));
+  ASSERT_TRUE(SplineToBezierEnds(joined, four, SplineEndMode::BothFree));
   EXPECT_EQ(joined[1], (LongPoint{-50, -50}));
   EXPECT_EQ(joined[2], four[0]);
   EXPECT_EQ(joined[3], free_ends[0]);
@@ -168,6 +168,9 @@ TEST(ArcThroughPoints, HalfCirclesAndDegenerateArcs) {
     EXPECT_EQ(PointsOf(out), (std::vector<LongPoint>{{100, 0}, {-100, 0}}));
   }
   EXPECT_EQ(CircleThroughPointsRect({0, 0}, {5, 5}, {10, 10}), (LongRect{0, 0, 10, 10}));
+  // An array that cannot grow reports it.
+  PointArray full(std::vector<LongPoint>(kMaxPointCount, LongPoint{}));
+  EXPECT_FALSE(ArcThroughPoints(full, {100, 0}, {-100, 0}, {0, -100}, false, false, false));
 }
 
 }  // namespace

@@ -101,6 +101,22 @@ TEST(ArcToBezier, PiesAndChordsCloseThroughTheirLines) {
   EXPECT_EQ(PointsOf(nothing), (std::vector<LongPoint>{{5, 0}, {10, 0}}));
 }
 
+// A direction just short of an axis rounds onto the axis angle; its piece is still measured from
+// the axis point it joins.
+TEST(ArcToBezier, DirectionsJustShortOfAnAxisKeepTheirPiece) {
+  constexpr int32_t r = 25400;
+  const LongRect circle{-r, -r, r, r};
+  PointArray from_near, to_near;
+  ASSERT_TRUE(ArcToBezier(from_near, circle, {5, -r}, {-r, 0}, false, false, false));
+  for (const LongPoint& p : from_near) EXPECT_LE(std::abs(p.x), r + 1);
+  ASSERT_TRUE(ArcToBezier(to_near, circle, {r, 0}, {5, -r}, false, false, false));
+  ASSERT_EQ(to_near.size(), 4u);
+  // The piece is a quarter, not a chord: its control points leave its ends.
+  EXPECT_NE(to_near[1], to_near[0]);
+  EXPECT_NE(to_near[2], to_near[3]);
+  EXPECT_NEAR(SweptDegrees(to_near.points()), 90, 0.5);
+}
+
 TEST(ArcToBezier, ShortPiecesAreStraight) {
   PointArray out;
   ASSERT_TRUE(

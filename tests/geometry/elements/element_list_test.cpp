@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/elements/path_list.h"
+#include "geometry/transforms/object_transform.h"
 
 namespace crv {
 namespace {
@@ -40,6 +41,27 @@ TEST(ElementLists, Queries) {
   EXPECT_EQ(ends, kNoEnds);
   GetElementListEnds(ends, ListOf({ellipse, open}));
   EXPECT_EQ(ends.endPoint, (LongPoint{10, 0}));
+}
+
+TEST(ElementLists, OperationsStopAtTheFirstFailure) {
+  const CGraphicElement bezier =
+      InitPointElement(Kind::Bezier, Points{{0, 0}, {0, 90}, {90, 90}, {90, 0}}, false, 3, 0);
+  CElementList list = ListOf({bezier, Polyline({{0, 0}, {5, 5}}), bezier});
+  EXPECT_FALSE(FlattenBezierElements(1, false, false, list));
+  EXPECT_EQ(list[0].kind, Kind::Polyline);
+  EXPECT_EQ(list[2].kind, Kind::Bezier);
+  InlineElementList one;
+  InitInlineElementList(one);
+  ASSERT_TRUE(SetPolylineElement(one.element(), Points{{1, 2}, {3, 4}}, false));
+  EXPECT_EQ(one.list.size(), 1u);
+  LongRect bounds = kEmptyLongRect;
+  ElementListBounds(bounds, one.list);
+  EXPECT_EQ(bounds, (LongRect{1, 2, 3, 4}));
+  FreeInlineElementList(one);
+  EXPECT_TRUE(one.list.empty());
+  CElementList copy;
+  AssignElementList(list, copy);
+  EXPECT_EQ(copy, list);
 }
 
 TEST(ElementLists, PolyPolygonsHoldEachElementsPoints) {
@@ -78,6 +100,18 @@ TEST(ElementLists, RefittingTurnsPointsIntoCurves) {
   EXPECT_EQ(list[0].points.size() % 3, 1u);
   EXPECT_EQ(list[0].points.front(), wave.front());
   EXPECT_EQ(list[0].points.back(), wave.back());
+}
+
+TEST(ElementLists, ObjectTransformsMoveEveryElement) {
+  CElementList list = ListOf(
+      {Polyline({{0, 0}, {10, 0}, {10, 10}}), InitRectElement(Kind::Ellipse, {0, 0, 10, 10})});
+  CObjectTransform transform;
+  transform.matrix = {2, 0, 0, 2, 5, 5};
+  TransformElementListBy(transform, true, true, list);
+  // Without envelopes nothing is refitted.
+  EXPECT_EQ(list[0].kind, Kind::Polyline);
+  EXPECT_EQ(PointsOf(list[0].points), (Points{{5, 5}, {25, 5}, {25, 25}}));
+  EXPECT_EQ(list[1].rect, (LongRect{5, 5, 25, 25}));
 }
 
 TEST(ElementLists, WritingStopsAtTheFirstFailure) {

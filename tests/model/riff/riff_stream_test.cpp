@@ -165,6 +165,7 @@ TEST(RiffStream, PeekAndTakeJoinBlocksAndSizedItemsKeepDefaults) {
   ASSERT_TRUE(joined) << "ten bytes left, and the next block behind them";
   EXPECT_EQ(Bytes(joined->begin(), joined->end()), Bytes(data.begin() + 4990, data.begin() + 9990));
   EXPECT_FALSE(stream.Peek(kBlockBufferSize + 1));
+  EXPECT_FALSE(stream.Peek(kBlockBufferSize)) << "no room for a block behind 5000 bytes";
   EXPECT_EQ(stream.chunkBytesTaken(), 4990u);
   ASSERT_TRUE(stream.SkipBytes(12000 - 4990));
 
@@ -368,6 +369,48 @@ TEST(RiffStream, CutAndMutatedFilesEndCleanly) {
       mutated[random() % mutated.size()] ^= static_cast<uint8_t>(1 << random() % 8);
     SkipEverything(mutated);
   }
+}
+
+TEST(RiffStream, MemoryFilesAreLeftAsTheyWereFoundOrHandedOver) {
+  const size_t blocks = CountGlobalBlocks();
+  const HGLOBAL block = CopyToGlobalBlock(OneChunkFile(Block(1, FromHex("41"))));
+  {
+    CRiffStream stream(0, kStreamMemoryFile, 0, 0, 0);
+    ASSERT_TRUE(stream.AllocateBuffers());
+    ASSERT_TRUE(stream.OpenForRead("", block));
+    EXPECT_EQ(GlobalReAlloc(block, 100), 0) << "locked while it is read";
+    EXPECT_TRUE(stream.Close(true, nullptr));
+  }
+  EXPECT_EQ(GlobalReAlloc(block, 100), block) << "unlocked when closed";
+  GlobalFree(block);
+
+  for (const bool commit : {true, false}) {
+    CRiffStream writer(kWriteRaw, kStreamMemoryFile, 0, 0, 0);
+    ASSERT_TRUE(writer.AllocateBuffers());
+    ASSERT_TRUE(writer.OpenForWrite(""));
+    HGLOBAL written = 0;
+    EXPECT_EQ(writer.Close(commit, &written), commit);
+    EXPECT_EQ(written != 0, commit);
+    GlobalFree(written);
+  }
+  {
+    CRiffStream abandoned(kWriteRaw, kStreamMemoryFile, 0, 0, 0);
+    ASSERT_TRUE(abandoned.AllocateBuffers());
+    ASSERT_TRUE(abandoned.OpenForWrite(""));
+  }
+  EXPECT_EQ(CountGlobalBlocks(), blocks) << "nothing leaked";
+}
+
+TEST(RiffStream, PeekJoinsAsManySmallBlocksAsItNeeds) {
+  const Bytes data = Sample(40);
+  MemoryReader reader(OneChunkFile(Blocks(1, data, 3)));
+  ASSERT_TRUE(reader.EnterFirstChunk());
+  const auto ahead = reader.stream().Peek(12);
+  ASSERT_TRUE(ahead);
+  EXPECT_EQ(Bytes(ahead->begin(), ahead->end()), Bytes(data.begin(), data.begin() + 12));
+  ASSERT_TRUE(reader.stream().Take(40));
+  EXPECT_FALSE(reader.stream().Peek(1));
+  EXPECT_EQ(reader.stream().status(), kStatusNone);
 }
 
 }  // namespace

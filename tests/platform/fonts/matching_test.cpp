@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "crvrendr/system.h"
-#include "platform/fonts/font_enumeration.h"
-#include "platform/fonts/realized_font.h"
+#include "platform/fonts/faces/realized_font.h"
+#include "platform/fonts/faces/stock_fonts.h"
+#include "platform/fonts/modules/font_enumeration.h"
 #include "support/platform/logical_font.h"
 
 namespace crv::platform::fonts {
@@ -122,7 +123,24 @@ TEST(FaceMatching, AMissingFaceFallsBackOnOneThatExists) {
     EXPECT_NE(font->FaceName(), "No Such Face");
     EXPECT_EQ(font->FaceName(), font->Face().File().family);
     EXPECT_GT(font->Extent("Hello").cx, 40);
-    EXPECT_FALSE(font->Mask('H').bits.empty());
+    EXPECT_FALSE(font->Mask('H')->bits.empty());
+  }
+}
+
+TEST(FaceMatching, StockFontsFallBackOnFacesOfTheirPitch) {
+  const struct {
+    StockFont stock;
+    bool fixed;
+    int32_t height;
+  } cases[] = {{StockFont::System, false, 16},       {StockFont::SystemFixed, true, 15},
+               {StockFont::OemFixed, true, 12},      {StockFont::AnsiFixed, true, 13},
+               {StockFont::AnsiVariable, false, 13}, {StockFont::DeviceDefault, false, 16}};
+  for (const auto& [stock, fixed, height] : cases) {
+    auto font = RealizedFont::Realize(StockFontLogical(stock), {});
+    ASSERT_TRUE(font);
+    EXPECT_EQ((font->Metrics().tmPitchAndFamily & TMPF_FIXED_PITCH) == 0, fixed)
+        << font->FaceName();
+    EXPECT_EQ(font->Metrics().tmHeight, height);
   }
 }
 
@@ -147,7 +165,7 @@ TEST(FaceMatching, AMissingCharacterComesFromAnotherFaceOrShowsAsMissing) {
   EXPECT_EQ(japanese->Glyph('A').face, &japanese->Face());
   for (const auto& character : characters) {
     EXPECT_GT(japanese->Advance(character.code), 0) << character.code;
-    EXPECT_FALSE(japanese->Mask(character.code).bits.empty()) << character.code;
+    EXPECT_FALSE(japanese->Mask(character.code)->bits.empty()) << character.code;
   }
 }
 

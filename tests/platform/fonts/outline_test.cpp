@@ -4,9 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/fonts/glyph_outline.h"
-#include "platform/fonts/native_outline.h"
-#include "platform/fonts/realized_font.h"
+#include "platform/fonts/faces/font_catalog.h"
+#include "platform/fonts/faces/realized_font.h"
+#include "platform/fonts/glyphs/glyph_outline.h"
+#include "platform/fonts/glyphs/native_outline.h"
 #include "support/platform/free_type_judge.h"
 #include "support/platform/logical_font.h"
 
@@ -220,6 +221,48 @@ TEST(GlyphOutlines, TheMatrixAndTheBufferProtocol) {
   EXPECT_EQ(GlyphOutline(*font, ' ', GGO_NATIVE, &space, 0, nullptr, nullptr), 0u);
   EXPECT_EQ(space.gmBlackBoxX, 1u);
   EXPECT_EQ(space.gmCellIncX, font->Advance(' '));
+}
+
+// Every contour's curves use up its byte count exactly, and every record has points.
+void ExpectWellFormed(const std::vector<uint8_t>& bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    TTPOLYGONHEADER header;
+    ASSERT_LE(at + sizeof header, bytes.size());
+    std::memcpy(&header, &bytes[at], sizeof header);
+    ASSERT_EQ(header.dwType, TT_POLYGON_TYPE);
+    const size_t end = at + header.cb;
+    ASSERT_LE(end, bytes.size());
+    for (at += sizeof header; at < end;) {
+      uint16_t head[2];
+      std::memcpy(head, &bytes[at], sizeof head);
+      ASSERT_TRUE(head[0] == TT_PRIM_LINE || head[0] == TT_PRIM_QSPLINE);
+      ASSERT_GE(head[1], head[0] == TT_PRIM_QSPLINE ? 2 : 1);
+      at += 4 + head[1] * sizeof(POINTFX);
+    }
+    ASSERT_EQ(at, end);
+  }
+}
+
+TEST(GlyphOutlines, EveryFaceOfTheSystemGivesWellFormedGlyphs) {
+  for (const Family& family : FontCatalog::Get().Families()) {
+    for (const FaceFile* face : family.faces) {
+      LOGFONT asked = Logical({.height = -37,
+                               .escapement = 450,
+                               .weight = int16_t(face->weight),
+                               .italic = face->italic});
+      std::strncpy(asked.lfFaceName, family.name.c_str(), sizeof asked.lfFaceName - 1);
+      auto font = RealizedFont::Realize(asked, {});
+      ASSERT_TRUE(font) << family.name;
+      for (unsigned code = 0; code < 256; ++code) {
+        SCOPED_TRACE(family.name + " " + face->style + " " + std::to_string(code));
+        EXPECT_GE(font->Advance(static_cast<uint16_t>(code)), 0);
+        const auto mask = font->Mask(static_cast<uint16_t>(code));
+        EXPECT_EQ(mask->bits.size(), static_cast<size_t>(mask->pitch) * mask->height);
+        ExpectWellFormed(Native(*font, static_cast<uint16_t>(code)));
+      }
+    }
+  }
 }
 
 TEST(GlyphOutlines, FixedPointRoundsToTheNearestStep) {

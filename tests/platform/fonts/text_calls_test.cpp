@@ -1,52 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "crvrendr/fonts.h"
-#include "platform/fonts/text_device.h"
-#include "support/platform/logical_font.h"
+#include "platform/fonts/text/text_device.h"
+#include "support/platform/fake_text_device.h"
 
 namespace crv::platform::fonts {
 namespace {
 
-using test::Logical;
-
-// A context whose logical unit is two device units down and across, with its origin at (100, 0).
-class HalfScaleDevice final : public TextDevice {
- public:
-  LOGFONT font = Logical({.height = -500});
-  unsigned alignment = TA_TOP;
-  LogicalPoint position;
-  std::vector<TextLayout> drawn;
-
-  LOGFONT SelectedFont() const override { return font; }
-  DeviceResolution Resolution() const override { return {}; }
-  double ScaleX() const override { return 2; }
-  double ScaleY() const override { return 2; }
-  DevicePoint ToDevice(LogicalPoint p) const override { return {100 + 2.0 * p.x, 2.0 * p.y}; }
-  LogicalPoint ToLogical(DevicePoint p) const override {
-    return {static_cast<int32_t>((p.x - 100) / 2), static_cast<int32_t>(p.y / 2)};
-  }
-  unsigned TextAlign() const override { return alignment; }
-  LogicalPoint CurrentPosition() const override { return position; }
-  void MoveTo(LogicalPoint p) override { position = p; }
-  bool DrawText(const TextLayout& layout, unsigned, const RECT*) override {
-    drawn.push_back(layout);
-    return true;
-  }
-};
-
-HalfScaleDevice theDevice;
-const HDC kDevice = reinterpret_cast<HDC>(&theDevice);
-
 class TextCalls : public testing::Test {
  protected:
-  TextCalls() {
-    theDevice = HalfScaleDevice();
-    SetTextDeviceFinder([](HDC dc) -> TextDevice* { return dc == kDevice ? &theDevice : nullptr; });
-  }
-  ~TextCalls() override { SetTextDeviceFinder(nullptr); }
+  test::FakeTextDevice theDevice;
+  test::ScopedTextDevice scope{theDevice};
+  const HDC kDevice = test::ScopedTextDevice::Handle();
 };
 
 TEST_F(TextCalls, MeasureInLogicalUnits) {
@@ -55,9 +24,17 @@ TEST_F(TextCalls, MeasureInLogicalUnits) {
   ASSERT_TRUE(GetTextMetrics(kDevice, &metrics));
   EXPECT_EQ(metrics.tmAscent, 453);
   EXPECT_EQ(metrics.tmDescent, 106);
-  SIZE size{};
-  ASSERT_TRUE(GetTextExtentPoint(kDevice, "Hello", -1, &size));
+  SIZEL size{};
+  ASSERT_TRUE(GetTextExtentPoint32(kDevice, "Hello", -1, &size));
   EXPECT_EQ(size.cx, 1139);
+  // A line too wide for 16 bits, which the older calls cut.
+  const std::string line(200, 'H');  // 200 x 722 / 2
+  ASSERT_TRUE(GetTextExtentPoint32(kDevice, line.c_str(), -1, &size));
+  EXPECT_EQ(size.cx, 72200);
+  SIZE cut{};
+  ASSERT_TRUE(GetTextExtentPoint(kDevice, line.c_str(), -1, &cut));
+  EXPECT_EQ(cut.cx, 32767);
+  EXPECT_EQ(GetTextExtent(kDevice, line.c_str(), -1) & 0xFFFF, 0xFFFFu);
   EXPECT_EQ(GetTextExtent(kDevice, "Hello", 5), 1139u | 559u << 16);
   int32_t widths[3] = {};
   ASSERT_TRUE(GetCharWidth(kDevice, 'H', 'J', widths));
@@ -82,20 +59,26 @@ TEST_F(TextCalls, DrawAtTheMappedPointAndFollowTheCurrentPosition) {
   EXPECT_EQ(theDevice.drawn[1].glyphs[2].x, 114);
   EXPECT_EQ(theDevice.position.x, 8);
   EXPECT_EQ(theDevice.position.y, 5);
+  // A recording context keeps the call and draws nothing.
+  theDevice.records = true;
+  ASSERT_TRUE(TextOut(kDevice, 0, 0, "kept", -1));
+  EXPECT_EQ(theDevice.recorded, std::vector<std::string>{"kept"});
+  EXPECT_EQ(theDevice.drawn.size(), 2u);
 }
 
 TEST_F(TextCalls, FailWithoutADeviceContextOrWithBadArguments) {
-  const HDC stranger = reinterpret_cast<HDC>(&theDevice.position);
+  const HDC stranger = test::ScopedTextDevice::Stranger();
   TEXTMETRIC metrics{};
-  SIZE size{};
+  SIZEL size{};
   int32_t widths[2];
   char face[8];
   EXPECT_FALSE(GetTextMetrics(stranger, &metrics));
   EXPECT_FALSE(GetTextMetrics(kDevice, nullptr));
   EXPECT_EQ(GetTextFace(stranger, 8, face), 0);
   EXPECT_EQ(GetTextFace(kDevice, 0, face), 0);
-  EXPECT_FALSE(GetTextExtentPoint(kDevice, "x", -2, &size));
-  EXPECT_FALSE(GetTextExtentPoint(kDevice, nullptr, 3, &size));
+  EXPECT_FALSE(GetTextExtentPoint32(kDevice, "x", -2, &size));
+  EXPECT_FALSE(GetTextExtentPoint32(kDevice, nullptr, 3, &size));
+  EXPECT_FALSE(GetTextExtentPoint(kDevice, "x", 1, nullptr));
   EXPECT_FALSE(GetCharWidth(kDevice, 'b', 'a', widths));
   EXPECT_EQ(GetGlyphOutline(stranger, 'a', GGO_NATIVE, nullptr, 0, nullptr, nullptr), GDI_ERROR);
   EXPECT_FALSE(TextOut(stranger, 0, 0, "x", 1));

@@ -133,8 +133,19 @@ TEST(Mmio, DamagedChunksAndStaleHandlesFailCleanly) {
     EXPECT_EQ(mmioClose(file, 0), MMIOERR_INVALIDFILE);
   }
 
+  // A memory file without a block to grow in keeps its size.
+  Bytes fixed(8);
+  MMIOINFO info{.fccIOProc = FOURCC_MEM, .pchBuffer = fixed.data(), .cchBuffer = 8, .growBy = 8};
+  HMMIO file = mmioOpen(nullptr, &info, MMIO_READWRITE);
+  EXPECT_EQ(mmioWrite(file, "123456789", 9), -1);
+  EXPECT_EQ(mmioWrite(file, "12345678", 8), 8);
+  EXPECT_EQ(fixed, Bytes({'1', '2', '3', '4', '5', '6', '7', '8'}));
+  MMCKINFO chunk{.ckid = kOdd};
+  EXPECT_EQ(mmioCreateChunk(file, &chunk, 0), MMIOERR_CANNOTWRITE);
+  EXPECT_EQ(mmioClose(file, 0), 0);
+
   const TemporaryFolder folder;
-  MMIOINFO info{};
+  info = {};
   EXPECT_EQ(mmioOpen((folder / "absent").c_str(), &info, MMIO_READ), nullptr);
   EXPECT_EQ(info.wErrorRet, MMIOERR_FILENOTFOUND);
 }

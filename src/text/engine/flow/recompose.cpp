@@ -26,8 +26,8 @@ void TakeFormatMetrics(const MeasuringState& m, LineSlot& slot) {
   slot.shift = 0;
 }
 
-bool FitsAfterRefit(TextEngine& engine, TextFrame* frame, ParagraphFlowState& state,
-                    FrameFlowState& flow, int32_t increase) {
+bool RefitTallerLine(TextEngine& engine, TextFrame* frame, ParagraphFlowState& state,
+                     FrameFlowState& flow, int32_t increase) {
   LineSlot& slot = state.slot;
   const LineSlot composed = slot;
   if (frame->ShapeKind() == 0 || !flow.region) {
@@ -114,8 +114,8 @@ int16_t ComposeParagraph(TextEngine& engine, TextParagraph* paragraph, ChainFlow
       placed = !(items == 0 && kind == TE_BREAK_WORD);
       if (placed && state.linesInFrame > 0 && state.slot.lineSpacing > state.placedSpacing) {
         const int32_t before = state.slot.y;
-        placed = FitsAfterRefit(engine, frame, state, flow.frame,
-                                state.slot.lineSpacing - state.placedSpacing);
+        placed = RefitTallerLine(engine, frame, state, flow.frame,
+                                 state.slot.lineSpacing - state.placedSpacing);
         box.y = SaturateAdd(box.y, state.slot.y - before);
       }
     }
@@ -232,6 +232,18 @@ int16_t RecomposeChain(TextEngine& engine, TextFrame* frame, TextParagraph* para
   }
   ReportChain(engine, head);
   return TE_OK;
+}
+
+int16_t RecomposeFrom(TextEngine& engine, TextFrame* frame, TextParagraph* paragraph,
+                      const TextPosition* position) {
+  if (!frame && !paragraph && position && position->anchor.paragraph &&
+      IsParagraph(engine, position->anchor.paragraph)) {
+    paragraph = position->anchor.paragraph;
+    if (!paragraph->firstLine && paragraph->Previous()) paragraph = paragraph->Previous();
+  }
+  if (paragraph && !frame) frame = FindFrameOfText(engine, paragraph);
+  if (!paragraph || !frame) return TE_OK;
+  return RecomposeChain(engine, frame, paragraph);
 }
 
 int16_t RecomposeFrameChain(TextEngine& engine, TextFrame* frame) {

@@ -121,8 +121,8 @@ void UnifyParagraphFormats(TextEngine& engine, TextParagraph* paragraph) {
   NormaliseRuns(paragraph->runs, paragraph->ItemCount());
 }
 
-void AppendParagraphItems(TextEngine& engine, TextParagraph* paragraph, const TextParagraph& other,
-                          int32_t& index) {
+void AppendParagraph(TextEngine& engine, TextParagraph* paragraph, const TextParagraph& other,
+                     int32_t& index) {
   if (paragraph->stateFlags & STATE_MEASURE) {
     MeasureAll(engine, *paragraph, 0);
     paragraph->stateFlags &= static_cast<uint16_t>(~STATE_MEASURE);
@@ -147,7 +147,7 @@ void JoinParagraphs(TextEngine& engine, TextParagraph* first, TextParagraph* sec
                     int32_t& index) {
   index = first->ItemCount();
   int32_t ignored = 0;
-  AppendParagraphItems(engine, first, *second, ignored);
+  AppendParagraph(engine, first, *second, ignored);
   // Frames that showed the second paragraph as their text's start now show the first's chain.
   DestroyParagraph(engine, second);
   NumberParagraphs(first);

@@ -21,6 +21,10 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -ftree-vectorize -DNDEBUG")
 set(sanitizers "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all")
 set(CMAKE_C_FLAGS_SANITIZE "-Og -g1 -fno-omit-frame-pointer ${sanitizers}")
 set(CMAKE_CXX_FLAGS_SANITIZE "${CMAKE_C_FLAGS_SANITIZE} -D_GLIBCXX_ASSERTIONS")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 sees overlapping copies in std::string's own inlined code at -O2 (its bug 105329).
+  add_compile_options(-Wno-restrict)
+endif()
 if(CMAKE_BUILD_TYPE STREQUAL "Sanitize" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # The instrumentation misleads this analysis; the release build keeps it.
   add_compile_options(-Wno-maybe-uninitialized)

@@ -1,5 +1,6 @@
-/* The platform layer's system services: global memory, settings files, modules, code pages, time
-   and the two ways of getting a user's attention. Call them from one thread at a time. */
+/* The platform layer's system services: global memory, settings files, modules, code pages, files
+   and folders, time and the two ways of getting a user's attention. Call them from one thread at
+   a time. */
 #ifndef CRVRENDR_SYSTEM_H
 #define CRVRENDR_SYSTEM_H
 
@@ -82,6 +83,104 @@ CRV_API void AnsiToOem(const char* from, char* to);
 CRV_API void OemToAnsi(const char* from, char* to);
 /* The Unicode code point of a character (lead byte << 8 | trail byte if it has two), 0 if none. */
 CRV_API uint32_t CharToUnicode(int codePage, uint16_t character);
+
+/* Files and folders. A path separates its names with a backslash or '/', and may begin with "C:",
+   the one drive there is: its root is the root of the file system and its current directory the
+   process's. A path without a drive is taken from the current directory unless it begins with a
+   separator. Names reach the file system byte for byte. */
+
+enum { CRV_ONE_DRIVE = 3 }; /* C:, as drives count from A = 1. */
+
+typedef int32_t HFILE;
+#define HFILE_ERROR ((HFILE)-1)
+
+/* Access for OpenFile and _lopen; OpenFile also takes the actions. */
+enum {
+  OF_READ = 0x0000,
+  OF_WRITE = 0x0001,
+  OF_READWRITE = 0x0002,
+  OF_DELETE = 0x0200,
+  OF_CREATE = 0x1000,
+  OF_EXIST = 0x4000
+};
+
+typedef struct OFSTRUCT {
+  uint16_t nErrCode;    /* errno of a failure, 0 after success */
+  char szPathName[260]; /* the path as given, cut to fit */
+} OFSTRUCT;
+
+/* Opens with the access in the low bits, creating or emptying the file with OF_CREATE. OF_EXIST
+   opens and closes again and answers a positive number; OF_DELETE deletes and answers 1. `info`
+   may be null. HFILE_ERROR on failure. */
+CRV_API HFILE OpenFile(const char* path, OFSTRUCT* info, uint16_t style);
+CRV_API HFILE _lopen(const char* path, int access);
+/* Creates the file, or empties it if it exists; `attributes` 0 is a normal file, and 1 makes it
+   read-only for others who open it later. Open for writing. */
+CRV_API HFILE _lcreat(const char* path, int attributes);
+/* The bytes read or written, or -1. */
+CRV_API int32_t _lread(HFILE file, void* buffer, uint32_t count);
+CRV_API int32_t _lwrite(HFILE file, const void* buffer, uint32_t count);
+/* Moves from the start (0), the current place (1) or the end (2); answers the new place, or -1. */
+CRV_API int32_t _llseek(HFILE file, int32_t offset, int origin);
+/* 0, or HFILE_ERROR for a bad handle. */
+CRV_API HFILE _lclose(HFILE file);
+CRV_API bool DeleteFile(const char* path);
+
+typedef struct FileStatus {
+  uint32_t size;     /* bytes, saturated */
+  uint32_t modified; /* the last write, in seconds since 1 January 1970, saturated */
+  bool directory;
+  /* Which file it is: two paths with the same pair reach the same file. */
+  uint64_t device;
+  uint64_t node;
+} FileStatus;
+
+CRV_API bool GetFileStatus(const char* path, FileStatus* status);
+
+/* Free space as clusters of sectors. Each file system counts as part of the one drive: the space
+   is that of the one holding `path` (the current directory for an empty path or a drive alone). */
+typedef struct DiskFreeSpace {
+  uint64_t availableClusters;
+  uint32_t sectorsPerCluster;
+  uint32_t bytesPerSector;
+} DiskFreeSpace;
+
+CRV_API bool GetDiskFreeSpace(const char* path, DiskFreeSpace* space);
+
+/* Drives count from A = 1. */
+CRV_API int GetCurrentDrive(void);
+/* False for a drive other than CRV_ONE_DRIVE. */
+CRV_API bool SetCurrentDrive(int drive);
+/* The current directory of the drive (0 for the current one) as "C:\DIR\SUB", terminated; false
+   for another drive or when the buffer is too short. */
+CRV_API bool GetDriveDirectory(int drive, char* buffer, size_t size);
+CRV_API bool SetCurrentDirectory(const char* path);
+
+/* Attributes of found entries and what a search asks for. */
+enum {
+  FA_NORMAL = 0x00,
+  FA_READONLY = 0x01,
+  FA_HIDDEN = 0x02,
+  FA_SYSTEM = 0x04,
+  FA_LABEL = 0x08,
+  FA_DIRECTORY = 0x10,
+  FA_ARCHIVE = 0x20
+};
+
+/* A search of one directory for the names that match a pattern, in which '*' stands for any run
+   of characters and '?' for one, and case does not count; "*.*" matches every name. Entries come
+   in the order of their names, so files may be deleted as they are found. There are no volume
+   labels. The record holds the whole search: nothing need be freed. */
+typedef struct FindData {
+  char pattern[260];
+  uint8_t wanted;     /* FA_DIRECTORY finds directories as well as files */
+  uint8_t attributes; /* of the entry found */
+  uint32_t size;
+  char name[256];
+} FindData;
+
+CRV_API bool FindFirstFile(const char* pattern, uint8_t attributes, FindData* found);
+CRV_API bool FindNextFile(FindData* found);
 
 /* Time and tasks. */
 

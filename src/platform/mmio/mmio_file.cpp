@@ -1,0 +1,222 @@
+#include "platform/mmio/mmio_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+#include "crvrendr/system.h"
+#include "platform/boundary.h"
+
+namespace crv::platform {
+namespace {
+
+constexpr int64_t kLargestFile = std::numeric_limits<int32_t>::max();
+
+struct CloseStream {
+  void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+
+class DiskFile final : public MmioFile {
+ public:
+  explicit DiskFile(std::FILE* stream) : stream_(stream) {}
+
+  int32_t Read(void* buffer, int32_t count) override {
+    const size_t got = std::fread(buffer, 1, static_cast<size_t>(count), stream_.get());
+    if (got < static_cast<size_t>(count) && std::ferror(stream_.get())) return -1;
+    return static_cast<int32_t>(got);
+  }
+  bool Write(const void* buffer, int32_t count) override {
+    if (Position() + count > kLargestFile) return false;
+    return std::fwrite(buffer, 1, static_cast<size_t>(count), stream_.get()) ==
+           static_cast<size_t>(count);
+  }
+  bool SeekTo(int64_t position) override {
+    return position >= 0 && position <= kLargestFile &&
+           std::fseek(stream_.get(), static_cast<long>(position), SEEK_SET) == 0;
+  }
+  int64_t Position() const override { return std::ftell(stream_.get()); }
+  int64_t Size() const override {
+    const long here = std::ftell(stream_.get());
+    if (here < 0 || std::fseek(stream_.get(), 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(stream_.get());
+    return std::fseek(stream_.get(), here, SEEK_SET) == 0 ? end : -1;
+  }
+  bool Flush() override { return std::fflush(stream_.get()) == 0; }
+  bool Close() override { return std::fclose(stream_.release()) == 0; }
+  void Describe(MMIOINFO& info) const override {
+    info = {.fccIOProc = FOURCC_DOS, .lDiskOffset = static_cast<int32_t>(Position())};
+  }
+
+ private:
+  std::unique_ptr<std::FILE, CloseStream> stream_;
+};
+
+// The bytes belong to the caller; a file that grows moves them within the caller's block.
+class MemoryFile final : public MmioFile {
+ public:
+  MemoryFile(const MMIOINFO& info, bool writable) : info_(info), writable_(writable) {}
+
+  int32_t Read(void* buffer, int32_t count) override {
+    const int32_t got = static_cast<int32_t>(std::min<int64_t>(count, Size() - position_));
+    if (got > 0) std::memcpy(buffer, info_.pchBuffer + position_, static_cast<size_t>(got));
+    position_ += got;
+    return got;
+  }
+  bool Write(const void* buffer, int32_t count) override {
+    const int64_t end = position_ + count;
+    if (!writable_) return false;
+    if (end > Size() && !GrowTo(end)) return false;
+    if (count > 0) std::memcpy(info_.pchBuffer + position_, buffer, static_cast<size_t>(count));
+    position_ = end;
+    return true;
+  }
+  bool SeekTo(int64_t position) override {
+    if (position < 0 || position > Size()) return false;
+    position_ = position;
+    return true;
+  }
+  int64_t Position() const override { return position_; }
+  int64_t Size() const override { return info_.cchBuffer; }
+  void Describe(MMIOINFO& info) const override {
+    info = info_;
+    info.lDiskOffset = static_cast<int32_t>(position_);
+  }
+
+ private:
+  // In whole steps of growBy, the new bytes zero.
+  bool GrowTo(int64_t end) {
+    if (info_.growBy <= 0 || !info_.hMemory || end > kLargestFile) return false;
+    const int64_t steps = (end - Size() + info_.growBy - 1) / info_.growBy;
+    const int64_t size = std::min(Size() + steps * info_.growBy, kLargestFile);
+    GlobalUnlock(info_.hMemory);
+    const bool grown = GlobalReAlloc(info_.hMemory, static_cast<size_t>(size)) != 0;
+    auto* bytes = static_cast<uint8_t*>(GlobalLock(info_.hMemory));
+    if (!bytes) return false;
+    info_.pchBuffer = bytes;
+    if (grown) info_.cchBuffer = static_cast<int32_t>(size);
+    return grown;
+  }
+
+  MMIOINFO info_;
+  bool writable_;
+  int64_t position_ = 0;
+};
+
+struct FileTable {
+  std::unordered_map<uintptr_t, std::unique_ptr<MmioFile>> files;
+  uintptr_t lastSerial = 0;
+};
+
+FileTable& Files() { return Immortal<FileTable>(); }
+
+const char* StdioMode(uint32_t flags) {
+  const bool create = flags & MMIO_CREATE;
+  switch (flags & 3) {
+    case MMIO_READ: return create ? nullptr : "rb";
+    case MMIO_WRITE: return create ? "wb" : "r+b";
+    case MMIO_READWRITE: return create ? "w+b" : "r+b";
+    default: return nullptr;
+  }
+}
+
+std::unique_ptr<MmioFile> OpenDisk(const char* path, uint32_t flags, MMRESULT& error) {
+  const char* mode = StdioMode(flags);
+  if (!path || !mode) {
+    error = MMIOERR_CANNOTOPEN;
+    return nullptr;
+  }
+  std::FILE* stream = std::fopen(path, mode);
+  if (!stream) {
+    error = errno == ENOENT ? MMIOERR_FILENOTFOUND : MMIOERR_CANNOTOPEN;
+    return nullptr;
+  }
+  return std::make_unique<DiskFile>(stream);
+}
+
+std::unique_ptr<MmioFile> OpenMemory(const MMIOINFO& info, uint32_t flags, MMRESULT& error) {
+  if (info.cchBuffer < 0 || (info.cchBuffer > 0 && !info.pchBuffer)) {
+    error = MMIOERR_CANNOTOPEN;
+    return nullptr;
+  }
+  return std::make_unique<MemoryFile>(info, (flags & 3) != MMIO_READ);
+}
+
+HMMIO Add(std::unique_ptr<MmioFile> file) {
+  FileTable& table = Files();
+  // A number that is never given out again, not an address.
+  const uintptr_t serial = ++table.lastSerial;
+  table.files.emplace(serial, std::move(file));
+  return reinterpret_cast<HMMIO>(serial);  // NOLINT
+}
+
+}  // namespace
+
+MmioFile* FindFile(HMMIO handle) {
+  const auto& files = Files().files;
+  const auto found = files.find(reinterpret_cast<uintptr_t>(handle));  // NOLINT
+  return found == files.end() ? nullptr : found->second.get();
+}
+
+}  // namespace crv::platform
+
+using namespace crv::platform;
+
+HMMIO mmioOpen(const char* path, MMIOINFO* info, uint32_t flags) {
+  return OrFailure([&]() -> HMMIO {
+    MMRESULT error = 0;
+    auto file = info && info->fccIOProc == FOURCC_MEM ? OpenMemory(*info, flags, error)
+                                                      : OpenDisk(path, flags, error);
+    if (info) info->wErrorRet = error;
+    return file ? Add(std::move(file)) : nullptr;
+  });
+}
+
+MMRESULT mmioClose(HMMIO handle, uint32_t) {
+  return OrFailure([&]() -> MMRESULT {
+    const auto found = Files().files.find(reinterpret_cast<uintptr_t>(handle));  // NOLINT
+    if (found == Files().files.end()) return MMIOERR_INVALIDFILE;
+    const bool closed = found->second->Close();
+    Files().files.erase(found);
+    return closed ? 0 : MMIOERR_CANNOTCLOSE;
+  });
+}
+
+int32_t mmioRead(HMMIO handle, void* buffer, int32_t count) {
+  MmioFile* file = FindFile(handle);
+  if (!file || count < 0 || (count > 0 && !buffer)) return -1;
+  return file->Read(buffer, count);
+}
+
+int32_t mmioWrite(HMMIO handle, const void* buffer, int32_t count) {
+  MmioFile* file = FindFile(handle);
+  if (!file || count < 0 || (count > 0 && !buffer)) return -1;
+  return OrFailure([&] { return file->Write(buffer, count); }) ? count : -1;
+}
+
+int32_t mmioSeek(HMMIO handle, int32_t offset, int origin) {
+  MmioFile* file = FindFile(handle);
+  if (!file) return -1;
+  int64_t base = 0;
+  switch (origin) {
+    case SEEK_SET: break;
+    case SEEK_CUR: base = file->Position(); break;
+    case SEEK_END: base = file->Size(); break;
+    default: return -1;
+  }
+  if (base < 0 || !file->SeekTo(base + offset)) return -1;
+  return static_cast<int32_t>(base + offset);
+}
+
+MMRESULT mmioFlush(HMMIO handle, uint32_t) {
+  MmioFile* file = FindFile(handle);
+  if (!file) return MMIOERR_INVALIDFILE;
+  return file->Flush() ? 0 : MMIOERR_CANNOTWRITE;
+}
+
+MMRESULT mmioGetInfo(HMMIO handle, MMIOINFO* info, uint32_t) {
+  const MmioFile* file = FindFile(handle);
+  if (!file || !info) return MMIOERR_INVALIDFILE;
+  file->Describe(*info);
+  return 0;
+}

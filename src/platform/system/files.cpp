@@ -1,0 +1,153 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <limits>
+#include <set>
+
+#include "crvrendr/system.h"
+#include "platform/boundary.h"
+#include "platform/system/dos_paths.h"
+
+namespace crv::platform {
+namespace {
+
+// The descriptors that the file calls handed out: nothing else is read, written or closed.
+std::set<int>& OpenFiles() { return Immortal<std::set<int>>(); }
+
+HFILE Adopt(int descriptor) {
+  if (descriptor < 0) return HFILE_ERROR;
+  OpenFiles().insert(descriptor);
+  return descriptor;
+}
+
+bool Known(HFILE file) { return OpenFiles().contains(file); }
+
+int AccessFlags(int access) {
+  switch (access & 0x3) {
+    case OF_WRITE: return O_WRONLY;
+    case OF_READWRITE: return O_RDWR;
+    default: return O_RDONLY;
+  }
+}
+
+HFILE OpenNative(const char* path, int flags, mode_t mode = 0) {
+  const auto native = NativePath(path);
+  if (!native) {
+    errno = ENOENT;
+    return HFILE_ERROR;
+  }
+  return OrFailure([&] { return Adopt(open(native->c_str(), flags | O_CLOEXEC, mode)); });
+}
+
+template <class T>
+T SaturateTo(auto value) {
+  using Limits = std::numeric_limits<T>;
+  if (value < 0) return 0;
+  return static_cast<uint64_t>(value) > Limits::max() ? Limits::max() : static_cast<T>(value);
+}
+
+// The nearest directory that exists on the way to `path`.
+std::string ExistingDirectory(const std::string& path) {
+  std::filesystem::path place = path;
+  std::error_code error;
+  while (!std::filesystem::is_directory(place, error)) {
+    if (!place.has_parent_path() || place.parent_path() == place) return ".";
+    place = place.parent_path();
+  }
+  return place.string();
+}
+
+}  // namespace
+}  // namespace crv::platform
+
+using namespace crv::platform;
+
+HFILE OpenFile(const char* path, OFSTRUCT* info, uint16_t style) {
+  if (info) {
+    info->nErrCode = 0;
+    CopyOut(std::string_view(path ? path : "").substr(0, sizeof info->szPathName - 1),
+            info->szPathName, sizeof info->szPathName);
+  }
+  HFILE result = HFILE_ERROR;
+  if (style & OF_DELETE) {
+    result = DeleteFile(path) ? 1 : HFILE_ERROR;
+  } else if (style & OF_CREATE) {
+    result = _lcreat(path, 0);
+  } else {
+    result = OpenNative(path, AccessFlags(style));
+    if (result != HFILE_ERROR && (style & OF_EXIST)) {
+      _lclose(result);
+      result = 1;
+    }
+  }
+  if (result == HFILE_ERROR && info) info->nErrCode = static_cast<uint16_t>(errno);
+  return result;
+}
+
+HFILE _lopen(const char* path, int access) { return OpenNative(path, AccessFlags(access)); }
+
+HFILE _lcreat(const char* path, int attributes) {
+  const mode_t mode = attributes & FA_READONLY ? 0444 : 0666;
+  return OpenNative(path, O_RDWR | O_CREAT | O_TRUNC, mode);
+}
+
+int32_t _lread(HFILE file, void* buffer, uint32_t count) {
+  if (!Known(file) || (!buffer && count > 0)) return -1;
+  const auto wanted = std::min<size_t>(count, std::numeric_limits<int32_t>::max());
+  return static_cast<int32_t>(read(file, buffer, wanted));
+}
+
+int32_t _lwrite(HFILE file, const void* buffer, uint32_t count) {
+  if (!Known(file) || (!buffer && count > 0)) return -1;
+  const auto wanted = std::min<size_t>(count, std::numeric_limits<int32_t>::max());
+  return static_cast<int32_t>(write(file, buffer, wanted));
+}
+
+int32_t _llseek(HFILE file, int32_t offset, int origin) {
+  if (!Known(file) || origin < 0 || origin > 2) return -1;
+  const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  const off_t place = lseek(file, offset, whence[origin]);
+  return place < 0 || place > std::numeric_limits<int32_t>::max() ? -1
+                                                                  : static_cast<int32_t>(place);
+}
+
+HFILE _lclose(HFILE file) {
+  if (!OrFailure([&] { return OpenFiles().erase(file) > 0; })) return HFILE_ERROR;
+  close(file);
+  return 0;
+}
+
+bool DeleteFile(const char* path) {
+  const auto native = NativePath(path);
+  return native && unlink(native->c_str()) == 0;
+}
+
+bool GetFileStatus(const char* path, FileStatus* status) {
+  const auto native = NativePath(path);
+  struct stat facts {};
+  if (!native || !status || stat(native->c_str(), &facts) != 0) return false;
+  *status = {.size = SaturateTo<uint32_t>(facts.st_size),
+             .modified = SaturateTo<uint32_t>(facts.st_mtime),
+             .directory = S_ISDIR(facts.st_mode),
+             .device = facts.st_dev,
+             .node = facts.st_ino};
+  return true;
+}
+
+bool GetDiskFreeSpace(const char* path, DiskFreeSpace* space) {
+  const auto native = NativePath(path);
+  if (!native || !space) return false;
+  return OrFailure([&] {
+    struct statvfs facts {};
+    if (statvfs(ExistingDirectory(*native).c_str(), &facts) != 0) return false;
+    *space = {.availableClusters = facts.f_bavail,
+              .sectorsPerCluster = 1,
+              .bytesPerSector = static_cast<uint32_t>(facts.f_frsize)};
+    return true;
+  });
+}

@@ -1,0 +1,73 @@
+// Grows closed outlines from spans that touch from one row to the next, and hands each outline
+// over as one polygon: what a clip region becomes for a device that takes polygons. Each outline
+// is kept as its left and its right side, top to bottom. Transposed input (columns in place of
+// rows) comes back transposed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "geometry/point_array.h"
+#include "geometry/point_rect.h"
+
+namespace crv {
+
+class CSpanChainList {
+ public:
+  // Outlines kept open at once, and the points one may gather before it leaves early.
+  static constexpr size_t kMaxPairs = 64;
+  static constexpr size_t kMaxPairPoints = 4096;
+
+  explicit CSpanChainList(bool transposed) : transposed_(transposed) {}
+  virtual ~CSpanChainList() = default;
+
+  // `span` has inclusive bounds; spans arrive in increasing top, those of a row in increasing x.
+  // A pair whose last span ends above `yLimit` can no longer grow: callers pass the span's row.
+  // False when an outline could not grow or an `EmitPolygon` failed.
+  [[nodiscard]] bool AddSpan(const LongRect& span, int32_t yLimit);
+  // Emits every open outline; the results of the emissions are not looked at.
+  void Flush();
+
+ protected:
+  virtual bool EmitPolygon(std::span<const LongPoint> points) = 0;
+
+ private:
+  struct SpanChainPair {
+    size_t pointCount = 0;  // 0: free
+    // The last span added, with exclusive right and bottom; only left, right and bottom are kept.
+    LongRect lastSpan = kEmptyLongRect;
+    PointArray leftChain;
+    PointArray rightChain;
+  };
+
+  bool AddSpanToPair(SpanChainPair& pair, const LongRect& span);
+  bool MergePairs(SpanChainPair& kept, SpanChainPair& other);
+  bool FlushPair(SpanChainPair& pair);
+  bool EmitChain(PointArray& chain);
+  bool EmitSingleSpan(const LongRect& span);
+  static void InitPair(SpanChainPair& pair);
+  static void FreeChain(PointArray& chain);
+
+  bool transposed_;
+  size_t pairCount_ = 0;
+  std::array<SpanChainPair, kMaxPairs> pairs_;
+};
+
+// Hands each polygon to a function.
+class CallbackSpanChainList final : public CSpanChainList {
+ public:
+  using Callback = std::function<bool(std::span<const LongPoint>)>;
+  CallbackSpanChainList(bool transposed, Callback callback)
+      : CSpanChainList(transposed), callback_(std::move(callback)) {}
+
+ protected:
+  bool EmitPolygon(std::span<const LongPoint> points) override { return callback_(points); }
+
+ private:
+  Callback callback_;
+};
+
+}  // namespace crv

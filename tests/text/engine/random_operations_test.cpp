@@ -20,7 +20,7 @@ TEST_F(EngineTest, RandomCallsKeepTheObjectsSound) {
     for (int step = 0; step < 1500; ++step) {
       TextFrame* a = pick();
       TextFrame* b = pick();
-      switch (random() % 14) {
+      switch (random() % 18) {
         case 0:
           if (frames.size() < 6)
             frames.push_back(NewFrame(3000 + random() % 6000, 1000 + random() % 5000));
@@ -87,6 +87,50 @@ TEST_F(EngineTest, RandomCallsKeepTheObjectsSound) {
             TextParagraph* cut = nullptr;
             (void)TECutSelection(engine, &position, &cut, &updates);
             if (cut) (void)TEPasteText(engine, &position, cut, &updates);
+          }
+          break;
+        case 14:
+          if (a) {
+            auto region = CreateSpanRegion(500);
+            ASSERT_EQ(MakeRectSpanRegion(region.get(), {0, 0, 4000, 4000}), TE_OK);
+            auto hole = CreateSpanRegion(500);
+            ASSERT_EQ(MakeRectSpanRegion(hole.get(), {1500, 1000, 1000, 1500}), TE_OK);
+            ASSERT_EQ(SubtractSpanRegions(region.get(), hole.get(), region.get()), TE_OK);
+            (void)TESetFrameRegion(engine, a, region.get(), &updates);
+          }
+          break;
+        case 15:
+          if (a && b) (void)TEJoinFrames(engine, a, b, &updates);
+          break;
+        case 16:
+          if (a && frames.size() > 1) {
+            TextFrame* split = a;
+            if (TESplitOffFrame(engine, &split, &updates) == TE_OK) {
+              std::erase(frames, a);
+              frames.push_back(split);
+            }
+          }
+          break;
+        case 17:
+          if (a) {
+            // A save of the chain loads into another instance.
+            TestStream stream;
+            ASSERT_EQ(TEBeginWrite(engine), TE_OK);
+            TextFrame* head = ChainHead(a);
+            ASSERT_EQ(TERegisterObject(engine, head), TE_OK);
+            ASSERT_EQ(
+                TESaveFrame(engine, head, WriteTestStream, reinterpret_cast<uintptr_t>(&stream)),
+                TE_OK);
+            TextEngine other;
+            ASSERT_EQ(TEInitialize(other, &host), TE_OK);
+            ASSERT_EQ(TEBeginRead(other), TE_OK);
+            TextFrame* loaded = nullptr;
+            ASSERT_EQ(TELoadFrame(other, 1, &loaded, ReadTestStream,
+                                  reinterpret_cast<uintptr_t>(&stream)),
+                      TE_OK);
+            ASSERT_EQ(TEResolveObject(other, loaded), TE_OK);
+            ASSERT_EQ(TEEndRead(other, &updates), TE_OK);
+            ASSERT_EQ(TextOf(loaded->text), TextOf(head->text));
           }
           break;
         case 13:

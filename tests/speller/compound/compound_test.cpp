@@ -71,6 +71,7 @@ TEST(Compounds, HeadsAndTailsJoin) {
   EXPECT_EQ(Check(request, "Haust\xFCr"), kSpellCorrect);
   EXPECT_TRUE(request.lookupState->source & kSourceCompound);
   EXPECT_EQ(Check(request, "Arbeitszimmer"), kSpellCorrect) << "with its linking s";
+  EXPECT_EQ(Check(request, "haust\xFCr"), kSpellNotFound) << "German compounds are nouns";
   EXPECT_EQ(Check(request, "Hausfrau"), kSpellNotFound) << "Frau does not end compounds";
   EXPECT_EQ(Check(request, "Hausgarten"), kSpellNotFound);
 }

@@ -332,3 +332,34 @@ TEST_F(PipelineTest, EveryRenderLeavesTheContextAsItWas) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST_F(PipelineTest, OcclusionPaintsFrontToBackThroughTheConverter) {
+  EXPECT_TRUE(context.BeginOcclusion());
+  EXPECT_FALSE(context.BeginOcclusion());
+  EXPECT_TRUE(context.renderFlags & RF_FRONT_TO_BACK);
+  EXPECT_EQ(context.scanConverter->converter->Mode() & 0x3F, kScanOcclusionMode);
+  EXPECT_TRUE(context.EndOcclusion());
+  EXPECT_FALSE(context.renderFlags & RF_FRONT_TO_BACK);
+  EXPECT_EQ(context.scanConverter, nullptr);
+  EXPECT_FALSE(context.EndOcclusion());
+}
+
+TEST_F(PipelineTest, TheOpenPathConvertsIntoElements) {
+  CElementList out;
+  EXPECT_FALSE(context.GetPathElements(out, true, true, 1));
+  ASSERT_EQ(context.StartPath(3, 0), 1);
+  CElementList square = Square(40);
+  EXPECT_TRUE(context.RenderElements(square));
+  EXPECT_TRUE(context.GetPathElements(out, false, true, 1));
+  ASSERT_FALSE(out.empty());
+  LongRect extent = kEmptyLongRect;
+  ElementListBounds(extent, out);
+  EXPECT_EQ(extent, (LongRect{0, 0, 40, 40}));
+  EXPECT_TRUE(context.FinishPath(true));
+}
+
+}  // namespace
+}  // namespace crv

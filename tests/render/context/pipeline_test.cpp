@@ -19,6 +19,7 @@ struct FakeConverterState {
   int16_t root = kNoClipNode;
   int16_t nextNode = 0;
   std::map<int16_t, std::string> nodes;
+  CPolyPolygon lastRegion;
 };
 FakeConverterState& Converters() {
   static FakeConverterState state;
@@ -42,6 +43,7 @@ class FakeConverter final : public ScanConverter {
   }
   int16_t AddClipPolyPolygon(const CPolyPolygon& polygons, uint16_t) override {
     if (Converters().refuseRegions) return kNoClipNode;
+    Converters().lastRegion = polygons;
     return Add("r" + std::to_string(polygons.size()));
   }
   int16_t SetClipRoot(int16_t node) override { return std::exchange(Converters().root, node); }
@@ -275,6 +277,22 @@ TEST_F(PipelineTest, AClipThatCannotBeSetKeepsTheClipsInForce) {
   SetScanConverterFactory(nullptr);
   EXPECT_FALSE(Clip(50));
   EXPECT_EQ(context.scanConverter, nullptr);
+}
+
+TEST_F(PipelineTest, AnEmptyFigureClipsToAlmostNothing) {
+  fake.device->clips = false;
+  ASSERT_EQ(context.StartPath(3, 1), 1);
+  EXPECT_TRUE(context.DrawPolyline({}, true));
+  EXPECT_TRUE(context.FinishPath(false));
+  ASSERT_EQ(Converters().lastRegion.size(), 1u);
+  const SubPolygon& region = Converters().lastRegion.subpolygons[0];
+  ASSERT_FALSE(region.empty());
+  for (const LongPoint& p : region) {
+    EXPECT_GE(p.x, 0);
+    EXPECT_LE(p.x, 1);
+    EXPECT_GE(p.y, 0);
+    EXPECT_LE(p.y, 1);
+  }
 }
 
 TEST_F(PipelineTest, DeviceClipsAreTheDevicesToReset) {

@@ -18,7 +18,7 @@ void UnpackRow(const uint8_t* row, int bitsPixel, bool rgbOrder, std::span<uint3
 std::span<const uint32_t> IndexColors(int bitsPixel);
 
 // The largest bitmap the layer makes, in pixels.
-constexpr int64_t kMaxBitmapPixels = int64_t{1} << 28;
+constexpr int64_t kMaxBitmapPixels = int64_t{1} << 26;
 
 bool IsBitmapDepth(int bitsPixel);
 

@@ -9,14 +9,17 @@
 namespace crv::platform {
 namespace {
 
-// The source pixel of each destination column or row: `from` + the nearest of `count` source
-// pixels spread over `span` destination pixels, mirrored when asked.
-std::vector<int32_t> SampleMap(int32_t destinationCount, int32_t from, int32_t count, bool mirror) {
-  std::vector<int32_t> map(static_cast<size_t>(destinationCount));
-  for (int32_t i = 0; i < destinationCount; ++i) {
-    const int32_t step =
+// The source pixel of destination pixels `first` to `end` - 1 of `destinationCount` (counted
+// from the target's edge): the nearest of `count` source pixels from `from` on, mirrored when
+// asked.
+std::vector<int32_t> SampleMap(int32_t first, int32_t end, int32_t destinationCount, int32_t from,
+                               int32_t count, bool mirror) {
+  std::vector<int32_t> map;
+  map.reserve(static_cast<size_t>(std::max(end - first, 0)));
+  for (int32_t i = first; i < end; ++i) {
+    const auto step =
         static_cast<int32_t>((int64_t{2} * i + 1) * count / (int64_t{2} * destinationCount));
-    map[static_cast<size_t>(i)] = from + (mirror ? count - 1 - step : step);
+    map.push_back(from + (mirror ? count - 1 - step : step));
   }
   return map;
 }
@@ -76,22 +79,37 @@ bool Blit(DeviceContext& dc, const PixelRect& target, bool mirrorX, bool mirrorY
 
   std::vector<int32_t> columns;
   std::vector<int32_t> rows;
+  int32_t columnBase = 0;
+  int32_t rowBase = 0;
   std::shared_ptr<Bitmap> copy;
   const Bitmap* pixels = nullptr;
   SourceConversion conversion;
   if (UsesSource(table)) {
-    columns = SampleMap(target.Width(), source->rect.left, source->rect.Width(), mirrorX);
-    rows = SampleMap(target.Height(), source->rect.top, source->rect.Height(), mirrorY);
+    // Only what can be seen is sampled.
+    const PixelRect shown = area.Bounds();
+    columns = SampleMap(shown.left - target.left, shown.right - target.left, target.Width(),
+                        source->rect.left, source->rect.Width(), mirrorX);
+    rows = SampleMap(shown.top - target.top, shown.bottom - target.top, target.Height(),
+                     source->rect.top, source->rect.Height(), mirrorY);
+    columnBase = shown.left;
+    rowBase = shown.top;
     pixels = source->bitmap;
     conversion = ConversionFor(dc, *source);
-    // A blit within one surface reads what it was before the blit.
+    // A blit within one surface reads what the source was before the blit.
     if (pixels == dc.surface.get()) {
       copy = std::make_shared<Bitmap>(pixels->width, pixels->height, pixels->bitsPixel);
-      for (int32_t y = 0; y < pixels->height; ++y)
-        std::copy_n(pixels->Row(y), pixels->width, copy->Row(y));
+      const PixelRect read = Intersect(
+          PixelRect{source->rect.left + source->origin.x, source->rect.top + source->origin.y,
+                    source->rect.right + source->origin.x, source->rect.bottom + source->origin.y},
+          pixels->Bounds());
+      for (int32_t y = read.top; y < read.bottom; ++y)
+        std::copy_n(pixels->Row(y) + read.left, read.Width(), copy->Row(y) + read.left);
       pixels = copy.get();
     }
   }
+  // Unscaled copies of pixels that need no conversion read the source row where it lies.
+  const bool direct = pixels && !mirrorX && source->rect.Width() == target.Width() &&
+                      conversion.kind == SourceConversion::Kind::None;
   Bitmap& surface = *dc.surface;
   const bool snap = NeedsSnapping(surface.bitsPixel, table);
   std::vector<uint32_t> sourceRow;
@@ -100,18 +118,23 @@ bool Blit(DeviceContext& dc, const PixelRect& target, bool mirrorX, bool mirrorY
     int32_t count = right - left;
     const uint32_t* sourcePixels = nullptr;
     if (pixels) {
-      const int32_t sourceY = rows[static_cast<size_t>(y - target.top)] + source->origin.y;
+      const int32_t sourceY = rows[static_cast<size_t>(y - rowBase)] + source->origin.y;
       if (sourceY < 0 || sourceY >= pixels->height) return;
-      sourceRow.resize(static_cast<size_t>(count));
       const uint32_t* line = pixels->Row(sourceY);
-      for (int32_t i = 0; i < count; ++i) {
+      const int32_t first = columns[static_cast<size_t>(left - columnBase)] + source->origin.x;
+      if (direct && first >= 0 && first + count <= pixels->width) {
+        sourcePixels = line + first;
+      } else {
+        sourceRow.resize(static_cast<size_t>(count));
+        sourcePixels = sourceRow.data();
+      }
+      for (int32_t i = 0; sourcePixels == sourceRow.data() && i < count; ++i) {
         const int32_t sourceX =
-            columns[static_cast<size_t>(left + i - target.left)] + source->origin.x;
+            columns[static_cast<size_t>(left + i - columnBase)] + source->origin.x;
         // Pixels from beyond the source stay as they are: the mix sees the destination.
         sourceRow[static_cast<size_t>(i)] =
             sourceX >= 0 && sourceX < pixels->width ? conversion(line[sourceX]) : row[i];
       }
-      sourcePixels = sourceRow.data();
     }
     if (pattern && pattern->tiled) {
       const uint32_t* tileRow =

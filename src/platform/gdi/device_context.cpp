@@ -56,12 +56,13 @@ const PixelRegion& DeviceContext::Visible() {
   return *visible_;
 }
 
-// One axis of the mapping from one space to the other.
+// One axis of the mapping from one space to the other. Device coordinates stay within
+// kDeviceReach, so that sizes and sums of them never overflow.
 static int32_t MapAxis(int32_t value, int32_t fromOrigin, int32_t fromExtent, int32_t toExtent,
                        int32_t toOrigin) {
   const int64_t mapped =
       int64_t{MulDivRound(int64_t{value} - fromOrigin, toExtent, fromExtent)} + toOrigin;
-  return static_cast<int32_t>(std::clamp<int64_t>(mapped, INT32_MIN, INT32_MAX));
+  return static_cast<int32_t>(std::clamp<int64_t>(mapped, -kDeviceReach, kDeviceReach));
 }
 
 DevicePoint DeviceContext::ToDevice(DevicePoint logical) const {
@@ -79,7 +80,8 @@ DevicePoint DeviceContext::ToLogical(DevicePoint device) const {
 }
 
 int32_t DeviceContext::WidthToDevice(int32_t logical) const {
-  return std::abs(MulDivRound(logical, state.viewportExtent.x, state.windowExtent.x));
+  return std::min(std::abs(MulDivRound(logical, state.viewportExtent.x, state.windowExtent.x)),
+                  kDeviceReach);
 }
 
 uint32_t DeviceContext::DeviceColor(COLORREF color) const {

@@ -23,6 +23,10 @@ namespace crv::platform {
 
 enum class DcKind : uint8_t { Display, Memory, Information, Printer, Metafile };
 
+// How far from the origin a mapped coordinate may lie: far beyond any surface, yet small enough
+// that the difference of two never overflows.
+constexpr int32_t kDeviceReach = 1 << 28;
+
 // A point in device pixels of the context.
 struct DevicePoint {
   int32_t x = 0;

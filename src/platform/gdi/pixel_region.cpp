@@ -72,7 +72,7 @@ PixelRegion PixelRegion::FromSpans(std::span<const Span> spans) {
   // Merge what overlaps or touches on one row, so that pixman receives disjoint boxes.
   std::vector<pixman_box32_t> boxes;
   boxes.reserve(sorted.size());
-  for (const Span& span : sorted) {
+  for (const Span& span : spans) {
     if (span.left >= span.right) continue;
     if (!boxes.empty() && boxes.back().y1 == span.y && span.left <= boxes.back().x2) {
       boxes.back().x2 = std::max(boxes.back().x2, span.right);

@@ -52,11 +52,7 @@ TEST(DeviceKinds, APaletteScreenDithersItsColoursThroughTheSystemPalette) {
   EXPECT_EQ(GetDeviceCaps(canvas.dc(), BITSPIXEL), 8);
   // Only the twenty fixed colours exist until a palette is realised.
   EXPECT_EQ(GetNearestColor(canvas.dc(), RGB(250, 5, 5)), RGB(255, 0, 0));
-  struct {
-    uint16_t version, count;
-    PALETTEENTRY entries[2];
-  } logical{0x300, 2, {{250, 5, 5, 0}, {255, 0, 0, 0}}};
-  const HPALETTE palette = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&logical));
+  const HPALETTE palette = CreateTestPalette({{250, 5, 5, 0}, {255, 0, 0, 0}});
   SelectPalette(canvas.dc(), palette, false);
   EXPECT_EQ(RealizePalette(canvas.dc()), 1) << "red is there already";
   EXPECT_EQ(GetNearestColor(canvas.dc(), RGB(250, 5, 5)), RGB(250, 5, 5));

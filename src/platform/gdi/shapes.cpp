@@ -63,8 +63,12 @@ Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points
 // Paints an interior with the brush and an outline with the pen.
 bool PaintShape(DeviceContext& dc, PixelRegion interior, const Outline& outline) {
   if (!interior.IsEmpty()) {
-    interior.Subtract(outline.on);
-    interior.Subtract(outline.gaps);
+    // A mix that ignores the destination may paint the pen's pixels twice: the pen comes last.
+    const int mix = dc.state.rop2;
+    if (mix != R2_COPYPEN && mix != R2_BLACK && mix != R2_WHITE && mix != R2_NOTCOPYPEN) {
+      interior.Subtract(outline.on);
+      interior.Subtract(outline.gaps);
+    }
     if (const auto ink = BrushInk(dc, *dc.state.brush)) PaintPixels(dc, interior, *ink);
   }
   if (!outline.on.IsEmpty())

@@ -14,7 +14,7 @@
 
 #include "crvrendr/gdi.h"
 #include "platform/gdi/object_table.h"
-#include "platform/gdi/pixel_region.h"
+#include "platform/raster/pixel_region.h"
 
 namespace crv::platform {
 

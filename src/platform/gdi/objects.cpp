@@ -1,7 +1,7 @@
 // Creating, selecting, describing and deleting pens, brushes and the other drawing objects.
 #include "crvrendr/system.h"
+#include "platform/gdi/bitmaps/dib_format.h"
 #include "platform/gdi/device_context.h"
-#include "platform/gdi/dib_format.h"
 
 namespace crv::platform {
 

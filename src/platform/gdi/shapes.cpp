@@ -4,7 +4,7 @@
 
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/record_call.h"
-#include "platform/gdi/shape_geometry.h"
+#include "platform/raster/shape_geometry.h"
 
 using namespace crv::platform;
 

@@ -1,8 +1,8 @@
 // Device bitmaps and device-independent bitmaps: making them, reading and writing their bits,
 // and drawing DIBs on a context.
-#include "platform/gdi/bitmap_bits.h"
-#include "platform/gdi/blit.h"
-#include "platform/gdi/dib_format.h"
+#include "platform/gdi/bitmaps/bitmap_bits.h"
+#include "platform/gdi/bitmaps/blit.h"
+#include "platform/gdi/bitmaps/dib_format.h"
 #include "platform/gdi/record_call.h"
 
 using namespace crv::platform;

@@ -1,4 +1,4 @@
-#include "platform/gdi/pixel_region.h"
+#include "platform/raster/pixel_region.h"
 
 #include <algorithm>
 #include <new>

@@ -46,6 +46,12 @@ TEST(Bitmaps, DibsOfEveryDepthDecodeThroughTheirColourTables) {
         << bits;
     EXPECT_EQ(canvas.At(0, 0), 0xFF0000u) << bits;
     EXPECT_EQ(canvas.At(1, 0), 0x0000FFu) << bits;
+    // A source that starts left of the picture shows black there.
+    Canvas wider(3, 1);
+    ASSERT_EQ(StretchDIBits(wider.dc(), 0, 0, 3, 1, -1, 0, 3, 1, bytes,
+                            reinterpret_cast<const BITMAPINFO*>(&dib), DIB_RGB_COLORS, SRCCOPY),
+              1);
+    EXPECT_EQ(wider.Picture({{0xFF0000, 'r'}, {0x0000FF, 'b'}}), "#rb") << bits;
   }
 }
 

@@ -54,9 +54,11 @@ std::shared_ptr<Bitmap> DibPart(const DibPicture& dib, const uint8_t* bits, int3
       continue;
     }
     const uint8_t* row = bits + static_cast<size_t>(stored - start) * dib.layout.rowBytes;
-    const int32_t inside = std::min(width, dib.layout.width - std::max(left, 0));
+    // Columns beyond the picture's edges stay black.
+    const int32_t from = std::max(left, 0);
+    const int32_t to = std::min(left + width, dib.layout.width);
     std::fill_n(out, width, 0u);
-    if (left >= 0 && inside > 0) DecodeDibRow(dib.layout, row, dib.colors, left, inside, out);
+    if (from < to) DecodeDibRow(dib.layout, row, dib.colors, from, to - from, out + (from - left));
   }
   return part;
 }

@@ -1,10 +1,10 @@
 // Blits: a rectangle of pattern, source and destination pixels combined by a ROP3 truth table,
 // the source taken at the nearest pixel when the sizes differ.
-#include "platform/gdi/bitmap_bits.h"
-#include "platform/gdi/blit.h"
-#include "platform/gdi/dib_format.h"
-#include "platform/gdi/raster_ops.h"
+#include "platform/gdi/bitmaps/bitmap_bits.h"
+#include "platform/gdi/bitmaps/blit.h"
+#include "platform/gdi/bitmaps/dib_format.h"
 #include "platform/gdi/record_call.h"
+#include "platform/raster/raster_ops.h"
 
 namespace crv::platform {
 namespace {

@@ -1,8 +1,8 @@
 // Device bitmaps and device-independent bitmaps: making them, reading and writing their bits,
 // and drawing DIBs on a context.
-#include "platform/gdi/bitmap_bits.h"
-#include "platform/gdi/blit.h"
-#include "platform/gdi/dib_format.h"
+#include "platform/gdi/bitmaps/bitmap_bits.h"
+#include "platform/gdi/bitmaps/blit.h"
+#include "platform/gdi/bitmaps/dib_format.h"
 #include "platform/gdi/record_call.h"
 
 using namespace crv::platform;
@@ -54,9 +54,11 @@ std::shared_ptr<Bitmap> DibPart(const DibPicture& dib, const uint8_t* bits, int3
       continue;
     }
     const uint8_t* row = bits + static_cast<size_t>(stored - start) * dib.layout.rowBytes;
-    const int32_t inside = std::min(width, dib.layout.width - std::max(left, 0));
+    // Columns beyond the picture's edges stay black.
+    const int32_t from = std::max(left, 0);
+    const int32_t to = std::min(left + width, dib.layout.width);
     std::fill_n(out, width, 0u);
-    if (left >= 0 && inside > 0) DecodeDibRow(dib.layout, row, dib.colors, left, inside, out);
+    if (from < to) DecodeDibRow(dib.layout, row, dib.colors, from, to - from, out + (from - left));
   }
   return part;
 }

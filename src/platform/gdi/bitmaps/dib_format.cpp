@@ -1,6 +1,6 @@
-#include "platform/gdi/dib_format.h"
+#include "platform/gdi/bitmaps/dib_format.h"
 
-#include "platform/gdi/bitmap_bits.h"
+#include "platform/gdi/bitmaps/bitmap_bits.h"
 #include "platform/gdi/device_context.h"
 
 namespace crv::platform {

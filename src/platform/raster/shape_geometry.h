@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/gdi/pixel_region.h"
+#include "platform/raster/pixel_region.h"
 
 namespace crv::platform {
 

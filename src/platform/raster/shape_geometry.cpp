@@ -1,4 +1,4 @@
-#include "platform/gdi/shape_geometry.h"
+#include "platform/raster/shape_geometry.h"
 
 #include <algorithm>
 #include <cmath>

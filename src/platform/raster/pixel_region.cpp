@@ -1,4 +1,4 @@
-#include "platform/gdi/pixel_region.h"
+#include "platform/raster/pixel_region.h"
 
 #include <algorithm>
 #include <new>
@@ -43,6 +43,37 @@ pixman_region32_t* EmptyRegion() {
 
 }  // namespace
 
+namespace {
+
+// Spans in row order, and by left edge within a row. Outlines cover few rows for their spans, so
+// they are counted into their rows first.
+std::vector<Span> SortedByRow(std::span<const Span> spans) {
+  const auto [low, high] = std::minmax_element(
+      spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.y < b.y; });
+  const int64_t rows = int64_t{high->y} - low->y + 1;
+  std::vector<Span> sorted(spans.begin(), spans.end());
+  const auto byLeft = [](const Span& a, const Span& b) { return a.left < b.left; };
+  if (rows > 4 * static_cast<int64_t>(spans.size()) + 64) {
+    std::sort(sorted.begin(), sorted.end(), [](const Span& a, const Span& b) {
+      return a.y != b.y ? a.y < b.y : a.left < b.left;
+    });
+    return sorted;
+  }
+  const int32_t top = low->y;
+  std::vector<size_t> starts(static_cast<size_t>(rows) + 1);
+  for (const Span& span : spans) ++starts[static_cast<size_t>(span.y - top) + 1];
+  for (size_t row = 1; row < starts.size(); ++row) starts[row] += starts[row - 1];
+  std::vector<size_t> next(starts.begin(), starts.end() - 1);
+  for (const Span& span : spans) sorted[next[static_cast<size_t>(span.y - top)]++] = span;
+  for (size_t row = 0; row + 1 < starts.size(); ++row)
+    if (starts[row + 1] - starts[row] > 1)
+      std::sort(sorted.begin() + static_cast<ptrdiff_t>(starts[row]),
+                sorted.begin() + static_cast<ptrdiff_t>(starts[row + 1]), byLeft);
+  return sorted;
+}
+
+}  // namespace
+
 pixman_region32_t* PixelRegion::Read() const { return region_ ? region_.get() : EmptyRegion(); }
 
 pixman_region32_t* PixelRegion::Write() {
@@ -66,12 +97,17 @@ PixelRegion::PixelRegion(const PixelRect& rect) {
 }
 
 PixelRegion PixelRegion::FromSpans(std::span<const Span> spans) {
-  std::vector<Span> sorted(spans.begin(), spans.end());
-  std::sort(sorted.begin(), sorted.end(),
-            [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.left < b.left; });
+  // Scan converters hand spans over in order already; lines do not.
+  std::vector<Span> sorted;
+  if (!std::is_sorted(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+        return a.y != b.y ? a.y < b.y : a.left < b.left;
+      })) {
+    sorted = SortedByRow(spans);
+    spans = sorted;
+  }
   // Merge what overlaps or touches on one row, so that pixman receives disjoint boxes.
   std::vector<pixman_box32_t> boxes;
-  boxes.reserve(sorted.size());
+  boxes.reserve(spans.size());
   for (const Span& span : spans) {
     if (span.left >= span.right) continue;
     if (!boxes.empty() && boxes.back().y1 == span.y && span.left <= boxes.back().x2) {

@@ -1,4 +1,4 @@
-#include "platform/gdi/bitmap_bits.h"
+#include "platform/gdi/bitmaps/bitmap_bits.h"
 
 #include <unordered_map>
 

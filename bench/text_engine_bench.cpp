@@ -39,27 +39,8 @@ std::vector<uint8_t> SavedText(FixedPitchHost& host, int paragraphs, int length,
   return stream.bytes;
 }
 
-void LoadAndCompose(benchmark::State& state, int paragraphs, int length, int runs) {
-  FixedPitchHost host;
-  const auto bytes = SavedText(host, paragraphs, length, runs);
-  for (auto _ : state) {
-    TextEngine engine;
-    (void)TEInitialize(engine, &host);
-    (void)TEBeginRead(engine);
-    TestStream stream{bytes};
-    TextFrame* frame = nullptr;
-    (void)TELoadFrame(engine, 1, &frame, ReadTestStream, reinterpret_cast<uintptr_t>(&stream));
-    (void)TEResolveObject(engine, frame);
-    const FrameUpdate* updates = nullptr;
-    (void)TEEndRead(engine, &updates);
-    benchmark::DoNotOptimize(frame->lines);
-  }
-}
-
-void TypeIntoLastParagraph(benchmark::State& state) {
-  FixedPitchHost host;
-  const auto bytes = SavedText(host, 2000, 100, 1);
-  TextEngine engine;
+// Loads a saved frame into a fresh instance and composes it.
+TextFrame* Load(TextEngine& engine, FixedPitchHost& host, const std::vector<uint8_t>& bytes) {
   (void)TEInitialize(engine, &host);
   (void)TEBeginRead(engine);
   TestStream stream{bytes};
@@ -68,6 +49,23 @@ void TypeIntoLastParagraph(benchmark::State& state) {
   (void)TEResolveObject(engine, frame);
   const FrameUpdate* updates = nullptr;
   (void)TEEndRead(engine, &updates);
+  return frame;
+}
+
+void LoadAndCompose(benchmark::State& state, int paragraphs, int length, int runs) {
+  FixedPitchHost host;
+  const auto bytes = SavedText(host, paragraphs, length, runs);
+  for (auto _ : state) {
+    TextEngine engine;
+    benchmark::DoNotOptimize(Load(engine, host, bytes)->lines);
+  }
+}
+
+void TypeIntoLastParagraph(benchmark::State& state) {
+  FixedPitchHost host;
+  TextEngine engine;
+  TextFrame* frame = Load(engine, host, SavedText(host, 2000, 100, 1));
+  const FrameUpdate* updates = nullptr;
   const TextPosition* position = nullptr;
   (void)TESelectParagraph(engine, &position, frame->text, 1999);
   EditOp collapse;

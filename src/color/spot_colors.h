@@ -69,8 +69,8 @@ class CSpotColorLibrary {
 // The one binding of the library.
 CSpotColorLibrary& SpotColorLibrary();
 
-// The operations of palettes 0, 1 and 3, by palette number. Each exists under its own name per
-// palette below.
+// The operations of palettes 0, 1 and 3, by palette number; each also exists under its own name
+// per palette below.
 SpotColorData GetSpotColorData(int palette, const ColorRecord& color);
 // The palette's name, a space and the colour's name, cut to `size - 1` characters and ended:
 // the buffer, or null when `size` is 0 or less (nothing written) or no room is left for the
@@ -85,33 +85,63 @@ int16_t GetSpotColorCount(int palette);
 // Looks the identifier up (form 2); on success stores its index and a tint of 100.
 int16_t SpotColorFromId(int palette, uint16_t identifier, SpotColorData& spot);
 
-#define CRV_SPOT_PALETTE(P)                                                          \
-  inline SpotColorData GetSpotColorData##P(const ColorRecord& c) {                   \
-    return GetSpotColorData(P, c);                                                   \
-  }                                                                                  \
-  inline char* GetSpotColorFullName##P(char* b, int16_t n, const SpotColorData& s) { \
-    return GetSpotColorFullName(P, b, n, s);                                         \
-  }                                                                                  \
-  inline const char* GetSpotColorName##P(const SpotColorData& s) {                   \
-    return GetSpotColorName(P, s);                                                   \
-  }                                                                                  \
-  inline CmykColor SpotColorToCMYK##P(bool t, const SpotColorData& s) {              \
-    return SpotColorToCMYK(P, t, s);                                                 \
-  }                                                                                  \
-  inline RgbColor SpotColorToRGB##P(bool t, const SpotColorData& s) {                \
-    return SpotColorToRGB(P, t, s);                                                  \
-  }                                                                                  \
-  inline bool SetSpotColorIndex##P(int16_t i, SpotColorData& s) {                    \
-    return SetSpotColorIndex(P, i, s);                                               \
-  }                                                                                  \
-  inline int16_t GetSpotColorCount##P() { return GetSpotColorCount(P); }             \
-  inline int16_t SpotColorFromId##P(uint16_t id, SpotColorData& s) {                 \
-    return SpotColorFromId(P, id, s);                                                \
-  }
-CRV_SPOT_PALETTE(0)
-CRV_SPOT_PALETTE(1)
-CRV_SPOT_PALETTE(3)
-#undef CRV_SPOT_PALETTE
+// Palette 0.
+inline SpotColorData GetSpotColorData0(const ColorRecord& c) { return GetSpotColorData(0, c); }
+inline char* GetSpotColorFullName0(char* buffer, int16_t size, const SpotColorData& s) {
+  return GetSpotColorFullName(0, buffer, size, s);
+}
+inline const char* GetSpotColorName0(const SpotColorData& s) { return GetSpotColorName(0, s); }
+inline CmykColor SpotColorToCMYK0(bool tinted, const SpotColorData& s) {
+  return SpotColorToCMYK(0, tinted, s);
+}
+inline RgbColor SpotColorToRGB0(bool tinted, const SpotColorData& s) {
+  return SpotColorToRGB(0, tinted, s);
+}
+inline bool SetSpotColorIndex0(int16_t index, SpotColorData& s) {
+  return SetSpotColorIndex(0, index, s);
+}
+inline int16_t GetSpotColorCount0() { return GetSpotColorCount(0); }
+inline int16_t SpotColorFromId0(uint16_t identifier, SpotColorData& s) {
+  return SpotColorFromId(0, identifier, s);
+}
+// Palette 1.
+inline SpotColorData GetSpotColorData1(const ColorRecord& c) { return GetSpotColorData(1, c); }
+inline char* GetSpotColorFullName1(char* buffer, int16_t size, const SpotColorData& s) {
+  return GetSpotColorFullName(1, buffer, size, s);
+}
+inline const char* GetSpotColorName1(const SpotColorData& s) { return GetSpotColorName(1, s); }
+inline CmykColor SpotColorToCMYK1(bool tinted, const SpotColorData& s) {
+  return SpotColorToCMYK(1, tinted, s);
+}
+inline RgbColor SpotColorToRGB1(bool tinted, const SpotColorData& s) {
+  return SpotColorToRGB(1, tinted, s);
+}
+inline bool SetSpotColorIndex1(int16_t index, SpotColorData& s) {
+  return SetSpotColorIndex(1, index, s);
+}
+inline int16_t GetSpotColorCount1() { return GetSpotColorCount(1); }
+inline int16_t SpotColorFromId1(uint16_t identifier, SpotColorData& s) {
+  return SpotColorFromId(1, identifier, s);
+}
+// Palette 3.
+inline SpotColorData GetSpotColorData3(const ColorRecord& c) { return GetSpotColorData(3, c); }
+inline char* GetSpotColorFullName3(char* buffer, int16_t size, const SpotColorData& s) {
+  return GetSpotColorFullName(3, buffer, size, s);
+}
+inline const char* GetSpotColorName3(const SpotColorData& s) { return GetSpotColorName(3, s); }
+inline CmykColor SpotColorToCMYK3(bool tinted, const SpotColorData& s) {
+  return SpotColorToCMYK(3, tinted, s);
+}
+inline RgbColor SpotColorToRGB3(bool tinted, const SpotColorData& s) {
+  return SpotColorToRGB(3, tinted, s);
+}
+inline bool SetSpotColorIndex3(int16_t index, SpotColorData& s) {
+  return SetSpotColorIndex(3, index, s);
+}
+inline int16_t GetSpotColorCount3() { return GetSpotColorCount(3); }
+inline int16_t SpotColorFromId3(uint16_t identifier, SpotColorData& s) {
+  return SpotColorFromId(3, identifier, s);
+}
 
 // Palette 3's names are decimal numbers: the leading number of the colour's name (0 without).
 uint32_t GetSpotColorNumber3(const SpotColorData& spot);

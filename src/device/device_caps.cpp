@@ -71,7 +71,7 @@ void QueryMetafileCaps(DeviceCaps& caps, HDC screenMemoryDc) {
   caps.textCaps = DCAPS_DEVICEMETRICS | DCAPS_TRUETYPETEXT | DCAPS_ATMTEXT | DCAPS_OTHERTEXT;
 }
 
-uint8_t ShapeCaps(HDC dc, int16_t kind) {
+uint8_t ShapeCaps(HDC dc, DeviceKind kind) {
   if (kind == DT_RASDISPLAY)
     return DCAPS_CHORD | DCAPS_ELLIPSE | DCAPS_POLYLINE | DCAPS_RECTANGLE | DCAPS_ROUNDRECT;
   const int curves = GetDeviceCaps(dc, CURVECAPS);
@@ -128,7 +128,7 @@ bool IsPostScriptEligible(HDC dc, const char* driver) {
   return !IsExcludedDriver(driver);
 }
 
-int16_t QueryDeviceCaps(HDC dc, int16_t kind, DeviceCaps& caps, HDC screenMemoryDc) {
+int16_t QueryDeviceCaps(HDC dc, DeviceKind kind, DeviceCaps& caps, HDC screenMemoryDc) {
   caps = DeviceCaps{.kind = kind};
   if (kind == DT_METAFILE) {
     QueryMetafileCaps(caps, screenMemoryDc);

@@ -10,6 +10,9 @@
 
 namespace crv {
 
+// A GDI TECHNOLOGY value: DT_PLOTTER, DT_RASDISPLAY, DT_RASPRINTER or DT_METAFILE.
+using DeviceKind = int16_t;
+
 // Shape capabilities.
 inline constexpr uint8_t DCAPS_CHORD = 0x01;
 inline constexpr uint8_t DCAPS_POLYBEZIER = 0x02;
@@ -72,7 +75,7 @@ struct DeviceCaps {
 // Metafiles describe a device of MetafileResolution pixels per inch as large as the screen,
 // measured on `screenMemoryDc` (the engine's screen-compatible memory DC). The result is 1 for
 // a metafile, else the TECHNOLOGY value read.
-int16_t QueryDeviceCaps(HDC dc, int16_t kind, DeviceCaps& caps, HDC screenMemoryDc);
+int16_t QueryDeviceCaps(HDC dc, DeviceKind kind, DeviceCaps& caps, HDC screenMemoryDc);
 // QUERYESCSUPPORT for the escape.
 bool QueryEscape(HDC dc, int escape);
 // The EXT_DEVICE_CAPS answer for the index, 0 when the escape fails.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/arithmetic.h"
+#include "geometry/line_stepper.h"
 #include "raster/shape_filling.h"
 
 namespace crv {
@@ -38,6 +39,15 @@ bool HitTest(const LongRect& box, HitTestMode mode, uint16_t fillRule, Fill fill
   return false;
 }
 
+// The edge from the last point back to the first of a closed element, which edge walks leave
+// out: without it a closed outline would miss one of its sides.
+bool TouchesClosingEdge(const LongRect& box, const CGraphicElement& e) {
+  if (!e.closed || e.points.size() < 2 || e.points.front() == e.points.back()) return false;
+  return !EdgeRuns([&](int32_t a, int32_t b, int32_t line,
+                       RunAxis axis) { return RunMissesBox(box, a, b, line, axis); },
+                   e.points.back(), e.points.front());
+}
+
 }  // namespace
 
 bool RectMissesBox(const LongRect& box, const LongRect& rect) {
@@ -60,12 +70,17 @@ bool HitTestElementList(LongPoint point, HitTestMode mode, uint16_t fillRule, in
   ElementListBounds(bounds, list);
   LongRect overlap;
   if (!IntersectLongRect(box, bounds, overlap)) return false;
-  return HitTest(
-      box, mode, fillRule,
-      [&](SpanRectCallback callback, FillMode fill) {
-        return FillElementListSpans(callback, fill, list);
-      },
-      [&](RunCallback callback) { return WalkElementListEdges(callback, list); });
+  if (HitTest(
+          box, mode, fillRule,
+          [&](SpanRectCallback callback, FillMode fill) {
+            return FillElementListSpans(callback, fill, list);
+          },
+          [&](RunCallback callback) { return WalkElementListEdges(callback, list); })) {
+    return true;
+  }
+  return mode == HitTestMode::Outline &&
+         std::any_of(list.elements.begin(), list.elements.end(),
+                     [&](const CGraphicElement& e) { return TouchesClosingEdge(box, e); });
 }
 
 bool HitTestElement(LongPoint point, HitTestMode mode, uint16_t fillRule, int32_t tolerance,
@@ -76,10 +91,15 @@ bool HitTestElement(LongPoint point, HitTestMode mode, uint16_t fillRule, int32_
   ElementBounds(e, bounds);
   LongRect overlap;
   if (!IntersectLongRect(box, bounds, overlap)) return false;
-  return HitTest(
-      box, mode, fillRule,
-      [&](SpanRectCallback callback, FillMode fill) { return FillElementSpans(callback, fill, e); },
-      [&](RunCallback callback) { return WalkElementEdges(callback, e); });
+  if (HitTest(
+          box, mode, fillRule,
+          [&](SpanRectCallback callback, FillMode fill) {
+            return FillElementSpans(callback, fill, e);
+          },
+          [&](RunCallback callback) { return WalkElementEdges(callback, e); })) {
+    return true;
+  }
+  return mode == HitTestMode::Outline && TouchesClosingEdge(box, e);
 }
 
 }  // namespace crv

@@ -27,7 +27,8 @@ bool RectMissesBox(const LongRect& box, const LongRect& rect);
 bool RunMissesBox(const LongRect& box, int32_t a, int32_t b, int32_t line, RunAxis axis);
 
 // The box of the point is the square of `tolerance` around it. Any mode but Bounds flattens the
-// elements in place first. A fill or walk that fails for want of memory is no hit.
+// elements in place first. A fill or walk that fails for want of memory is no hit. The outline of
+// a closed element includes its closing edge.
 bool HitTestElementList(LongPoint point, HitTestMode mode, uint16_t fillRule, int32_t tolerance,
                         CElementList& list);
 bool HitTestElement(LongPoint point, HitTestMode mode, uint16_t fillRule, int32_t tolerance,

@@ -14,24 +14,38 @@ struct Range {
   int64_t low, high;
 };
 
-// The range on row y, in exact arithmetic: each product takes up to 65 bits.
+// The offsets of the range from the end it is measured from, in the integer type T.
+template <class T>
+Range Offsets(T dx, T dy, T dist, bool shallowWide) {
+  if (shallowWide) {
+    return {static_cast<int64_t>(dist * (dx + 1) / (dy + 1)),
+            static_cast<int64_t>((dist + 1) * (dx + 1) / (dy + 1) - 1)};
+  }
+  const auto nearest = static_cast<int64_t>((dx * dist + dy / 2) / dy);
+  return {nearest, nearest};
+}
+
+// The range on row y, in exact arithmetic: 64 bits unless the edge spans more than 2^31 units,
+// when the products need up to 65.
 Range EdgeRangeWide(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t y, bool wide) {
   if (y1 == y2) return {std::min(x1, x2), std::max(x1, x2)};
   const int64_t dy = std::abs(y2 - y1);
   const int64_t dx = std::abs(x2 - x1);
   // Measured from the end with the smaller x when the edge runs up, the larger x otherwise.
   const int64_t yRef = (y1 > y2 && x1 < x2) || (y1 <= y2 && x1 > x2) ? y1 : y2;
-  const Int128 dist = std::abs(y - yRef);
-  int64_t a = 0, b = 0;
-  if (dy < dx && wide) {
-    a = static_cast<int64_t>(dist * (dx + 1) / (dy + 1));
-    b = static_cast<int64_t>((dist + 1) * (dx + 1) / (dy + 1) - 1);
-  } else {
-    a = b = static_cast<int64_t>((dist * dx + dy / 2) / dy);
-  }
-  if (y1 > y2) return {std::min(x1, x2) + a, std::min(x1, x2) + b};
-  return {std::max(x1, x2) - b, std::max(x1, x2) - a};
+  const int64_t dist = std::abs(y - yRef);
+  constexpr int64_t kNarrow = int64_t{1} << 31;
+  const bool shallowWide = dy < dx && wide;
+  const Range r = dx < kNarrow && dy < kNarrow && dist < kNarrow
+                      ? Offsets<int64_t>(dx, dy, dist, shallowWide)
+                      : Offsets<Int128>(dx, dy, dist, shallowWide);
+  if (y1 > y2) return {std::min(x1, x2) + r.low, std::min(x1, x2) + r.high};
+  return {std::max(x1, x2) - r.high, std::max(x1, x2) - r.low};
 }
+
+// Neighbouring indices of a closed list of n points.
+size_t Previous(size_t i, size_t n) { return i == 0 ? n - 1 : i - 1; }
+size_t Next(size_t i, size_t n) { return i + 1 == n ? 0 : i + 1; }
 
 int Direction(std::span<const LongPoint> p, size_t k) {
   const size_t n = p.size();
@@ -111,7 +125,7 @@ bool CPolygonFiller::FillPolyPolygon(std::span<const std::span<const LongPoint>>
   try {
     work_.reserve(subPolygons.size());
     for (const auto& sub : subPolygons) work_.push_back({sub, {}});
-    // Every row looks at every chain: a shape beyond the work limit is refused, not scanned.
+    // Rows times chains bound the work: a shape beyond the limit is refused, not scanned.
     const int64_t rows = std::max<int64_t>(0, last - first + 1);
     const auto chains = static_cast<int64_t>(std::max<size_t>(BuildChains(), 1));
     if (rows <= kMaxFillWork / chains) {
@@ -130,6 +144,7 @@ void CPolygonFiller::FreeWork() {
   active_.clear();
   schedule_.clear();
   live_.clear();
+  idle_.clear();
   flat_.clear();
 }
 
@@ -154,12 +169,12 @@ void CPolygonFiller::SkipToRow(int64_t y) {
     const size_t n = p.size();
     for (Chain& chain : sub.chains) {
       if (p[chain.end].y < p[chain.start].y) {
-        while (chain.end != chain.start && p[(chain.end + n - 1) % n].y < y) {
-          chain.end = (chain.end + n - 1) % n;
+        while (chain.end != chain.start && p[Previous(chain.end, n)].y < y) {
+          chain.end = Previous(chain.end, n);
         }
       } else {
-        while (chain.start != chain.end && p[(chain.start + 1) % n].y < y) {
-          chain.start = (chain.start + 1) % n;
+        while (chain.start != chain.end && p[Next(chain.start, n)].y < y) {
+          chain.start = Next(chain.start, n);
         }
       }
     }
@@ -193,29 +208,23 @@ bool CPolygonFiller::ScanRows(int64_t first, int64_t last) {
     for (; nextFlat < flat_.size() && work_[flat_[nextFlat]].points[0].y == y; ++nextFlat) {
       if (!halfOpen_ && !EmitFlatPolygon(work_[flat_[nextFlat]], y)) return false;
     }
+    std::erase_if(live_, [&](size_t i) { return schedule_[i].bottom < y; });
     while (nextChain < schedule_.size() && schedule_[nextChain].top <= y)
       live_.push_back(nextChain++);
     active_.clear();
-    for (size_t i = 0; i < live_.size();) {
-      const ScheduledChain& scheduled = schedule_[live_[i]];
-      if (scheduled.bottom < y) {
-        live_[i] = live_.back();
-        live_.pop_back();
-        continue;
-      }
-      ++i;
+    idle_.clear();
+    for (const size_t i : live_) {
+      const ScheduledChain& scheduled = schedule_[i];
       const ChainList& sub = work_[scheduled.sub];
       Chain& chain = work_[scheduled.sub].chains[scheduled.chain];
       std::optional<Edge> edge = EdgeAtRow(sub, chain, y);
-      if (!edge) continue;
-      if (edge->reachedEnd && !AdvanceChain(sub, chain, y, *edge)) continue;
-      InsertActiveEdge(*edge, scheduled.order);
+      if (edge && (!edge->reachedEnd || AdvanceChain(sub, chain, y, *edge))) {
+        InsertActiveEdge(*edge, scheduled, i);
+      } else {
+        idle_.push_back(i);
+      }
     }
-    // In x order; of equal xMin the later chain first, as inserting before the first record
-    // whose xMin is not smaller would give.
-    std::sort(active_.begin(), active_.end(), [](const ActiveEdge& a, const ActiveEdge& b) {
-      return a.xMin != b.xMin ? a.xMin < b.xMin : a.order > b.order;
-    });
+    SortActiveEdges();
     if (!EmitRowSpans(y)) return false;
   }
   return true;
@@ -230,13 +239,13 @@ std::optional<CPolygonFiller::Edge> CPolygonFiller::EdgeAtRow(const ChainList& s
   Edge edge;
   if (p[chain.end].y <= y && y <= p[chain.start].y) {
     // Climbing along the indices: the topmost segment is the last one.
-    from = (chain.end + n - 1) % n;
+    from = Previous(chain.end, n);
     to = chain.end;
     edge.upward = true;
     edge.reachedEnd = y == p[from].y;
   } else if (p[chain.start].y <= y && y <= p[chain.end].y) {
     from = chain.start;
-    to = (chain.start + 1) % n;
+    to = Next(chain.start, n);
     edge.reachedEnd = y == p[to].y;
   } else {
     return std::nullopt;
@@ -259,13 +268,13 @@ bool CPolygonFiller::AdvanceChain(const ChainList& sub, Chain& chain, int64_t y,
     edge.xMax = std::max<int64_t>(edge.xMax, q.x);
   };
   if (edge.upward) {
-    while (chain.end != chain.start && p[(chain.end + n - 1) % n].y == y) {
-      chain.end = (chain.end + n - 1) % n;
+    while (chain.end != chain.start && p[Previous(chain.end, n)].y == y) {
+      chain.end = Previous(chain.end, n);
       widen(p[chain.end]);
     }
   } else {
-    while (chain.start != chain.end && p[(chain.start + 1) % n].y == y) {
-      chain.start = (chain.start + 1) % n;
+    while (chain.start != chain.end && p[Next(chain.start, n)].y == y) {
+      chain.start = Next(chain.start, n);
       widen(p[chain.start]);
     }
   }
@@ -283,8 +292,28 @@ bool CPolygonFiller::AdvanceChain(const ChainList& sub, Chain& chain, int64_t y,
   return true;
 }
 
-void CPolygonFiller::InsertActiveEdge(const Edge& edge, size_t order) {
-  active_.push_back({edge.upward, edge.xMin, edge.xMax, order});
+void CPolygonFiller::InsertActiveEdge(const Edge& edge, const ScheduledChain& chain,
+                                      size_t scheduled) {
+  active_.push_back({edge.upward, edge.xMin, edge.xMax, chain.order, scheduled});
+}
+
+// In x order; of equal xMin the later chain first, as inserting each edge before the first
+// record whose xMin is not smaller would give. The edges come in the order of the last row, so
+// an insertion sort has little to move; the live chains then take the new order.
+void CPolygonFiller::SortActiveEdges() {
+  const auto before = [](const ActiveEdge& a, const ActiveEdge& b) {
+    return a.xMin != b.xMin ? a.xMin < b.xMin : a.order > b.order;
+  };
+  for (size_t i = 1; i < active_.size(); ++i) {
+    const ActiveEdge edge = active_[i];
+    size_t j = i;
+    for (; j > 0 && before(edge, active_[j - 1]); --j) active_[j] = active_[j - 1];
+    active_[j] = edge;
+  }
+  // Chains without an edge on this row go last.
+  live_.clear();
+  for (const ActiveEdge& edge : active_) live_.push_back(edge.scheduled);
+  live_.insert(live_.end(), idle_.begin(), idle_.end());
 }
 
 bool CPolygonFiller::EmitRowSpans(int64_t y) {

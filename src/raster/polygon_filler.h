@@ -63,7 +63,8 @@ class CPolygonFiller {
     bool upward = false;  // the polygon runs toward smaller y along the edge
     int64_t xMin = 0;
     int64_t xMax = 0;
-    size_t order = 0;  // of its chain among all chains: breaks ties of xMin, later ones first
+    size_t order = 0;      // of its chain among all chains: breaks ties of xMin, later ones first
+    size_t scheduled = 0;  // the chain's index in schedule_
   };
   // A chain and the rows it spans, so that each row looks only at the chains that cross it.
   struct ScheduledChain {
@@ -87,7 +88,8 @@ class CPolygonFiller {
   std::optional<Edge> EdgeAtRow(const ChainList& sub, const Chain& chain, int64_t y) const;
   // False when the chain gives no edge on this row after all.
   bool AdvanceChain(const ChainList& sub, Chain& chain, int64_t y, Edge& edge) const;
-  void InsertActiveEdge(const Edge& edge, size_t order);
+  void InsertActiveEdge(const Edge& edge, const ScheduledChain& chain, size_t scheduled);
+  void SortActiveEdges();
   void ScheduleChains();
   bool EmitRowSpans(int64_t y);
   size_t SpanEnd(size_t i, int64_t& spanRight) const;
@@ -101,8 +103,11 @@ class CPolygonFiller {
   std::vector<ChainList> work_;
   std::vector<ActiveEdge> active_;
   std::vector<ScheduledChain> schedule_;  // by top row
-  std::vector<size_t> live_;              // indices into schedule_ of the chains begun
-  std::vector<size_t> flat_;              // sub-polygons without chains, by row
+  // Indices into schedule_ of the chains begun and not yet passed, kept in the x order of the
+  // last row so that the next row's edges arrive nearly sorted.
+  std::vector<size_t> live_;
+  std::vector<size_t> idle_;  // live chains without an edge on the current row
+  std::vector<size_t> flat_;  // sub-polygons without chains, by row
 };
 
 // The pixel range [low, high] that the segment (x1, y1)-(x2, y2) occupies on row y. `wide` (the

@@ -143,6 +143,7 @@ struct FoundEntry {
   BreakMask breaks;
   int16_t info = 0;  // the attribute word
   uint8_t flags = 0;
+  uint8_t classCode = 0;  // the compound class code of its dialect byte
 };
 
 // The state of the current word's look-up.
@@ -174,10 +175,46 @@ struct LookupState {
   uint16_t savedEndingClass = 0;
 };
 
+inline constexpr size_t kMostCompoundSplits = 16;
+inline constexpr uint8_t kNoLinking = 31;
+
+// A head that a compound may start with.
+struct CompoundSplit {
+  std::string changedHead;  // the head's spelling when broken, if it changes
+  BreakMask changedHeadMask;
+  size_t headLength = 0;
+  uint8_t classNibble = 0;
+  bool joinAllowed = false;
+  uint8_t linkingCode = kNoLinking;
+  uint8_t joinType = 0;
+  uint8_t caseClass = 0;
+  uint16_t flags = 0;
+  int16_t info = 0;
+  uint8_t classCode = 0;
+  bool noLinking = false;
+  BreakMask breaks;
+};
+
 // The state of the word analysis: compounds and corrections.
 struct AnalysisState {
   uint8_t compoundFlags = 0;
   uint8_t correctionFlags = 0;
+  std::vector<CompoundSplit> splits;
+  CompoundSplit current;
+  size_t tailStart = 0;
+  uint8_t tailClass = 0;
+  int16_t tailInfo = 0;
+  uint8_t tailFlags = 0;
+  BreakMask tailBreaks;
+  std::string changedTail;
+  BreakMask changedTailMask;
+  bool positionsSaved = false;
+  size_t savedHeadEnd = 0;
+  size_t savedTailStart = 0;
+  BreakMask savedBreaks;
+  std::string correction;  // the corrected word an analysis proposes
+  size_t seamHead = 0;
+  size_t seamTail = 0;
 };
 
 struct SpellRequest {

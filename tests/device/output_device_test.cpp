@@ -7,6 +7,8 @@
 
 #include "paint/fill.h"
 #include "paint/line_style.h"
+#include "support/png_file.h"
+#include "support/test_files.h"
 
 namespace crv {
 namespace {
@@ -101,6 +103,43 @@ TEST(OutputDevice, PolygonsFillThroughSpansByTheFillRule) {
   PixelDevice bare;
   CElementList list;
   EXPECT_FALSE(bare.DrawPolyPolygon(list));  // no current fill: draws nothing
+}
+
+// A base device over a picture: only SetPixel is its own.
+class PictureDevice final : public COutputDevice {
+ public:
+  PictureDevice(int width, int height)
+      : width(width), height(height), pixels(size_t(width * height), 0xFFFFFF) {}
+  void SetPixel(const LongPoint& p, const ColorRecord& color) override {
+    if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) return;
+    const RgbColor rgb = ColorToRGB(color);
+    pixels[size_t(p.y * width + p.x)] = uint32_t(rgb.red) << 16 | rgb.green << 8 | rgb.blue;
+  }
+  uint32_t At(int x, int y) const { return pixels[size_t(y * width + x)]; }
+  int width, height;
+  std::vector<uint32_t> pixels;
+};
+
+TEST(OutputDevice, APentagramFillsItsCentreOnlyByTheWindingRule) {
+  const LongPoint star[] = {{100, 10}, {153, 173}, {15, 72}, {185, 72}, {47, 173}};
+  PictureDevice picture(400, 200);
+  for (const auto& [rule, offset] :
+       {std::pair{kFillRuleAlternate, 0}, std::pair{kFillRuleWinding, 200}}) {
+    TestFill fill{uint16_t(rule)};
+    fill.color = RgbRecord(0, 0, 128);
+    picture.fill = &fill;
+    LongPoint moved[5];
+    for (size_t i = 0; i < 5; ++i) moved[i] = {star[i].x + offset, star[i].y};
+    CElementList list;
+    ASSERT_TRUE(
+        AppendElement(InitPointElement(GraphicElementKind::Polyline, moved, true, 3, 0), list));
+    EXPECT_TRUE(picture.DrawPolyPolygon(list));
+  }
+  ASSERT_TRUE(WritePng(BuildPath("pentagram.png"), picture.pixels, 400, 200));
+  EXPECT_EQ(picture.At(100, 100), 0xFFFFFFu);  // alternate: the pentagon in the middle is a hole
+  EXPECT_EQ(picture.At(300, 100), 0x000080u);  // winding: filled
+  EXPECT_EQ(picture.At(100, 40), 0x000080u);   // a point of the star
+  EXPECT_EQ(picture.At(20, 20), 0xFFFFFFu);
 }
 
 TEST(OutputDevice, OpenPolylinesStrokeOnlyWithACosmeticPen) {

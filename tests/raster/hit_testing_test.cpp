@@ -46,6 +46,7 @@ TEST(HitTest, ModesLookAtBoundsInteriorOrOutline) {
       {{50, 50}, HitTestMode::Interior, kWindingFillRule, 2, true},     // both drawn one way
       {{15, 50}, HitTestMode::Interior, kAlternateFillRule, 0, true},
       {{15, 50}, HitTestMode::Outline, kAlternateFillRule, 3, false},
+      {{2, 50}, HitTestMode::Outline, kAlternateFillRule, 2, true},  // the closing edge
       {{85, 50}, HitTestMode::Outline, kAlternateFillRule, 15, true},
       {{50, 30}, HitTestMode::Outline, kAlternateFillRule, 0, true},
       {{50, 50}, HitTestMode(7), kAlternateFillRule, 100, false},

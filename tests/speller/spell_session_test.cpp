@@ -16,14 +16,6 @@ SpellSessionSpec English() {
   return {.language = 16, .variant = 0x10, .mainPath = American().path};
 }
 
-UserDictRequest OpenList() {
-  UserDictRequest list;
-  list.byteBudget = 1024;
-  list.command = UD_OPEN;
-  EXPECT_EQ(UserDictionaryCommand({}, 0, 0, list), 0);
-  return list;
-}
-
 void Add(UserDictRequest& list, std::string_view word, bool exclude = false) {
   list.command = UD_ADD;
   list.excludeNew = exclude;
@@ -51,7 +43,7 @@ TEST(SpellSession, ListsGrowAndKeepTheirIds) {
   OpenSpellSession(English(), 2, request);
   EXPECT_EQ(request.listCapacity, 3);
   UserDictRequest lists[5];
-  for (auto& list : lists) list = OpenList();
+  for (auto& list : lists) list = OpenUserList();
   for (int16_t i = 0; i < 5; ++i) EXPECT_EQ(AddUserWordList(lists[i], request), i + 1);
   EXPECT_EQ(request.listCapacity, 5);
   EXPECT_EQ(RemoveUserWordList(9, request), 0);
@@ -65,7 +57,7 @@ TEST(SpellSession, ListsGrowAndKeepTheirIds) {
 TEST(SpellSession, UserListsAddAndExcludeWords) {
   SpellRequest request;
   OpenSpellSession(English(), 0, request);
-  UserDictRequest list = OpenList();
+  UserDictRequest list = OpenUserList();
   Add(list, "Zorblax");
   Add(list, "hello", true);
   AddUserWordList(list, request);

@@ -16,12 +16,16 @@
 #include "platform/gdi/dc_recorder.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/object_table.h"
-#include "platform/gdi/pixel_region.h"
 #include "platform/gdi/printer_driver.h"
+#include "platform/raster/pixel_region.h"
 
 namespace crv::platform {
 
 enum class DcKind : uint8_t { Display, Memory, Information, Printer, Metafile };
+
+// How far from the origin a mapped coordinate may lie: far beyond any surface, yet small enough
+// that the difference of two never overflows.
+constexpr int32_t kDeviceReach = 1 << 28;
 
 // A point in device pixels of the context.
 struct DevicePoint {

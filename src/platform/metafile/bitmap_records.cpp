@@ -2,8 +2,8 @@
 // memory context, and blits without a source, which are pattern blits.
 #include <cstring>
 
-#include "platform/gdi/bitmap_bits.h"
-#include "platform/gdi/dib_format.h"
+#include "platform/gdi/bitmaps/bitmap_bits.h"
+#include "platform/gdi/bitmaps/dib_format.h"
 #include "platform/metafile/record_player.h"
 
 namespace crv::platform {

@@ -10,7 +10,7 @@
 
 #include "crvrendr/fonts.h"
 #include "crvrendr/gdi.h"
-#include "platform/gdi/pixel_region.h"
+#include "platform/raster/pixel_region.h"
 
 namespace crv::platform {
 

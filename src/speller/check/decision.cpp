@@ -7,6 +7,7 @@
 #include "speller/check/add_suggestion.h"
 #include "speller/check/alternate_spelling.h"
 #include "speller/check/check_capitals.h"
+#include "speller/compound/analysis.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/dictionary/prepare_word.h"
@@ -378,9 +379,9 @@ int16_t CheckWordDecision(SpellRequest& request) {
   }
   // Compound dictionaries answer through their analysis; dictionaries with word forms have
   // answered during the preparation.
-  int16_t first = state.has(Section::kAnalysis1) && !state.has(Section::kAnalysis2)
-                      ? lookup.formsResult
-                      : LookUpWord(request.word, request);
+  int16_t first = state.has(Section::kAnalysis2)   ? CheckCompound(request)
+                  : state.has(Section::kAnalysis1) ? lookup.formsResult
+                                                   : LookUpWord(request.word, request);
   if (!Found(first) && request.edgeFlags[kLeadingApostrophe] &&
       (request.language == kLanguageEnglish || request.language == kLanguageDutch)) {
     const std::string withApostrophe = "'" + request.word;

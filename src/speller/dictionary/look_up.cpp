@@ -92,6 +92,8 @@ bool TakeFoundEntry(const PageRecord& record, SpellRequest& request) {
       if (!(flags & kEntryWrong)) entry.flags |= 0x40;
       entry.breaks.Set((d & 0x1F) - 1u);
       request.breakMask.SetFirst(entry.breaks.first());
+    } else if (!(d & 0x20) && (d & 0x1F)) {
+      entry.classCode = d & 0x1F;
     }
   }
   if (state.has(Section::kAnalysis1)) {

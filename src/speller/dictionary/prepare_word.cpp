@@ -135,7 +135,7 @@ int16_t PrepareWord(std::string_view text, SpellRequest& request) {
         request.checkInfo2 |= kCheck2Corrected;
         ClearSuggestions(request);
         (void)AddSuggestion("I", request);
-        request.word = "i";
+        request.word.assign(1, 'i');
         return kSpellNothingToCheck;
       }
       if ((edges.flags & kEdgeTrailingPeriod) || edges.flags == 0 || core.size() < 1) {

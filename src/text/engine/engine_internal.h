@@ -68,6 +68,7 @@ void DeleteRunRange(std::vector<TextRun>& runs, int32_t from, int32_t to, int32_
 void InsertRuns(std::vector<TextRun>& runs, int32_t& capacity, int32_t newLength,
                 std::span<const TextRun> inserted, int32_t insertedLength, int32_t at);
 void ShiftRuns(std::vector<TextRun>& runs, int32_t from, int32_t delta);
+std::vector<TextRun> CopyRuns(std::span<const TextRun> source, int32_t length);
 std::vector<TextRun> ExtractRuns(std::span<const TextRun> runs, int32_t from, int32_t to);
 inline int32_t RunArrayBytes(int32_t count) { return 8 * count; }
 void GrowCapacity(int32_t& capacity, int64_t needed, int32_t increment);
@@ -76,6 +77,7 @@ void GrowCapacity(int32_t& capacity, int64_t needed, int32_t increment);
 void DeleteItems(std::vector<TextItem>& items, int32_t from, int32_t to);
 void InsertItems(std::vector<TextItem>& items, int32_t& capacity, std::span<const TextItem> source,
                  int32_t at);
+std::vector<TextItem> CopyItems(const std::vector<TextItem>& source);
 std::vector<TextItem> ExtractItems(const std::vector<TextItem>& items, int32_t from, int32_t to);
 struct ItemInfo {
   uint16_t code = 0;
@@ -152,6 +154,8 @@ int16_t ImportPlainText(TextEngine& engine, TextParagraph** text, FormatHandle f
 int16_t ExportPlainText(TextEngine& engine, TextParagraph* text, std::vector<uint8_t>& block,
                         bool lastSeparator);
 void ParagraphToSource(TextSource& source, const TextParagraph& paragraph);
+void ParagraphFromSource(TextEngine& engine, const TextSource& source, size_t& at, size_t& run,
+                         TextParagraph& paragraph);
 int16_t BuildChainFromSource(TextEngine& engine, TextParagraph** first, const TextSource& source);
 
 // ---- Chains.
@@ -245,6 +249,8 @@ void ClearModeBits(TextFrame* frame, uint16_t bits);
 bool SetWidthHeight(TextFrame* frame, int32_t width, int32_t height);
 bool SetWidthOnly(TextFrame* frame, int32_t width);
 bool SetHeightOnly(TextFrame* frame, int32_t height);
+// Takes the size a frame's mode lets it take; true when that is to be recomposed.
+bool SetFrameSize(TextFrame* frame, int32_t width, int32_t height);
 int16_t SetFrameRegion(TextEngine& engine, TextFrame* frame, const SpanRegion* region);
 std::unique_ptr<SpanRegion> TakeFrameRegion(TextEngine& engine, TextFrame* frame);
 std::unique_ptr<SpanRegion> CopyFrameRegion(const TextFrame& frame);
@@ -299,6 +305,11 @@ struct LineHit {
 LineHit HitTestLine(TextEngine& engine, TextLine& line, int32_t x, int32_t y);
 int32_t CaretX(TextEngine& engine, TextLine& line, int32_t index, bool afterBreak);
 bool IsCaret(const TextPosition& position);
+TextCaret CaretAt(TextEngine& engine, TextParagraph* paragraph, int32_t index,
+                  bool afterBreak = false);
+// Visits each paragraph of the selection with its item range; false for a damaged position.
+bool ForEachSelectedParagraph(TextEngine& engine, const TextPosition& position,
+                              FunctionRef<void(TextParagraph*, int32_t, int32_t)> visit);
 int16_t MovePosition(TextEngine& engine, TextPosition& position, uint16_t code);
 CaretInfo GetCaretInfo(TextEngine& engine, const TextCaret& caret);
 TextCaret SetCaretFromInfo(TextEngine& engine, const CaretInfo& info);

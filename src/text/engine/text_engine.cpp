@@ -160,15 +160,7 @@ int16_t TESetFrameSize(TextEngine& engine, TextFrame* frame, const FrameUpdate**
   if (BadFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
   if (width < 0 || height < 0) return TE_ERR_BAD_ARG;
   ResetUpdateList(engine);
-  bool changed = false;
-  const uint16_t mode = frame->mode;
-  switch (mode) {
-    case MODE_OUTLINE:
-    case MODE_REGION: (void)SetWidthHeight(frame, width, height); break;
-    case MODE_AUTO_HEIGHT: changed = SetWidthOnly(frame, width); break;
-    case MODE_AUTO_WIDTH: changed = SetHeightOnly(frame, height); break;
-    default: changed = SetWidthHeight(frame, width, height); break;
-  }
+  const bool changed = SetFrameSize(frame, width, height);
   if (changed) {
     frame->stateFlags |= STATE_RECOMPOSE;
     (void)RecomposeFrameChain(engine, frame);

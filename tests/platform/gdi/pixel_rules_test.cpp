@@ -226,11 +226,7 @@ TEST(PixelRules, DeviceBitmapsAreTopDownRgbAndDibsBottomUpBgr) {
 
 TEST(PixelRules, PaletteIndicesAndRelativeColours) {
   Canvas canvas(2, 1);
-  struct {
-    uint16_t version, count;
-    PALETTEENTRY entries[2];
-  } logical{0x300, 2, {{0, 0, 0, 0}, {10, 20, 30, 0}}};
-  const HPALETTE palette = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&logical));
+  const HPALETTE palette = CreateTestPalette({{0, 0, 0, 0}, {10, 20, 30, 0}});
   SelectPalette(canvas.dc(), palette, false);
   SetPixel(canvas.dc(), 0, 0, PALETTEINDEX(1));
   // A true-colour surface takes a palette-relative colour as it is.

@@ -48,12 +48,7 @@ TEST(Listing, PatternsListTheMatchingWords) {
 TEST(Listing, TheSecondCallListsTheUserLists) {
   SpellRequest request;
   ASSERT_EQ(OpenRequest(request, American().path), 0);
-  UserDictRequest list;
-  list.byteBudget = 1024;
-  list.command = UD_OPEN;
-  ASSERT_EQ(UserDictionaryCommand({}, 0, 0, list), 0);
-  list.command = UD_ADD;
-  ASSERT_EQ(UserDictionaryCommand("hxllx", 5, 0, list), 0);
+  UserDictRequest list = OpenUserList({"hxllx"});
   request.userLists = {&list};
   request.function = SF_MATCH;
   EXPECT_EQ(SpellCommand("h?ll?", request), kSpellCorrect);

@@ -68,12 +68,7 @@ TEST(Suggestions, TheSplitStepProposesTwoWords) {
 TEST(Suggestions, EditStepsFindUserListWords) {
   SpellRequest request;
   ASSERT_EQ(OpenRequest(request, American().path), 0);
-  UserDictRequest list;
-  list.byteBudget = 1024;
-  list.command = UD_OPEN;
-  ASSERT_EQ(UserDictionaryCommand({}, 0, 0, list), 0);
-  list.command = UD_ADD;
-  ASSERT_EQ(UserDictionaryCommand("Zorblax", 7, 0, list), 0);
+  UserDictRequest list = OpenUserList({"Zorblax"});
   request.userLists = {&list};
   for (const char* word : {"zorlbax", "zorblx", "zorbblax", "zorblix"})
     EXPECT_TRUE(Contains(Suggest(request, word), "Zorblax")) << word;

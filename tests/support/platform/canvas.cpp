@@ -39,6 +39,15 @@ void Canvas::Save(const std::string& name) const {
   (void)WritePng(folder + "/" + name + ".png", pixels_, width_, height_);
 }
 
+HPALETTE CreateTestPalette(std::initializer_list<PALETTEENTRY> entries) {
+  std::vector<uint8_t> bytes(sizeof(LOGPALETTE) + entries.size() * sizeof(PALETTEENTRY));
+  auto* logical = reinterpret_cast<LOGPALETTE*>(bytes.data());
+  logical->palVersion = 0x300;
+  logical->palNumEntries = static_cast<uint16_t>(entries.size());
+  std::copy(entries.begin(), entries.end(), logical->palPalEntry);
+  return CreatePalette(logical);
+}
+
 std::string Rows(std::initializer_list<const char*> rows) {
   std::string joined;
   for (const char* row : rows) {

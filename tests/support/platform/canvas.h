@@ -40,6 +40,9 @@ class Canvas {
   HDC dc_;
 };
 
+// A logical palette of the entries.
+HPALETTE CreateTestPalette(std::initializer_list<PALETTEENTRY> entries);
+
 // Joins picture rows with '\n', so that tests can write one row a line.
 std::string Rows(std::initializer_list<const char*> rows);
 

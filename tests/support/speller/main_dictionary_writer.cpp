@@ -168,8 +168,10 @@ std::string RecordBytes(const Record& record, const std::string& previous, bool&
   std::string bytes(1, static_cast<char>(head | drop));
   bytes += rest;
   const bool article = record.word->withArticle;
-  bytes.push_back(static_cast<char>(article ? 2 : 1));
-  if (article) bytes.push_back(static_cast<char>(record.word->article));
+  const auto& info = record.word->info;
+  bytes.push_back(static_cast<char>(info.empty() ? (article ? 2 : 1) : info.size() + 1));
+  if (info.empty() && article) bytes.push_back(static_cast<char>(record.word->article));
+  for (const uint8_t b : info) bytes.push_back(static_cast<char>(b));
   bytes.push_back(static_cast<char>(record.word->dialect));
   return bytes;
 }
@@ -419,6 +421,10 @@ WrittenDictionary WriteMainDictionary(std::vector<DictionaryWord> words,
   }
   sections[Rules] = RuleTable(options.rules);
   sections[X].assign(options.repeatable.begin(), options.repeatable.end());
+  sections[An2] = options.analysis2;
+  sections[An3] = options.analysis3;
+  sections[An4] = options.analysis4;
+  sections[An5] = options.analysis5;
   if (options.wordForms) {
     sections[An1] = Bytes(16, 1);
     sections[A] = AffixTable(options.affixes);

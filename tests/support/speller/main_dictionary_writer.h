@@ -18,6 +18,9 @@ struct DictionaryWord {
   // written only when `withArticle`.
   uint8_t article = 0;
   bool withArticle = false;
+  // Info bytes before the dialect byte, in place of the article byte: the entry flags with the
+  // class nibble, then the low byte of the attribute word.
+  std::vector<uint8_t> info;
 };
 
 struct SuggestionRuleBytes {
@@ -50,6 +53,8 @@ struct MainDictionaryOptions {
   // Word forms: analysis section 1 is present, and section A is the affix table.
   bool wordForms = false;
   std::vector<AffixBytes> affixes;
+  // Compounds: the head table, the linking texts, the per-class table and the linking elements.
+  Bytes analysis2, analysis3, analysis4, analysis5;
 };
 
 struct WrittenDictionary {

@@ -187,3 +187,48 @@ TEST_F(EngineTest, TabLeadersFillTheGap) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST_F(EngineTest, JoiningFramesJoinsTheirTexts) {
+  TextFrame* a = NewFrame(6000, 1000);
+  TextFrame* b = NewFrame(6000, 1000);
+  Append(a, "one");
+  Append(b, "two");
+  const FrameUpdate* updates = nullptr;
+  ASSERT_EQ(TEJoinFrames(engine, a, b, &updates), TE_OK);
+  EXPECT_EQ(TextOf(a->text), "onetwo");
+  EXPECT_EQ(b->text, a->text);
+  TextFrame* copy = nullptr;
+  ASSERT_EQ(TEDuplicateFrame(engine, a, 9, &copy), TE_OK);
+  EXPECT_EQ(TextOf(copy->text), "onetwo");
+  EXPECT_NE(copy->text, a->text);
+  EXPECT_EQ(copy->hostData, 9u);
+}
+
+TEST_F(EngineTest, VerticalJustificationSpreadsTheLines) {
+  // A line value of 0 weighs as 1: no division by zero.
+  const FormatHandle flat = host.AddFormat();
+  host.Format(flat).measures.lineHeight = 0;
+  for (FormatHandle with : {format, flat}) {
+    TextFrame* frame = NewFrame(6000, 20000);
+    ASSERT_EQ(TESetVerticalAlignment(engine, frame, VALIGN_JUSTIFY), TE_OK);
+    Append(frame, "one\ntwo\nthree four five six seven", with);
+    const FrameUpdate* updates = nullptr;
+    ASSERT_EQ(TERecomposeFrame(engine, frame, &updates), TE_OK);
+    int64_t previous = INT64_MIN;
+    for (TextLine* line = frame->lines; line; line = line->Next()) {
+      EXPECT_GE(line->offset, 0);
+      EXPECT_GE(int64_t{line->y} + line->offset, previous);
+      previous = int64_t{line->y} + line->offset;
+    }
+    EXPECT_LE(previous, 20000);
+    if (with == format) {
+      EXPECT_GT(previous, 15000);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace crv

@@ -119,14 +119,6 @@ int32_t ApplyItemEdit(TextEngine& engine, TextParagraph* paragraph, int32_t i, E
   return delta;
 }
 
-TextCaret CaretAt(TextEngine& engine, TextParagraph* paragraph, int32_t index) {
-  TextCaret caret;
-  caret.paragraph = paragraph;
-  caret.itemIndex = index;
-  ResolveCaret(engine, caret);
-  return caret;
-}
-
 void Collapse(TextEngine& engine, TextPosition& position, TextParagraph* paragraph, int32_t index) {
   position.anchor = position.active = CaretAt(engine, paragraph, index);
 }
@@ -241,25 +233,18 @@ int16_t DeleteSelection(TextEngine& engine, TextPosition& position, bool recompo
 }
 
 int16_t CopySelection(TextEngine& engine, const TextPosition& position, TextParagraph** text) {
-  TextPosition normal = position;
-  NormalisePosition(normal);
-  TextParagraph* first = normal.anchor.paragraph;
-  TextParagraph* last = normal.active.paragraph;
-  if (!first || !last || !IsParagraph(engine, first) || !IsParagraph(engine, last))
-    return TE_ERR_BAD_OBJECT;
   TextParagraph* head = nullptr;
   TextParagraph* tail = nullptr;
-  for (TextParagraph* p = first; p; p = p->Next()) {
-    const int32_t from = p == first ? normal.anchor.itemIndex : 0;
-    const int32_t to = p == last ? normal.active.itemIndex : p->ItemCount();
-    TextParagraph* copy = CopyParagraphRange(engine, *p, from, to);
-    if (tail)
-      InsertAfter(tail, copy);
-    else
-      head = copy;
-    tail = copy;
-    if (p == last) break;
-  }
+  const bool valid =
+      ForEachSelectedParagraph(engine, position, [&](TextParagraph* p, int32_t from, int32_t to) {
+        TextParagraph* copy = CopyParagraphRange(engine, *p, from, to);
+        if (tail)
+          InsertAfter(tail, copy);
+        else
+          head = copy;
+        tail = copy;
+      });
+  if (!valid) return TE_ERR_BAD_OBJECT;
   if (head) NumberParagraphs(head);
   *text = head;
   return TE_OK;

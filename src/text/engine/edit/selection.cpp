@@ -60,16 +60,6 @@ int32_t LineEndX(TextEngine& engine, TextLine& line) {
   return CaretX(engine, line, line.endItem, false);
 }
 
-TextCaret CaretAt(TextEngine& engine, TextParagraph* paragraph, int32_t index,
-                  bool afterBreak = false) {
-  TextCaret caret;
-  caret.paragraph = paragraph;
-  caret.itemIndex = index;
-  caret.afterBreak = afterBreak ? 1 : 0;
-  ResolveCaret(engine, caret);
-  return caret;
-}
-
 TextPosition Between(const TextCaret& anchor, const TextCaret& active) {
   TextPosition position;
   position.anchor = anchor;

@@ -9,23 +9,15 @@ namespace crv {
 namespace {
 
 // Calls `change` for each paragraph of the selection with its item range.
-template <class Change>
-int16_t ForEachSelected(TextEngine& engine, const TextPosition& position, Change&& change) {
+int16_t ForEachSelected(TextEngine& engine, const TextPosition& position,
+                        FunctionRef<void(TextParagraph*, int32_t, int32_t)> change) {
+  ResetUpdateList(engine);
+  if (!ForEachSelectedParagraph(engine, position, change)) return TE_ERR_BAD_OBJECT;
   TextPosition normal = position;
   NormalisePosition(normal);
-  TextParagraph* first = normal.anchor.paragraph;
-  TextParagraph* last = normal.active.paragraph;
-  if (!first || !last || !IsParagraph(engine, first) || !IsParagraph(engine, last))
-    return TE_ERR_BAD_OBJECT;
-  ResetUpdateList(engine);
-  for (TextParagraph* p = first; p; p = p->Next()) {
-    change(p, p == first ? normal.anchor.itemIndex : 0,
-           p == last ? normal.active.itemIndex : p->ItemCount());
-    if (p == last) break;
-  }
   int16_t status = TE_OK;
-  if (TextFrame* frame = FindFrameOfText(engine, first))
-    status = RecomposeChain(engine, frame, first);
+  if (TextFrame* frame = FindFrameOfText(engine, normal.anchor.paragraph))
+    status = RecomposeChain(engine, frame, normal.anchor.paragraph);
   RefreshCurrentPosition(engine);
   return status;
 }

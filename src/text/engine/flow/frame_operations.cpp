@@ -234,6 +234,16 @@ bool SetHeightOnly(TextFrame* frame, int32_t height) {
   return changed;
 }
 
+bool SetFrameSize(TextFrame* frame, int32_t width, int32_t height) {
+  switch (frame->mode) {
+    case MODE_OUTLINE:
+    case MODE_REGION: (void)SetWidthHeight(frame, width, height); return false;
+    case MODE_AUTO_HEIGHT: return SetWidthOnly(frame, width);
+    case MODE_AUTO_WIDTH: return SetHeightOnly(frame, height);
+    default: return SetWidthHeight(frame, width, height);
+  }
+}
+
 int16_t SetFrameRegion(TextEngine& engine, TextFrame* frame, const SpanRegion* region) {
   if (!region) return TE_ERR_MISSING;
   auto copy = CreateSpanRegion(region->step);

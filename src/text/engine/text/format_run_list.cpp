@@ -42,20 +42,15 @@ int16_t GetTextFormatRuns(TextEngine& engine, TextParagraph* text, const FormatR
 int16_t GetSelectionFormatRuns(TextEngine& engine, const TextPosition* position,
                                const FormatRunList** list) {
   if (!PositionValid(engine, position)) return TE_ERR_BAD_OBJECT;
-  TextPosition normal = *position;
-  NormalisePosition(normal);
   engine.formatRuns.clear();
-  TextParagraph* first = normal.anchor.paragraph;
-  TextParagraph* last = normal.active.paragraph;
-  if (first && last) {
-    TextParagraph* text = ChainHead(first);
-    for (TextParagraph* p = first; p; p = p->Next()) {
-      const int32_t from = p == first ? normal.anchor.itemIndex : 0;
-      const int32_t to = p == last ? normal.active.itemIndex : p->ItemCount();
-      AddRange(engine, text, *p, from, to);
-      if (p == last) break;
-    }
-  }
+  TextParagraph* text = nullptr;
+  const bool valid =
+      ForEachSelectedParagraph(engine, *position, [&](TextParagraph* p, int32_t from, int32_t to) {
+        if (!text) text = ChainHead(p);
+        AddRange(engine, text, *p, std::clamp(from, 0, p->ItemCount()),
+                 std::clamp(to, 0, p->ItemCount()));
+      });
+  if (!valid) return TE_ERR_BAD_OBJECT;
   if (list) *list = &engine.formatRuns;
   return TE_OK;
 }

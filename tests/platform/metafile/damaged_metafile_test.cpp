@@ -14,8 +14,6 @@
 namespace crv {
 namespace {
 
-constexpr uint16_t kEndFunction = 0;
-
 std::vector<uint8_t> SceneBytes() {
   MetafileSource source;
   const HMETAFILE metafile = RecordScene(source.canvas.dc());
@@ -77,33 +75,12 @@ TEST(DamagedMetafile, RecordsThatClaimMoreThanTheyHoldPlayNothing) {
       {META_DIBCREATEPATTERNBRUSH, BS_DIBPATTERN, 0, 40, 0, 8, 0, 8, 0, 1, 8},
       {META_CREATEREGION, 0, 6, 0, 0, 100, 5, 2, 0, 0, 9, 9},  // 5 scans, none given
   };
-  std::vector<uint8_t> bytes(18);
-  const auto put = [&](uint16_t word) {
-    bytes.push_back(static_cast<uint8_t>(word));
-    bytes.push_back(static_cast<uint8_t>(word >> 8));
-  };
-  for (const auto& lie : lies) {
-    put(static_cast<uint16_t>(lie.size() + 2));
-    put(0);
-    for (const uint16_t word : lie) put(word);
-  }
   // Damaged objects keep their slots 0 to 2 with stand-ins; then one honest black rectangle.
-  const std::vector<std::vector<uint16_t>> honest = {
-      {META_CREATEBRUSHINDIRECT, BS_SOLID, 0, 0, 0},
-      {META_SELECTOBJECT, 3},
-      {META_RECTANGLE, 20, 20, 10, 10},
-      {kEndFunction},
-  };
-  for (const auto& record : honest) {
-    put(static_cast<uint16_t>(record.size() + 2));
-    put(0);
-    for (const uint16_t word : record) put(word);
-  }
-  const uint16_t header[] = {1, 9, 0x0300, static_cast<uint16_t>(bytes.size() / 2), 0, 4, 20, 0, 0};
-  for (size_t i = 0; i < 9; ++i) {
-    bytes[2 * i] = static_cast<uint8_t>(header[i]);
-    bytes[2 * i + 1] = static_cast<uint8_t>(header[i] >> 8);
-  }
+  std::vector<std::vector<uint16_t>> records = lies;
+  records.push_back({META_CREATEBRUSHINDIRECT, BS_SOLID, 0, 0, 0});
+  records.push_back({META_SELECTOBJECT, 3});
+  records.push_back({META_RECTANGLE, 20, 20, 10, 10});
+  const std::vector<uint8_t> bytes = MetafileOf(records, 4);
   const HMETAFILE metafile = SetMetaFileBitsEx(static_cast<uint32_t>(bytes.size()), bytes.data());
   ASSERT_NE(metafile, nullptr);
   Canvas canvas(30, 30);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -130,6 +131,40 @@ HMETAFILE RecordScene(HDC source) {
   EXPECT_NE(recording, nullptr);
   DrawScene(recording, source);
   return CloseMetaFile(recording);
+}
+
+std::vector<uint8_t> MetafileOf(const std::vector<std::vector<uint16_t>>& records,
+                                uint16_t objectCount) {
+  std::vector<uint8_t> bytes(18);
+  const auto put = [&](uint16_t word) {
+    bytes.push_back(static_cast<uint8_t>(word));
+    bytes.push_back(static_cast<uint8_t>(word >> 8));
+  };
+  size_t largest = 3;
+  for (const auto& record : records) {
+    put(static_cast<uint16_t>(record.size() + 2));
+    put(static_cast<uint16_t>((record.size() + 2) >> 16));
+    for (const uint16_t word : record) put(word);
+    largest = std::max(largest, record.size() + 2);
+  }
+  put(3);
+  put(0);
+  put(0);
+  const size_t words = bytes.size() / 2;
+  const uint16_t header[] = {1,
+                             9,
+                             0x0300,
+                             static_cast<uint16_t>(words),
+                             static_cast<uint16_t>(words >> 16),
+                             objectCount,
+                             static_cast<uint16_t>(largest),
+                             static_cast<uint16_t>(largest >> 16),
+                             0};
+  for (size_t i = 0; i < 9; ++i) {
+    bytes[2 * i] = static_cast<uint8_t>(header[i]);
+    bytes[2 * i + 1] = static_cast<uint8_t>(header[i] >> 8);
+  }
+  return bytes;
 }
 
 }  // namespace crv

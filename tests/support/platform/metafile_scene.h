@@ -2,6 +2,9 @@
 // playback: drawn directly, recorded, or both, it should give the same pixels.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "crvrendr/gdi.h"
 #include "support/platform/canvas.h"
 
@@ -17,5 +20,13 @@ struct MetafileSource {
 void DrawScene(HDC dc, HDC source);
 // The scene recorded into a memory metafile.
 HMETAFILE RecordScene(HDC source);
+
+}  // namespace crv
+
+namespace crv {
+
+// A metafile made by hand: the header, `records` (each its function and parameters) and the end.
+std::vector<uint8_t> MetafileOf(const std::vector<std::vector<uint16_t>>& records,
+                                uint16_t objectCount);
 
 }  // namespace crv

@@ -92,5 +92,24 @@ TEST(OlderRecords, AFramedRegionPaintsItsEdgeOnly) {
                   ".##......##.", ".##......##.", ".##......##.", ".##########.", "............"}));
 }
 
+// FLOODFILL fills up to a border colour, EXTFLOODFILL's surface mode the pixels of one colour,
+// each from its start point and across edges only.
+TEST(OlderRecords, FloodFillsStopAtTheirBorderOrColour) {
+  Canvas canvas(12, 8);
+  SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
+  Rectangle(canvas.dc(), 1, 1, 7, 7);
+  Play(canvas,
+       {{META_CREATEBRUSHINDIRECT, BS_SOLID, 0x00FF, 0, 0},
+        {META_SELECTOBJECT, 0},
+        {0x0419, 0, 0, 3, 3},  // inside, up to black
+        {META_CREATEBRUSHINDIRECT, BS_SOLID, 0xFF00, 0, 0},
+        {META_SELECTOBJECT, 1},
+        {0x0548, 1, 0xFFFF, 0x00FF, 0, 10}},  // the white outside
+       2);
+  EXPECT_EQ(canvas.Picture({{0xFF0000, 'r'}, {0x00FF00, 'g'}}),
+            Rows({"gggggggggggg", "g######ggggg", "g#rrrr#ggggg", "g#rrrr#ggggg", "g#rrrr#ggggg",
+                  "g#rrrr#ggggg", "g######ggggg", "gggggggggggg"}));
+}
+
 }  // namespace
 }  // namespace crv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "crvrendr/fonts.h"
+#include "crvrendr/system.h"
 
 namespace crv {
 
@@ -109,6 +110,35 @@ void DrawScene(HDC dc, HDC source) {
   Rectangle(dc, 110, 140, 200, 190);
   SelectClipRgn(dc, nullptr);
   InvertRgn(dc, hole);
+  // A palette's colour, and a DIB pattern of two colours.
+  std::vector<uint32_t> storage(1 + 3);
+  auto* entries = reinterpret_cast<LOGPALETTE*>(storage.data());
+  *entries = {0x300, 3, {{0, 0, 0, 0}}};
+  entries->palPalEntry[1] = {10, 20, 30, 0};
+  entries->palPalEntry[2] = {200, 100, 50, 0};
+  const HPALETTE palette = CreatePalette(entries);
+  SelectPalette(dc, palette, false);
+  RealizePalette(dc);
+  const HBRUSH indexed = CreateSolidBrush(PALETTEINDEX(2));
+  SelectObject(dc, indexed);
+  Rectangle(dc, 315, 135, 338, 160);
+  const HGLOBAL packed = GlobalAlloc(40 + 8 * 24);
+  auto* bytes = static_cast<uint8_t*>(GlobalLock(packed));
+  const BITMAPINFOHEADER header{40, 8, 8, 1, 24, BI_RGB, 8 * 24, 0, 0, 0, 0};
+  std::memcpy(bytes, &header, sizeof header);
+  for (int i = 0; i < 64; ++i)
+    std::memset(bytes + 40 + i * 3, (i / 8 + i % 8) % 3 ? 0x40 : 0xE0, 3);
+  GlobalUnlock(packed);
+  const HBRUSH dibPattern = CreateDIBPatternBrush(packed, DIB_RGB_COLORS);
+  GlobalFree(packed);
+  SelectObject(dc, dibPattern);
+  Rectangle(dc, 315, 165, 338, 195);
+  const uint16_t cap = 1;
+  Escape(dc, SETLINECAP, sizeof cap, &cap, nullptr);
+  SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), false);
+  DeleteObject(palette);
+  DeleteObject(indexed);
+  DeleteObject(dibPattern);
   // A mapping of its own.
   SetMapMode(dc, MM_ANISOTROPIC);
   SetWindowOrgEx(dc, 0, 0, nullptr);

@@ -150,6 +150,11 @@ void RemoveDcState(DcState* state) {
   if (table.records.empty()) table.records.shrink_to_fit();
 }
 
+std::unique_ptr<DcState>& MemoryRecord() {
+  static std::unique_ptr<DcState> record;
+  return record;
+}
+
 DcState* AddDcState(HDC dc) {
   DcTable& table = Table();
   auto record = std::make_unique<DcState>();
@@ -214,6 +219,21 @@ bool ReleaseDcState(HDC dc) {
 }
 
 size_t DcStateCount() { return Table().records.size(); }
+
+void InitMemoryDcState(HDC memoryDc) {
+  auto record = std::make_unique<DcState>();
+  InitDcState(*record, memoryDc);
+  FreeMemoryDcState(nullptr);
+  MemoryRecord() = std::move(record);
+}
+
+void FreeMemoryDcState(HDC) {
+  if (!MemoryRecord()) return;
+  RestoreDcState(*MemoryRecord());
+  MemoryRecord().reset();
+}
+
+DcState* MemoryDcState() { return MemoryRecord().get(); }
 
 void InitDcState(DcState& state, HDC dc) {
   state = DcState{};

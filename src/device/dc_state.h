@@ -108,6 +108,13 @@ void RestoreDcState(DcState& state);
 // StartPage, since printers reset their contexts for each page.
 void ReadDcState(DcState& state);
 
+// The record of the engine's screen-compatible memory context, kept outside the table from the
+// engine's start-up to its shut-down.
+void InitMemoryDcState(HDC memoryDc);
+void FreeMemoryDcState(HDC memoryDc);
+// Null outside that time.
+DcState* MemoryDcState();
+
 // Each calls GDI only when the value differs from the one recorded. The first three answer the
 // previous GDI value, or 0 when nothing changed.
 int SetDcBkMode(int mode, DcState& state);

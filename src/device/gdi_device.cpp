@@ -39,6 +39,12 @@ LongRect ClampToShortRange(const LongRect& r) {
           std::clamp(r.bottom, kShortClipMin, kShortClipMax)};
 }
 
+// Whether the raster operation reads the pattern: its truth table differs between P = 1 and 0.
+bool UsesPattern(uint32_t rop) {
+  const uint32_t table = (rop >> 16) & 0xFF;
+  return (table >> 4) != (table & 0x0F);
+}
+
 bool IsCosmeticSolid(const LineDescription& line) { return line.kind == LS_PEN && line.dash == 0; }
 
 }  // namespace
@@ -438,7 +444,8 @@ bool CGdiDevice::FillRect(const LongRect& rect) {
 }
 
 bool CGdiDevice::PatBlt(const LongRect& destination, uint32_t rop) {
-  if (!state_) return false;
+  // Without a fill there is no pattern to paint with.
+  if (!state_ || (!fill && UsesPattern(rop))) return false;
   SelectGdiState(true, false, true);
   const LongRect r = ClampToShortRange(destination);
   return ::PatBlt(dc_, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, rop);

@@ -41,6 +41,18 @@ class GdiDeviceTest : public ::testing::Test {
   ScreenState saved_;
 };
 
+// A device on a context that logs the calls it receives.
+struct LoggedDevice {
+  LoggedDevice() { EXPECT_TRUE(device.AttachDC(dc)); }
+  ~LoggedDevice() {
+    (void)device.DetachDC();
+    DeleteDC(dc);
+  }
+  CallLog log;
+  HDC dc = CreateLoggingDC(log);
+  CGdiDevice device;
+};
+
 CElementList ListOf(std::initializer_list<CGraphicElement> elements) {
   CElementList list;
   for (const CGraphicElement& e : elements) EXPECT_TRUE(AppendElement(e, list));
@@ -61,8 +73,13 @@ TEST_F(GdiDeviceTest, FillRectIsInclusiveAndBitBltIsNot) {
   ASSERT_TRUE(device.AttachDC(canvas.dc()));
   ASSERT_TRUE(from.AttachDC(source.dc()));
   EXPECT_EQ(device.caps.kind, DT_RASDISPLAY);
+  // Without a fill, nothing that paints a pattern draws; inversions still do.
   EXPECT_FALSE(device.FillRect({0, 0, 9, 9}));
+  EXPECT_FALSE(device.PatBlt({0, 0, 9, 9}, PATCOPY));
   EXPECT_EQ(CountPixels(canvas, kWhite), 400u);
+  EXPECT_TRUE(device.PatBlt({0, 0, 0, 0}, DSTINVERT));
+  EXPECT_EQ(canvas.At(0, 0), kBlack);
+  canvas.Fill(kWhite);
 
   const DescribedFill red = SolidFill(kRedColor);
   device.fill = &red;
@@ -129,11 +146,10 @@ TEST_F(GdiDeviceTest, ClonesCopyTheClipAndLentRegionsAreNotDeleted) {
 }
 
 TEST_F(GdiDeviceTest, NativeRectanglesGrowByOneAndShapesBeyondSixteenBitsAreClipped) {
-  CallLog log;
-  HDC dc = CreateLoggingDC(log);
   {
-    CGdiDevice device;
-    ASSERT_TRUE(device.AttachDC(dc));
+    LoggedDevice logged;
+    CGdiDevice& device = logged.device;
+    const CallLog& log = logged.log;
     const DescribedFill black = SolidFill(kBlackColor);
     device.fill = &black;
     CElementList rect = ListOf({InitRectElement(GraphicElementKind::Rect, {10, 10, 10, 20})});
@@ -149,7 +165,6 @@ TEST_F(GdiDeviceTest, NativeRectanglesGrowByOneAndShapesBeyondSixteenBitsAreClip
     EXPECT_TRUE(device.DrawPolyPolygon(pie));
     EXPECT_EQ(log.Count(META_PIE), 1u);
   }
-  DeleteDC(dc);
 
   Canvas canvas(20, 10);
   CGdiDevice device;
@@ -168,11 +183,10 @@ TEST_F(GdiDeviceTest, NativeRectanglesGrowByOneAndShapesBeyondSixteenBitsAreClip
 // Open figures stay open: a polyline is never drawn as a polygon, and a list of open figures
 // gets no closing edges.
 TEST_F(GdiDeviceTest, OpenFiguresGetNoClosingEdge) {
-  CallLog log;
-  HDC dc = CreateLoggingDC(log);
   {
-    CGdiDevice device;
-    ASSERT_TRUE(device.AttachDC(dc));
+    LoggedDevice logged;
+    CGdiDevice& device = logged.device;
+    const CallLog& log = logged.log;
     const std::vector<LongPoint> v = {{0, 0}, {5, 9}, {9, 0}};
     EXPECT_TRUE(device.DrawPolyline(v, false));
     EXPECT_EQ(log.Count(META_POLYLINE), 1u);
@@ -182,7 +196,6 @@ TEST_F(GdiDeviceTest, OpenFiguresGetNoClosingEdge) {
     EXPECT_TRUE(device.DrawPolyline(v, true));
     EXPECT_EQ(log.Count(META_POLYGON), 1u);
   }
-  DeleteDC(dc);
 
   Canvas canvas(20, 20);
   CGdiDevice device;
@@ -204,11 +217,10 @@ TEST_F(GdiDeviceTest, OpenFiguresGetNoClosingEdge) {
 // A dashed pen over an opaque hatch is drawn apart: the fill with the null pen, then the outline
 // with the hollow brush on a transparent background.
 TEST_F(GdiDeviceTest, AHatchWithADashedOutlineDrawsInTwoPasses) {
-  CallLog log;
-  HDC dc = CreateLoggingDC(log);
   {
-    CGdiDevice device;
-    ASSERT_TRUE(device.AttachDC(dc));
+    LoggedDevice logged;
+    CGdiDevice& device = logged.device;
+    const CallLog& log = logged.log;
     const DescribedFill hatch({.type = FT_HATCH,
                                .color = kBlackColor,
                                .backColor = kWhiteColor,
@@ -226,7 +238,6 @@ TEST_F(GdiDeviceTest, AHatchWithADashedOutlineDrawsInTwoPasses) {
     EXPECT_EQ(device.state()->pen->lopnStyle, PS_DOT);
     EXPECT_EQ(device.state()->bkMode, TRANSPARENT);
   }
-  DeleteDC(dc);
 }
 
 TEST_F(GdiDeviceTest, SelectAttributesTellsWhatTheDeviceDrawsItself) {

@@ -55,6 +55,10 @@ LineDescription CDashedLineStyle::Describe() const {
 
 bool CDashedLineStyle::Stroke(CRenderContext& context, CElementList& list) const {
   if (!context.device) return true;
+  // Nothing visible: the phase restarts with the next stroke, so there is nothing to step.
+  LongRect extent = kEmptyLongRect, visible;
+  ElementListBounds(extent, list);
+  if (!IntersectLongRect(extent, context.GetDeviceClipRect(), visible)) return true;
   DashStepper stepper;
   InitDashStepper(stepper, context.device.get(), &color, CosmeticDashPatterns(dashStyle));
   stepper.clip = context.GetDeviceClipRect();

@@ -14,7 +14,7 @@
 
 #include "crvrendr/gdi.h"
 #include "platform/gdi/object_table.h"
-#include "platform/gdi/pixel_region.h"
+#include "platform/raster/pixel_region.h"
 
 namespace crv::platform {
 
@@ -111,6 +111,8 @@ class Palette final : public GdiObject {
   size_t Nearest(COLORREF rgb) const;
 
   std::vector<PALETTEENTRY> entries;
+  // The system palette entry of each entry once realised on a palette screen, -1 before.
+  std::vector<int> systemIndex;
 };
 
 class Region final : public GdiObject {
@@ -139,6 +141,8 @@ void SetStockFontMaker(StockFontMaker maker);
 
 // The stock object of a GetStockObject index, or null.
 std::shared_ptr<GdiObject> StockObject(int index);
+// The 1 by 1 monochrome bitmap of fresh memory contexts.
+std::shared_ptr<Bitmap> StockBitmap();
 
 // Distance between two colours, for nearest-colour searches.
 int ColorDistance(COLORREF a, COLORREF b);

@@ -33,6 +33,37 @@ std::vector<PALETTEENTRY> StaticSystemPalette() {
   return entries;
 }
 
+// Without a palette screen, 8-bit bitmaps take the fixed entries around a 6 by 6 by 6 cube and
+// a ramp of greys. No colour appears twice, so that every index survives a round trip.
+std::vector<PALETTEENTRY> CubePalette() {
+  std::vector<PALETTEENTRY> entries = StaticSystemPalette();
+  size_t next = 10;
+  const auto add = [&](uint8_t red, uint8_t green, uint8_t blue) {
+    if (next >= 246) return;
+    for (const PALETTEENTRY& entry : entries)
+      if (entry.peRed == red && entry.peGreen == green && entry.peBlue == blue) return;
+    entries[next++] = {red, green, blue, 0};
+  };
+  for (int red = 0; red < 6; ++red)
+    for (int green = 0; green < 6; ++green)
+      for (int blue = 0; blue < 6; ++blue)
+        add(static_cast<uint8_t>(red * 51), static_cast<uint8_t>(green * 51),
+            static_cast<uint8_t>(blue * 51));
+  for (int grey = 4; next < 246 && grey < 256; grey += 4)
+    add(static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey));
+  return entries;
+}
+
+}  // namespace
+
+const std::vector<PALETTEENTRY>& EightBitPalette() {
+  if (!State().systemPalette.empty()) return State().systemPalette;
+  static const std::vector<PALETTEENTRY>* const cube = new std::vector<PALETTEENTRY>(CubePalette());
+  return *cube;
+}
+
+namespace {
+
 template <size_t N>
 uint32_t Nearest(uint32_t rgb, const uint32_t (&colors)[N]) {
   uint32_t best = colors[0];
@@ -46,8 +77,7 @@ uint32_t Nearest(uint32_t rgb, const uint32_t (&colors)[N]) {
 }
 
 uint32_t NearestSystemColor(uint32_t rgb) {
-  const std::vector<PALETTEENTRY>& entries = State().systemPalette;
-  if (entries.empty()) return rgb;
+  const std::vector<PALETTEENTRY>& entries = EightBitPalette();
   uint32_t best = 0;
   int bestDistance = std::numeric_limits<int>::max();
   for (const PALETTEENTRY& entry : entries) {

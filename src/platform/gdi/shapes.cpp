@@ -1,10 +1,11 @@
 // Lines, polygons and the shapes of a bounding box. The pen's pixels are worked out first and
 // the brush fills what is left inside, so that each pixel is painted once per call.
 #include <cmath>
+#include <numbers>
 
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/record_call.h"
-#include "platform/gdi/shape_geometry.h"
+#include "platform/raster/shape_geometry.h"
 
 using namespace crv::platform;
 
@@ -41,16 +42,11 @@ Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points
   Outline outline;
   const PenShape pen = PenOf(dc);
   if (!pen.visible || points.size() < 2) return outline;
-  // A wide pen reaches beyond its line by half its width.
-  const int32_t reach = pen.width / 2 + 2;
-  const PixelRect wide{limit.left - reach, limit.top - reach, limit.right + reach,
-                       limit.bottom + reach};
   std::vector<PointF> path;
   for (const DevicePoint& point : points) path.push_back({double(point.x), double(point.y)});
   if (closed && !(points.front() == points.back())) path.push_back(path.front());
   if (!pen.thin()) {
-    outline.on = WideLineArea(path, pen.width, wide);
-    outline.on.Intersect(limit);
+    outline.on = WideLineArea(path, pen.width, limit);
     return outline;
   }
   LineDashes dashes{DashPattern(pen.style)};
@@ -68,8 +64,12 @@ Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points
 // Paints an interior with the brush and an outline with the pen.
 bool PaintShape(DeviceContext& dc, PixelRegion interior, const Outline& outline) {
   if (!interior.IsEmpty()) {
-    interior.Subtract(outline.on);
-    interior.Subtract(outline.gaps);
+    // A mix that ignores the destination may paint the pen's pixels twice: the pen comes last.
+    const int mix = dc.state.rop2;
+    if (mix != R2_COPYPEN && mix != R2_BLACK && mix != R2_WHITE && mix != R2_NOTCOPYPEN) {
+      interior.Subtract(outline.on);
+      interior.Subtract(outline.gaps);
+    }
     if (const auto ink = BrushInk(dc, *dc.state.brush)) PaintPixels(dc, interior, *ink);
   }
   if (!outline.on.IsEmpty())
@@ -159,12 +159,14 @@ Outline BoxOutline(const DeviceContext& dc, const Box& box, Shape shape, const P
   const PenShape pen = PenOf(dc);
   if (!pen.visible) return outline;
   const bool inside = dc.state.pen->logical.lopnStyle == PS_INSIDEFRAME;
+  // A pen wider than the visible part covers all of it that the shape reaches.
+  const int width = std::min(pen.width, std::max(limit.Width(), limit.Height()) + 2);
   const double grow = pen.thin() || inside ? 0 : (pen.width - 1) / 2;
-  const int32_t margin = pen.width + 1;
+  const int32_t margin = width + 1;
   outline.on =
       InnerEdge(shape(Box{box.left - grow, box.top - grow, box.right + grow, box.bottom + grow},
                       Grown(limit, margin)),
-                pen.width);
+                width);
   outline.on.Intersect(limit);
   return outline;
 }
@@ -173,6 +175,34 @@ auto RoundBoxShape(double cornerWidth, double cornerHeight) {
   return [=](const Box& box, const PixelRect& limit) {
     return RoundBoxArea(box.left, box.top, box.right, box.bottom, cornerWidth, cornerHeight, limit);
   };
+}
+
+bool IsDashed(const PenShape& pen) {
+  return pen.visible && pen.thin() && !DashPattern(pen.style).empty();
+}
+
+// Dashes a curved outline by the distance round it from `startAngle`, anticlockwise, as far as
+// the mean radius of the box tells it; gaps go to the background when it is opaque.
+void DashCurve(const DeviceContext& dc, const Box& box, double startAngle, Outline& outline) {
+  const std::span<const int> pattern = DashPattern(PenOf(dc).style);
+  int period = 0;
+  for (const int length : pattern) period += length;
+  const PointF centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  const double radius = std::max(1.0, (box.right - box.left + box.bottom - box.top) / 4);
+  std::vector<Span> on;
+  std::vector<Span> gaps;
+  outline.on.ForEachSpan([&](int32_t y, int32_t left, int32_t right) {
+    for (int32_t x = left; x < right; ++x) {
+      double angle = std::atan2(centre.y - (y + 0.5), x + 0.5 - centre.x) - startAngle;
+      while (angle < 0) angle += 2 * std::numbers::pi;
+      int position = static_cast<int>(angle * radius) % period;
+      size_t segment = 0;
+      while (position >= pattern[segment]) position -= pattern[segment++];
+      (segment % 2 == 0 ? on : gaps).push_back({y, x, x + 1});
+    }
+  });
+  outline.on = PixelRegion::FromSpans(on);
+  outline.gaps = dc.state.bkMode == OPAQUE ? PixelRegion::FromSpans(gaps) : PixelRegion();
 }
 
 bool DrawRoundBox(DeviceContext& dc, const Box& box, double cornerWidth, double cornerHeight) {
@@ -190,6 +220,7 @@ bool DrawRoundBox(DeviceContext& dc, const Box& box, double cornerWidth, double 
     outline = LineOutline(dc, corners, false, limit);
   } else {
     outline = BoxOutline(dc, box, shape, limit);
+    if (IsDashed(pen)) DashCurve(dc, box, 0, outline);
   }
   return PaintShape(dc, shape(box, limit), outline);
 }
@@ -224,6 +255,8 @@ bool DrawArc(HDC handle, ArcKind kind, int left, int top, int right, int bottom,
     if (kind == ArcKind::Arc) {
       Outline outline = BoxOutline(dc, box, ellipse, limit);
       outline.on.Intersect(SectorArea(centre, start, end, limit));
+      if (IsDashed(PenOf(dc)))
+        DashCurve(dc, box, std::atan2(centre.y - start.y, start.x - centre.x), outline);
       return PaintShape(dc, {}, outline);
     }
     return PaintShape(dc, part(box, limit), BoxOutline(dc, box, part, limit));

@@ -27,7 +27,10 @@ AttributeSet ReadBlock(const Bytes& items, uint16_t accept, bool* read = nullptr
 const Bytes kLineStyle = Item(192, FromHex("05 00 01 00"));
 const Bytes kFill = Item(194, FromHex("02 00 01 00 00 00 00 00 FF 00 00"));
 const Bytes kInnerFill = Concat({Tag(kTagInnerFill), Item(7, Word(3)), Tag(kTagInnerFillEnd)});
-Bytes Font() { return Item(195, Bytes(49, 0x41)); }
+Bytes Font() {
+  return Item(195, Concat({Word(100), Word(200), Half(700), Half(0), FromHex("00 01 00"),
+                           Bytes(31, 0x41), Bytes(1, 0), Half(3)}));
+}
 
 TEST(AttributeBlock, AnEmptyBlockSetsNothing) {
   bool read = false;
@@ -65,7 +68,9 @@ TEST(AttributeBlock, ABlockWritesBackAsItWasRead) {
   const AttributeSet set = ReadBlock(block, 0x1F);
   ASSERT_TRUE(set.lineStyle && set.fill && set.font);
   EXPECT_EQ(set.lineStyle->innerFill, Concat({Item(7, Word(3))}));
-  EXPECT_EQ((*set.font)[48], 0x41);
+  EXPECT_EQ(set.font->height, 200);
+  EXPECT_EQ(std::string(set.font->face.data()), std::string(31, 'A'));
+  EXPECT_EQ(set.font->kind, 3);
   EXPECT_EQ(WrittenItems([&](CRiffStream& s) { EXPECT_TRUE(WriteAttributeBlock(s, set)); }), block);
 }
 

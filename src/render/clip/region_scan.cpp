@@ -308,6 +308,36 @@ class ClipTree {
   std::vector<Runs> values_;
 };
 
+struct LineResult {
+  Runs visible;  // where the request shows
+  Runs shown;    // and of that, what no occluder hides and the clip lets through
+};
+
+LineResult ProcessLine(const std::vector<ObjectScan>& objects, ClipTree& tree,
+                       const PreparedRequest& request, const ScanParameters& parameters,
+                       const Runs& universe) {
+  LineResult result;
+  result.visible = Intersect(RequestVisible(objects[0], parameters), universe);
+  Runs hidden;
+  for (size_t i = 1; i < objects.size(); ++i) {
+    if (objects[i].entry->kind == ScanEntryKind::Occluder) {
+      hidden = Union(hidden, Hidden(objects[i]));
+    }
+  }
+  Runs clip = universe;
+  if (tree.exists()) {
+    clip = tree.Evaluate([&](uint16_t number) {
+      // A region that does not take part in the request covers nothing of it.
+      const int16_t entry = number < request.objectMap.size() ? request.objectMap[number] : -1;
+      if (entry <= 0) return Runs{};
+      const ObjectScan& region = objects[size_t(entry)];
+      return Union(region.outline, region.inside);
+    });
+  }
+  result.shown = Intersect(Subtract(result.visible, hidden), clip);
+  return result;
+}
+
 ScanAxis TestScanAxis(const LongRect& bounds, bool allowVerticalScans) {
   // Compared as unsigned 32-bit values, as they always were.
   const auto width = static_cast<uint32_t>(WrapSub(bounds.right, bounds.left));
@@ -416,22 +446,9 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
       ScanObjectLine(object, line, axis, parameters);
     }
     if (work > kMaxScanWork) return ScanResult::Failed;
-    const Runs visible = Intersect(RequestVisible(objects[0], parameters), universe);
-    Runs hidden;
-    for (size_t i = 1; i < objects.size(); ++i) {
-      if (objects[i].entry->kind == ScanEntryKind::Occluder)
-        hidden = Union(hidden, Hidden(objects[i]));
-    }
-    Runs clip = universe;
-    if (tree.exists()) {
-      clip = tree.Evaluate([&](uint16_t number) {
-        const int16_t entry = number < request.objectMap.size() ? request.objectMap[number] : -1;
-        if (entry <= 0) return Runs{};
-        const ObjectScan& region = objects[size_t(entry)];
-        return Union(region.outline, region.inside);
-      });
-    }
-    const Runs shown = Intersect(Subtract(visible, hidden), clip);
+    const LineResult result = ProcessLine(objects, tree, request, parameters, universe);
+    const Runs& shown = result.shown;
+    const Runs& visible = result.visible;
     if (test) {
       if (shown != visible) return ScanResult::Cut;
       continue;

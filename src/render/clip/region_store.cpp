@@ -48,12 +48,17 @@ int32_t CRegionStore::RegisterRegion(std::span<const std::span<const LongPoint>>
                       .winding = winding});
 }
 
+std::optional<uint16_t> CRegionStore::AllocObjectSlot() const {
+  if (objects_.size() >= kMaxObjects) return std::nullopt;
+  return static_cast<uint16_t>(objects_.size());
+}
+
 int32_t CRegionStore::StoreObject(RegionObject object) {
-  if (objects_.size() >= kMaxObjects) return -1;
-  const auto number = static_cast<uint16_t>(objects_.size());
+  const std::optional<uint16_t> number = AllocObjectSlot();
+  if (!number) return -1;
   objects_.push_back(std::move(object));
-  InsertObject(number);
-  return number;
+  InsertObject(*number);
+  return *number;
 }
 
 void CRegionStore::InsertObject(uint16_t number) {

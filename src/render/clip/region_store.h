@@ -67,6 +67,8 @@ class CRegionStore {
   const std::vector<uint16_t>& sorted() const { return sorted_; }
 
  private:
+  // The number the next object takes, or nothing when the store is full.
+  std::optional<uint16_t> AllocObjectSlot() const;
   void InsertObject(uint16_t number);
 
   std::vector<RegionObject> objects_;

@@ -38,12 +38,12 @@ void CScanOutput::AddRun(LongPoint first, LongPoint last, LongPoint step) {
       return;
     }
   }
-  if (records_.size() >= kMaxRecords) Flush();
+  if (records_.size() >= kMaxRecords) FlushOutput();
   records_.push_back({first, last});
   savedStep_ = first == last ? LongPoint{} : step;
 }
 
-void CScanOutput::Flush() {
+void CScanOutput::FlushOutput() {
   if (settings_.mode == ScanOutputMode::Polylines) {
     FlushPolylines();
   } else {

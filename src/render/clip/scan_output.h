@@ -70,7 +70,7 @@ class CScanOutput {
   void AddRun(LongPoint first, LongPoint last, LongPoint step);
   // Sends every record by the output mode and empties the buffer; the devices' results are not
   // looked at.
-  void Flush();
+  void FlushOutput();
 
   size_t recordCount() const { return records_.size(); }
 

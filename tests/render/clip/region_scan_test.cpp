@@ -91,7 +91,7 @@ std::unique_ptr<Result> Draw(const Scene& scene, const Points& outline,
   CScanOutput output(result->sink, {.mode = ScanOutputMode::FilledRects,
                                     .columns = parameters.axis == ScanAxis::Columns});
   result->result = ScanRequest(*request, scene.nodes, scene.root, parameters, &output);
-  output.Flush();
+  output.FlushOutput();
   return result;
 }
 
@@ -283,7 +283,7 @@ TEST(ScanOutput, TracedPiecesReachOnePixelFurtherOnADisplay) {
   CScanOutput output(sink, {.mode = ScanOutputMode::Polylines, .deviceKind = 1});
   for (int x = 0; x <= 9; ++x) output.AddRun({x, 5}, {x, 5}, {});
   EXPECT_EQ(output.recordCount(), 1u);
-  output.Flush();
+  output.FlushOutput();
   ASSERT_EQ(sink.polylines.size(), 1u);
   EXPECT_EQ(sink.polylines[0], (Points{{0, 5}, {10, 5}}));
 }
@@ -296,7 +296,7 @@ TEST(ScanOutput, FullBuffersFlushInBatches) {
     output.AddRun({0, y}, {3, y}, {1, 0});
     output.AddRun({6, y}, {9, y}, {1, 0});
   }
-  output.Flush();
+  output.FlushOutput();
   Pixels expected = Rect(0, 0, 3, 599);
   for (const auto& p : Rect(6, 0, 9, 599)) expected.insert(p);
   EXPECT_EQ(sink.pixels, expected);

@@ -92,6 +92,7 @@ struct ObjectScan {
 
   // The object on the current line.
   Runs outline, polyline, hatch, inside, selected, smaller;
+  std::vector<Crossing> crossings;
 };
 
 void AddEdge(ObjectScan& object, LongPoint p, LongPoint q, EdgeRole role, uint16_t index,
@@ -192,7 +193,8 @@ void ScanObjectLine(ObjectScan& object, int64_t line, ScanAxis axis,
                     const ScanParameters& parameters) {
   object.outline.clear(), object.polyline.clear(), object.hatch.clear();
   object.selected.clear(), object.smaller.clear();
-  std::vector<Crossing> crossings;
+  std::vector<Crossing>& crossings = object.crossings;
+  crossings.clear();
   const bool isRequest = object.entry->kind == ScanEntryKind::Request;
   const bool segment = isRequest && (parameters.flags & kDrawSegment);
   // Segment mode picks its edges from the polyline, the outline, or else the hatch.

@@ -1,5 +1,5 @@
-// Device text: laying out a line and finding its glyph masks, against FreeType rendering every
-// glyph afresh, as a device without a cache of glyphs would.
+// Device text: lines drawn on the screen's context with ExtTextOut, against FreeType rendering
+// every glyph afresh, as a device without a cache of glyphs would, and drawing nothing.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
@@ -8,7 +8,8 @@
 #include <string>
 
 #include "comparison.h"
-#include "platform/fonts/text_layout.h"
+#include "crvrendr/fonts.h"
+#include "crvrendr/gdi.h"
 
 namespace crv {
 namespace {
@@ -27,17 +28,18 @@ LOGFONT ArialAt(int32_t height) {
   return font;
 }
 
-void LayOutLines(benchmark::State& state) {
-  auto font = platform::fonts::RealizedFont::Realize(ArialAt(24), {});
-  for (auto _ : state) {
-    size_t ink = 0;
-    for (int line = 0; line < kLines; ++line) {
-      const auto layout =
-          platform::fonts::LayOutText(*font, {10, 30.0 * line}, TA_BASELINE, kLine, {});
-      for (const auto& glyph : layout.glyphs) ink += glyph.mask->bits.size();
-    }
-    benchmark::DoNotOptimize(ink);
-  }
+void DrawLines(benchmark::State& state) {
+  const HDC dc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  const LOGFONT logical = ArialAt(24);
+  const HFONT font = CreateFontIndirect(&logical);
+  SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  for (auto _ : state)
+    for (int line = 0; line < kLines; ++line)
+      ExtTextOut(dc, 10, 3 * line, 0, nullptr, kLine.data(), static_cast<unsigned>(kLine.size()),
+                 nullptr);
+  DeleteDC(dc);
+  DeleteObject(font);
 }
 
 std::string LiberationSans() {
@@ -79,7 +81,7 @@ void RenderEachGlyph(benchmark::State& state) {
 }
 
 const Comparison kDeviceText("20,000 glyphs of device text : FreeType rendering each afresh",
-                             LayOutLines, RenderEachGlyph, 1.0);
+                             DrawLines, RenderEachGlyph, 1.0);
 
 }  // namespace
 }  // namespace crv

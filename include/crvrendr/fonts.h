@@ -5,6 +5,7 @@
 #ifndef CRVRENDR_FONTS_H
 #define CRVRENDR_FONTS_H
 
+#include "crvrendr/gdi.h"
 #include "crvrendr/types.h"
 
 #define LF_FACESIZE 32
@@ -81,7 +82,8 @@
 /* A font as asked for. Sizes are logical units of the device context it is used on: a positive
    height is that of the character cell, a negative one that of the em; 0 takes a default. A width
    of 0 keeps the face's proportions; any other scales x so that the average width becomes it.
-   Escapement and orientation are tenths of a degree, anticlockwise. */
+   The escapement turns the baseline and the glyphs with it, in tenths of a degree anticlockwise;
+   the orientation is kept but not used. */
 typedef struct LOGFONT {
   int32_t lfHeight;
   int32_t lfWidth;
@@ -218,15 +220,7 @@ typedef struct TTPOLYCURVE {
 
 #define GDI_ERROR 0xFFFFFFFFu
 
-/* Text alignment: where the reference point lies on the text. Text starts at its top left. */
-#define TA_NOUPDATECP 0x00
-#define TA_UPDATECP 0x01
-#define TA_LEFT 0x00
-#define TA_RIGHT 0x02
-#define TA_CENTER 0x06
-#define TA_TOP 0x00
-#define TA_BOTTOM 0x08
-#define TA_BASELINE 0x18
+/* The parts of a text alignment (TA_, declared with SetTextAlign). Text starts at its top left. */
 #define TA_HORIZONTAL_MASK 0x06
 #define TA_VERTICAL_MASK 0x18
 
@@ -236,10 +230,11 @@ typedef struct TTPOLYCURVE {
 #define ETO_OPAQUE 0x02
 #define ETO_CLIPPED 0x04
 
-typedef struct SIZE {
+/* A size that keeps 32 bits, where a SIZE keeps 16. */
+typedef struct SIZEL {
   int32_t cx;
   int32_t cy;
-} SIZE;
+} SIZEL;
 
 /* A new font object, to be selected into device contexts and freed with DeleteObject. Null for a
    null record. */
@@ -294,10 +289,12 @@ CRV_API bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 CRV_API int GetTextFace(HDC dc, int size, char* face);
 
 /* The size of the text's cell: the sum of the advances across, tmHeight down. `count` -1 takes
-   the text up to its terminator. GetTextExtent packs width and height in the low and high 16 bits,
-   each cut to 65535. */
-CRV_API uint32_t GetTextExtent(HDC dc, const char* text, int count);
+   the text up to its terminator. GetTextExtentPoint32 keeps 32 bits; GetTextExtentPoint cuts each
+   value to 32767 and GetTextExtent packs width and height in the low and high 16 bits, each cut to
+   65535. */
+CRV_API bool GetTextExtentPoint32(HDC dc, const char* text, int count, SIZEL* size);
 CRV_API bool GetTextExtentPoint(HDC dc, const char* text, int count, SIZE* size);
+CRV_API uint32_t GetTextExtent(HDC dc, const char* text, int count);
 
 /* The advances of the characters first..last, one to an element. */
 CRV_API bool GetCharWidth(HDC dc, unsigned first, unsigned last, int32_t* widths);
@@ -310,7 +307,8 @@ CRV_API uint32_t GetGlyphOutline(HDC dc, unsigned character, unsigned format, GL
 
 /* Draws text at (x, y), placed by the device context's text alignment, in its text colour; an
    opaque background mode fills each cell with the background colour. `advances`, when given,
-   hold the distance from each character to the next (one per byte of a double-byte one). */
+   hold the distance from each character to the next (one per byte of a double-byte one). The
+   mix (ROP2) does not apply to text. A metafile context records the call. */
 CRV_API bool ExtTextOut(HDC dc, int32_t x, int32_t y, unsigned options, const RECT* rectangle,
                         const char* text, unsigned count, const int32_t* advances);
 CRV_API bool TextOut(HDC dc, int32_t x, int32_t y, const char* text, int count);

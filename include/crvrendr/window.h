@@ -59,8 +59,8 @@ CRV_API bool EndPaint(HWND window, const PAINTSTRUCT* paint);
 CRV_API bool UpdateWindow(HWND window);
 
 /* Moves the pixels of `scroll` (the whole context when null) by (dx, dy) within `clip` (no limit
-   when null). What the move uncovers goes to `update` and its bounding box to `updateRect`, each
-   when not null. Logical units. */
+   when null). What the move uncovers goes to `update` (device units) and its bounding box to
+   `updateRect` (logical units), each when not null. The rectangles are logical. */
 CRV_API bool ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
                       RECT* updateRect);
 

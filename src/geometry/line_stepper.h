@@ -11,8 +11,8 @@ namespace crv {
 
 // The runs of the edge from `from` to `to`, in walking order; the last callback result, true when
 // nothing was reported. Whether the last grid point is reached depends on the error term: a
-// diagonal edge stops one point short, and so does an axis-parallel edge one unit long when it
-// runs up or left.
+// diagonal edge stops one point short, and an edge one unit long reaches its end only when it
+// runs up (toward smaller y).
 bool EdgeRuns(RunCallback callback, LongPoint from, LongPoint to);
 
 // A run as single grid points, in walking order; stops at the first false.

@@ -11,8 +11,6 @@
 namespace crv {
 namespace {
 
-constexpr double kClampBound = 2147483647.0;
-
 bool Near(double value, double target, double tolerance) {
   const double difference = value - target;
   return difference >= -tolerance && difference <= tolerance;
@@ -23,6 +21,26 @@ template <class Rect>
 void Normalise(Rect& r) {
   if (r.right < r.left) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
+}
+
+// x' and y' side by side, two doubles at a time: the same operations in the same order as
+// `RoundPoint` of the general formula, for a matrix whose components are all finite (so that no
+// result is NaN).
+using Double2 = double __attribute__((vector_size(16)));
+using Int2 = int32_t __attribute__((vector_size(8)));
+
+void MapFinite(std::span<LongPoint> points, const CMatrix& m) {
+  const Double2 ab{m.a, m.b}, cd{m.c, m.d}, t{m.tx, m.ty};
+  const Double2 half{0.5, 0.5}, zero{0, 0}, high{2147483647.0, 2147483647.0};
+  for (LongPoint& p : points) {
+    const Double2 x{double(p.x), double(p.x)}, y{double(p.y), double(p.y)};
+    const Double2 v = x * ab + y * cd + t;
+    Double2 r = v >= zero ? v + half : v - half;
+    r = r > high ? high : r;
+    r = r < -high ? -high : r;
+    const Int2 rounded = __builtin_convertvector(r, Int2);
+    p = std::bit_cast<LongPoint>(rounded);
+  }
 }
 
 LongPoint RoundPoint(double x, double y) { return {RoundCoordinate(x), RoundCoordinate(y)}; }
@@ -68,8 +86,13 @@ void MapPoints(std::span<LongPoint> points, const CMatrix& m, MatrixClass kind) 
       for (LongPoint& p : points) p = RoundPoint(p.x * m.a + m.tx, p.y * m.d + m.ty);
       return;
     case MatrixClass::General:
-      for (LongPoint& p : points) {
-        p = RoundPoint(p.x * m.a + p.y * m.c + m.tx, p.x * m.b + p.y * m.d + m.ty);
+      if (std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+          std::isfinite(m.tx) && std::isfinite(m.ty)) {
+        MapFinite(points, m);
+      } else {
+        for (LongPoint& p : points) {
+          p = RoundPoint(p.x * m.a + p.y * m.c + m.tx, p.x * m.b + p.y * m.d + m.ty);
+        }
       }
       return;
   }
@@ -200,14 +223,6 @@ bool ReadComponents(ByteStream& stream, double* components, int count) {
 }
 
 }  // namespace
-
-int32_t RoundCoordinate(double v) {
-  if (v > kClampBound) return 2147483647;
-  if (v < -kClampBound) return -2147483647;
-  if (v >= 0) return static_cast<int32_t>(v + 0.5);
-  if (v < 0) return static_cast<int32_t>(v - 0.5);
-  return 0;  // NaN
-}
 
 CMatrix MultiplyMatrix(const CMatrix& f, const CMatrix& s) {
   return {s.a * f.a + s.c * f.b, s.b * f.a + s.d * f.b,          s.a * f.c + s.c * f.d,

@@ -71,8 +71,15 @@ struct TransformShape {
   AngleTenths angle = 0;
 };
 
-// Rounds half away from zero and clamps to +-2147483647; NaN gives 0.
-int32_t RoundCoordinate(double v);
+// Rounds half away from zero and clamps to +-2147483647; NaN gives 0. Written without branches
+// on the value, so that loops over points vectorise.
+inline int32_t RoundCoordinate(double v) {
+  double r = v + (v >= 0 ? 0.5 : -0.5);
+  r = r > 2147483647.0 ? 2147483647.0 : r;
+  r = r < -2147483647.0 ? -2147483647.0 : r;
+  r = r == r ? r : 0.0;
+  return static_cast<int32_t>(r);
+}
 
 // Affine matrices.
 

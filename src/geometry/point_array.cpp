@@ -78,8 +78,12 @@ namespace {
 // Within the capacity already reserved.
 void MergeReserved(PointArray& array, LongPoint p) {
   const size_t count = array.size();
-  array.PushReserved(p);
-  array.Truncate(AppendPointMerged(array.points(), count, p));
+  if (count > 0 && array.back() == p) return;
+  if (count >= 2 && ExtendsRun(p, array.back(), array[count - 2])) {
+    array.back() = p;
+  } else {
+    array.PushReserved(p);
+  }
 }
 
 }  // namespace
@@ -91,7 +95,7 @@ bool AppendPointsMerged(PointArray& array, std::span<const LongPoint> points) {
 }
 
 bool AppendPointMerged(PointArray& array, LongPoint p) {
-  if (!ReservePoints(array, array.size() + 1)) return false;
+  if (array.size() >= array.capacity() && !ReservePoints(array, array.size() + 1)) return false;
   MergeReserved(array, p);
   return true;
 }

@@ -7,22 +7,6 @@
 #include "base/arithmetic.h"
 
 namespace crv {
-namespace {
-
-bool SameSign(int32_t a, int32_t b) { return (a >= 0) == (b >= 0); }
-
-int64_t Abs(int32_t v) { return std::abs(int64_t{v}); }
-
-}  // namespace
-
-bool ExtendsRun(LongPoint p, LongPoint last, LongPoint before) {
-  const int32_t ax = WrapSub(p.x, last.x), ay = WrapSub(p.y, last.y);
-  const int32_t bx = WrapSub(last.x, before.x), by = WrapSub(last.y, before.y);
-  if (p.x == last.x) return before.x == last.x && SameSign(ay, by);
-  if (p.y == last.y) return before.y == last.y && SameSign(ax, bx);
-  return Abs(ax) == Abs(ay) && Abs(bx) == Abs(by) && SameSign(ax, bx) && SameSign(ay, by);
-}
-
 size_t AppendPointMerged(std::span<LongPoint> buffer, size_t count, LongPoint p) {
   if (count > 0 && buffer[count - 1] == p) return count;
   if (count >= 2 && ExtendsRun(p, buffer[count - 1], buffer[count - 2])) {

@@ -7,13 +7,24 @@
 #include <cstdint>
 #include <span>
 
+#include "base/arithmetic.h"
 #include "geometry/point_rect.h"
 
 namespace crv {
 
 // Whether `last` lies on the straight run from `before` to `p`, in that direction, on a
 // horizontal, vertical or diagonal line: then it can be dropped. Differences wrap in 32 bits.
-bool ExtendsRun(LongPoint p, LongPoint last, LongPoint before);
+inline bool ExtendsRun(LongPoint p, LongPoint last, LongPoint before) {
+  const auto difference = [](int32_t a, int32_t b) { return Wrap<int32_t>(int64_t{a} - b); };
+  const auto sameSign = [](int32_t a, int32_t b) { return (a >= 0) == (b >= 0); };
+  const auto magnitude = [](int32_t v) { return v < 0 ? -int64_t{v} : int64_t{v}; };
+  const int32_t ax = difference(p.x, last.x), ay = difference(p.y, last.y);
+  const int32_t bx = difference(last.x, before.x), by = difference(last.y, before.y);
+  if (p.x == last.x) return before.x == last.x && sameSign(ay, by);
+  if (p.y == last.y) return before.y == last.y && sameSign(ax, bx);
+  return magnitude(ax) == magnitude(ay) && magnitude(bx) == magnitude(by) && sameSign(ax, bx) &&
+         sameSign(ay, by);
+}
 
 // Appends `p` to the first `count` points of `buffer`, which must have room for one more, and
 // returns the new count: a repeat of the last point is dropped, and a point that extends the run

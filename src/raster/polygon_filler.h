@@ -1,10 +1,13 @@
 // Scan conversion of integer poly-polygons into horizontal spans, by the alternate (even-odd) or
 // the winding (nonzero) rule, under the half-open convention of GDI polygons (the right end and
 // the bottom row are not painted) or the inclusive one (every pixel an edge passes through is).
+// Half-open, a row through a vertex belongs to the segment below it and a shape ends above the
+// row of a lowest vertex, so that shapes that share an edge share no pixel; horizontal edges
+// then paint nothing of their own.
 //
-// Each sub-polygon is cut into y-monotone chains; on every row each chain gives the piece of edge
-// that crosses it, and the pieces, sorted by x, pair up by the fill rule. A vertex that is not a
-// local extreme lies inside exactly one chain, so none is counted twice.
+// Each sub-polygon is cut into y-monotone chains; on every row each chain that spans it gives the
+// piece of edge that crosses it, and the pieces, sorted by x, pair up by the fill rule. A vertex
+// that is not a local extreme lies inside exactly one chain, so none is counted twice.
 #pragma once
 
 #include <cstddef>
@@ -51,7 +54,8 @@ class CPolygonFiller {
     size_t start = 0;
     size_t end = 0;
   };
-  struct SubPolygonWork {
+  // The y-monotone chains of one sub-polygon, consumed from their tops as the rows advance.
+  struct ChainList {
     std::span<const LongPoint> points;
     std::vector<Chain> chains;
   };
@@ -59,6 +63,16 @@ class CPolygonFiller {
     bool upward = false;  // the polygon runs toward smaller y along the edge
     int64_t xMin = 0;
     int64_t xMax = 0;
+    size_t order = 0;      // of its chain among all chains: breaks ties of xMin, later ones first
+    size_t scheduled = 0;  // the chain's index in schedule_
+  };
+  // A chain and the rows it spans, so that each row looks only at the chains that cross it.
+  struct ScheduledChain {
+    size_t sub = 0;
+    size_t chain = 0;
+    int64_t top = 0;
+    int64_t bottom = 0;
+    size_t order = 0;
   };
   struct Edge {
     bool upward = false;
@@ -67,22 +81,33 @@ class CPolygonFiller {
     int64_t xMax = 0;
   };
 
-  bool BuildChains();
+  // The number of chains, counting one for a sub-polygon without any.
+  size_t BuildChains();
   void SkipToRow(int64_t y);
   bool ScanRows(int64_t first, int64_t last);
-  std::optional<Edge> EdgeAtRow(const SubPolygonWork& sub, const Chain& chain, int64_t y) const;
-  void AdvanceChain(const SubPolygonWork& sub, Chain& chain, int64_t y, Edge& edge) const;
-  void InsertActiveEdge(const Edge& edge);
+  std::optional<Edge> EdgeAtRow(const ChainList& sub, const Chain& chain, int64_t y) const;
+  // False when the chain gives no edge on this row after all.
+  bool AdvanceChain(const ChainList& sub, Chain& chain, int64_t y, Edge& edge) const;
+  void InsertActiveEdge(const Edge& edge, const ScheduledChain& chain, size_t scheduled);
+  void SortActiveEdges();
+  void ScheduleChains();
   bool EmitRowSpans(int64_t y);
   size_t SpanEnd(size_t i, int64_t& spanRight) const;
-  bool EmitFlatPolygon(const SubPolygonWork& sub, int64_t y);
+  bool EmitFlatPolygon(const ChainList& sub, int64_t y);
+  void FreeWork();
 
   bool winding_;
   bool halfOpen_;
   std::optional<std::pair<int32_t, int32_t>> clipRows_;
   LongRect bounds_ = kEmptyLongRect;
-  std::vector<SubPolygonWork> work_;
+  std::vector<ChainList> work_;
   std::vector<ActiveEdge> active_;
+  std::vector<ScheduledChain> schedule_;  // by top row
+  // Indices into schedule_ of the chains begun and not yet passed, kept in the x order of the
+  // last row so that the next row's edges arrive nearly sorted.
+  std::vector<size_t> live_;
+  std::vector<size_t> idle_;  // live chains without an edge on the current row
+  std::vector<size_t> flat_;  // sub-polygons without chains, by row
 };
 
 // The pixel range [low, high] that the segment (x1, y1)-(x2, y2) occupies on row y. `wide` (the

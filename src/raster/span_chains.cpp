@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/arithmetic.h"
 #include "geometry/simplify.h"
 
 namespace crv {
@@ -20,11 +21,13 @@ void Transpose(std::span<LongPoint> points) {
 
 }  // namespace
 
+void CSpanChainList::FreeChain(PointArray& chain) { chain.Free(); }
+
 void CSpanChainList::InitPair(SpanChainPair& pair) {
   pair.pointCount = 0;
   pair.lastSpan = kEmptyLongRect;
-  pair.leftChain.Free();
-  pair.rightChain.Free();
+  FreeChain(pair.leftChain);
+  FreeChain(pair.rightChain);
 }
 
 bool CSpanChainList::AddSpan(const LongRect& given, int32_t yLimit) {
@@ -33,8 +36,9 @@ bool CSpanChainList::AddSpan(const LongRect& given, int32_t yLimit) {
     std::swap(span.left, span.top);
     std::swap(span.right, span.bottom);
   }
-  ++span.right;
-  ++span.bottom;
+  // Exclusive ends; the very last coordinate stays as it is.
+  span.right = SaturateAdd(span.right, 1);
+  span.bottom = SaturateAdd(span.bottom, 1);
 
   SpanChainPair* match = nullptr;
   SpanChainPair* free = nullptr;

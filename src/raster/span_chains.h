@@ -49,6 +49,7 @@ class CSpanChainList {
   bool EmitChain(PointArray& chain);
   bool EmitSingleSpan(const LongRect& span);
   static void InitPair(SpanChainPair& pair);
+  static void FreeChain(PointArray& chain);
 
   bool transposed_;
   size_t pairCount_ = 0;

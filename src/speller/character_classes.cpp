@@ -64,7 +64,7 @@ constexpr ClassTable kClasses = MakeTable();
 
 uint32_t CharacterClass(uint8_t c) { return kClasses.bits[c]; }
 
-std::string LowerCased(std::string_view word) {
+std::string LowerCaseCopy(std::string_view word) {
   std::string lower(word);
   for (char& c : lower) c = LowerLetter(c);
   return lower;

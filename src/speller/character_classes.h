@@ -54,6 +54,6 @@ inline uint8_t UpperLetter(uint8_t c) {
 inline char UpperLetter(char c) { return static_cast<char>(UpperLetter(static_cast<uint8_t>(c))); }
 
 // The word in lower case, letter by letter.
-std::string LowerCased(std::string_view word);
+std::string LowerCaseCopy(std::string_view word);
 
 }  // namespace crv

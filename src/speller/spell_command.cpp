@@ -110,7 +110,7 @@ int16_t Match(std::string_view word, SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   DictionaryState& state = *request.dictionaryState;
   if (!(lookup.flags & kLookupMainListed)) {
-    const std::string pattern = NormalizeWildcards(LowerCased(word));
+    const std::string pattern = NormalizeWildcards(LowerCaseCopy(word));
     const auto bounds = PrepareWordPattern(pattern);
     state.patternMin = static_cast<uint16_t>(bounds.minLength);
     state.patternMax = static_cast<uint16_t>(std::min(bounds.maxLength, kLongestPatternMatch));
@@ -121,7 +121,7 @@ int16_t Match(std::string_view word, SpellRequest& request) {
   }
   lookup.flags &= static_cast<uint8_t>(~kLookupMainListed);
   if (request.userLists.empty()) return kSpellNotFound;
-  return MatchUserLists(LowerCased(word), request);
+  return MatchUserLists(LowerCaseCopy(word), request);
 }
 
 int16_t Hyphenate(SpellRequest& request) {
@@ -148,7 +148,7 @@ int16_t Suggest(SpellRequest& request) {
   if (request.function == SF_SUGGEST) {
     LookupState& lookup = *request.lookupState;
     if (request.result != kSpellNotFound) {
-      if (lookup.wordClass != kLowerCase) request.word = LowerCased(request.word);
+      if (lookup.wordClass != kLowerCase) request.word = LowerCaseCopy(request.word);
       if (request.language == kLanguageSpanish || request.language == kLanguageItalian) {
         request.word += request.suffixText;
         request.wordEnd = static_cast<int16_t>(request.wordEnd - (request.suffixText.size() + 2));
@@ -221,7 +221,8 @@ int16_t SpellCommand(const char* word, SpellRequest& request) {
   if (request.function == SF_CLOSE) return Store(CloseDictionaries(request), request);
   if (!word) return Store(kSpellError, request);
   const size_t length = strnlen(word, kMaxWordLength + 1);
-  if (length > kMaxWordLength || (length == 1 && TakesNoWord(request.function)))
+  const size_t effective = length ? length : request.word.size();
+  if (length > kMaxWordLength || (effective == 1 && TakesNoWord(request.function)))
     return Store(kSpellError, request);
   if (request.function == SF_OPEN) {
     request.openStatus = 0;
@@ -244,9 +245,10 @@ int16_t SpellCommand(const char* word, SpellRequest& request) {
   const bool perWord = request.function >= SF_CHECK && request.function <= SF_SUGGEST;
   if (perWord) ResetWordState(request);
   if (perWord && length > 0) {
-    int16_t result = kSpellNotFound;
     request.result = kSpellNotFound;
+    const uint8_t listed = request.lookupState->flags & kLookupMainListed;
     const int16_t prepared = PrepareWord(std::string_view(word, length), request);
+    request.lookupState->flags |= listed;
     if (prepared == kSpellNothingToCheck) return Store(NothingToCheck(request), request);
     if (prepared == kSpellOnlyWildcards && request.function == SF_CHECK)
       return Store(kSpellNotFound, request);
@@ -254,7 +256,8 @@ int16_t SpellCommand(const char* word, SpellRequest& request) {
         (prepared == kSpellNotFound && request.function == SF_CHECK && request.word.empty()))
       return Store(prepared, request);
     request.changedWord.clear();
-    if (result == kSpellNotFound) ClearSuggestions(request);
+    // The word-form rules may have left a correction.
+    if (request.lookupState->formsResult == kSpellNotFound) ClearSuggestions(request);
   }
   return Store(Dispatch(word, request), request);
 }

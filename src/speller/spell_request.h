@@ -42,18 +42,18 @@ enum SuggestionStep : int16_t {
   kStepsExhausted = 109,
 };
 
-enum SpellResult : int16_t {
-  kSpellOpened = 0,
-  kSpellCorrected = 2,
-  kSpellDoubtful = 3,
-  kSpellNothingToCheck = 4,
-  kSpellError = 8,
-  kSpellCorrect = 10,
-  kSpellNotFound = 11,
-  kSpellRulesExhausted = 13,
-  kSpellStepEmpty = 14,
-  kSpellOnlyWildcards = 17,  // internal to the word preparation
-};
+// The result codes of commands, as int16 values so that they mix with the rules' own answers.
+using SpellResult = int16_t;
+inline constexpr SpellResult kSpellOpened = 0;
+inline constexpr SpellResult kSpellCorrected = 2;
+inline constexpr SpellResult kSpellDoubtful = 3;
+inline constexpr SpellResult kSpellNothingToCheck = 4;
+inline constexpr SpellResult kSpellError = 8;
+inline constexpr SpellResult kSpellCorrect = 10;
+inline constexpr SpellResult kSpellNotFound = 11;
+inline constexpr SpellResult kSpellRulesExhausted = 13;
+inline constexpr SpellResult kSpellStepEmpty = 14;
+inline constexpr SpellResult kSpellOnlyWildcards = 17;  // internal to the word preparation
 
 enum SpellLanguage : uint8_t {
   kLanguageFrench = 5,
@@ -90,6 +90,9 @@ inline constexpr uint8_t kWordAbbreviationPossessive = 0x80;
 // wordInfo2.
 inline constexpr uint8_t kWordHyphenatedParts = 0x01;
 // checkInfo.
+inline constexpr uint8_t kCheckElisionDoubt = 0x01;
+inline constexpr uint8_t kCheckFormDoubt = 0x02;
+inline constexpr uint8_t kCheckAccentMarked = 0x04;
 inline constexpr uint8_t kCheckBadBreakMark = 0x08;
 inline constexpr uint8_t kCheckDoubtful = 0x10;
 inline constexpr uint8_t kCheckExcluded = 0x20;
@@ -98,6 +101,8 @@ inline constexpr uint8_t kCheckCapitalisation = 0x80;
 // checkInfo2.
 inline constexpr uint8_t kCheck2FromAnalysis = 0x02;
 inline constexpr uint8_t kCheck2Corrected = 0x04;
+inline constexpr uint8_t kCheck2EndingCorrected = 0x10;
+inline constexpr uint8_t kCheck2ElisionCorrected = 0x20;
 inline constexpr uint8_t kCheck2NotOpen = 0x08;
 inline constexpr uint8_t kCheck2WrongOrdinal = 0x40;
 inline constexpr uint8_t kCheck2Repeated = 0x80;
@@ -105,6 +110,7 @@ inline constexpr uint8_t kCheck2Repeated = 0x80;
 inline constexpr int16_t kArticleAnNotMarked = 0x0001;
 inline constexpr int16_t kArticleAMarkedAn = 0x0002;
 inline constexpr int16_t kArticleOddPunctuation = 0x0004;
+inline constexpr int16_t kArticleCliticRewritten = 0x0008;
 
 inline constexpr size_t kMostSuggestions = 20;
 inline constexpr size_t kSuggestionTextSize = 200;
@@ -112,6 +118,8 @@ inline constexpr size_t kMostFoundEntries = 3;
 
 // The look-up's first flag byte.
 inline constexpr uint8_t kLookupOrdinal = 0x01;
+inline constexpr uint8_t kLookupOtherAccent = 0x04;
+inline constexpr uint8_t kLookupManyAcutes = 0x08;
 inline constexpr uint8_t kLookupAccentFolded = 0x02;
 inline constexpr uint8_t kLookupMainListed = 0x20;
 inline constexpr uint8_t kLookupSsSpelling = 0x40;
@@ -135,6 +143,7 @@ struct FoundEntry {
   BreakMask breaks;
   int16_t info = 0;  // the attribute word
   uint8_t flags = 0;
+  uint8_t classCode = 0;  // the compound class code of its dialect byte
 };
 
 // The state of the current word's look-up.
@@ -155,12 +164,57 @@ struct LookupState {
   // The capitalisation of the parts the word-form rules split off.
   Capitalisation prefixCase;
   Capitalisation suffixCase;
+  // The word-form rules' fields.
+  int16_t formsResult = 11;  // what the rules answered during the preparation
+  uint8_t stressPosition = 0;
+  uint16_t stemPrefixClasses = 0;
+  uint16_t stemEndingClasses = 0;
+  uint16_t prefixClass = 0;
+  uint16_t endingClass = 0;
+  std::string savedSuffix;
+  uint16_t savedEndingClass = 0;
+};
+
+inline constexpr size_t kMostCompoundSplits = 16;
+inline constexpr uint8_t kNoLinking = 31;
+
+// A head that a compound may start with.
+struct CompoundSplit {
+  std::string changedHead;  // the head's spelling when broken, if it changes
+  BreakMask changedHeadMask;
+  size_t headLength = 0;
+  uint8_t classNibble = 0;
+  bool joinAllowed = false;
+  uint8_t linkingCode = kNoLinking;
+  uint8_t joinType = 0;
+  uint8_t caseClass = 0;
+  uint16_t flags = 0;
+  int16_t info = 0;
+  uint8_t classCode = 0;
+  bool noLinking = false;
+  BreakMask breaks;
 };
 
 // The state of the word analysis: compounds and corrections.
 struct AnalysisState {
   uint8_t compoundFlags = 0;
   uint8_t correctionFlags = 0;
+  std::vector<CompoundSplit> splits;
+  CompoundSplit current;
+  size_t tailStart = 0;
+  uint8_t tailClass = 0;
+  int16_t tailInfo = 0;
+  uint8_t tailFlags = 0;
+  BreakMask tailBreaks;
+  std::string changedTail;
+  BreakMask changedTailMask;
+  bool positionsSaved = false;
+  size_t savedHeadEnd = 0;
+  size_t savedTailStart = 0;
+  BreakMask savedBreaks;
+  std::string correction;  // the corrected word an analysis proposes
+  size_t seamHead = 0;
+  size_t seamTail = 0;
 };
 
 struct SpellRequest {

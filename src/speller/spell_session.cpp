@@ -161,7 +161,11 @@ void CheckTextSpelling(std::string_view text, SuggestionCallback callback, int32
     size_t restStart = at + edges.start;
     // A hyphenated word that fails is checked part by part: the part before the first hyphen,
     // then the rest as the next word.
-    while (!rest.empty() && !CheckSpelling(rest, -1, request)) {
+    // A word with nothing to check (a lone letter or number) is not misspelt.
+    const auto misspelt = [&](std::string_view part) {
+      return !CheckSpelling(part, -1, request) && request.result != kSpellNothingToCheck;
+    };
+    while (!rest.empty() && misspelt(rest)) {
       const size_t hyphen = rest.find('-');
       const std::string_view failed = rest.substr(0, hyphen);
       if (!failed.empty() &&

@@ -41,6 +41,9 @@ TEST(LineStepper, EdgesSplitIntoRunsOfOneMinorCoordinate) {
       {{0, 0}, {0, 0}, {}},
       {{0, 0}, {5, 2}, {{0, 0, 0, H}, {1, 3, 1, H}, {4, 5, 2, H}}},
       {{3, 0}, {3, -3}, {{0, -3, 3, V}}},
+      {{0, 0}, {0, -1}, {{0, -1, 0, V}}},
+      {{0, 0}, {-1, 0}, {{0, 0, 0, H}}},
+      {{0, 0}, {0, 1}, {{0, 0, 0, V}}},
   };
   for (const auto& [from, to, runs] : cases)
     EXPECT_EQ(Runs(from, to), runs) << from.x << "," << from.y;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace crv {
@@ -56,6 +57,24 @@ TEST(Matrix, PointsRoundHalvesAwayFromZeroAndClamp) {
   EXPECT_EQ(RoundCoordinate(2.5), 3);
   EXPECT_EQ(RoundCoordinate(-2.5), -3);
   EXPECT_EQ(RoundCoordinate(-1e300), -2147483647);
+}
+
+TEST(Matrix, GeneralTransformsFollowTheFormulaForEveryPoint) {
+  std::mt19937 random(6);
+  std::uniform_real_distribution<double> component(-3, 3), offset(-1e9, 1e9);
+  for (int trial = 0; trial < 200; ++trial) {
+    const CMatrix m{component(random), component(random), component(random),
+                    component(random), offset(random),    offset(random)};
+    std::vector<LongPoint> points(64);
+    for (LongPoint& p : points) p = {int32_t(random()), int32_t(random())};
+    const auto before = points;
+    TransformPoints(points, m);
+    for (size_t i = 0; i < points.size(); ++i) {
+      const LongPoint p = before[i];
+      ASSERT_EQ(points[i], (LongPoint{RoundCoordinate(p.x * m.a + p.y * m.c + m.tx),
+                                      RoundCoordinate(p.x * m.b + p.y * m.d + m.ty)}));
+    }
+  }
 }
 
 TEST(Matrix, TheIdentityLeavesPointsBitForBit) {

@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/elements/element.h"
-#include "geometry/matrix.h"
-#include "geometry/poly_polygon.h"
-#include "geometry/wide_math.h"
-
 namespace crv {
 namespace {
 
@@ -53,6 +48,8 @@ TEST(Rects, AnchorsFollowTheLowByteOfTheCode) {
   } cases[] = {{0x00, {-3, 10}}, {0x11, {-1, 15}}, {0x0111, {-1, 15}}, {0x22, {0, 21}},
                {0x20, {0, 10}},  {0x02, {-3, 21}}, {0x30, {-1, 10}}};
   for (const auto& [code, anchor] : cases) EXPECT_EQ(GetRectAnchor(r, code), anchor) << code;
+  EXPECT_EQ(GetRectAnchor({2000000000, -2000000001, 2000000002, -2000000000}, 0x11),
+            (LongPoint{2000000001, -2000000000}));
 }
 
 TEST(Points, DoublesTruncateTowardZeroOnTheWayBack) {

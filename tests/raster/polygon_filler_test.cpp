@@ -119,6 +119,27 @@ TEST(PolygonFiller, ClipRowsSkipWhatLiesOutside) {
   EXPECT_EQ(recorder.spans.size(), 4u);
 }
 
+TEST(PolygonFiller, HalfOpenShapesThatShareAnEdgeShareNoPixel) {
+  const struct {
+    CPolyPolygon a, b;
+  } cases[] = {
+      {{{{{0, 0}, {40, 0}, {40, 17}, {0, 17}}}}, {{{{0, 17}, {40, 17}, {40, 40}, {0, 40}}}}},
+      {{{{{0, 0}, {40, 0}, {0, 40}}}}, {{{{40, 0}, {40, 40}, {0, 40}}}}},
+      {{{{{0, 0}, {40, 0}, {40, 13}, {25, 13}, {25, 40}, {0, 40}}}},
+       {{{{40, 13}, {40, 40}, {25, 40}, {25, 13}}}}},
+  };
+  for (const auto& [a, b] : cases) {
+    PixelCounts painted(50);
+    for (const CPolyPolygon* shape : {&a, &b}) {
+      for (const Span& s : Fill(*shape, false, true)) painted.Paint({s.left, s.y, s.right, s.y});
+    }
+    // Together they tile the square of 40 exactly once.
+    for (int y = 0; y < 50; ++y) {
+      for (int x = 0; x < 50; ++x) ASSERT_EQ(painted.At(x, y), x < 40 && y < 40) << x << "," << y;
+    }
+  }
+}
+
 CPolyPolygon RandomPolygons(std::mt19937& random) {
   std::uniform_int_distribution<int> coordinate(0, 199), vertices(3, 12), count(1, 3);
   CPolyPolygon pp;

@@ -200,6 +200,7 @@ LongPoint LerpPoint(int32_t t, const LongPoint& p, const LongPoint& q) {
 }
 
 void MapPointsStraight(std::span<LongPoint> points, const CMatrix& m, const CEnvelope& e) {
+  if (!GridIsWhole(e) || e.curvedGrid) return MapPointsThroughEnvelope(points, m, e);
   const bool identity = IsIdentityMatrix(m);
   for (LongPoint& p : points) {
     const CellPosition at = Locate(p, e, 2);
@@ -212,6 +213,7 @@ void MapPointsStraight(std::span<LongPoint> points, const CMatrix& m, const CEnv
 }
 
 void MapPointsCurved(std::span<LongPoint> points, const CMatrix& m, const CEnvelope& e) {
+  if (!GridIsWhole(e) || !e.curvedGrid) return MapPointsThroughEnvelope(points, m, e);
   const bool identity = IsIdentityMatrix(m);
   for (LongPoint& p : points) {
     const CellPosition at = Locate(p, e, 4);

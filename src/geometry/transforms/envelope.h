@@ -80,6 +80,8 @@ int32_t CellFractionDown(int32_t y, int32_t gridIndex, const CEnvelope& e);
 // p + ((q - p) t + 512) / 1024 per coordinate, the division truncating toward zero (so that a
 // negative difference is biased toward p).
 LongPoint LerpPoint(int32_t t, const LongPoint& p, const LongPoint& q);
+// Each for its kind of grid; given the other kind, or a grid that does not match its counts, they
+// map as `MapPointsThroughEnvelope` does.
 void MapPointsStraight(std::span<LongPoint> points, const CMatrix& m, const CEnvelope& e);
 void MapPointsCurved(std::span<LongPoint> points, const CMatrix& m, const CEnvelope& e);
 

@@ -35,6 +35,7 @@ DeviceContext::DeviceContext(DcKind kind, const DeviceCaps& caps)
 }
 
 DeviceContext::~DeviceContext() {
+  if (kind == DcKind::Metafile) std::erase(RecordingContexts(), this);
   if (state.bitmap && state.bitmap->selectedInto == this) state.bitmap->selectedInto = nullptr;
   for (const DcState& level : saved)
     if (level.bitmap && level.bitmap->selectedInto == this) level.bitmap->selectedInto = nullptr;
@@ -55,12 +56,13 @@ const PixelRegion& DeviceContext::Visible() {
   return *visible_;
 }
 
-// One axis of the mapping from one space to the other.
+// One axis of the mapping from one space to the other. Device coordinates stay within
+// kDeviceReach, so that sizes and sums of them never overflow.
 static int32_t MapAxis(int32_t value, int32_t fromOrigin, int32_t fromExtent, int32_t toExtent,
                        int32_t toOrigin) {
   const int64_t mapped =
       int64_t{MulDivRound(int64_t{value} - fromOrigin, toExtent, fromExtent)} + toOrigin;
-  return static_cast<int32_t>(std::clamp<int64_t>(mapped, INT32_MIN, INT32_MAX));
+  return static_cast<int32_t>(std::clamp<int64_t>(mapped, -kDeviceReach, kDeviceReach));
 }
 
 DevicePoint DeviceContext::ToDevice(DevicePoint logical) const {
@@ -78,7 +80,8 @@ DevicePoint DeviceContext::ToLogical(DevicePoint device) const {
 }
 
 int32_t DeviceContext::WidthToDevice(int32_t logical) const {
-  return std::abs(MulDivRound(logical, state.viewportExtent.x, state.windowExtent.x));
+  return std::min(std::abs(MulDivRound(logical, state.viewportExtent.x, state.windowExtent.x)),
+                  kDeviceReach);
 }
 
 uint32_t DeviceContext::DeviceColor(COLORREF color) const {
@@ -164,6 +167,23 @@ HDC CreateCompatibleDC(HDC parent) {
     return Enter(std::move(dc));
   });
 }
+
+namespace crv::platform {
+
+HDC CreateRecordingDC(std::unique_ptr<DcRecorder> recorder) {
+  if (!recorder) return nullptr;
+  return OrFailure([&]() -> HDC {
+    DeviceCaps caps;
+    caps.technology = DT_METAFILE;
+    auto dc = std::make_shared<DeviceContext>(DcKind::Metafile, caps);
+    dc->recorder = std::move(recorder);
+    const HDC handle = Enter(dc);
+    if (handle) RecordingContexts().push_back(dc.get());
+    return handle;
+  });
+}
+
+}  // namespace crv::platform
 
 HDC CreateSurfaceDC(uint32_t* pixels, int width, int height, size_t stride) {
   if (!pixels || width < 1 || height < 1 || width > 32767 || height > 32767 ||

@@ -13,43 +13,19 @@
 
 #include "crvrendr/gdi.h"
 #include "platform/boundary.h"
+#include "platform/gdi/dc_recorder.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/object_table.h"
 #include "platform/gdi/pixel_region.h"
+#include "platform/gdi/printer_driver.h"
 
 namespace crv::platform {
 
 enum class DcKind : uint8_t { Display, Memory, Information, Printer, Metafile };
 
-// The answers of GetDeviceCaps.
-struct DeviceCaps {
-  int driverVersion = 0x300;
-  int technology = DT_RASDISPLAY;
-  int horzSize = 0;  // millimetres
-  int vertSize = 0;
-  int horzRes = 0;  // pixels
-  int vertRes = 0;
-  int bitsPixel = 24;
-  int planes = 1;
-  int numBrushes = -1;
-  int numPens = -1;
-  int numFonts = 0;
-  int numColors = -1;
-  int curveCaps = 0;
-  int lineCaps = 0;
-  int polygonalCaps = 0;
-  int textCaps = 0;
-  int clipCaps = 1;
-  int rasterCaps = 0;
-  int aspectX = 36;
-  int aspectY = 36;
-  int aspectXY = 51;
-  int logPixelsX = 96;
-  int logPixelsY = 96;
-  int sizePalette = 0;
-  int numReserved = 0;
-  int colorRes = 24;
-};
+// How far from the origin a mapped coordinate may lie: far beyond any surface, yet small enough
+// that the difference of two never overflows.
+constexpr int32_t kDeviceReach = 1 << 28;
 
 // A point in device pixels of the context.
 struct DevicePoint {
@@ -84,53 +60,6 @@ struct DcState {
 };
 
 class DeviceContext;
-
-// What a metafile context does with the calls made on it. Each call of the layer reaches the
-// recorder from one place, before it would draw or change state.
-class DcRecorder {
- public:
-  virtual ~DcRecorder() = default;
-  // A record of `function` (META_) whose parameter words are `words`, in the order the record
-  // stores them, followed by `bytes` (the string of a text record, the bitmap of a blit).
-  virtual bool Record(uint16_t function, std::span<const uint16_t> words,
-                      std::span<const uint8_t> bytes = {}) = 0;
-  // SelectObject and SelectPalette: the recorder writes the object's creation first when the
-  // object is new to the metafile.
-  virtual bool RecordSelect(const std::shared_ptr<GdiObject>& object) = 0;
-  virtual bool RecordSelectClip(const PixelRegion* region) = 0;
-  // A record that names objects (FillRgn names a region and a brush): the recorder writes their
-  // creation when they are new, then the record with their slots first and `words` after.
-  virtual bool RecordWithObjects(uint16_t function,
-                                 std::span<const std::shared_ptr<GdiObject>> objects,
-                                 std::span<const uint16_t> words = {}) = 0;
-  // An object deleted by the program leaves the metafile's table too.
-  virtual void ObjectDeleted(const GdiObject& object) = 0;
-};
-
-// A printer known by its driver's name.
-class PrinterDriver {
- public:
-  virtual ~PrinterDriver() = default;
-  virtual DeviceCaps Caps() const = 0;
-  // Whether the printer prints pixels that the layer draws; a page surface exists between
-  // StartPage and EndPage then.
-  virtual bool DrawsPixels() const = 0;
-  virtual bool SupportsEscape(int escape) const = 0;
-  // Escapes other than QUERYESCSUPPORT, when SupportsEscape holds.
-  virtual int Escape(DeviceContext& dc, int escape, std::span<const uint8_t> input,
-                     void* output) = 0;
-  virtual int StartDoc(DeviceContext& dc, const DOCINFO& info) = 0;
-  virtual int StartPage(DeviceContext& dc) = 0;
-  // `page` is what was drawn on the page, null when the printer draws no pixels.
-  virtual int EndPage(DeviceContext& dc, const Bitmap* page) = 0;
-  virtual int EndDoc(DeviceContext& dc) = 0;
-  virtual int AbortDoc(DeviceContext& dc) = 0;
-};
-
-using PrinterMaker = std::unique_ptr<PrinterDriver> (*)(const std::string& device,
-                                                        const std::string& port);
-// Driver names ignore case. A second registration of a name replaces the first.
-void RegisterPrinterDriver(const std::string& driver, PrinterMaker maker);
 
 class DeviceContext final : public HandleObject {
  public:
@@ -171,8 +100,7 @@ class DeviceContext final : public HandleObject {
   std::optional<PixelRegion> visible_;
 };
 
-// The metafile contexts alive, whose recorders hear of every object deleted. The metafile code
-// enters and removes them.
+// The metafile contexts alive, whose recorders hear of every object deleted.
 std::vector<DeviceContext*>& RecordingContexts();
 
 // The context behind a handle, or null.
@@ -227,6 +155,9 @@ std::shared_ptr<Bitmap> ScreenSurface();
 DeviceCaps DisplayCaps();
 // The system palette of a palette screen, 256 entries; empty otherwise.
 std::vector<PALETTEENTRY>& SystemPalette();
+
+// The colours of 8-bit bitmaps: the system palette on a palette screen, else a fixed one.
+const std::vector<PALETTEENTRY>& EightBitPalette();
 
 // The pixel that a surface of `bitsPixel` bits shows for the pixel `rgb`.
 uint32_t SnapColor(uint32_t rgb, int bitsPixel);

@@ -1,5 +1,6 @@
 #include "platform/gdi/dib_format.h"
 
+#include "platform/gdi/bitmap_bits.h"
 #include "platform/gdi/device_context.h"
 
 namespace crv::platform {
@@ -62,20 +63,11 @@ void DecodeDibRow(const DibLayout& layout, const uint8_t* row, std::span<const u
       case 1: out[i] = indexed(row[x / 8] >> (7 - x % 8) & 1); break;
       case 4: out[i] = indexed(row[x / 2] >> (x % 2 ? 0 : 4) & 15); break;
       case 8: out[i] = indexed(row[x]); break;
-      case 16: {
-        // Five bits each of red, green and blue, widened again.
-        const uint32_t value = row[2 * x] | uint32_t{row[2 * x + 1]} << 8;
-        const auto channel = [&](int shift) {
-          const uint32_t five = value >> shift & 31;
-          return five << 3 | five >> 2;
-        };
-        out[i] = channel(10) << 16 | channel(5) << 8 | channel(0);
-        break;
+      default: {
+        // Direct colour is stored as DIBs store it, B, G, R.
+        const size_t bytes = static_cast<size_t>(layout.bitsPixel / 8);
+        UnpackRow(row + x * bytes, layout.bitsPixel, false, {out + i, 1});
       }
-      case 24:
-        out[i] = uint32_t{row[3 * x + 2]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x];
-        break;
-      default: out[i] = uint32_t{row[4 * x + 2]} << 16 | uint32_t{row[4 * x + 1]} << 8 | row[4 * x];
     }
   }
 }

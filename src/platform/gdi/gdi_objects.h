@@ -111,6 +111,8 @@ class Palette final : public GdiObject {
   size_t Nearest(COLORREF rgb) const;
 
   std::vector<PALETTEENTRY> entries;
+  // The system palette entry of each entry once realised on a palette screen, -1 before.
+  std::vector<int> systemIndex;
 };
 
 class Region final : public GdiObject {

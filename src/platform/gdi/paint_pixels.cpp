@@ -66,7 +66,10 @@ bool PaintPixels(DeviceContext& dc, const PixelRegion& area, const Ink& ink) {
   const PixelRegion& visible = dc.Visible();
   if (Intersect(area.Bounds(), visible.Bounds()).IsEmpty()) return true;
   PixelRegion pixels = area;
-  pixels.Intersect(visible);
+  // Most contexts see one rectangle, and most shapes lie inside it.
+  const PixelRect bounds = area.Bounds();
+  if (!(visible.Boxes().size() == 1 && Intersect(bounds, visible.Bounds()) == bounds))
+    pixels.Intersect(visible);
   Bitmap& surface = *dc.surface;
   const uint8_t table = Rop2Table(ink.rop2);
   const bool snap = NeedsSnapping(surface.bitsPixel) && table != 0xF0;

@@ -23,12 +23,46 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
   return result.IsEmpty() ? PixelRect{} : result;
 }
 
+namespace {
+
+std::shared_ptr<pixman_region32_t> NewRegion() {
+  return std::shared_ptr<pixman_region32_t>(new pixman_region32_t, [](pixman_region32_t* region) {
+    pixman_region32_fini(region);
+    delete region;
+  });
+}
+
+pixman_region32_t* EmptyRegion() {
+  static pixman_region32_t* const empty = [] {
+    auto* region = new pixman_region32_t;
+    pixman_region32_init(region);
+    return region;
+  }();
+  return empty;
+}
+
+}  // namespace
+
+pixman_region32_t* PixelRegion::Read() const { return region_ ? region_.get() : EmptyRegion(); }
+
+pixman_region32_t* PixelRegion::Write() {
+  if (!region_) {
+    region_ = NewRegion();
+    pixman_region32_init(region_.get());
+  } else if (region_.use_count() > 1) {
+    auto copy = NewRegion();
+    pixman_region32_init(copy.get());
+    if (!pixman_region32_copy(copy.get(), region_.get())) throw std::bad_alloc();
+    region_ = std::move(copy);
+  }
+  return region_.get();
+}
+
 PixelRegion::PixelRegion(const PixelRect& rect) {
-  if (rect.IsEmpty())
-    pixman_region32_init(&region_);
-  else
-    pixman_region32_init_rect(&region_, rect.left, rect.top, static_cast<unsigned>(rect.Width()),
-                              static_cast<unsigned>(rect.Height()));
+  if (rect.IsEmpty()) return;
+  region_ = NewRegion();
+  pixman_region32_init_rect(region_.get(), rect.left, rect.top, static_cast<unsigned>(rect.Width()),
+                            static_cast<unsigned>(rect.Height()));
 }
 
 PixelRegion PixelRegion::FromSpans(std::span<const Span> spans) {
@@ -38,7 +72,7 @@ PixelRegion PixelRegion::FromSpans(std::span<const Span> spans) {
   // Merge what overlaps or touches on one row, so that pixman receives disjoint boxes.
   std::vector<pixman_box32_t> boxes;
   boxes.reserve(sorted.size());
-  for (const Span& span : sorted) {
+  for (const Span& span : spans) {
     if (span.left >= span.right) continue;
     if (!boxes.empty() && boxes.back().y1 == span.y && span.left <= boxes.back().x2) {
       boxes.back().x2 = std::max(boxes.back().x2, span.right);
@@ -47,38 +81,21 @@ PixelRegion PixelRegion::FromSpans(std::span<const Span> spans) {
     boxes.push_back({span.left, span.y, span.right, span.y + 1});
   }
   PixelRegion region;
-  pixman_region32_fini(&region.region_);
-  Check(pixman_region32_init_rects(&region.region_, boxes.data(), static_cast<int>(boxes.size())));
+  if (boxes.empty()) return region;
+  region.region_ = NewRegion();
+  if (!pixman_region32_init_rects(region.region_.get(), boxes.data(),
+                                  static_cast<int>(boxes.size()))) {
+    pixman_region32_init(region.region_.get());
+    throw std::bad_alloc();
+  }
   return region;
 }
 
-PixelRegion::PixelRegion(const PixelRegion& other) {
-  pixman_region32_init(&region_);
-  Check(pixman_region32_copy(&region_, &other.region_));
-}
-
-PixelRegion& PixelRegion::operator=(const PixelRegion& other) {
-  if (this != &other) Check(pixman_region32_copy(&region_, &other.region_));
-  return *this;
-}
-
-PixelRegion::PixelRegion(PixelRegion&& other) noexcept : PixelRegion() {
-  std::swap(region_, other.region_);
-  // pixman's empty regions point at shared static data, so swapping the structures is safe.
-}
-
-PixelRegion& PixelRegion::operator=(PixelRegion&& other) noexcept {
-  std::swap(region_, other.region_);
-  return *this;
-}
-
-bool PixelRegion::IsEmpty() const {
-  return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&region_));
-}
+bool PixelRegion::IsEmpty() const { return !pixman_region32_not_empty(Read()); }
 
 PixelRect PixelRegion::Bounds() const {
   if (IsEmpty()) return {};
-  const pixman_box32_t* box = pixman_region32_extents(const_cast<pixman_region32_t*>(&region_));
+  const pixman_box32_t* box = pixman_region32_extents(Read());
   return {box->x1, box->y1, box->x2, box->y2};
 }
 
@@ -88,45 +105,57 @@ int PixelRegion::Complexity() const {
 }
 
 bool PixelRegion::Contains(int32_t x, int32_t y) const {
-  return pixman_region32_contains_point(const_cast<pixman_region32_t*>(&region_), x, y, nullptr);
+  return pixman_region32_contains_point(Read(), x, y, nullptr);
 }
 
 bool PixelRegion::Overlaps(const PixelRect& rect) const {
   if (rect.IsEmpty()) return false;
   pixman_box32_t box{rect.left, rect.top, rect.right, rect.bottom};
-  return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(&region_), &box) !=
-         PIXMAN_REGION_OUT;
+  return pixman_region32_contains_rectangle(Read(), &box) != PIXMAN_REGION_OUT;
 }
 
 std::span<const pixman_box32_t> PixelRegion::Boxes() const {
   int count = 0;
-  const pixman_box32_t* boxes =
-      pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region_), &count);
+  const pixman_box32_t* boxes = pixman_region32_rectangles(Read(), &count);
   return {boxes, static_cast<size_t>(count)};
 }
 
 void PixelRegion::Intersect(const PixelRegion& other) {
-  Check(pixman_region32_intersect(&region_, &region_,
-                                  const_cast<pixman_region32_t*>(&other.region_)));
+  if (IsEmpty()) return;
+  if (other.IsEmpty()) {
+    region_.reset();
+    return;
+  }
+  pixman_region32_t* region = Write();
+  Check(pixman_region32_intersect(region, region, other.Read()));
 }
 
 void PixelRegion::Intersect(const PixelRect& rect) {
+  if (IsEmpty()) return;
   if (rect.IsEmpty()) {
-    pixman_region32_clear(&region_);
+    region_.reset();
     return;
   }
-  Check(pixman_region32_intersect_rect(&region_, &region_, rect.left, rect.top,
+  pixman_region32_t* region = Write();
+  Check(pixman_region32_intersect_rect(region, region, rect.left, rect.top,
                                        static_cast<unsigned>(rect.Width()),
                                        static_cast<unsigned>(rect.Height())));
 }
 
 void PixelRegion::Unite(const PixelRegion& other) {
-  Check(pixman_region32_union(&region_, &region_, const_cast<pixman_region32_t*>(&other.region_)));
+  if (other.IsEmpty()) return;
+  if (IsEmpty()) {
+    region_ = other.region_;
+    return;
+  }
+  pixman_region32_t* region = Write();
+  Check(pixman_region32_union(region, region, other.Read()));
 }
 
 void PixelRegion::Subtract(const PixelRegion& other) {
-  Check(
-      pixman_region32_subtract(&region_, &region_, const_cast<pixman_region32_t*>(&other.region_)));
+  if (IsEmpty() || other.IsEmpty()) return;
+  pixman_region32_t* region = Write();
+  Check(pixman_region32_subtract(region, region, other.Read()));
 }
 
 void PixelRegion::Xor(const PixelRegion& other) {
@@ -136,11 +165,13 @@ void PixelRegion::Xor(const PixelRegion& other) {
   Subtract(both);
 }
 
-void PixelRegion::Translate(int32_t dx, int32_t dy) { pixman_region32_translate(&region_, dx, dy); }
+void PixelRegion::Translate(int32_t dx, int32_t dy) {
+  if (IsEmpty() || (dx == 0 && dy == 0)) return;
+  pixman_region32_translate(Write(), dx, dy);
+}
 
 bool PixelRegion::operator==(const PixelRegion& other) const {
-  return pixman_region32_equal(const_cast<pixman_region32_t*>(&region_),
-                               const_cast<pixman_region32_t*>(&other.region_));
+  return pixman_region32_equal(Read(), other.Read());
 }
 
 }  // namespace crv::platform

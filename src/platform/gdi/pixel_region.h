@@ -1,11 +1,13 @@
 // A set of whole pixels, kept as bands of rectangles by pixman. Regions, clips, the pixels that a
 // shape covers and glyph masks all become one before anything is painted, which is what makes
-// each pixel painted once per call.
+// each pixel painted once per call. Copies share their bands until one of them changes, so that
+// selecting a clip costs the same whatever its size.
 #pragma once
 
 #include <pixman.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace crv::platform {
@@ -34,15 +36,10 @@ struct Span {
 
 class PixelRegion {
  public:
-  PixelRegion() { pixman_region32_init(&region_); }
+  PixelRegion() = default;
   explicit PixelRegion(const PixelRect& rect);
   // The spans need not be sorted and may overlap.
   static PixelRegion FromSpans(std::span<const Span> spans);
-  PixelRegion(const PixelRegion& other);
-  PixelRegion& operator=(const PixelRegion& other);
-  PixelRegion(PixelRegion&& other) noexcept;
-  PixelRegion& operator=(PixelRegion&& other) noexcept;
-  ~PixelRegion() { pixman_region32_fini(&region_); }
 
   bool IsEmpty() const;
   // Empty when the region is.
@@ -69,7 +66,13 @@ class PixelRegion {
   }
 
  private:
-  pixman_region32_t region_;
+  // pixman takes regions it only reads through pointers that are not const.
+  pixman_region32_t* Read() const;
+  // The bands, made or unshared first.
+  pixman_region32_t* Write();
+
+  // None while empty.
+  std::shared_ptr<pixman_region32_t> region_;
 };
 
 }  // namespace crv::platform

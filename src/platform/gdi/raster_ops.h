@@ -31,7 +31,7 @@ constexpr uint8_t Rop2Table(int rop2) {
   return table;
 }
 
-constexpr bool UsesSource(uint8_t table) { return ((table >> 1) & 0x55) != (table & 0x55); }
+constexpr bool UsesSource(uint8_t table) { return ((table & 0xCC) >> 2) != (table & 0x33); }
 constexpr bool UsesPattern(uint8_t table) { return (table >> 4) != (table & 0x0F); }
 
 // Applies `table` along a row: d[i] = f(p(i), s[i], d[i]), with `pattern(i)` the pattern pixel

@@ -33,6 +33,30 @@ std::vector<PALETTEENTRY> StaticSystemPalette() {
   return entries;
 }
 
+// Without a palette screen, 8-bit bitmaps take the fixed entries around a 6 by 6 by 6 cube.
+std::vector<PALETTEENTRY> CubePalette() {
+  std::vector<PALETTEENTRY> entries = StaticSystemPalette();
+  size_t next = 10;
+  for (int red = 0; red < 6; ++red)
+    for (int green = 0; green < 6; ++green)
+      for (int blue = 0; blue < 6; ++blue)
+        entries[next++] = {static_cast<uint8_t>(red * 51), static_cast<uint8_t>(green * 51),
+                           static_cast<uint8_t>(blue * 51), 0};
+  for (uint8_t grey = 8; next < 246; grey = static_cast<uint8_t>(grey + 8))
+    entries[next++] = {grey, grey, grey, 0};
+  return entries;
+}
+
+}  // namespace
+
+const std::vector<PALETTEENTRY>& EightBitPalette() {
+  if (!State().systemPalette.empty()) return State().systemPalette;
+  static const std::vector<PALETTEENTRY>* const cube = new std::vector<PALETTEENTRY>(CubePalette());
+  return *cube;
+}
+
+namespace {
+
 template <size_t N>
 uint32_t Nearest(uint32_t rgb, const uint32_t (&colors)[N]) {
   uint32_t best = colors[0];
@@ -46,8 +70,7 @@ uint32_t Nearest(uint32_t rgb, const uint32_t (&colors)[N]) {
 }
 
 uint32_t NearestSystemColor(uint32_t rgb) {
-  const std::vector<PALETTEENTRY>& entries = State().systemPalette;
-  if (entries.empty()) return rgb;
+  const std::vector<PALETTEENTRY>& entries = EightBitPalette();
   uint32_t best = 0;
   int bestDistance = std::numeric_limits<int>::max();
   for (const PALETTEENTRY& entry : entries) {

@@ -12,9 +12,12 @@ namespace {
 struct Edge {
   double top;
   double bottom;
-  double x0;     // x at `top`
-  double slope;  // dx/dy
+  double x0;  // x at `top`
+  double dx;  // x at `bottom` less x0
   int direction;
+
+  // Divides last, so that integer vertices give crossings exact to the last bit.
+  double XAt(double y) const { return x0 + (y - top) * dx / (bottom - top); }
 };
 
 // The first pixel whose centre is at or right of `x`.
@@ -32,8 +35,7 @@ std::vector<Edge> EdgesOf(std::span<const Figure> figures) {
       const bool down = a.y < b.y;
       const PointF upper = down ? a : b;
       const PointF lower = down ? b : a;
-      edges.push_back(
-          {upper.y, lower.y, upper.x, (lower.x - upper.x) / (lower.y - upper.y), down ? 1 : -1});
+      edges.push_back({upper.y, lower.y, upper.x, lower.x - upper.x, down ? 1 : -1});
     }
   }
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
@@ -115,8 +117,7 @@ PixelRegion PolygonArea(std::span<const Figure> figures, int fillMode, const Pix
     std::erase_if(active, [&](const Edge* edge) { return edge->bottom <= centre; });
     crossings.clear();
     for (const Edge* edge : active)
-      if (edge->top <= centre)
-        crossings.emplace_back(edge->x0 + (centre - edge->top) * edge->slope, edge->direction);
+      if (edge->top <= centre) crossings.emplace_back(edge->XAt(centre), edge->direction);
     AppendRowSpans(crossings, fillMode, y, limit, spans);
   }
   return PixelRegion::FromSpans(spans);
@@ -231,6 +232,36 @@ std::span<const int> DashPattern(int penStyle) {
   }
 }
 
+namespace {
+
+int64_t FloorDiv(int64_t value, int64_t divisor) {
+  if (divisor < 0) {
+    value = -value;
+    divisor = -divisor;
+  }
+  return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+// Moves the dashes on by `steps` pixels.
+void SkipDashes(LineDashes& dashes, int64_t steps) {
+  if (dashes.pattern.empty() || steps <= 0) return;
+  int64_t period = 0;
+  for (const int length : dashes.pattern) period += length;
+  steps %= period;
+  while (steps > 0) {
+    const int64_t left = dashes.pattern[static_cast<size_t>(dashes.index)] - dashes.done;
+    if (steps < left) {
+      dashes.done += static_cast<int>(steps);
+      return;
+    }
+    steps -= left;
+    dashes.done = 0;
+    dashes.index = (dashes.index + 1) % static_cast<int>(dashes.pattern.size());
+  }
+}
+
+}  // namespace
+
 void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& on,
                 std::vector<Span>* gaps, const PixelRect& limit) {
   const int64_t x0 = static_cast<int64_t>(std::floor(from.x));
@@ -245,7 +276,26 @@ void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& o
     return numerator >= 0 ? numerator / denominator
                           : -((-numerator + denominator - 1) / denominator);
   };
-  for (int64_t step = 0; step < steps; ++step) {
+  // Only the steps that can reach the limit are taken; the dashes move on over the others.
+  int64_t first = 0;
+  int64_t end = steps;
+  const auto keep = [&](int64_t origin, int64_t delta, int32_t low, int32_t high) {
+    if (delta == 0) {
+      if (origin < low || origin >= high) end = 0;
+      return;
+    }
+    int64_t a = FloorDiv((low - 1 - origin) * steps, delta);
+    int64_t b = FloorDiv((high + 1 - origin) * steps, delta);
+    if (a > b) std::swap(a, b);
+    first = std::max(first, a - 1);
+    end = std::min(end, b + 2);
+  };
+  keep(x0, dx, limit.left, limit.right);
+  keep(y0, dy, limit.top, limit.bottom);
+  first = std::clamp<int64_t>(first, 0, steps);
+  end = std::clamp<int64_t>(end, first, steps);
+  SkipDashes(dashes, first);
+  for (int64_t step = first; step < end; ++step) {
     const int64_t x = x0 + minor(step, dx);
     const int64_t y = y0 + minor(step, dy);
     bool drawn = true;
@@ -258,11 +308,17 @@ void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& o
     }
     if (x < limit.left || x >= limit.right || y < limit.top || y >= limit.bottom) continue;
     const Span pixel{static_cast<int32_t>(y), static_cast<int32_t>(x), static_cast<int32_t>(x + 1)};
-    if (drawn)
-      on.push_back(pixel);
-    else if (gaps)
-      gaps->push_back(pixel);
+    std::vector<Span>* spans = drawn ? &on : gaps;
+    if (!spans) continue;
+    // Pixels that follow on along a row join the span before them.
+    if (!spans->empty() && spans->back().y == pixel.y && spans->back().right == pixel.left)
+      spans->back().right = pixel.right;
+    else if (!spans->empty() && spans->back().y == pixel.y && spans->back().left == pixel.right)
+      spans->back().left = pixel.left;
+    else
+      spans->push_back(pixel);
   }
+  SkipDashes(dashes, steps - end);
 }
 
 PixelRegion WideLineArea(std::span<const PointF> points, double width, const PixelRect& limit) {

@@ -41,16 +41,11 @@ Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points
   Outline outline;
   const PenShape pen = PenOf(dc);
   if (!pen.visible || points.size() < 2) return outline;
-  // A wide pen reaches beyond its line by half its width.
-  const int32_t reach = pen.width / 2 + 2;
-  const PixelRect wide{limit.left - reach, limit.top - reach, limit.right + reach,
-                       limit.bottom + reach};
   std::vector<PointF> path;
   for (const DevicePoint& point : points) path.push_back({double(point.x), double(point.y)});
   if (closed && !(points.front() == points.back())) path.push_back(path.front());
   if (!pen.thin()) {
-    outline.on = WideLineArea(path, pen.width, wide);
-    outline.on.Intersect(limit);
+    outline.on = WideLineArea(path, pen.width, limit);
     return outline;
   }
   LineDashes dashes{DashPattern(pen.style)};
@@ -159,12 +154,14 @@ Outline BoxOutline(const DeviceContext& dc, const Box& box, Shape shape, const P
   const PenShape pen = PenOf(dc);
   if (!pen.visible) return outline;
   const bool inside = dc.state.pen->logical.lopnStyle == PS_INSIDEFRAME;
+  // A pen wider than the visible part covers all of it that the shape reaches.
+  const int width = std::min(pen.width, std::max(limit.Width(), limit.Height()) + 2);
   const double grow = pen.thin() || inside ? 0 : (pen.width - 1) / 2;
-  const int32_t margin = pen.width + 1;
+  const int32_t margin = width + 1;
   outline.on =
       InnerEdge(shape(Box{box.left - grow, box.top - grow, box.right + grow, box.bottom + grow},
                       Grown(limit, margin)),
-                pen.width);
+                width);
   outline.on.Intersect(limit);
   return outline;
 }

@@ -1,6 +1,7 @@
 #include "speller/check/add_suggestion.h"
 
 #include "speller/dictionary/look_up.h"
+#include "speller/forms/affixes.h"
 #include "speller/spell_request.h"
 
 namespace crv {
@@ -16,6 +17,10 @@ int16_t AddAnalysedSuggestion(std::string candidate, const Capitalisation& entry
     if (FindInUserLists(candidate, request, entry.caseClass) == -1) return kSpellNotFound;
     if (request.language != kLanguageEnglish && lookup.wordClass == kLowerCase &&
         entry.caseClass != kLowerCase && candidate.size() != request.word.size())
+      return kSpellNotFound;
+    const bool split = !request.prefixText.empty() || !request.suffixText.empty();
+    if (split && (CheckLaForm(request) != kSpellCorrect ||
+                  CheckElision(candidate, request) != kSpellCorrect))
       return kSpellNotFound;
   }
   ApplyCapitalisation(candidate, entry.caseClass, entry.caseMask, lookup.wordClass);

@@ -39,7 +39,7 @@ int16_t CheckFoundCapitalisation(std::string_view word, SpellRequest& request) {
   Capitalisation as = lookup.entries[chosen].capitals;
   if (as.caseClass == kMixedCase && wordCase.caseClass == kMixedCase)
     as.caseMask = wordCase.caseMask;
-  std::string corrected = LowerCased(word);
+  std::string corrected = LowerCaseCopy(word);
   ApplyCapitalisation(corrected, as.caseClass, as.caseMask, kLowerCase);
   ClearSuggestions(request);
   (void)AddSuggestion(corrected, request);

@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "speller/accent_fold.h"
 #include "speller/character_classes.h"
 #include "speller/check/add_suggestion.h"
+#include "speller/check/alternate_spelling.h"
 #include "speller/check/check_capitals.h"
+#include "speller/compound/analysis.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/dictionary/prepare_word.h"
@@ -181,6 +184,74 @@ int16_t CheckWithPeriod(int16_t keptAside, SpellRequest& request) {
   return kSpellNotFound;
 }
 
+// The capitalisation of a word whose prefix or suffix the word-form rules split off: each part is
+// judged against the core's entry, and re-capitalised parts make a correction.
+int16_t CheckSplitCapitalisation(SpellRequest& request) {
+  LookupState& lookup = *request.lookupState;
+  const bool corrected = lookup.source & kSourceCorrected;
+  std::string core(corrected ? request.Suggestion(0) : std::string_view(request.word));
+  const bool suffixInCore =
+      request.language == kLanguageSpanish || request.language == kLanguageItalian;
+  if ((corrected || suffixInCore) && core.ends_with(request.suffixText))
+    core.resize(core.size() - request.suffixText.size());
+  Capitalisation w{lookup.wordClass, lookup.caseMask};
+  Capitalisation e = lookup.entries[0].capitals;
+  if (lookup.entryCount == 2 &&
+      lookup.entries[0].capitals.caseClass + lookup.entries[1].capitals.caseClass == 1)
+    e = {kLowerCase, {}};
+  Capitalisation p = lookup.prefixCase, s = lookup.suffixCase;
+  const bool differ = w.caseMask.first() != e.caseMask.first();
+  bool changed = false;
+  const auto set = [&](Capitalisation& part, uint8_t caseClass) {
+    if (part.caseClass != caseClass) changed = true;
+    part.caseClass = caseClass;
+    part.caseMask = {};
+  };
+  if (!request.suffixText.empty()) {
+    if (!differ || e.caseClass < w.caseClass) {
+      const bool pronoun = request.language == kLanguageItalian && (lookup.endingClass & 0x8000);
+      if (s.caseClass == kLowerCase && w.caseClass == kAllCapitals) {
+        set(s, kAllCapitals);
+      } else if (!(s.caseClass == kInitialCapital && pronoun) &&
+                 !(w.caseClass == kAllCapitals && s.caseClass == kAllCapitals)) {
+        set(s, w.caseClass == kAllCapitals ? kAllCapitals : pronoun ? kInitialCapital : kLowerCase);
+      }
+    } else if (w.caseClass == kMixedCase) {
+      w = e;
+      changed = true;
+      if (s.caseClass != kLowerCase) set(s, kLowerCase);
+    } else if (w.caseClass == kAllCapitals) {
+      set(s, kAllCapitals);
+    } else if (w.caseClass == kInitialCapital) {
+      set(s, kLowerCase);
+    }
+  }
+  if ((differ && w.caseClass < e.caseClass) ||
+      (w.caseClass == kMixedCase && e.caseClass != kMixedCase) ||
+      (w.caseClass == kMixedCase && e.caseClass == kMixedCase && differ)) {
+    const bool firstCapital = w.caseMask.Test(0);
+    w = e;
+    if (w.caseClass == kLowerCase && firstCapital) w.caseClass = kInitialCapital;
+    changed = true;
+  }
+  if (!request.prefixText.empty() &&
+      (p.caseClass == kMixedCase || (p.caseClass == kAllCapitals && w.caseClass != kAllCapitals))) {
+    set(p, (p.caseClass == kAllCapitals || p.caseMask.Test(0)) ? kInitialCapital : kLowerCase);
+  }
+  std::string lowerCore = LowerCaseCopy(core);
+  ApplyCapitalisation(lowerCore, w.caseClass, w.caseMask, kLowerCase);
+  if (!changed) return kSpellCorrect;
+  ApplyCapitalisation(request.prefixText, p.caseClass, p.caseMask, kLowerCase);
+  ApplyCapitalisation(request.suffixText, s.caseClass, s.caseMask, kLowerCase);
+  lookup.prefixCase = p;
+  lookup.suffixCase = s;
+  if (request.language == kLanguageFrench && (request.variant & 0x80))
+    FoldAccents(lowerCore, kFoldCapitalsAndCircumflexes);
+  request.checkInfo2 |= kCheck2Corrected;
+  SetCorrection(lowerCore, request);
+  return kSpellCorrected;
+}
+
 }  // namespace
 
 int16_t CheckAfterLookUp(std::string_view word, SpellRequest& request) {
@@ -208,6 +279,11 @@ int16_t CheckAfterLookUp(std::string_view word, SpellRequest& request) {
         return ij;
     }
   }
+  const bool split = !request.prefixText.empty() || !request.suffixText.empty();
+  if (split && !(request.checkInfo & kCheckDoubtful)) {
+    const int16_t parts = CheckSplitCapitalisation(request);
+    return parts != kSpellCorrect ? parts : answer;
+  }
   const bool corrected = lookup.source & kSourceCorrected;
   const bool periodCorrection = (request.checkInfo2 & kCheck2Corrected) && request.trailingPeriod;
   const std::string_view subject =
@@ -227,7 +303,7 @@ int16_t CheckWordParts(std::string_view text, char separator, SpellRequest& requ
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find(separator, start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string part = LowerCased(text.substr(start, end - start));
+    const std::string part = LowerCaseCopy(text.substr(start, end - start));
     std::string given = part;
     const BreakMask partMask =
         BreakMask{start < 64 ? whole.caseMask.bits << start : 0}.FirstPositions(part.size());
@@ -301,7 +377,11 @@ int16_t CheckWordDecision(SpellRequest& request) {
     request.analysisState->compoundFlags = 0;
     request.analysisState->correctionFlags = 0;
   }
-  int16_t first = LookUpWord(request.word, request);
+  // Compound dictionaries answer through their analysis; dictionaries with word forms have
+  // answered during the preparation.
+  int16_t first = state.has(Section::kAnalysis2)   ? CheckCompound(request)
+                  : state.has(Section::kAnalysis1) ? lookup.formsResult
+                                                   : LookUpWord(request.word, request);
   if (!Found(first) && request.edgeFlags[kLeadingApostrophe] &&
       (request.language == kLanguageEnglish || request.language == kLanguageDutch)) {
     const std::string withApostrophe = "'" + request.word;
@@ -313,6 +393,8 @@ int16_t CheckWordDecision(SpellRequest& request) {
     }
   }
   if (Found(first)) {
+    if (request.language == kLanguageScandinavian13 && !request.hyphenate)
+      (void)CheckAlternateForm(request);
     if (request.language == kLanguageFrench && (request.variant & 0x80) && request.wordStart >= 0) {
       const uint8_t c = static_cast<uint8_t>(request.word.empty() ? 0 : request.word[0]);
       if (lookup.caseMask.Test(0) &&

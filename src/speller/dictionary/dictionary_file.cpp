@@ -13,24 +13,24 @@ DictionaryFile::DictionaryFile(DictionaryFile&& other) noexcept
 
 DictionaryFile& DictionaryFile::operator=(DictionaryFile&& other) noexcept {
   if (this != &other) {
-    Close();
+    CloseFile();
     descriptor_ = std::exchange(other.descriptor_, -1);
   }
   return *this;
 }
 
-bool DictionaryFile::Open(const std::string& path) {
-  Close();
+bool DictionaryFile::OpenFileByName(const std::string& path) {
+  CloseFile();
   if (path.empty()) return false;
   descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   return descriptor_ >= 0;
 }
 
-void DictionaryFile::Close() {
+void DictionaryFile::CloseFile() {
   if (descriptor_ >= 0) ::close(std::exchange(descriptor_, -1));
 }
 
-bool DictionaryFile::Seek(uint64_t offset) {
+bool DictionaryFile::SeekFile(uint64_t offset) {
   return is_open() && ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 

@@ -15,14 +15,14 @@ class DictionaryFile {
   DictionaryFile& operator=(const DictionaryFile&) = delete;
   DictionaryFile(DictionaryFile&& other) noexcept;
   DictionaryFile& operator=(DictionaryFile&& other) noexcept;
-  ~DictionaryFile() { Close(); }
+  ~DictionaryFile() { CloseFile(); }
 
   // Opens the file read-only; an empty name opens nothing.
-  [[nodiscard]] bool Open(const std::string& path);
-  void Close();
+  [[nodiscard]] bool OpenFileByName(const std::string& path);
+  void CloseFile();
   bool is_open() const { return descriptor_ >= 0; }
 
-  [[nodiscard]] bool Seek(uint64_t offset);
+  [[nodiscard]] bool SeekFile(uint64_t offset);
   // One read that must deliver every byte.
   [[nodiscard]] bool ReadDirect(std::span<uint8_t> buffer);
   // Reads in pieces of at most 1024 bytes until the buffer is full, a piece comes short or a read

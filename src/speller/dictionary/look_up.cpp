@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/scope_guard.h"
 #include "speller/accent_fold.h"
 #include "speller/character_classes.h"
 #include "speller/check/add_suggestion.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/dictionary/prefix_table.h"
 #include "speller/dictionary/prepare_word.h"
+#include "speller/forms/affixes.h"
 #include "speller/hyphen/command.h"
 #include "speller/spell_request.h"
 #include "speller/suggest/letter_words.h"
@@ -90,13 +92,18 @@ bool TakeFoundEntry(const PageRecord& record, SpellRequest& request) {
       if (!(flags & kEntryWrong)) entry.flags |= 0x40;
       entry.breaks.Set((d & 0x1F) - 1u);
       request.breakMask.SetFirst(entry.breaks.first());
+    } else if (!(d & 0x20) && (d & 0x1F)) {
+      entry.classCode = d & 0x1F;
     }
+  }
+  if (state.has(Section::kAnalysis1)) {
+    lookup.entryClassByte = record.beforeDialect();
+    (void)DecodeEntryClasses(entry.info, request);
   }
   if (lookup.entryCount < kMostFoundEntries) lookup.entries[lookup.entryCount++] = entry;
   if (lookup.entryCount == 1) lookup.entryFlags = flags;
-  if (state.has(Section::kAnalysis1)) {
-    lookup.entryClassByte = record.beforeDialect();
-  } else if (request.language == kLanguageEnglish && !state.has(Section::kAnalysis2)) {
+  if (!state.has(Section::kAnalysis1) && request.language == kLanguageEnglish &&
+      !state.has(Section::kAnalysis2)) {
     lookup.articleByte = record.beforeDialect();
   }
   if (record.capitals.caseClass == lookup.wordClass &&
@@ -243,7 +250,13 @@ int16_t LookUpInPages(std::string_view word, SpellRequest& request) {
   const DictionaryState& state = *request.dictionaryState;
   if (word.size() > state.longestWord || state.pageCount == 0) return kSpellNotFound;
   const PageRange pages = FindPages(PageKey(word, 0, state.keyLength, ' '), state);
-  const int16_t found = ScanPages(word, pages, request);
+  // A look-up is a check whatever command asks for it: the split step looks up its parts.
+  int16_t found;
+  {
+    const ScopedValue checking(request.function,
+                               IsCheck(request) ? request.function : int16_t{SF_CHECK});
+    found = ScanPages(word, pages, request);
+  }
   if (found != kSpellCorrect) return found;
   if (request.hyphenate && !(request.lookupState->entryFlags & kEntryWrong))
     (void)HyphenateIntoRequest(word, request);
@@ -484,7 +497,7 @@ int16_t ListLetterWords(std::string_view word, SpellRequest& request) {
     const std::string high = PageKey(std::string(1, *largest), 0, state.keyLength, '\xFF');
     if (ScanPages(word, FindPagesBetween(low, high, state), request) == kSpellError)
       return kSpellError;
-  } else if (ScanLetterKeys(word, request) == kSpellError) {
+  } else if (CollectLetterKeys(word, request) == kSpellError) {
     return kSpellError;
   }
   return request.suggestionCount > 0 ? kSpellCorrect : kSpellNotFound;

@@ -119,7 +119,7 @@ int16_t ReadDictionaryHeader(std::span<const uint8_t> header, SpellRequest& requ
     return kSpellError;
   }
   const uint64_t sectionsAt = uint64_t{state.pageSize} * (state.headerPages + state.pageCount);
-  if (!state.file.Seek(sectionsAt)) {
+  if (!state.file.SeekFile(sectionsAt)) {
     request.openStatus |= kOpenSeekError;
     return kSpellError;
   }
@@ -152,7 +152,7 @@ int16_t OpenMainDictionary(SpellRequest& request) {
   request.lookupState.reset();
   request.analysisState.reset();
   DictionaryFile file;
-  if (!file.Open(request.mainPath)) {
+  if (!file.OpenFileByName(request.mainPath)) {
     request.openStatus |= kOpenFileNotOpened;
     return kSpellError;
   }
@@ -183,7 +183,7 @@ int16_t OpenMainDictionary(SpellRequest& request) {
   state.file = std::move(file);
   request.result = ReadDictionaryHeader(header, request);
   if (request.result != 0) return kSpellError;
-  if (!state.file.Seek(kPageAreaStart)) {
+  if (!state.file.SeekFile(kPageAreaStart)) {
     request.openStatus |= kOpenSeekError;
     return kSpellError;
   }
@@ -221,7 +221,7 @@ std::shared_ptr<const DecodedPage> LoadPage(DictionaryState& state, size_t page)
   if (page >= state.pageCount) return nullptr;
   if (auto decoded = state.decodedPages[page]) return decoded;
   if (state.currentPage != static_cast<int32_t>(page)) {
-    if (!state.file.Seek(kPageAreaStart + uint64_t{page} * state.pageSize) ||
+    if (!state.file.SeekFile(kPageAreaStart + uint64_t{page} * state.pageSize) ||
         !state.file.ReadDirect(state.pageBuffer)) {
       state.currentPage = -1;
       return nullptr;

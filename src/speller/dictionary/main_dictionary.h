@@ -67,6 +67,7 @@ struct DictionaryState {
   uint16_t codeWidth = 0;  // W
   uint16_t codeLimit = 0;  // codes above it stand for pairs of codes
   uint8_t optionByte = 0;
+  uint8_t workingFlags = 0;
   DictionaryFile file;
   std::array<std::vector<uint8_t>, kSectionCount> sections;
   std::vector<uint8_t> workArea;

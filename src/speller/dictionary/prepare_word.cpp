@@ -1,7 +1,10 @@
 #include "speller/dictionary/prepare_word.h"
 
+#include "speller/accent_fold.h"
+#include "speller/capitalisation.h"
 #include "speller/character_classes.h"
 #include "speller/dictionary/main_dictionary.h"
+#include "speller/forms/affixes.h"
 #include "speller/spell_request.h"
 
 namespace crv {
@@ -84,6 +87,30 @@ void KeepApostrophes(std::string_view text, WordEdges& edges, const SpellRequest
     --edges.start;
 }
 
+// Step 8: the word-form rules, and the word narrowed to what they leave of it.
+void RunWordForms(const std::string& given, SpellRequest& request) {
+  LookupState& lookup = *request.lookupState;
+  if (request.language == kLanguageFrench && (request.variant & 0x80)) {
+    for (const char c : given) {
+      const uint8_t u = static_cast<uint8_t>(c);
+      if (IsUpperLetter(u) && IsVowel(u) && FoldedLetter(u)) return;
+    }
+  }
+  lookup.formsResult = CheckWordForms(request.word, request);
+  if (lookup.formsResult == kSpellDoubtful) lookup.source |= kSourceDoubtful;
+  const size_t prefix = std::min(request.prefixText.size(), given.size());
+  const size_t suffix = std::min(request.suffixText.size(), given.size() - prefix);
+  if (prefix == 0 && suffix == 0) return;
+  lookup.prefixCase = CapitalisationPattern(std::string_view(given).substr(0, prefix));
+  lookup.suffixCase = CapitalisationPattern(std::string_view(given).substr(given.size() - suffix));
+  const std::string core = given.substr(prefix, given.size() - prefix - suffix);
+  const Capitalisation capitals = CapitalisationPattern(core);
+  lookup.wordClass = capitals.caseClass;
+  lookup.caseMask = capitals.caseMask;
+  if (request.word.size() >= prefix + suffix)
+    request.word = request.word.substr(prefix, request.word.size() - prefix - suffix);
+}
+
 }  // namespace
 
 int16_t PrepareWord(std::string_view text, SpellRequest& request) {
@@ -108,11 +135,11 @@ int16_t PrepareWord(std::string_view text, SpellRequest& request) {
         request.checkInfo2 |= kCheck2Corrected;
         ClearSuggestions(request);
         (void)AddSuggestion("I", request);
-        request.word = "i";
+        request.word.assign(1, 'i');
         return kSpellNothingToCheck;
       }
       if ((edges.flags & kEdgeTrailingPeriod) || edges.flags == 0 || core.size() < 1) {
-        request.word = LowerCased(core);
+        request.word = LowerCaseCopy(core);
         return kSpellNothingToCheck;
       }
     }
@@ -187,6 +214,12 @@ int16_t PrepareWord(std::string_view text, SpellRequest& request) {
   if ((request.function == SF_CHECK && onlyWildcards) ||
       (request.function == SF_MATCH && lookup.wildcardCount > 0))
     return kSpellOnlyWildcards;
+  lookup.formsResult = kSpellNotFound;
+  request.prefixText.clear();
+  request.suffixText.clear();
+  if (request.function == SF_CHECK && dictionary.has(Section::kAnalysis1) &&
+      lookup.wildcardCount == 0)
+    RunWordForms(given, request);
   if (!lookup.givenBreaks.empty()) request.wordInfo |= kWordHadBreakMarks;
   if (lookup.letterCount <= 1 && lookup.wildcardCount == 0) return kSpellNothingToCheck;
   return kSpellNotFound;
@@ -194,7 +227,7 @@ int16_t PrepareWord(std::string_view text, SpellRequest& request) {
 
 bool CheckOrdinalSuffix(std::string_view word, std::string& correction) {
   correction.clear();
-  const std::string lower = LowerCased(word);
+  const std::string lower = LowerCaseCopy(word);
   size_t digits = 0;
   while (digits < lower.size() && lower[digits] >= '0' && lower[digits] <= '9') ++digits;
   if (digits == 0 || lower.size() != digits + 2) return false;

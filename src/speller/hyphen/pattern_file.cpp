@@ -32,7 +32,7 @@ uint16_t At(std::span<const uint8_t> bytes, size_t offset) {
 
 int16_t Refuse(HyphenationBlock& block, uint8_t reason) {
   block.resourceFlags |= reason;
-  block.dictionary->file.Close();
+  block.dictionary->file.CloseFile();
   return 8;
 }
 
@@ -98,7 +98,7 @@ uint32_t HyphenationDictionary::Pattern(size_t code) const {
 
 int16_t LoadHyphenationDictionary(HyphenationBlock& block) {
   HyphenationDictionary& d = *block.dictionary;
-  if (!d.file.Open(block.dictionaryPath)) {
+  if (!d.file.OpenFileByName(block.dictionaryPath)) {
     block.resourceFlags |= kResourceNotOpened;
     return 8;
   }
@@ -109,7 +109,7 @@ int16_t LoadHyphenationDictionary(HyphenationBlock& block) {
     return Refuse(block, kResourceBadHeader);
   d.mode = header[kModeAt];
   const uint64_t tablesAt = kHyphenationBlockSize * (1 + uint64_t{At(header, kTablesAt)});
-  if (!d.file.Seek(tablesAt)) return Refuse(block, kResourceSeekFailed);
+  if (!d.file.SeekFile(tablesAt)) return Refuse(block, kResourceSeekFailed);
   std::array<uint8_t, kTableHeaderSize> tableHeader{};
   if (!d.file.ReadDirect(tableHeader)) return Refuse(block, kResourceReadFailed);
   if (!TakeTableHeader(tableHeader, d)) return Refuse(block, kResourceBadHeader);
@@ -120,7 +120,7 @@ int16_t LoadHyphenationDictionary(HyphenationBlock& block) {
   } catch (const std::bad_alloc&) {
     return Refuse(block, kResourceOutOfMemory);
   }
-  if (!d.file.Seek(tablesAt)) return Refuse(block, kResourceSeekFailed);
+  if (!d.file.SeekFile(tablesAt)) return Refuse(block, kResourceSeekFailed);
   for (size_t at = 0; at < d.tables.size(); at += kReadPiece) {
     const auto piece = std::span(d.tables).subspan(at, std::min(kReadPiece, d.tables.size() - at));
     if (!d.file.ReadExact(piece)) return Refuse(block, kResourceReadFailed);
@@ -213,7 +213,7 @@ int16_t LookupExceptionPages(std::string_view word, HyphenationBlock& block) {
     if (n >= d.pages.size()) return nullptr;
     if (d.pages[n].empty()) {
       std::vector<uint8_t> bytes(kHyphenationBlockSize);
-      if (!d.file.Seek(kHyphenationBlockSize * (1 + uint64_t{n})) || !d.file.ReadDirect(bytes))
+      if (!d.file.SeekFile(kHyphenationBlockSize * (1 + uint64_t{n})) || !d.file.ReadDirect(bytes))
         return nullptr;
       ++d.pageReads;
       d.pages[n] = std::move(bytes);

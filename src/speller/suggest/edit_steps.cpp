@@ -5,6 +5,7 @@
 
 #include "speller/character_classes.h"
 #include "speller/check/decision.h"
+#include "speller/forms/affixes.h"
 #include "speller/spell_request.h"
 #include "speller/user/word_list.h"
 
@@ -84,7 +85,8 @@ int16_t SuggestFromUserLists(std::string_view variant, SpellRequest& request) {
       continue;
     for (size_t v = 0; v < static_cast<size_t>(list->variantCount); ++v) {
       if (list->variantExclude[v]) continue;
-      std::string spelling = LowerCased(variant);
+      if (CheckElision(variant, request) != kSpellCorrect) return kSpellNotFound;
+      std::string spelling = LowerCaseCopy(variant);
       ApplyCapitalisation(spelling, list->variantCase[v], list->variantCaseMask[v],
                           request.lookupState->wordClass);
       any |= AddSuggestion(spelling, request) == kSpellCorrect;

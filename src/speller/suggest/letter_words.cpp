@@ -15,8 +15,8 @@ namespace {
 constexpr size_t kMostLetterKeys = 499;
 
 // Scans the page ranges of the collected keys, each page once.
-int16_t ScanKeyPages(std::string_view word, std::vector<Prefix>& keys, size_t& nextPage,
-                     SpellRequest& request) {
+int16_t ScanLetterKeys(std::string_view word, std::vector<Prefix>& keys, size_t& nextPage,
+                       SpellRequest& request) {
   DictionaryState& state = *request.dictionaryState;
   for (const Prefix& key : keys) {
     const std::string text(key.begin(), key.begin() + static_cast<ptrdiff_t>(PrefixLength(key)));
@@ -45,7 +45,7 @@ bool HasLetterSupply(std::string_view candidate, const SpellRequest& request) {
   return true;
 }
 
-int16_t ScanLetterKeys(std::string_view word, SpellRequest& request) {
+int16_t CollectLetterKeys(std::string_view word, SpellRequest& request) {
   const DictionaryState& state = *request.dictionaryState;
   const auto& counts = state.letterCounts;
   std::vector<Prefix> keys;
@@ -63,7 +63,7 @@ int16_t ScanLetterKeys(std::string_view word, SpellRequest& request) {
             if (++used[key[i]] > counts[key[i]]) return true;
         }
         if (keys.size() >= kMostLetterKeys &&
-            ScanKeyPages(word, keys, nextPage, request) != kSpellCorrect) {
+            ScanLetterKeys(word, keys, nextPage, request) != kSpellCorrect) {
           result = kSpellError;
           return false;
         }
@@ -71,7 +71,7 @@ int16_t ScanLetterKeys(std::string_view word, SpellRequest& request) {
         return true;
       });
   if (result == kSpellError) return result;
-  return ScanKeyPages(word, keys, nextPage, request);
+  return ScanLetterKeys(word, keys, nextPage, request);
 }
 
 }  // namespace crv

@@ -13,6 +13,6 @@ bool HasLetterSupply(std::string_view candidate, const SpellRequest& request);
 
 // Walks the prefix table for the beginnings that the word's letters can build and scans their
 // pages; answers 10, or 8 when the suggestion list filled.
-int16_t ScanLetterKeys(std::string_view word, SpellRequest& request);
+int16_t CollectLetterKeys(std::string_view word, SpellRequest& request);
 
 }  // namespace crv

@@ -7,6 +7,7 @@
 
 #include "speller/character_classes.h"
 #include "speller/check/add_suggestion.h"
+#include "speller/check/analysis.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/spell_request.h"
@@ -73,7 +74,7 @@ class CandidateList {
   std::vector<Prefix> prefixes_;
 };
 
-void LeadTranspositions(const SpellRequest& request, CandidateList& list) {
+void GenerateLeadTranspositions(const SpellRequest& request, CandidateList& list) {
   const Letters w{request.word};
   WalkPrefixes(
       *request.dictionaryState,
@@ -102,7 +103,8 @@ void LeadTranspositions(const SpellRequest& request, CandidateList& list) {
       });
 }
 
-void LeadEdits(const SuggestionRule& rule, const SpellRequest& request, CandidateList& list) {
+void GenerateLeadEdits(const SuggestionRule& rule, const SpellRequest& request,
+                       CandidateList& list) {
   const Letters w{request.word};
   const uint8_t m = rule.mode;
   WalkPrefixes(
@@ -191,7 +193,7 @@ AllowedLead PairLead(const LeadMatches& lead, const SpellRequest& request) {
   return allowed;
 }
 
-void PairGenerator(const SuggestionRule& rule, const SpellRequest& request, CandidateList& list) {
+void GeneratePairs(const SuggestionRule& rule, const SpellRequest& request, CandidateList& list) {
   const LeadMatches lead = MatchesAtLead(request);
   const Letters w{request.word};
   AllowedLead allowed = PairLead(lead, request);
@@ -241,6 +243,20 @@ void PairGenerator(const SuggestionRule& rule, const SpellRequest& request, Cand
       });
 }
 
+// Types 3, 6 and 8 share one walk; the type decides which beginnings its matches allow.
+void GeneratePairSubstitutions(const SuggestionRule& rule, const SpellRequest& request,
+                               CandidateList& list) {
+  GeneratePairs(rule, request, list);
+}
+void GenerateVowelStarts(const SuggestionRule& rule, const SpellRequest& request,
+                         CandidateList& list) {
+  GeneratePairs(rule, request, list);
+}
+void GenerateSwappedPairs(const SuggestionRule& rule, const SpellRequest& request,
+                          CandidateList& list) {
+  GeneratePairs(rule, request, list);
+}
+
 bool LastCharactersAgree(std::string_view a, std::string_view b, size_t count) {
   if (a.size() < count || b.size() < count) return false;
   return a.substr(a.size() - count) == b.substr(b.size() - count);
@@ -266,7 +282,9 @@ bool Similar(const PageRecord& record, const SuggestionRule& rule, const SpellRe
                           rule.type == 4) == 10;
 }
 
-// Scans the pages of the candidate beginnings for words close to the word; each page once.
+}  // namespace
+
+// Each page is scanned once for all the candidates it holds.
 int16_t ScanCandidates(const std::vector<Prefix>& candidates, const SuggestionRule& rule,
                        SpellRequest& request) {
   DictionaryState& state = *request.dictionaryState;
@@ -298,6 +316,8 @@ int16_t ScanCandidates(const std::vector<Prefix>& candidates, const SuggestionRu
   return kSpellCorrect;
 }
 
+namespace {
+
 // Step 5: the rule as this word and this language use it.
 void AdjustRule(SuggestionRule& rule, size_t index, const SpellRequest& request) {
   if ((request.suggestionCount > 0 || request.word.size() < 9) && rule.wordTest[2] == 2)
@@ -322,15 +342,24 @@ bool SkipsRule(const SuggestionRule& rule, size_t length) {
 
 }  // namespace
 
+std::optional<SuggestionRule> FirstRuleOfType(const SpellRequest& request, uint8_t type) {
+  const DictionaryState& state = *request.dictionaryState;
+  for (size_t i = 0; i < state.ruleCount; ++i) {
+    const SuggestionRule rule = ReadRule(state, i);
+    if (rule.type == type) return rule;
+  }
+  return std::nullopt;
+}
+
 std::vector<Prefix> GenerateCandidates(const SuggestionRule& rule, const SpellRequest& request) {
   CandidateList list(rule, request);
   switch (rule.type) {
-    case 1: LeadTranspositions(request, list); break;
+    case 1: GenerateLeadTranspositions(request, list); break;
     case 2:
-    case 7: LeadEdits(rule, request, list); break;
-    case 3:
-    case 6:
-    case 8: PairGenerator(rule, request, list); break;
+    case 7: GenerateLeadEdits(rule, request, list); break;
+    case 3: GeneratePairSubstitutions(rule, request, list); break;
+    case 6: GenerateVowelStarts(rule, request, list); break;
+    case 8: GenerateSwappedPairs(rule, request, list); break;
     default: break;
   }
   return list.Take();
@@ -380,7 +409,9 @@ int16_t SuggestByRules(SpellRequest& request) {
     const int16_t before = request.suggestionCount;
     if (rule.type == 5) {
       (void)SuggestFromAlternates(request);
-    } else if (rule.type != 4) {
+    } else if (rule.type == 4) {
+      if (request.language != kLanguageEnglish) (void)SuggestFromAnalysis(word, request);
+    } else {
       const auto candidates = GenerateCandidates(rule, request);
       if (ScanCandidates(candidates, rule, request) == kSpellError) return kSpellNotFound;
     }

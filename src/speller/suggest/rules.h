@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "speller/dictionary/prefix_table.h"
@@ -28,5 +29,12 @@ struct SuggestionRule {
 std::vector<Prefix> GenerateCandidates(const SuggestionRule& rule, const SpellRequest& request);
 // Rule type 5: the word's alternate from the alternates table; 10 when one was added.
 int16_t SuggestFromAlternates(SpellRequest& request);
+
+// The first rule of the type in the table, if there is one.
+std::optional<SuggestionRule> FirstRuleOfType(const SpellRequest& request, uint8_t type);
+// Scans the pages of the candidate beginnings for words that pass the rule; 8 when the list is
+// full, 11 when a page could not be read.
+int16_t ScanCandidates(const std::vector<Prefix>& candidates, const SuggestionRule& rule,
+                       SpellRequest& request);
 
 }  // namespace crv

@@ -69,7 +69,7 @@ void EvictUserWords(UserDictRequest& request, size_t needed) {
     }
     const uint8_t attribute = EntryAttribute(table, offset);
     const auto plain = StripBreakMarks(EntryWord(table, offset), mark);
-    const int32_t slot = SlotOfEntry(table, offset, HashWord(LowerCased(plain.text)));
+    const int32_t slot = SlotOfEntry(table, offset, HashWord(LowerCaseCopy(plain.text)));
     if (slot < 0) break;
     const size_t size = NextEntry(table, offset) - offset;
     request.evicted.push_back(static_cast<char>(attribute));
@@ -100,7 +100,7 @@ int16_t Add(UserDictRequest& request) {
     return Fail(request, Detail::kTooManyVariants);
   if (free < 0 || IsFull(table, marked.size())) return Fail(request, Detail::kListFull);
   const WordHash hash =
-      HashWord(LowerCased(StripBreakMarks(request.word, BreakMark(request)).text));
+      HashWord(LowerCaseCopy(StripBreakMarks(request.word, BreakMark(request)).text));
   const uint8_t attribute = static_cast<uint8_t>(
       kEntryMark | (request.excludeNew ? kExcludeFlag : 0) | (request.attribute & kLanguageBits));
   AppendUserEntry(table, static_cast<size_t>(free), hash.key(), attribute, marked);
@@ -185,7 +185,7 @@ int16_t Match(UserDictRequest& request, int attribute) {
     const auto bounds = PrepareWordPattern(request.word);
     table.matchMin = static_cast<uint16_t>(bounds.minLength);
     table.matchMax = static_cast<uint16_t>(bounds.maxLength);
-    table.pattern = NormalizeWildcards(LowerCased(request.word));
+    table.pattern = NormalizeWildcards(LowerCaseCopy(request.word));
     table.resumeOffset = 0;
     table.entriesLeft = table.wordCount;
   }
@@ -200,7 +200,7 @@ int16_t Match(UserDictRequest& request, int attribute) {
     if ((language != 0 && language != attribute) || (entry & kExcludeFlag)) continue;
     const auto plain = StripBreakMarks(EntryWord(table, table.resumeOffset), mark);
     if (plain.text.size() < table.matchMin || plain.text.size() > table.matchMax) continue;
-    if (!MatchWildcard(LowerCased(plain.text), table.pattern)) continue;
+    if (!MatchWildcard(LowerCaseCopy(plain.text), table.pattern)) continue;
     if (request.matchCount >= static_cast<int16_t>(kMostMatches) ||
         table.matchBytes + plain.text.size() + 4 > kMatchTextSize)
       break;
@@ -247,7 +247,7 @@ int16_t FindUserWord(UserDictRequest& request, int32_t* exactSlot, int32_t* free
   request.variantCount = 0;
   request.exactIndex = -1;
   int32_t exact = -1, free = -1;
-  const WordHash hash = HashWord(LowerCased(given.text));
+  const WordHash hash = HashWord(LowerCaseCopy(given.text));
   SlotProbe probe(table, hash);
   for (size_t tries = 0; tries < table.probeLimit; ++tries, probe.Next()) {
     const size_t slot = probe.slot();

@@ -162,7 +162,7 @@ bool RebuildSlotIndex(UserWordTable& table, char breakMark) {
   std::vector<uint8_t> keys(table.keys.size(), 0);
   for (size_t offset = 0; offset < table.bytesUsed; offset = NextEntry(table, offset)) {
     const auto plain = StripBreakMarks(EntryWord(table, offset), breakMark);
-    const WordHash hash = HashWord(LowerCased(plain.text));
+    const WordHash hash = HashWord(LowerCaseCopy(plain.text));
     SlotProbe probe(table, hash);
     bool placed = false;
     for (size_t tries = 0; tries < table.probeLimit && !placed; ++tries, probe.Next()) {

@@ -68,6 +68,7 @@ void DeleteRunRange(std::vector<TextRun>& runs, int32_t from, int32_t to, int32_
 void InsertRuns(std::vector<TextRun>& runs, int32_t& capacity, int32_t newLength,
                 std::span<const TextRun> inserted, int32_t insertedLength, int32_t at);
 void ShiftRuns(std::vector<TextRun>& runs, int32_t from, int32_t delta);
+std::vector<TextRun> CopyRuns(std::span<const TextRun> source, int32_t length);
 std::vector<TextRun> ExtractRuns(std::span<const TextRun> runs, int32_t from, int32_t to);
 inline int32_t RunArrayBytes(int32_t count) { return 8 * count; }
 void GrowCapacity(int32_t& capacity, int64_t needed, int32_t increment);
@@ -76,6 +77,7 @@ void GrowCapacity(int32_t& capacity, int64_t needed, int32_t increment);
 void DeleteItems(std::vector<TextItem>& items, int32_t from, int32_t to);
 void InsertItems(std::vector<TextItem>& items, int32_t& capacity, std::span<const TextItem> source,
                  int32_t at);
+std::vector<TextItem> CopyItems(const std::vector<TextItem>& source);
 std::vector<TextItem> ExtractItems(const std::vector<TextItem>& items, int32_t from, int32_t to);
 struct ItemInfo {
   uint16_t code = 0;
@@ -115,6 +117,9 @@ bool IntersectTextRect(const Box& a, const Box& b, Box& result);
 bool PointInTextRect(const Box& box, int32_t x, int32_t y);
 TabStopEntry FindTabStop(TextEngine& engine, FormatHandle format, int32_t position);
 void FormatTabLeader(TextEngine& engine, FormatHandle format, uint16_t& leader, uint8_t& kind);
+uintptr_t FormatFontRecord(TextEngine& engine, FormatHandle format);
+int32_t FormatFirstIndent(TextEngine& engine, FormatHandle format);
+int32_t FormatIndent(TextEngine& engine, FormatHandle format);
 int32_t FormatFontSize(TextEngine& engine, FormatHandle format);
 int32_t FormatLineValue(TextEngine& engine, FormatHandle format);
 int32_t FormatIndentSum(TextEngine& engine, FormatHandle format);
@@ -135,8 +140,8 @@ TextParagraph* SplitParagraph(TextEngine& engine, TextParagraph* paragraph, int3
 void JoinParagraphs(TextEngine& engine, TextParagraph* first, TextParagraph* second,
                     int32_t& index);
 void UnifyParagraphFormats(TextEngine& engine, TextParagraph* paragraph);
-void AppendParagraphItems(TextEngine& engine, TextParagraph* paragraph, const TextParagraph& other,
-                          int32_t& index);
+void AppendParagraph(TextEngine& engine, TextParagraph* paragraph, const TextParagraph& other,
+                     int32_t& index);
 
 // ---- Plain text and sources.
 using ByteReader = FunctionRef<bool(uint8_t& byte)>;
@@ -149,6 +154,8 @@ int16_t ImportPlainText(TextEngine& engine, TextParagraph** text, FormatHandle f
 int16_t ExportPlainText(TextEngine& engine, TextParagraph* text, std::vector<uint8_t>& block,
                         bool lastSeparator);
 void ParagraphToSource(TextSource& source, const TextParagraph& paragraph);
+void ParagraphFromSource(TextEngine& engine, const TextSource& source, size_t& at, size_t& run,
+                         TextParagraph& paragraph);
 int16_t BuildChainFromSource(TextEngine& engine, TextParagraph** first, const TextSource& source);
 
 // ---- Chains.
@@ -165,6 +172,10 @@ void ClearPositionsOf(TextEngine& engine, TextParagraph* paragraph);
 TextLine* CreateLine(TextEngine& engine, TextParagraph* paragraph, TextFrame* frame,
                      TextLine* previous);
 void DestroyLine(TextEngine& engine, TextLine* line);
+// Copies the record, keeping the destination's links.
+void CopyLineRecord(TextLine& destination, const TextLine& source);
+TextLine* CloneLine(TextEngine& engine, const TextLine& line, TextLine* previous);
+bool LineIsLastOfParagraph(const TextLine& line);
 void UnlinkLine(TextEngine& engine, TextLine* line);
 TextLine* PreviousLine(const TextLine* line);
 TextLine* NextLine(const TextLine* line);
@@ -178,6 +189,9 @@ Box LineBox(const TextLine& line);
 int32_t LineCount(const TextFrame* frame);
 
 // ---- Update list.
+void InitUpdateList(TextEngine& engine);
+void FreeUpdateList(TextEngine& engine);
+std::span<LineInfo> ReserveLineInfo(TextEngine& engine, size_t count);
 void ResetUpdateList(TextEngine& engine);
 int16_t SetUpdateEntry(TextEngine& engine, TextFrame* frame);
 void EndUpdateList(TextEngine& engine);
@@ -203,8 +217,8 @@ void JustifyLine(TextEngine& engine);
 bool DistributeSpaces(std::vector<TextItem>& items, int32_t first, int32_t end, int32_t total);
 int32_t ItemAdvance(TextEngine& engine, const TextItem& item);
 void CommitPending(ComposerState& composer);
-int32_t HyphenPointsFor(TextEngine& engine, int32_t start, int32_t end,
-                        std::vector<std::pair<uint16_t, uint16_t>>& points);
+int32_t FindHyphenPoints(TextEngine& engine, int32_t start, int32_t end,
+                         std::vector<std::pair<uint16_t, uint16_t>>& points);
 
 // ---- Vertical placement.
 int16_t PlaceLinesInFrame(TextEngine& engine, TextFrame* frame);
@@ -215,6 +229,9 @@ int16_t PlaceWithHeight(TextEngine& engine, TextFrame* frame, int32_t height);
 // ---- Flow.
 int16_t RecomposeChain(TextEngine& engine, TextFrame* frame, TextParagraph* paragraph);
 int16_t RecomposeFrameChain(TextEngine& engine, TextFrame* frame);
+// With neither a frame nor a paragraph, the position's paragraph is recomposed.
+int16_t RecomposeFrom(TextEngine& engine, TextFrame* frame, TextParagraph* paragraph,
+                      const TextPosition* position);
 TextParagraph* MarkFrameParagraphs(TextFrame* frame);
 int16_t RecomposeAndReport(TextEngine& engine, TextFrame* frame, const FrameUpdate** updates);
 void RecomposeMarked(TextEngine& engine);
@@ -228,6 +245,26 @@ int16_t UnlinkFrame(TextEngine& engine, TextFrame* frame);
 int16_t DeleteFrame(TextEngine& engine, TextFrame* frame);
 int16_t DuplicateFrame(TextEngine& engine, TextFrame* frame, uintptr_t hostData, TextFrame** copy);
 int16_t SplitChainAt(TextEngine& engine, TextFrame* frame, TextFrame* next);
+void ClearModeBits(TextFrame* frame, uint16_t bits);
+bool SetWidthHeight(TextFrame* frame, int32_t width, int32_t height);
+bool SetWidthOnly(TextFrame* frame, int32_t width);
+bool SetHeightOnly(TextFrame* frame, int32_t height);
+// Takes the size a frame's mode lets it take; true when that is to be recomposed.
+bool SetFrameSize(TextFrame* frame, int32_t width, int32_t height);
+int16_t SetFrameRegion(TextEngine& engine, TextFrame* frame, const SpanRegion* region);
+std::unique_ptr<SpanRegion> TakeFrameRegion(TextEngine& engine, TextFrame* frame);
+std::unique_ptr<SpanRegion> CopyFrameRegion(const TextFrame& frame);
+int16_t ClearFrameRegion(TextEngine& engine, TextFrame* frame);
+int16_t DuplicateFrameWithText(TextEngine& engine, TextFrame* frame, uintptr_t hostData,
+                               TextFrame** copy);
+int16_t DuplicateFrameShape(TextEngine& engine, TextFrame* frame, uintptr_t hostData,
+                            TextFrame** copy);
+int16_t DestroyFrame(TextEngine& engine, TextFrame* frame);
+int16_t SplitOffFrame(TextEngine& engine, TextFrame** frame);
+// Index 0 is the paragraph start (code 18); flags 2 there and past the end.
+ItemInfo ItemInfoAt(TextEngine& engine, const TextParagraph& paragraph, int32_t index,
+                    uint8_t& flags);
+uint16_t ItemCodeAt(const TextParagraph& paragraph, int32_t index);
 int32_t LineIndexOfPosition(const TextEngine& engine, const TextPosition& position);
 void LinesBox(TextFrame* frame, FrameUpdate& range);
 bool DeleteParagraphItems(TextEngine& engine, TextParagraph* paragraph, int32_t start, int32_t end);
@@ -245,6 +282,7 @@ void ReleaseParagraphLines(TextEngine& engine, TextParagraph* paragraph);
 
 // ---- Drawing.
 int16_t DrawLine(TextEngine& engine, TextLine& line, void* context, uint16_t direction);
+int16_t DrawLineThroughHost(TextEngine& engine, TextLine& line, void* context);
 uint16_t MapCharToItem(uint16_t character);
 uint16_t ItemDisplayChar(uint16_t code);
 void InvertLineRange(TextEngine& engine, TextLine& line, const TextCaret* from, const TextCaret* to,
@@ -267,22 +305,73 @@ struct LineHit {
 LineHit HitTestLine(TextEngine& engine, TextLine& line, int32_t x, int32_t y);
 int32_t CaretX(TextEngine& engine, TextLine& line, int32_t index, bool afterBreak);
 bool IsCaret(const TextPosition& position);
+TextCaret CaretAt(TextEngine& engine, TextParagraph* paragraph, int32_t index,
+                  bool afterBreak = false);
+// Visits each paragraph of the selection with its item range; false for a damaged position.
+bool ForEachSelectedParagraph(TextEngine& engine, const TextPosition& position,
+                              FunctionRef<void(TextParagraph*, int32_t, int32_t)> visit);
 int16_t MovePosition(TextEngine& engine, TextPosition& position, uint16_t code);
 CaretInfo GetCaretInfo(TextEngine& engine, const TextCaret& caret);
 TextCaret SetCaretFromInfo(TextEngine& engine, const CaretInfo& info);
 int16_t SelectParagraphByIndex(TextEngine& engine, TextPosition& position, TextParagraph* text,
                                int32_t index);
 bool PositionValid(const TextEngine& engine, const TextPosition* position);
+TextPosition SelectWordAt(TextEngine& engine, const TextCaret& hit);
+TextPosition SelectParagraphAt(TextEngine& engine, const TextCaret& hit);
+TextPosition SelectLineAt(TextEngine& engine, const TextCaret& hit);
+TextPosition SelectWholeText(TextEngine& engine, const TextCaret& hit);
 void ShowSelection(TextEngine& engine, const TextPosition& position, HighlightProcedure highlight);
 void MarkSelectionLines(TextEngine& engine, const TextPosition& position, uint16_t flags);
 
 // ---- Edits.
+// One op of a batch at (paragraph, index): a join or split moves the caret there, an item edit
+// hands back the caret's delta.
+int16_t ApplyEditOp(TextEngine& engine, TextParagraph*& paragraph, int32_t& index, EditOp& op,
+                    int32_t& delta, bool& structureChanged, bool deletedSelection);
 int16_t ApplyEditBatch(TextEngine& engine, TextPosition& position, std::span<EditOp> ops);
 int16_t DeleteSelection(TextEngine& engine, TextPosition& position, bool recompose);
 int16_t CopySelection(TextEngine& engine, const TextPosition& position, TextParagraph** text);
+int16_t CutSelection(TextEngine& engine, TextPosition& position, TextParagraph** text);
 int16_t InsertTextAt(TextEngine& engine, TextPosition& position, TextParagraph* text);
 
+// ---- Word replacement and chain streams.
+// Answers 0 or 2 with a replacement to replace the word; 2 also ends the walk.
+using WordProcedure =
+    FunctionRef<int16_t(const uint16_t* word, std::vector<uint16_t>& replacement)>;
+int32_t LetterRunStart(const TextParagraph& paragraph, int32_t index);
+int32_t LetterRunEnd(const TextParagraph& paragraph, int32_t index);
+int16_t ReplaceWords(TextEngine& engine, TextParagraph* paragraph, WordProcedure procedure,
+                     int32_t from, int32_t& to);
+int16_t ReplaceWordsInSelection(TextEngine& engine, const TextPosition& position,
+                                WordProcedure procedure, const FrameUpdate** updates);
+int16_t BuildChainFromStream(TextEngine& engine, TextParagraph** first, FormatHandle format,
+                             ByteReader read);
+int16_t AppendChainFromStream(TextEngine& engine, TextParagraph* text, FormatHandle format,
+                              ByteReader read);
+int16_t WriteChainBytes(TextEngine& engine, TextParagraph* first, ByteWriter write,
+                        bool lastSeparator);
+void WriteChainToSource(TextEngine& engine, TextSource& source, TextParagraph* first);
+int16_t DetachParagraphs(TextEngine& engine, TextParagraph* text, TextParagraph* from);
+void SetFramesValue(TextEngine& engine, uintptr_t hostData, uintptr_t value);
+void CollectLineFormats(TextEngine& engine, const TextLine& line);
+int16_t GetTextFormatRuns(TextEngine& engine, TextParagraph* text, const FormatRunList** list);
+int16_t GetSelectionFormatRuns(TextEngine& engine, const TextPosition* position,
+                               const FormatRunList** list);
+int16_t CollectSelectionFormats(TextEngine& engine, const TextPosition& position);
+int16_t SetSelectionFormat(TextEngine& engine, const TextPosition& position, FormatHandle format,
+                           const FrameUpdate** updates);
+int16_t SetSelectionCase(TextEngine& engine, const TextPosition& position, int operation,
+                         const FrameUpdate** updates);
+void UpdateHighlight(TextEngine& engine, const TextPosition& before, const TextPosition& after,
+                     HighlightProcedure highlight);
+int16_t MarkFormatChanged(TextEngine& engine, FormatHandle format, uint16_t how,
+                          const FrameUpdate** updates);
+
 // ---- Stream.
-bool StreamTransfer(TextEngine& engine, uint8_t* buffer, uint16_t count);
+void SetCurrentStream(TextEngine& engine, StreamProcedure procedure, uintptr_t data);
+// The bytes the stream procedure moved; anything but `count` is a failure.
+uint16_t StreamRead(TextEngine& engine, uint8_t* buffer, uint16_t count);
+uint16_t StreamWrite(TextEngine& engine, const uint8_t* buffer, uint16_t count);
+int16_t RegisterParagraphChain(TextEngine& engine, TextParagraph* first);
 
 }  // namespace crv

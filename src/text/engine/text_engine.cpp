@@ -35,9 +35,7 @@ int16_t TEInitialize(TextEngine& engine, TextHost* holder) {
   (void)TETerminate(engine);
   engine.host = holder;
   engine.frameList = nullptr;
-  engine.updateCapacity = 10;
-  engine.updates.assign(engine.updateCapacity, {});
-  engine.updateCount = 0;
+  InitUpdateList(engine);
   if (const int16_t status = InitWidthCache(engine)) return status;
   engine.formatSet.clear();
   engine.formatRunCapacity = 4;
@@ -50,8 +48,7 @@ int16_t TEInitialize(TextEngine& engine, TextHost* holder) {
 }
 
 int16_t TETerminate(TextEngine& engine) {
-  engine.updates.clear();
-  engine.updateCount = 0;
+  FreeUpdateList(engine);
   engine.lineInfo = {};
   FreeWidthCache(engine);
   engine.formatSet = {};
@@ -127,20 +124,10 @@ int16_t TEDuplicateFrame(TextEngine& engine, TextFrame* frame, uintptr_t hostDat
 
 int16_t TESplitOffFrame(TextEngine& engine, TextFrame** frame, const FrameUpdate** updates) {
   if (!frame || BadFrame(engine, *frame)) return TE_ERR_BAD_OBJECT;
-  TextFrame* copy = nullptr;
-  if (const int16_t status = DuplicateFrame(engine, *frame, (*frame)->hostData, &copy))
-    return status;
   ResetUpdateList(engine);
-  const int16_t status = DeleteFrame(engine, *frame);
-  if (status != TE_OK) {
-    (void)TEDeleteFrame(engine, copy, nullptr);
-    return status;
-  }
-  *frame = copy;
-  copy->stateFlags |= STATE_RECOMPOSE;
-  (void)RecomposeFrameChain(engine, copy);
+  const int16_t status = SplitOffFrame(engine, frame);
   Hand(engine, updates);
-  return TE_OK;
+  return status;
 }
 
 int16_t TEDeleteFrame(TextEngine& engine, TextFrame* frame, const FrameUpdate** updates) {
@@ -163,12 +150,8 @@ int16_t TEDestroyObject(TextEngine& engine, EngineObjectHeader* object) {
     return TE_OK;
   }
   auto* frame = static_cast<TextFrame*>(object);
-  if (object && IsLive(engine, object, TE_KIND_FRAME) && FindFrame(engine, frame)) {
-    if (frame->next) return TE_ERR_FAILED;
-    if (frame->previous) UnlinkObject(frame);
-    FreeFrame(engine, frame);
-    return TE_OK;
-  }
+  if (object && IsLive(engine, object, TE_KIND_FRAME) && FindFrame(engine, frame))
+    return DestroyFrame(engine, frame);
   return TE_ERR_BAD_OBJECT;
 }
 
@@ -177,19 +160,7 @@ int16_t TESetFrameSize(TextEngine& engine, TextFrame* frame, const FrameUpdate**
   if (BadFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
   if (width < 0 || height < 0) return TE_ERR_BAD_ARG;
   ResetUpdateList(engine);
-  bool changed = false;
-  const uint16_t mode = frame->mode;
-  if (mode == MODE_OUTLINE || mode == MODE_REGION) {
-    frame->width = width;
-    frame->height = height;
-  } else {
-    const bool takeWidth = mode == MODE_RECTANGLE || !(mode & MODE_AUTO_WIDTH) ||
-                           (mode & MODE_AUTO_BITS) == MODE_AUTO_BITS;
-    const bool takeHeight = mode == MODE_RECTANGLE || !(mode & MODE_AUTO_HEIGHT) ||
-                            (mode & MODE_AUTO_BITS) == MODE_AUTO_BITS;
-    if (takeWidth && frame->width != width) frame->width = width, changed = true;
-    if (takeHeight && frame->height != height) frame->height = height, changed = true;
-  }
+  const bool changed = SetFrameSize(frame, width, height);
   if (changed) {
     frame->stateFlags |= STATE_RECOMPOSE;
     (void)RecomposeFrameChain(engine, frame);
@@ -209,7 +180,7 @@ int16_t SetAutoSize(TextEngine& engine, TextFrame* frame, uint16_t bit, bool on,
   if (on)
     SetFrameMode(frame, bit);
   else
-    frame->mode &= static_cast<uint16_t>(~bit), frame->modeCompanion = 0;
+    ClearModeBits(frame, bit);
   frame->stateFlags |= STATE_RECOMPOSE;
   const int16_t status = RecomposeFrameChain(engine, frame);
   if (engine.updateCount == 0) (void)SetUpdateEntry(engine, frame);
@@ -248,15 +219,8 @@ int16_t TESetFrameRegion(TextEngine& engine, TextFrame* frame, const SpanRegion*
                          const FrameUpdate** updates) {
   if (BadFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
   if (!region) return TE_ERR_MISSING;
-  auto copy = CreateSpanRegion(region->step);
-  if (!copy || CopySpanRegion(copy.get(), region) != TE_OK) return TE_ERR_MEMORY;
-  FreeFrameShape(frame);
-  frame->shapeSize = copy->Count();
-  frame->region = std::move(copy);
-  frame->mode = MODE_REGION;
   ResetUpdateList(engine);
-  frame->stateFlags |= STATE_RECOMPOSE;
-  const int16_t status = RecomposeFrameChain(engine, frame);
+  const int16_t status = SetFrameRegion(engine, frame, region);
   Hand(engine, updates);
   return status;
 }
@@ -264,12 +228,7 @@ int16_t TESetFrameRegion(TextEngine& engine, TextFrame* frame, const SpanRegion*
 int16_t TEClearFrameRegion(TextEngine& engine, TextFrame* frame, const FrameUpdate** updates) {
   if (BadFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
   ResetUpdateList(engine);
-  int16_t status = TE_OK;
-  if (frame->ShapeKind() == MODE_OUTLINE || frame->ShapeKind() == MODE_REGION) {
-    FreeFrameShape(frame);
-    frame->stateFlags |= STATE_RECOMPOSE;
-    status = RecomposeFrameChain(engine, frame);
-  }
+  const int16_t status = ClearFrameRegion(engine, frame);
   Hand(engine, updates);
   return status;
 }
@@ -294,11 +253,11 @@ int16_t TEGetFrameLines(TextEngine& engine, TextFrame* frame, const LineInfo** l
   if (count) *count = static_cast<uint16_t>(std::min(n, 65535));
   if (continues) *continues = TextContinues(*frame);
   if (n == 0) return TE_OK;
-  engine.lineInfo.assign(static_cast<size_t>(n) + 1, {});
+  const std::span<LineInfo> table = ReserveLineInfo(engine, static_cast<size_t>(n) + 1);
   size_t i = 0;
   for (TextLine* line = frame->lines; line; line = line->Next(), ++i)
-    engine.lineInfo[i] = {line, line->x, SaturateAdd(line->y, line->offset), line->usedWidth, {}};
-  if (lines) *lines = engine.lineInfo.data();
+    table[i] = {line, line->x, SaturateAdd(line->y, line->offset), line->usedWidth, {}};
+  if (lines) *lines = table.data();
   return TE_OK;
 }
 
@@ -375,7 +334,7 @@ int16_t TEReplaceText(TextEngine& engine, TextParagraph* text, const TextSource&
 int16_t TEExportText(TextEngine& engine, TextParagraph* text, const TextSource** source) {
   if (!IsParagraph(engine, text)) return TE_ERR_BAD_OBJECT;
   auto result = std::make_unique<TextSource>();
-  for (TextParagraph* p = ChainHead(text); p; p = p->Next()) ParagraphToSource(*result, *p);
+  WriteChainToSource(engine, *result, ChainHead(text));
   engine.exportResult = std::move(result);
   if (source) *source = engine.exportResult.get();
   return TE_OK;

@@ -64,6 +64,10 @@ struct FormatRunEntry {
   FormatHandle format = 0;
 };
 
+// The format runs of a text or a selection, in item order; each paragraph's range ends with an
+// entry of format 0.
+using FormatRunList = std::vector<FormatRunEntry>;
+
 struct TextCaret {
   TextFrame* frame = nullptr;
   TextParagraph* paragraph = nullptr;
@@ -273,7 +277,7 @@ struct TextEngine {
   std::vector<FrameUpdate> updates;
   size_t updateCount = 0;
   size_t updateCapacity = 10;
-  std::vector<FormatRunEntry> formatRuns;
+  FormatRunList formatRuns;
   size_t formatRunCapacity = 4;
 
   TextFrame* frameList = nullptr;
@@ -360,11 +364,10 @@ int16_t TEAttachText(TextEngine& engine, TextFrame* frame, TextParagraph* text,
                      const FrameUpdate** updates);
 int16_t TEDeleteText(TextEngine& engine, TextParagraph* text, const FrameUpdate** updates);
 int16_t TEGetTextLength(TextEngine& engine, TextParagraph* text, int32_t* count);
-int16_t TEGetTextFormats(TextEngine& engine, TextParagraph* text,
-                         const std::vector<FormatRunEntry>** list);
+int16_t TEGetTextFormats(TextEngine& engine, TextParagraph* text, const FormatRunList** list);
 int16_t TEGetSelectionFormats(TextEngine& engine, const TextPosition* position,
-                              const std::vector<FormatRunEntry>** list);
-int16_t TESetSelectionFormats(TextEngine& engine, const std::vector<FormatRunEntry>& list,
+                              const FormatRunList** list);
+int16_t TESetSelectionFormats(TextEngine& engine, const FormatRunList& list,
                               const FrameUpdate** updates);
 
 // Saving and loading.

@@ -87,6 +87,15 @@ TEST(Envelope, PointsOutsideLandOnTheBorder) {
   EXPECT_EQ(e.grid[0], (LongPoint{1, 102}));
 }
 
+TEST(Envelope, GridsThatDoNotMatchTheirCountsOnlyTransform) {
+  CEnvelope e = Fresh({0, 0, 100, 100}, 2, 2, false);
+  e.cellsAcross = 40;  // as a caller might leave it by hand
+  std::vector<LongPoint> points = {{50, 50}};
+  MapPointsStraight(points, {1, 0, 0, 1, 3, 0}, e);
+  MapPointsCurved(points, kIdentityMatrix, e);
+  EXPECT_EQ(points[0], (LongPoint{53, 50}));
+}
+
 TEST(Envelope, CurvedCellsBendStraightPieces) {
   CEnvelope e = Fresh({0, 0, 300, 300}, 1, 1, true);
   for (int i = 0; i < 4; ++i) e.grid[i].y -= 90;  // lift the whole top row

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fonts/text_layout.h"
+#include "platform/fonts/text/text_layout.h"
 #include "support/platform/free_type_judge.h"
 #include "support/platform/logical_font.h"
 #include "support/png_file.h"
@@ -117,13 +117,13 @@ TEST(GlyphMasks, CoverWhatFreeTypeCoversWithoutAntiAliasing) {
   auto font = Realize({.height = -100});
   ASSERT_EQ(FT_Set_Char_Size(judge.get(), 100 * 64, 0, 72, 72), 0);
   for (const char c : std::string("HgO@e&")) {
-    const GlyphMask& mask = font->Mask(static_cast<uint8_t>(c));
+    const auto mask = font->Mask(static_cast<uint8_t>(c));
     ASSERT_EQ(FT_Load_Char(judge.get(), static_cast<FT_ULong>(c),
                            FT_LOAD_NO_HINTING | FT_LOAD_RENDER | FT_LOAD_TARGET_MONO),
               0);
     const FT_Bitmap& bitmap = judge->glyph->bitmap;
-    EXPECT_EQ(mask.left, judge->glyph->bitmap_left) << c;
-    EXPECT_EQ(mask.top, judge->glyph->bitmap_top) << c;
+    EXPECT_EQ(mask->left, judge->glyph->bitmap_left) << c;
+    EXPECT_EQ(mask->top, judge->glyph->bitmap_top) << c;
     auto covered = [&](int32_t x, int32_t y) {  // From the pen, y up.
       const int32_t column = x - judge->glyph->bitmap_left, row = judge->glyph->bitmap_top - y;
       return column >= 0 && row >= 0 && row < static_cast<int32_t>(bitmap.rows) &&
@@ -133,7 +133,7 @@ TEST(GlyphMasks, CoverWhatFreeTypeCoversWithoutAntiAliasing) {
     size_t ours = 0, theirs = 0, different = 0;
     for (int32_t y = -100; y < 100; ++y)
       for (int32_t x = -100; x < 100; ++x) {
-        const bool inOurs = mask.Covers(x - mask.left, mask.top - y);
+        const bool inOurs = mask->Covers(x - mask->left, mask->top - y);
         ours += inOurs;
         theirs += covered(x, y);
         different += inOurs != covered(x, y);
@@ -141,6 +141,17 @@ TEST(GlyphMasks, CoverWhatFreeTypeCoversWithoutAntiAliasing) {
     EXPECT_GT(ours, 100u) << c;
     EXPECT_LE(different, theirs / 50) << c;  // Edge pixels where the two round apart.
   }
+}
+
+TEST(GlyphMasks, HugeTextKeepsTheCacheWithinItsBudget) {
+  auto font = Realize({.height = -8000});  // Masks of megabytes.
+  const auto held = font->Mask('A');
+  const size_t bytes = held->bits.size();
+  EXPECT_GT(bytes, size_t{1'000'000});
+  EXPECT_EQ(font->Mask('A'), held);                                 // Made once...
+  for (uint16_t code = 'B'; code <= 'Z'; ++code) font->Mask(code);  // 64 megabytes and more.
+  EXPECT_NE(font->Mask('A'), held);     // ...until the cache started again,
+  EXPECT_EQ(held->bits.size(), bytes);  // while what was handed out stays whole.
 }
 
 TEST(GlyphMasks, DrawALineThatCanBeRead) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "crvrendr/system.h"
-#include "platform/fonts/font_enumeration.h"
-#include "platform/fonts/realized_font.h"
-#include "platform/fonts/stock_fonts.h"
+#include "platform/fonts/faces/realized_font.h"
+#include "platform/fonts/faces/stock_fonts.h"
+#include "platform/fonts/modules/font_enumeration.h"
 #include "support/platform/logical_font.h"
 
 namespace crv::platform::fonts {
@@ -123,7 +123,7 @@ TEST(FaceMatching, AMissingFaceFallsBackOnOneThatExists) {
     EXPECT_NE(font->FaceName(), "No Such Face");
     EXPECT_EQ(font->FaceName(), font->Face().File().family);
     EXPECT_GT(font->Extent("Hello").cx, 40);
-    EXPECT_FALSE(font->Mask('H').bits.empty());
+    EXPECT_FALSE(font->Mask('H')->bits.empty());
   }
 }
 
@@ -165,7 +165,7 @@ TEST(FaceMatching, AMissingCharacterComesFromAnotherFaceOrShowsAsMissing) {
   EXPECT_EQ(japanese->Glyph('A').face, &japanese->Face());
   for (const auto& character : characters) {
     EXPECT_GT(japanese->Advance(character.code), 0) << character.code;
-    EXPECT_FALSE(japanese->Mask(character.code).bits.empty()) << character.code;
+    EXPECT_FALSE(japanese->Mask(character.code)->bits.empty()) << character.code;
   }
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/fonts/realized_font.h"
+#include "platform/fonts/faces/realized_font.h"
 #include "support/platform/free_type_judge.h"
 #include "support/platform/logical_font.h"
 
@@ -86,16 +86,19 @@ TEST(FontMetrics, ABoldOrItalicThatTheFaceLacksIsMadeUp) {
   EXPECT_EQ(bold->Metrics().tmWeight, FW_BOLD);
   EXPECT_EQ(bold->Metrics().tmItalic, 1);
   EXPECT_GT(bold->Advance('a'), plain->Advance('a'));
-  EXPECT_GT(bold->Mask('a').width, plain->Mask('a').width);
+  EXPECT_GT(bold->Mask('a')->width, plain->Mask('a')->width);
 }
 
 TEST(FontMetrics, HugeAndZeroHeightsStayInRange) {
   auto huge = Realize({.height = INT32_MIN});
   EXPECT_GT(huge->Metrics().tmHeight, 0);
-  EXPECT_TRUE(huge->Mask('H').bits.empty());
+  EXPECT_TRUE(huge->Mask('H')->bits.empty());
   EXPECT_EQ(huge->Extent("HHHHHHHH").cx, INT32_MAX);
   auto standard = Realize({.height = 0});
-  EXPECT_EQ(standard->Metrics().tmHeight, 16);  // 12 points at 96 dpi.
+  EXPECT_EQ(standard->Metrics().tmHeight, 16);  // A cell of 12 points at 96 dpi.
+  EXPECT_EQ(
+      RealizedFont::Realize(Logical({.height = 0}), {.dpiX = 300, .dpiY = 300})->Metrics().tmHeight,
+      50);
 }
 
 }  // namespace

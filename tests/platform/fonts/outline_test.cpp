@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/fonts/font_catalog.h"
-#include "platform/fonts/glyph_outline.h"
-#include "platform/fonts/native_outline.h"
-#include "platform/fonts/realized_font.h"
+#include "platform/fonts/faces/font_catalog.h"
+#include "platform/fonts/faces/realized_font.h"
+#include "platform/fonts/glyphs/glyph_outline.h"
+#include "platform/fonts/glyphs/native_outline.h"
 #include "support/platform/free_type_judge.h"
 #include "support/platform/logical_font.h"
 
@@ -257,8 +257,8 @@ TEST(GlyphOutlines, EveryFaceOfTheSystemGivesWellFormedGlyphs) {
       for (unsigned code = 0; code < 256; ++code) {
         SCOPED_TRACE(family.name + " " + face->style + " " + std::to_string(code));
         EXPECT_GE(font->Advance(static_cast<uint16_t>(code)), 0);
-        const GlyphMask& mask = font->Mask(static_cast<uint16_t>(code));
-        EXPECT_EQ(mask.bits.size(), static_cast<size_t>(mask.pitch) * mask.height);
+        const auto mask = font->Mask(static_cast<uint16_t>(code));
+        EXPECT_EQ(mask->bits.size(), static_cast<size_t>(mask->pitch) * mask->height);
         ExpectWellFormed(Native(*font, static_cast<uint16_t>(code)));
       }
     }

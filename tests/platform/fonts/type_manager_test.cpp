@@ -6,7 +6,7 @@
 
 #include "crvrendr/fonts.h"
 #include "crvrendr/system.h"
-#include "platform/fonts/native_outline.h"
+#include "platform/fonts/glyphs/native_outline.h"
 #include "support/platform/fake_text_device.h"
 #include "support/platform/free_type_judge.h"
 #include "support/test_files.h"
@@ -135,7 +135,7 @@ TEST_F(TypeManager, FillsAPathInTheTextColour) {
   const auto& glyph = device.drawn[0].glyphs.at(0);
   EXPECT_EQ(glyph.x, 0);
   EXPECT_EQ(glyph.y, 0);
-  const auto& bits = device.drawnMaskBits.at(0);
+  const auto& bits = glyph.mask->bits;
   size_t covered = 0;
   for (const uint8_t byte : bits) covered += static_cast<size_t>(__builtin_popcount(byte));
   EXPECT_EQ(covered, 400u);

@@ -42,7 +42,7 @@ TEST(Check, RejectsMisspellingsThatAreNotInTheList) {
   ASSERT_EQ(OpenRequest(request, american.path), 0);
   const auto& words = AmericanWords();
   std::set<std::string> known;
-  for (const std::string& word : words) known.insert(LowerCased(word));
+  for (const std::string& word : words) known.insert(LowerCaseCopy(word));
   std::mt19937 random(5);
   size_t seeded = 0;
   while (seeded < 3000) {

@@ -2,9 +2,11 @@
 // units across and down, the origin at (originX, 0); what it is asked to draw it keeps.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "platform/fonts/text_device.h"
+#include "platform/fonts/text/text_device.h"
 #include "support/platform/logical_font.h"
 
 namespace crv::test {
@@ -20,7 +22,6 @@ class FakeTextDevice final : public platform::fonts::TextDevice {
   unsigned alignment = TA_TOP;
   LogicalPoint position;
   std::vector<platform::fonts::TextLayout> drawn;
-  std::vector<std::vector<uint8_t>> drawnMaskBits;  // The masks outlive the call only here.
 
   LOGFONT SelectedFont() const override { return font; }
   platform::fonts::DeviceResolution Resolution() const override { return {}; }
@@ -37,9 +38,16 @@ class FakeTextDevice final : public platform::fonts::TextDevice {
   void MoveTo(LogicalPoint p) override { position = p; }
   bool DrawText(const platform::fonts::TextLayout& layout, unsigned, const RECT*) override {
     drawn.push_back(layout);
-    for (const auto& glyph : layout.glyphs) drawnMaskBits.push_back(glyph.mask->bits);
     return true;
   }
+  std::optional<bool> Record(const platform::fonts::TextCall& call) override {
+    if (!records) return std::nullopt;
+    recorded.emplace_back(call.text);
+    return true;
+  }
+
+  bool records = false;  // Like a metafile's context.
+  std::vector<std::string> recorded;
 };
 
 // Makes `device` the device context `Handle()` while it lives; every other handle is a stranger.
@@ -47,11 +55,14 @@ class ScopedTextDevice {
  public:
   explicit ScopedTextDevice(FakeTextDevice& device) {
     current_ = &device;
-    platform::fonts::SetTextDeviceFinder(
-        [](HDC dc) -> platform::fonts::TextDevice* { return dc == Handle() ? current_ : nullptr; });
+    previous_ = platform::fonts::SetTextDeviceFinder(
+        [](HDC dc) -> std::shared_ptr<platform::fonts::TextDevice> {
+          if (dc != Handle()) return nullptr;
+          return {current_, [](platform::fonts::TextDevice*) {}};  // Borrowed.
+        });
   }
   ~ScopedTextDevice() {
-    platform::fonts::SetTextDeviceFinder(nullptr);
+    platform::fonts::SetTextDeviceFinder(previous_);
     current_ = nullptr;
   }
   ScopedTextDevice(const ScopedTextDevice&) = delete;
@@ -62,6 +73,7 @@ class ScopedTextDevice {
 
  private:
   static inline FakeTextDevice* current_ = nullptr;
+  platform::fonts::TextDeviceFinder previous_ = nullptr;
 };
 
 }  // namespace crv::test

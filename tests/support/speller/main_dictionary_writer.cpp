@@ -168,8 +168,10 @@ std::string RecordBytes(const Record& record, const std::string& previous, bool&
   std::string bytes(1, static_cast<char>(head | drop));
   bytes += rest;
   const bool article = record.word->withArticle;
-  bytes.push_back(static_cast<char>(article ? 2 : 1));
-  if (article) bytes.push_back(static_cast<char>(record.word->article));
+  const auto& info = record.word->info;
+  bytes.push_back(static_cast<char>(info.empty() ? (article ? 2 : 1) : info.size() + 1));
+  if (info.empty() && article) bytes.push_back(static_cast<char>(record.word->article));
+  for (const uint8_t b : info) bytes.push_back(static_cast<char>(b));
   bytes.push_back(static_cast<char>(record.word->dialect));
   return bytes;
 }
@@ -287,6 +289,44 @@ Bytes RuleTable(const std::vector<SuggestionRuleBytes>& rules) {
   return table;
 }
 
+uint16_t Hash15(const std::string& text, uint16_t* h) {
+  uint32_t value = static_cast<uint8_t>(text[0]), x = value;
+  for (size_t i = 1; i < text.size(); ++i) {
+    value = (value * 256 + static_cast<uint8_t>(text[i])) % 32749;
+    x ^= value;
+  }
+  *h = static_cast<uint16_t>(value);
+  return static_cast<uint16_t>(x & 0x7FFF);
+}
+
+Bytes AffixTable(const std::vector<AffixBytes>& affixes) {
+  constexpr size_t kSlots = 256;
+  Bytes table(kSlots * 4, 0);
+  for (const AffixBytes& affix : affixes) {
+    uint16_t h = 0;
+    const uint16_t check = Hash15(affix.text, &h);
+    const int64_t k = (check & 0xFF) & 7;
+    int64_t step = 3 - k;
+    int64_t slot = h & (kSlots - 1);
+    bool placed = false;
+    for (int probe = 0; probe < 8 && !placed; ++probe) {
+      uint8_t* e = &table[static_cast<size_t>(slot) * 4];
+      if (e[0] == 0 && e[1] == 0 && e[2] == 0 && e[3] == 0) {
+        e[0] = static_cast<uint8_t>(affix.classWord >> 8);
+        e[1] = static_cast<uint8_t>(affix.classWord);
+        e[2] = static_cast<uint8_t>((affix.elidedPrefix ? 0x80 : 0) | check >> 8);
+        e[3] = static_cast<uint8_t>(check);
+        placed = true;
+        break;
+      }
+      step += 2 * k;
+      slot = ((slot + step) % static_cast<int64_t>(kSlots) + kSlots) % static_cast<int64_t>(kSlots);
+    }
+    if (!placed) throw std::runtime_error("no room for the affix " + affix.text);
+  }
+  return table;
+}
+
 }  // namespace
 
 WrittenDictionary WriteMainDictionary(std::vector<DictionaryWord> words,
@@ -381,6 +421,14 @@ WrittenDictionary WriteMainDictionary(std::vector<DictionaryWord> words,
   }
   sections[Rules] = RuleTable(options.rules);
   sections[X].assign(options.repeatable.begin(), options.repeatable.end());
+  sections[An2] = options.analysis2;
+  sections[An3] = options.analysis3;
+  sections[An4] = options.analysis4;
+  sections[An5] = options.analysis5;
+  if (options.wordForms) {
+    sections[An1] = Bytes(16, 1);
+    sections[A] = AffixTable(options.affixes);
+  }
 
   Bytes& file = written.bytes;
   file.assign(kHeader, 0);

@@ -18,6 +18,9 @@ struct DictionaryWord {
   // written only when `withArticle`.
   uint8_t article = 0;
   bool withArticle = false;
+  // Info bytes before the dialect byte, in place of the article byte: the entry flags with the
+  // class nibble, then the low byte of the attribute word.
+  std::vector<uint8_t> info;
 };
 
 struct SuggestionRuleBytes {
@@ -26,6 +29,13 @@ struct SuggestionRuleBytes {
   uint8_t slack = 0;
   uint8_t prefixTest[4] = {};
   uint8_t shortWords = 1;
+};
+
+// An entry of the affix table (section A of a dictionary with word forms).
+struct AffixBytes {
+  std::string text;
+  uint16_t classWord = 0;
+  bool elidedPrefix = false;
 };
 
 struct MainDictionaryOptions {
@@ -40,6 +50,11 @@ struct MainDictionaryOptions {
   std::vector<std::pair<std::string, std::string>> alternates;
   std::vector<SuggestionRuleBytes> rules;
   std::string dialectLetters;  // three letters at header byte 405
+  // Word forms: analysis section 1 is present, and section A is the affix table.
+  bool wordForms = false;
+  std::vector<AffixBytes> affixes;
+  // Compounds: the head table, the linking texts, the per-class table and the linking elements.
+  Bytes analysis2, analysis3, analysis4, analysis5;
 };
 
 struct WrittenDictionary {

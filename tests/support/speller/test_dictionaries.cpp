@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "speller/spell_command.h"
 
@@ -68,6 +69,18 @@ std::vector<std::string> Suggestions(const SpellRequest& request) {
   std::vector<std::string> list;
   for (size_t i = 0; i < static_cast<size_t>(request.suggestionCount); ++i)
     list.emplace_back(request.Suggestion(i));
+  return list;
+}
+
+UserDictRequest OpenUserList(std::initializer_list<std::string_view> words) {
+  UserDictRequest list;
+  list.byteBudget = 1024;
+  list.command = UD_OPEN;
+  if (UserDictionaryCommand({}, 0, 0, list) != 0) throw std::runtime_error("no user list");
+  list.command = UD_ADD;
+  for (const std::string_view word : words)
+    if (UserDictionaryCommand(word, static_cast<int>(word.size()), 0, list) != 0)
+      throw std::runtime_error("cannot add " + std::string(word));
   return list;
 }
 

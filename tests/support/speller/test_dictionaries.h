@@ -2,10 +2,13 @@
 // sessions opened on them.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "speller/spell_request.h"
+#include "speller/user/word_list.h"
 #include "support/speller/hyphenation_writer.h"
 #include "support/speller/main_dictionary_writer.h"
 
@@ -35,5 +38,8 @@ int16_t OpenRequest(SpellRequest& request, const std::string& mainPath,
                     int16_t variant = 0x10);
 
 std::vector<std::string> Suggestions(const SpellRequest& request);
+
+// An open user word list of 1024 bytes that holds the words.
+UserDictRequest OpenUserList(std::initializer_list<std::string_view> words = {});
 
 }  // namespace crv

@@ -77,7 +77,7 @@ void HyphenateBetween(TextEngine& engine, size_t qSlot, size_t sSlot) {
   if (qSlot == sSlot || s.Natural() <= c.available) return;
   HyphenPoints points;
   if (c.hyphenationAllowed && engine.measuring.hyphenation)
-    (void)HyphenPointsFor(engine, q.item, s.item, points);
+    (void)FindHyphenPoints(engine, q.item, s.item, points);
   const bool qualifies = qSlot == 0 && q.item == c.line.firstItem;
   bool firstFailed = points.empty();
   if (!points.empty()) {
@@ -216,7 +216,7 @@ int32_t ExplicitPoints(TextEngine& engine, int32_t start, int32_t end, HyphenPoi
 
 }  // namespace
 
-int32_t HyphenPointsFor(TextEngine& engine, int32_t start, int32_t end, HyphenPoints& points) {
+int32_t FindHyphenPoints(TextEngine& engine, int32_t start, int32_t end, HyphenPoints& points) {
   points.clear();
   const ComposerState& c = engine.composer;
   const MeasuringState& m = engine.measuring;

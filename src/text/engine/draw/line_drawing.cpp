@@ -243,6 +243,10 @@ void InvertLineRange(TextEngine& engine, TextLine& line, const TextCaret* from, 
   }
 }
 
+int16_t DrawLineThroughHost(TextEngine& engine, TextLine& line, void* context) {
+  return DrawLine(engine, line, context, line.frame ? line.frame->direction[1] : 1);
+}
+
 namespace {
 
 int16_t DrawLines(TextEngine& engine, TextFrame* frame, const Box* rect, void* context) {
@@ -252,7 +256,7 @@ int16_t DrawLines(TextEngine& engine, TextFrame* frame, const Box* rect, void* c
     Box meet;
     if (rect && !IntersectTextRect(LineBox(*line), *rect, meet)) continue;
     if (engine.host && engine.host->ShouldAbort()) break;
-    (void)DrawLine(engine, *line, context, frame->direction[1]);
+    (void)DrawLineThroughHost(engine, *line, context);
   }
   return TE_OK;
 }
@@ -276,7 +280,7 @@ int16_t TEDrawFrameLines(TextEngine& engine, TextFrame* frame, const uint16_t ra
   for (TextLine* line = frame->lines; line; line = line->Next(), ++number) {
     if (number < range[0]) continue;
     if (number > range[0] && number > range[1]) break;
-    (void)DrawLine(engine, *line, context, frame->direction[1]);
+    (void)DrawLineThroughHost(engine, *line, context);
   }
   return TE_OK;
 }

@@ -119,22 +119,13 @@ int32_t ApplyItemEdit(TextEngine& engine, TextParagraph* paragraph, int32_t i, E
   return delta;
 }
 
-TextCaret CaretAt(TextEngine& engine, TextParagraph* paragraph, int32_t index) {
-  TextCaret caret;
-  caret.paragraph = paragraph;
-  caret.itemIndex = index;
-  ResolveCaret(engine, caret);
-  return caret;
-}
-
 void Collapse(TextEngine& engine, TextPosition& position, TextParagraph* paragraph, int32_t index) {
   position.anchor = position.active = CaretAt(engine, paragraph, index);
 }
 
 int16_t Recompose(TextEngine& engine, TextParagraph* from) {
   if (!from || !IsParagraph(engine, from)) return TE_OK;
-  TextFrame* frame = FindFrameOfText(engine, from);
-  return frame ? RecomposeChain(engine, frame, from) : TE_OK;
+  return RecomposeFrom(engine, nullptr, from, nullptr);
 }
 
 // A horizontal caret step that crosses paragraph ends.
@@ -166,6 +157,55 @@ int32_t CaretLineNumber(const TextCaret& caret) {
 
 }  // namespace
 
+int16_t ApplyEditOp(TextEngine& engine, TextParagraph*& paragraph, int32_t& index, EditOp& op,
+                    int32_t& delta, bool& structureChanged, bool /*deletedSelection*/) {
+  delta = 0;
+  structureChanged = false;
+  switch (op.code) {
+    case CODE_PARAGRAPH_SPLIT: {
+      int32_t at = index;
+      TextParagraph* tail = SplitParagraph(engine, paragraph, at);
+      if (!op.flag) {
+        paragraph = tail;
+        index = 0;
+      }
+      op.inverse = op.flag ? CODE_DELETE_FORWARD : CODE_DELETE_BACKWARD;
+      structureChanged = true;
+      return TE_OK;
+    }
+    case CODE_DELETE_BACKWARD:
+      if (index > 0) break;
+      if (TextParagraph* previous = paragraph->Previous()) {
+        JoinParagraphs(engine, previous, paragraph, index);
+        paragraph = previous;
+        op.inverse = CODE_PARAGRAPH_SPLIT;
+        structureChanged = true;
+      } else {
+        op.done = 1;
+      }
+      return TE_OK;
+    case CODE_DELETE_FORWARD:
+      if (index < paragraph->ItemCount()) break;
+      if (TextParagraph* next = paragraph->Next()) {
+        int32_t at = 0;
+        JoinParagraphs(engine, paragraph, next, at);
+        op.flag = 1;
+        op.inverse = CODE_PARAGRAPH_SPLIT;
+        structureChanged = true;
+      } else {
+        op.done = 1;
+      }
+      return TE_OK;
+    default: break;
+  }
+  delta = ApplyItemEdit(engine, paragraph, index, op);
+  if (op.code == CODE_DELETE_BACKWARD || op.code == CODE_DELETE_FORWARD ||
+      op.code == CODE_FIXED_SPACE || op.code == CODE_OFFSET)
+    MarkLinesOfRange(paragraph, index - 1, index + 1);
+  paragraph->stateFlags |= STATE_CHANGED;
+  return TE_OK;
+}
+
 int16_t DeleteSelection(TextEngine& engine, TextPosition& position, bool recompose) {
   NormalisePosition(position);
   TextParagraph* first = position.anchor.paragraph;
@@ -193,28 +233,31 @@ int16_t DeleteSelection(TextEngine& engine, TextPosition& position, bool recompo
 }
 
 int16_t CopySelection(TextEngine& engine, const TextPosition& position, TextParagraph** text) {
-  TextPosition normal = position;
-  NormalisePosition(normal);
-  TextParagraph* first = normal.anchor.paragraph;
-  TextParagraph* last = normal.active.paragraph;
-  if (!first || !last || !IsParagraph(engine, first) || !IsParagraph(engine, last))
-    return TE_ERR_BAD_OBJECT;
   TextParagraph* head = nullptr;
   TextParagraph* tail = nullptr;
-  for (TextParagraph* p = first; p; p = p->Next()) {
-    const int32_t from = p == first ? normal.anchor.itemIndex : 0;
-    const int32_t to = p == last ? normal.active.itemIndex : p->ItemCount();
-    TextParagraph* copy = CopyParagraphRange(engine, *p, from, to);
-    if (tail)
-      InsertAfter(tail, copy);
-    else
-      head = copy;
-    tail = copy;
-    if (p == last) break;
-  }
+  const bool valid =
+      ForEachSelectedParagraph(engine, position, [&](TextParagraph* p, int32_t from, int32_t to) {
+        TextParagraph* copy = CopyParagraphRange(engine, *p, from, to);
+        if (tail)
+          InsertAfter(tail, copy);
+        else
+          head = copy;
+        tail = copy;
+      });
+  if (!valid) return TE_ERR_BAD_OBJECT;
   if (head) NumberParagraphs(head);
   *text = head;
   return TE_OK;
+}
+
+int16_t CutSelection(TextEngine& engine, TextPosition& position, TextParagraph** text) {
+  ResolveCaret(engine, position.anchor);
+  ResolveCaret(engine, position.active);
+  if (const int16_t status = CopySelection(engine, position, text)) return status;
+  const int16_t status = DeleteSelection(engine, position, true);
+  ResolveCaret(engine, position.anchor);
+  ResolveCaret(engine, position.active);
+  return status;
 }
 
 int16_t InsertTextAt(TextEngine& engine, TextPosition& position, TextParagraph* text) {
@@ -252,9 +295,11 @@ int16_t ApplyEditBatch(TextEngine& engine, TextPosition& position, std::span<Edi
     earliest = static_cast<TextParagraph*>(EarlierInChain(earliest, p));
   };
   bool structureChanged = false;
+  bool deletedSelection = false;
   if (IsSelection(pos) && !ops.empty()) {
     if (!IsMove(ops.front().code)) {
       if (const int16_t status = DeleteSelection(engine, pos, false)) return status;
+      deletedSelection = true;
       touch(pos.anchor.paragraph);
     } else if (ops.front().code == CODE_CARET_RIGHT || ops.front().code == CODE_CARET_DOWN) {
       pos.anchor = pos.active;
@@ -292,58 +337,19 @@ int16_t ApplyEditBatch(TextEngine& engine, TextPosition& position, std::span<Edi
       continue;
     }
     touch(paragraph);
-    switch (op.code) {
-      case CODE_PARAGRAPH_SPLIT: {
-        int32_t at = index;
-        TextParagraph* tail = SplitParagraph(engine, paragraph, at);
-        if (op.flag)
-          Collapse(engine, pos, paragraph, index);
-        else
-          Collapse(engine, pos, tail, 0);
-        op.inverse = op.flag ? CODE_DELETE_FORWARD : CODE_DELETE_BACKWARD;
-        structureChanged = true;
-        break;
-      }
-      case CODE_DELETE_BACKWARD:
-        if (index == 0) {
-          TextParagraph* previous = paragraph->Previous();
-          if (!previous) {
-            op.done = 1;
-            break;
-          }
-          touch(previous);
-          int32_t at = 0;
-          JoinParagraphs(engine, previous, paragraph, at);
-          Collapse(engine, pos, previous, at);
-          op.inverse = CODE_PARAGRAPH_SPLIT;
-          structureChanged = true;
-          break;
-        }
-        [[fallthrough]];
-      default:
-        if (op.code == CODE_DELETE_FORWARD && index >= paragraph->ItemCount()) {
-          TextParagraph* next = paragraph->Next();
-          if (!next) {
-            op.done = 1;
-            break;
-          }
-          int32_t at = 0;
-          JoinParagraphs(engine, paragraph, next, at);
-          Collapse(engine, pos, paragraph, index);
-          op.flag = 1;
-          op.inverse = CODE_PARAGRAPH_SPLIT;
-          structureChanged = true;
-          break;
-        }
-        {
-          const int32_t delta = ApplyItemEdit(engine, paragraph, index, op);
-          if (op.code == CODE_DELETE_BACKWARD || op.code == CODE_DELETE_FORWARD ||
-              op.code == CODE_FIXED_SPACE || op.code == CODE_OFFSET)
-            MarkLinesOfRange(paragraph, index - 1, index + 1);
-          pos.anchor = pos.active;
-          AdjustPosition(engine, pos, delta, 0);
-        }
-        break;
+    if (paragraph->Previous()) touch(paragraph->Previous());
+    TextParagraph* at = paragraph;
+    int32_t atIndex = index, delta = 0;
+    bool joinedOrSplit = false;
+    if (const int16_t status =
+            ApplyEditOp(engine, at, atIndex, op, delta, joinedOrSplit, deletedSelection))
+      return status;
+    structureChanged |= joinedOrSplit;
+    if (joinedOrSplit) {
+      Collapse(engine, pos, at, atIndex);
+    } else {
+      pos.anchor = pos.active;
+      AdjustPosition(engine, pos, delta, 0);
     }
   }
   int16_t status = TE_OK;
@@ -380,13 +386,8 @@ int16_t TECutSelection(TextEngine& engine, const TextPosition** position, TextPa
                        const FrameUpdate** updates) {
   if (!position || !PositionValid(engine, *position) || !text) return TE_ERR_BAD_OBJECT;
   TextPosition working = **position;
-  ResolveCaret(engine, working.anchor);
-  ResolveCaret(engine, working.active);
-  if (const int16_t status = CopySelection(engine, working, text)) return status;
   ResetUpdateList(engine);
-  const int16_t status = DeleteSelection(engine, working, true);
-  ResolveCaret(engine, working.anchor);
-  ResolveCaret(engine, working.active);
+  const int16_t status = CutSelection(engine, working, text);
   (void)SetCurrentPosition(engine, working);
   *position = &engine.current;
   if (updates) *updates = UpdateList(engine);

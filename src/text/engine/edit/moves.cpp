@@ -32,23 +32,13 @@ enum MoveCode : uint16_t {
   MOVE_FRAME_TEXT_END = 21,
 };
 
-TextCaret At(TextEngine& engine, TextParagraph* paragraph, int32_t index, bool afterBreak = false) {
-  TextCaret caret;
-  caret.lineNumber = kBeforeAll;
-  caret.paragraph = paragraph;
-  caret.itemIndex = index;
-  caret.afterBreak = afterBreak ? 1 : 0;
-  ResolveCaret(engine, caret);
-  return caret;
-}
-
 // A line's end: before a trailing space-like item, else after the last item.
 TextCaret LineEnd(TextEngine& engine, TextLine& line) {
   const bool spaceLast = line.endItem > line.firstItem &&
                          HasClass(line.paragraph->items[line.endItem - 1].code, CLASS_SPACE) &&
                          line.paragraph->items[line.endItem - 1].code < 256;
-  if (spaceLast) return At(engine, line.paragraph, line.endItem - 1);
-  return At(engine, line.paragraph, line.endItem, !line.lastOfParagraph);
+  if (spaceLast) return CaretAt(engine, line.paragraph, line.endItem - 1);
+  return CaretAt(engine, line.paragraph, line.endItem, !line.lastOfParagraph);
 }
 
 TextPosition Collapse(const TextCaret& caret) {
@@ -83,8 +73,8 @@ bool PreviousWord(TextEngine& engine, const TextCaret& anchor, uint16_t bits,
       i = paragraph->ItemCount() - 1;
     }
     if (IsWordItem(*paragraph, i, bits)) {
-      result = Select(At(engine, paragraph, WordStart(*paragraph, i, bits)),
-                      At(engine, paragraph, WordEnd(*paragraph, i, bits)));
+      result = Select(CaretAt(engine, paragraph, WordStart(*paragraph, i, bits)),
+                      CaretAt(engine, paragraph, WordEnd(*paragraph, i, bits)));
       return true;
     }
   }
@@ -103,8 +93,8 @@ bool NextWord(TextEngine& engine, const TextCaret& active, uint16_t bits, TextPo
       if (paragraph->ItemCount() > 0) break;
     }
     if (IsWordItem(*paragraph, i, bits)) {
-      result = Select(At(engine, paragraph, WordStart(*paragraph, i, bits)),
-                      At(engine, paragraph, WordEnd(*paragraph, i, bits)));
+      result = Select(CaretAt(engine, paragraph, WordStart(*paragraph, i, bits)),
+                      CaretAt(engine, paragraph, WordEnd(*paragraph, i, bits)));
       return true;
     }
   }
@@ -115,8 +105,8 @@ bool LineMove(TextEngine& engine, const TextCaret& caret, bool down, TextPositio
   TextLine* target = down ? NextLine(caret.line) : PreviousLine(caret.line);
   if (!target) return false;
   const LineHit hit = HitTestLine(engine, *target, caret.goalX, target->y);
-  TextCaret moved = At(engine, target->paragraph, hit.index,
-                       hit.index == target->endItem && !target->lastOfParagraph);
+  TextCaret moved = CaretAt(engine, target->paragraph, hit.index,
+                            hit.index == target->endItem && !target->lastOfParagraph);
   moved.goalX = caret.goalX;
   result = Collapse(moved);
   return true;
@@ -127,18 +117,18 @@ TextLine* LineOf(TextEngine& engine, const TextCaret& caret) {
 }
 
 TextPosition SelectLine(TextEngine& engine, TextLine& line) {
-  return Select(At(engine, line.paragraph, line.firstItem), LineEnd(engine, line));
+  return Select(CaretAt(engine, line.paragraph, line.firstItem), LineEnd(engine, line));
 }
 
 TextPosition SelectParagraph(TextEngine& engine, TextParagraph* paragraph) {
-  return Select(At(engine, paragraph, 0), At(engine, paragraph, paragraph->ItemCount()));
+  return Select(CaretAt(engine, paragraph, 0), CaretAt(engine, paragraph, paragraph->ItemCount()));
 }
 
 bool SelectFrameText(TextEngine& engine, TextFrame* frame, TextPosition& result) {
   if (!frame || !frame->lines) return false;
   TextLine* last = LastLine(frame);
-  result = Select(At(engine, frame->lines->paragraph, frame->lines->firstItem),
-                  At(engine, last->paragraph, last->endItem));
+  result = Select(CaretAt(engine, frame->lines->paragraph, frame->lines->firstItem),
+                  CaretAt(engine, last->paragraph, last->endItem));
   return true;
 }
 
@@ -158,11 +148,12 @@ int16_t MovePosition(TextEngine& engine, TextPosition& position, uint16_t code) 
     case MOVE_PREVIOUS_LETTERS: moved = PreviousWord(engine, anchor, CLASS_LETTER, result); break;
     case MOVE_NEXT_LETTERS: moved = NextWord(engine, active, CLASS_LETTER, result); break;
     case MOVE_WORD_START:
-      result =
-          Collapse(At(engine, anchor.paragraph, WordStart(*anchor.paragraph, anchor.itemIndex)));
+      result = Collapse(
+          CaretAt(engine, anchor.paragraph, WordStart(*anchor.paragraph, anchor.itemIndex)));
       break;
     case MOVE_WORD_END:
-      result = Collapse(At(engine, active.paragraph, WordEnd(*active.paragraph, active.itemIndex)));
+      result =
+          Collapse(CaretAt(engine, active.paragraph, WordEnd(*active.paragraph, active.itemIndex)));
       break;
     case MOVE_LINE_UP:
       moved = LineMove(engine, anchor.line ? anchor : active, false, result);
@@ -187,7 +178,7 @@ int16_t MovePosition(TextEngine& engine, TextPosition& position, uint16_t code) 
     case MOVE_LINE_START: {
       TextLine* line = LineOf(engine, anchor);
       moved = line != nullptr;
-      if (moved) result = Collapse(At(engine, line->paragraph, line->firstItem));
+      if (moved) result = Collapse(CaretAt(engine, line->paragraph, line->firstItem));
       break;
     }
     case MOVE_LINE_END: {
@@ -205,9 +196,9 @@ int16_t MovePosition(TextEngine& engine, TextPosition& position, uint16_t code) 
       if (moved) result = SelectParagraph(engine, paragraph);
       break;
     }
-    case MOVE_PARAGRAPH_START: result = Collapse(At(engine, anchor.paragraph, 0)); break;
+    case MOVE_PARAGRAPH_START: result = Collapse(CaretAt(engine, anchor.paragraph, 0)); break;
     case MOVE_PARAGRAPH_END:
-      result = Collapse(At(engine, active.paragraph, active.paragraph->ItemCount()));
+      result = Collapse(CaretAt(engine, active.paragraph, active.paragraph->ItemCount()));
       break;
     case MOVE_SELECT_FIRST_PARAGRAPH:
       result = SelectParagraph(engine, ChainHead(anchor.paragraph));

@@ -349,6 +349,30 @@ TextCaret SetCaretFromInfo(TextEngine& engine, const CaretInfo& info) {
   return caret;
 }
 
+TextCaret CaretAt(TextEngine& engine, TextParagraph* paragraph, int32_t index, bool afterBreak) {
+  TextCaret caret;
+  caret.paragraph = paragraph;
+  caret.itemIndex = index;
+  caret.afterBreak = afterBreak ? 1 : 0;
+  ResolveCaret(engine, caret);
+  return caret;
+}
+
+bool ForEachSelectedParagraph(TextEngine& engine, const TextPosition& position,
+                              FunctionRef<void(TextParagraph*, int32_t, int32_t)> visit) {
+  TextPosition normal = position;
+  NormalisePosition(normal);
+  TextParagraph* first = normal.anchor.paragraph;
+  TextParagraph* last = normal.active.paragraph;
+  if (!first || !last || !IsParagraph(engine, first) || !IsParagraph(engine, last)) return false;
+  for (TextParagraph* p = first; p; p = p->Next()) {
+    visit(p, p == first ? normal.anchor.itemIndex : 0,
+          p == last ? normal.active.itemIndex : p->ItemCount());
+    if (p == last) break;
+  }
+  return true;
+}
+
 int16_t SelectParagraphByIndex(TextEngine& engine, TextPosition& position, TextParagraph* text,
                                int32_t index) {
   auto* paragraph = static_cast<TextParagraph*>(ChainAt(ChainHead(text), index));

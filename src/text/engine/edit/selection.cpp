@@ -60,7 +60,38 @@ int32_t LineEndX(TextEngine& engine, TextLine& line) {
   return CaretX(engine, line, line.endItem, false);
 }
 
+TextPosition Between(const TextCaret& anchor, const TextCaret& active) {
+  TextPosition position;
+  position.anchor = anchor;
+  position.active = active;
+  return position;
+}
+
 }  // namespace
+
+TextPosition SelectWordAt(TextEngine& engine, const TextCaret& hit) {
+  TextParagraph* paragraph = hit.paragraph;
+  return Between(CaretAt(engine, paragraph, WordStart(*paragraph, hit.itemIndex)),
+                 CaretAt(engine, paragraph, WordEnd(*paragraph, hit.itemIndex)));
+}
+
+TextPosition SelectParagraphAt(TextEngine& engine, const TextCaret& hit) {
+  return Between(CaretAt(engine, hit.paragraph, 0),
+                 CaretAt(engine, hit.paragraph, hit.paragraph->ItemCount()));
+}
+
+TextPosition SelectLineAt(TextEngine& engine, const TextCaret& hit) {
+  TextLine& line = *hit.line;
+  return Between(
+      CaretAt(engine, hit.paragraph, line.firstItem),
+      CaretAt(engine, hit.paragraph, line.endItem, !line.lastOfParagraph && LineEndsAtBreak(line)));
+}
+
+TextPosition SelectWholeText(TextEngine& engine, const TextCaret& hit) {
+  TextParagraph* tail = ChainTail(hit.paragraph);
+  return Between(CaretAt(engine, ChainHead(hit.paragraph), 0),
+                 CaretAt(engine, tail, tail->ItemCount()));
+}
 
 void ShowSelection(TextEngine& engine, const TextPosition& position, HighlightProcedure highlight) {
   TextPosition normal = position;
@@ -181,36 +212,11 @@ int16_t TESelectAtPoint(TextEngine& engine, TextFrame* frame, int32_t x, int32_t
   if (!frame->text || !FindPositionAtPoint(engine, frame, x, y, caret)) return TE_ERR_NO_HIT;
   TextPosition result;
   result.anchor = result.active = caret;
-  TextParagraph* paragraph = caret.paragraph;
-  auto at = [&](TextParagraph* p, int32_t index, bool afterBreak = false) {
-    TextCaret c;
-    c.paragraph = p;
-    c.itemIndex = index;
-    c.afterBreak = afterBreak ? 1 : 0;
-    ResolveCaret(engine, c);
-    return c;
-  };
   switch (unit) {
-    case UNIT_WORD:
-      result.anchor = at(paragraph, WordStart(*paragraph, caret.itemIndex));
-      result.active = at(paragraph, WordEnd(*paragraph, caret.itemIndex));
-      break;
-    case UNIT_PARAGRAPH:
-      result.anchor = at(paragraph, 0);
-      result.active = at(paragraph, paragraph->ItemCount());
-      break;
-    case UNIT_LINE:
-      result.anchor = at(paragraph, caret.line->firstItem);
-      result.active = at(paragraph, caret.line->endItem,
-                         !caret.line->lastOfParagraph && LineEndsAtBreak(*caret.line));
-      break;
-    case UNIT_WHOLE_TEXT: {
-      TextParagraph* head = ChainHead(paragraph);
-      TextParagraph* tail = ChainTail(paragraph);
-      result.anchor = at(head, 0);
-      result.active = at(tail, tail->ItemCount());
-      break;
-    }
+    case UNIT_WORD: result = SelectWordAt(engine, caret); break;
+    case UNIT_PARAGRAPH: result = SelectParagraphAt(engine, caret); break;
+    case UNIT_LINE: result = SelectLineAt(engine, caret); break;
+    case UNIT_WHOLE_TEXT: result = SelectWholeText(engine, caret); break;
     default: break;
   }
   (void)SetCurrentPosition(engine, result);

@@ -207,3 +207,144 @@ void LinesBox(TextFrame* frame, FrameUpdate& range) {
 }
 
 }  // namespace crv
+
+namespace crv {
+
+void ClearModeBits(TextFrame* frame, uint16_t bits) {
+  frame->mode &= static_cast<uint16_t>(~bits);
+  frame->modeCompanion = 0;
+}
+
+bool SetWidthHeight(TextFrame* frame, int32_t width, int32_t height) {
+  const bool changed = frame->width != width || frame->height != height;
+  frame->width = width;
+  frame->height = height;
+  return changed;
+}
+
+bool SetWidthOnly(TextFrame* frame, int32_t width) {
+  const bool changed = frame->width != width;
+  frame->width = width;
+  return changed;
+}
+
+bool SetHeightOnly(TextFrame* frame, int32_t height) {
+  const bool changed = frame->height != height;
+  frame->height = height;
+  return changed;
+}
+
+bool SetFrameSize(TextFrame* frame, int32_t width, int32_t height) {
+  switch (frame->mode) {
+    case MODE_OUTLINE:
+    case MODE_REGION: (void)SetWidthHeight(frame, width, height); return false;
+    case MODE_AUTO_HEIGHT: return SetWidthOnly(frame, width);
+    case MODE_AUTO_WIDTH: return SetHeightOnly(frame, height);
+    default: return SetWidthHeight(frame, width, height);
+  }
+}
+
+int16_t SetFrameRegion(TextEngine& engine, TextFrame* frame, const SpanRegion* region) {
+  if (!region) return TE_ERR_MISSING;
+  auto copy = CreateSpanRegion(region->step);
+  if (!copy || CopySpanRegion(copy.get(), region) != TE_OK) return TE_ERR_MEMORY;
+  FreeFrameShape(frame);
+  frame->shapeSize = copy->Count();
+  frame->region = std::move(copy);
+  frame->mode = MODE_REGION;
+  frame->stateFlags |= STATE_RECOMPOSE;
+  return RecomposeFrameChain(engine, frame);
+}
+
+std::unique_ptr<SpanRegion> TakeFrameRegion(TextEngine& engine, TextFrame* frame) {
+  std::unique_ptr<SpanRegion> region = std::move(frame->region);
+  FreeFrameShape(frame);
+  frame->stateFlags |= STATE_RECOMPOSE;
+  (void)RecomposeFrameChain(engine, frame);
+  return region;
+}
+
+std::unique_ptr<SpanRegion> CopyFrameRegion(const TextFrame& frame) {
+  if (!frame.region) return nullptr;
+  auto copy = CreateSpanRegion(frame.region->step);
+  if (copy && CopySpanRegion(copy.get(), frame.region.get()) != TE_OK) copy.reset();
+  return copy;
+}
+
+int16_t ClearFrameRegion(TextEngine& engine, TextFrame* frame) {
+  if (frame->ShapeKind() != MODE_OUTLINE && frame->ShapeKind() != MODE_REGION) return TE_OK;
+  FreeFrameShape(frame);
+  frame->stateFlags |= STATE_RECOMPOSE;
+  return RecomposeFrameChain(engine, frame);
+}
+
+int16_t DuplicateFrameWithText(TextEngine& engine, TextFrame* frame, uintptr_t hostData,
+                               TextFrame** copy) {
+  if (const int16_t status = CreateFrame(engine, hostData, copy, frame->width, frame->height))
+    return status;
+  if (TextParagraph* text = ChainHead(frame)->text) {
+    TextParagraph* chain = nullptr;
+    (void)CopyParagraphChain(engine, &chain, text);
+    (*copy)->text = chain;
+  }
+  (*copy)->mode = frame->ShapeKind() == MODE_REGION ? 0 : frame->mode;
+  (*copy)->stateFlags |= STATE_RECOMPOSE;
+  return TE_OK;
+}
+
+int16_t DuplicateFrameShape(TextEngine& engine, TextFrame* frame, uintptr_t hostData,
+                            TextFrame** copy) {
+  std::unique_ptr<SpanRegion> region;
+  if (frame->ShapeKind() == MODE_REGION && frame->region) {
+    region = CopyFrameRegion(*frame);
+    if (!region) return TE_ERR_MEMORY;
+  }
+  if (const int16_t status = CreateFrame(engine, hostData, copy, frame->width, frame->height))
+    return status;
+  (*copy)->mode = frame->mode;
+  (*copy)->outline = frame->outline;
+  (*copy)->region = std::move(region);
+  if ((*copy)->region) (*copy)->shapeSize = (*copy)->region->Count();
+  return TE_OK;
+}
+
+int16_t DestroyFrame(TextEngine& engine, TextFrame* frame) {
+  if (frame->next) return TE_ERR_FAILED;
+  if (frame->previous) UnlinkObject(frame);
+  FreeFrame(engine, frame);
+  return TE_OK;
+}
+
+int16_t SplitOffFrame(TextEngine& engine, TextFrame** frame) {
+  TextFrame* copy = nullptr;
+  if (const int16_t status = DuplicateFrame(engine, *frame, (*frame)->hostData, &copy))
+    return status;
+  if (const int16_t status = DeleteFrame(engine, *frame)) {
+    (void)DeleteFrame(engine, copy);
+    return status;
+  }
+  *frame = copy;
+  copy->stateFlags |= STATE_RECOMPOSE;
+  return RecomposeFrameChain(engine, copy);
+}
+
+ItemInfo ItemInfoAt(TextEngine& engine, const TextParagraph& paragraph, int32_t index,
+                    uint8_t& flags) {
+  flags = 2;
+  if (index <= 0) {
+    ItemInfo info;
+    info.code = CODE_PARAGRAPH_END;
+    info.format = paragraph.runs.front().format;
+    return info;
+  }
+  if (index > paragraph.ItemCount()) return {};
+  flags = paragraph.items[static_cast<size_t>(index) - 1].flags;
+  return GetItemInfo(engine, paragraph, index);
+}
+
+uint16_t ItemCodeAt(const TextParagraph& paragraph, int32_t index) {
+  const int32_t at = std::clamp(index - 1, 0, paragraph.ItemCount());
+  return paragraph.items[static_cast<size_t>(at)].code;
+}
+
+}  // namespace crv

@@ -24,6 +24,21 @@ TextLine* CreateLine(TextEngine& engine, TextParagraph* paragraph, TextFrame* fr
 
 void DestroyLine(TextEngine& engine, TextLine* line) { FreeObject(engine, line); }
 
+void CopyLineRecord(TextLine& destination, const TextLine& source) {
+  EngineObjectHeader links = destination;
+  destination = source;
+  destination.next = links.next;
+  destination.previous = links.previous;
+}
+
+TextLine* CloneLine(TextEngine& engine, const TextLine& line, TextLine* previous) {
+  TextLine* clone = CreateLine(engine, line.paragraph, line.frame, previous);
+  CopyLineRecord(*clone, line);
+  return clone;
+}
+
+bool LineIsLastOfParagraph(const TextLine& line) { return line.lastOfParagraph != 0; }
+
 void UnlinkLine(TextEngine& engine, TextLine* line) {
   TextFrame* frame = line->frame;
   TextParagraph* paragraph = line->paragraph;
@@ -108,7 +123,7 @@ void PlaceLineHorizontally(TextEngine& engine, TextLine* line, int32_t available
     case ALIGN_CENTRE: x = slack / 2; break;
     case ALIGN_RIGHT: x = slack; break;
     case ALIGN_JUSTIFY:
-      if (!line->lastOfParagraph && line->paragraph &&
+      if (!LineIsLastOfParagraph(*line) && line->paragraph &&
           DistributeSpaces(line->paragraph->items, line->firstItem, line->endItem, available))
         MarkLine(line, STATE_REPORT);
       x = 0;

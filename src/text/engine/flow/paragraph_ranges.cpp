@@ -70,7 +70,7 @@ int16_t InsertTextInParagraph(TextEngine& engine, TextParagraph** paragraph, Tex
   int32_t at = index;
   TextParagraph* tail = SplitParagraph(engine, target, at);
   int32_t ignored = 0;
-  AppendParagraphItems(engine, target, *textHead, ignored);
+  AppendParagraph(engine, target, *textHead, ignored);
   TextParagraph* previous = target;
   for (TextParagraph* p = textHead->Next(); p && p != textTail; p = p->Next()) {
     TextParagraph* copy = CopyParagraph(engine, *p);

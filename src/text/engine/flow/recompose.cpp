@@ -26,8 +26,8 @@ void TakeFormatMetrics(const MeasuringState& m, LineSlot& slot) {
   slot.shift = 0;
 }
 
-bool FitsAfterRefit(TextEngine& engine, TextFrame* frame, ParagraphFlowState& state,
-                    FrameFlowState& flow, int32_t increase) {
+bool RefitTallerLine(TextEngine& engine, TextFrame* frame, ParagraphFlowState& state,
+                     FrameFlowState& flow, int32_t increase) {
   LineSlot& slot = state.slot;
   const LineSlot composed = slot;
   if (frame->ShapeKind() == 0 || !flow.region) {
@@ -44,6 +44,34 @@ bool FitsAfterRefit(TextEngine& engine, TextFrame* frame, ParagraphFlowState& st
   const int32_t y = slot.y;
   slot = composed;
   slot.y = y;
+  return true;
+}
+
+// What ComposeLine made of the slot, kept until the line is known to fit.
+struct ComposedLine {
+  int32_t hyphenatedLines = 0;
+  int32_t runIndex = 0;
+  FormatHandle format = 0;
+  int32_t items = 0;
+  int32_t letterSpacing = 0;
+  Box box;
+  uint8_t kind = TE_BREAK_WORD;
+};
+
+// Composes the line of the slot; false when it takes nothing or no longer fits once re-fitted
+// to its tallest format.
+bool PlaceComposedLine(TextEngine& engine, TextParagraph& paragraph, ParagraphFlowState& state,
+                       TextFrame* frame, FrameFlowState& flow, ComposedLine& line) {
+  line.kind =
+      ComposeLine(engine, paragraph, state.nextItem, line.items, state.slot, state.lineNumber,
+                  line.hyphenatedLines, line.runIndex, line.format, line.box, line.letterSpacing);
+  // A line whose indents leave no width takes nothing: the frame counts as full there.
+  if (line.items == 0 && line.kind == TE_BREAK_WORD) return false;
+  if (state.linesInFrame == 0 || state.slot.lineSpacing <= state.placedSpacing) return true;
+  const int32_t before = state.slot.y;
+  if (!RefitTallerLine(engine, frame, state, flow, state.slot.lineSpacing - state.placedSpacing))
+    return false;
+  line.box.y = SaturateAdd(line.box.y, state.slot.y - before);
   return true;
 }
 
@@ -101,24 +129,9 @@ int16_t ComposeParagraph(TextEngine& engine, TextParagraph* paragraph, ChainFlow
     if (state.advance && state.slot.y != kNoLineYet)
       state.slot.y = SaturateAdd(state.slot.y, engine.measuring.measures.lineHeight);
     state.advance = false;
-    bool placed = false;
-    int32_t items = 0, letterSpacing = 0;
-    int32_t hyphenated = state.hyphenatedLines, runIndex = state.runIndex;
-    FormatHandle format = state.format;
-    Box box;
-    uint8_t kind = TE_BREAK_WORD;
-    if (NextLineSlot(engine, frame, state, false, flow.frame)) {
-      kind = ComposeLine(engine, *paragraph, state.nextItem, items, state.slot, state.lineNumber,
-                         hyphenated, runIndex, format, box, letterSpacing);
-      // A line whose indents leave no width takes nothing: the frame counts as full there.
-      placed = !(items == 0 && kind == TE_BREAK_WORD);
-      if (placed && state.linesInFrame > 0 && state.slot.lineSpacing > state.placedSpacing) {
-        const int32_t before = state.slot.y;
-        placed = FitsAfterRefit(engine, frame, state, flow.frame,
-                                state.slot.lineSpacing - state.placedSpacing);
-        box.y = SaturateAdd(box.y, state.slot.y - before);
-      }
-    }
+    ComposedLine composed{state.hyphenatedLines, state.runIndex, state.format};
+    const bool placed = NextLineSlot(engine, frame, state, false, flow.frame) &&
+                        PlaceComposedLine(engine, *paragraph, state, frame, flow.frame, composed);
     if (!placed) {
       if (!frame->Next()) {
         flow.stopped = true;
@@ -128,11 +141,13 @@ int16_t ComposeParagraph(TextEngine& engine, TextParagraph* paragraph, ChainFlow
       continue;
     }
     TextLine* line = CreateLine(engine, paragraph, frame, state.cursor);
-    UpdateLine(line, state, items, kind, box, letterSpacing);
+    const int32_t items = composed.items;
+    const uint8_t kind = composed.kind;
+    UpdateLine(line, state, items, kind, composed.box, composed.letterSpacing);
     if (!paragraph->firstLine) paragraph->firstLine = line;
-    state.hyphenatedLines = hyphenated;
-    state.runIndex = runIndex;
-    state.format = format;
+    state.hyphenatedLines = composed.hyphenatedLines;
+    state.runIndex = composed.runIndex;
+    state.format = composed.format;
     state.placedSpacing = engine.measuring.measures.lineHeight;
     state.advance = frame->ShapeKind() == 0 || !flow.frame.region;
     state.nextItem += items;
@@ -232,6 +247,18 @@ int16_t RecomposeChain(TextEngine& engine, TextFrame* frame, TextParagraph* para
   }
   ReportChain(engine, head);
   return TE_OK;
+}
+
+int16_t RecomposeFrom(TextEngine& engine, TextFrame* frame, TextParagraph* paragraph,
+                      const TextPosition* position) {
+  if (!frame && !paragraph && position && position->anchor.paragraph &&
+      IsParagraph(engine, position->anchor.paragraph)) {
+    paragraph = position->anchor.paragraph;
+    if (!paragraph->firstLine && paragraph->Previous()) paragraph = paragraph->Previous();
+  }
+  if (paragraph && !frame) frame = FindFrameOfText(engine, paragraph);
+  if (!paragraph || !frame) return TE_OK;
+  return RecomposeChain(engine, frame, paragraph);
 }
 
 int16_t RecomposeFrameChain(TextEngine& engine, TextFrame* frame) {

@@ -16,6 +16,22 @@ Box TextBoundsOf(const TextFrame& frame) {
   return bounds;
 }
 
+void InitUpdateList(TextEngine& engine) {
+  engine.updateCapacity = 10;
+  engine.updates.assign(engine.updateCapacity, {});
+  engine.updateCount = 0;
+}
+
+void FreeUpdateList(TextEngine& engine) {
+  engine.updates = {};
+  engine.updateCount = 0;
+}
+
+std::span<LineInfo> ReserveLineInfo(TextEngine& engine, size_t count) {
+  engine.lineInfo.assign(count, {});
+  return engine.lineInfo;
+}
+
 void ResetUpdateList(TextEngine& engine) {
   engine.updateCount = 0;
   if (engine.updates.empty()) engine.updates.resize(engine.updateCapacity);

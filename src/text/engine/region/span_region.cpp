@@ -113,7 +113,7 @@ int16_t MakeRectSpanRegion(SpanRegion* region, const Box& rect) {
   const int64_t top = FloorDiv(rect.y, step) * step;
   const int64_t bottom = CeilDiv(int64_t{rect.y} + rect.height, step) * step;
   const int64_t count = (bottom - top) / step;
-  if (count <= 0 || count > kMaxSpans || rect.width <= 0) {
+  if (rect.height <= 0 || count <= 0 || count > kMaxSpans || rect.width <= 0) {
     region->spanBox = {};
     return TE_ERR_MEMORY;
   }

@@ -81,7 +81,7 @@ class RecordReader {
 };
 
 bool Write(TextEngine& engine, RecordWriter& record) {
-  return StreamTransfer(engine, record.data(), record.size());
+  return StreamWrite(engine, record.data(), record.size()) == record.size();
 }
 
 uint32_t NumberOf(const EngineObjectHeader* object) { return object ? object->index : 0; }
@@ -131,6 +131,30 @@ int16_t WriteRegion(TextEngine& engine, const SpanRegion& region) {
   return TE_OK;
 }
 
+int16_t WriteItems(TextEngine& engine, const TextParagraph& paragraph) {
+  for (int32_t i = 0; i < paragraph.ItemCount(); ++i) {
+    const TextItem& item = paragraph.items[static_cast<size_t>(i)];
+    const bool valued = item.code == CODE_FIXED_SPACE || item.code == CODE_OFFSET;
+    RecordWriter itemRecord(valued ? 8 : 4);
+    itemRecord.U16(item.code);
+    itemRecord.U16(static_cast<uint16_t>(item.reserved << 8 | item.flags));
+    if (valued) itemRecord.I32(item.value);
+    if (!Write(engine, itemRecord)) return TE_ERR_STREAM;
+  }
+  return TE_OK;
+}
+
+int16_t WriteRuns(TextEngine& engine, const TextParagraph& paragraph) {
+  for (int32_t i = 0; i < paragraph.RunCount(); ++i) {
+    const TextRun& run = paragraph.runs[static_cast<size_t>(i)];
+    RecordWriter runRecord(8);
+    runRecord.I32(run.start);
+    runRecord.U32(run.start == kRunEnd ? 0 : FormatKey(engine, run.format));
+    if (!Write(engine, runRecord)) return TE_ERR_STREAM;
+  }
+  return TE_OK;
+}
+
 int16_t WriteParagraph(TextEngine& engine, const TextParagraph& paragraph) {
   RecordWriter record(kParagraphSize);
   WriteHeader(record, paragraph, kParagraphSize, paragraph.reserved0);
@@ -146,27 +170,18 @@ int16_t WriteParagraph(TextEngine& engine, const TextParagraph& paragraph) {
   record.U32(paragraph.stamp);
   record.I32(paragraph.sequence);
   if (!Write(engine, record)) return TE_ERR_STREAM;
-  for (int32_t i = 0; i < paragraph.ItemCount(); ++i) {
-    const TextItem& item = paragraph.items[static_cast<size_t>(i)];
-    const bool valued = item.code == CODE_FIXED_SPACE || item.code == CODE_OFFSET;
-    RecordWriter itemRecord(valued ? 8 : 4);
-    itemRecord.U16(item.code);
-    itemRecord.U16(static_cast<uint16_t>(item.reserved << 8 | item.flags));
-    if (valued) itemRecord.I32(item.value);
-    if (!Write(engine, itemRecord)) return TE_ERR_STREAM;
-  }
-  for (int32_t i = 0; i < paragraph.RunCount(); ++i) {
-    const TextRun& run = paragraph.runs[static_cast<size_t>(i)];
-    RecordWriter runRecord(8);
-    runRecord.I32(run.start);
-    runRecord.U32(run.start == kRunEnd ? 0 : FormatKey(engine, run.format));
-    if (!Write(engine, runRecord)) return TE_ERR_STREAM;
-  }
+  if (const int16_t status = WriteItems(engine, paragraph)) return status;
+  return WriteRuns(engine, paragraph);
+}
+
+int16_t WriteParagraphChain(TextEngine& engine, TextParagraph* first) {
+  for (TextParagraph* p = first; p; p = p->Next())
+    if (const int16_t status = WriteParagraph(engine, *p)) return status;
   return TE_OK;
 }
 
 bool ReadBytes(TextEngine& engine, uint8_t* buffer, uint16_t count) {
-  return StreamTransfer(engine, buffer, count);
+  return StreamRead(engine, buffer, count) == count;
 }
 
 struct RecordHeader {
@@ -349,11 +364,11 @@ bool LoadParagraph(TextEngine& engine, const RecordHeader& header) {
   return true;
 }
 
-bool HasLoop(EngineObjectHeader* from, const EngineObjectHeader* to) {
-  for (EngineObjectHeader* o = from; o; o = o->previous)
-    if (o == to) return true;
-  for (EngineObjectHeader* o = from; o; o = o->next)
-    if (o == to) return true;
+// Linking a before b closes a loop only when a already follows b. When a chain is resolved in
+// order, b has no next yet, so the walk is short.
+bool HasLoop(const EngineObjectHeader* a, const EngineObjectHeader* b) {
+  for (const EngineObjectHeader* o = b; o; o = o->next)
+    if (o == a) return true;
   return false;
 }
 
@@ -457,9 +472,29 @@ void CheckTexts(TextEngine& engine) {
 
 }  // namespace
 
-bool StreamTransfer(TextEngine& engine, uint8_t* buffer, uint16_t count) {
-  if (!engine.streamProcedure) return false;
-  return engine.streamProcedure(engine.host, engine.streamData, buffer, count) == count;
+void SetCurrentStream(TextEngine& engine, StreamProcedure procedure, uintptr_t data) {
+  engine.streamProcedure = procedure;
+  engine.streamData = data;
+}
+
+uint16_t StreamRead(TextEngine& engine, uint8_t* buffer, uint16_t count) {
+  return engine.streamProcedure
+             ? engine.streamProcedure(engine.host, engine.streamData, buffer, count)
+             : 0;
+}
+
+uint16_t StreamWrite(TextEngine& engine, const uint8_t* buffer, uint16_t count) {
+  return engine.streamProcedure ? engine.streamProcedure(engine.host, engine.streamData,
+                                                         const_cast<uint8_t*>(buffer), count)
+                                : 0;
+}
+
+int16_t RegisterParagraphChain(TextEngine& engine, TextParagraph* first) {
+  for (TextParagraph* p = ChainHead(first); p; p = p->Next()) {
+    if (engine.objectCounter >= kMaxObjectNumber) return TE_ERR_FAILED;
+    p->index = static_cast<uint16_t>(++engine.objectCounter);
+  }
+  return TE_OK;
 }
 
 int16_t TEBeginWrite(TextEngine& engine) {
@@ -473,24 +508,19 @@ int16_t TERegisterObject(TextEngine& engine, EngineObjectHeader* object) {
     o->index = static_cast<uint16_t>(++engine.objectCounter);
     return TE_OK;
   };
-  auto numberText = [&](TextParagraph* first) -> int16_t {
-    for (TextParagraph* p = ChainHead(first); p; p = p->Next())
-      if (const int16_t status = number(p)) return status;
-    return TE_OK;
-  };
-  if (IsParagraph(engine, object)) return numberText(static_cast<TextParagraph*>(object));
+  if (IsParagraph(engine, object))
+    return RegisterParagraphChain(engine, static_cast<TextParagraph*>(object));
   auto* frame = static_cast<TextFrame*>(object);
   if (!object || !FindFrame(engine, frame)) return TE_OK;
   if (const int16_t status = number(frame)) return status;
-  if (!frame->previous && frame->text) return numberText(frame->text);
+  if (!frame->previous && frame->text) return RegisterParagraphChain(engine, frame->text);
   return TE_OK;
 }
 
 int16_t TESaveFrame(TextEngine& engine, TextFrame* frame, StreamProcedure procedure,
                     uintptr_t data) {
   if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
-  engine.streamProcedure = procedure;
-  engine.streamData = data;
+  SetCurrentStream(engine, procedure, data);
   RecordWriter record(kFrameSize);
   WriteHeader(record, *frame, kFrameSize, 0);
   record.U16(frame->direction[0]);
@@ -520,8 +550,7 @@ int16_t TESaveFrame(TextEngine& engine, TextFrame* frame, StreamProcedure proced
     if (const int16_t status = WriteRegion(engine, *frame->region)) return status;
   }
   if (!frame->previous)
-    for (TextParagraph* p = frame->text; p; p = p->Next())
-      if (const int16_t status = WriteParagraph(engine, *p)) return status;
+    if (const int16_t status = WriteParagraphChain(engine, frame->text)) return status;
   RecordWriter end(kHeaderSize);
   end.U32(kRecordMagic);
   end.U16(TE_KIND_END);
@@ -541,8 +570,7 @@ int16_t TELoadFrame(TextEngine& engine, uintptr_t hostData, TextFrame** frame,
                     StreamProcedure procedure, uintptr_t data) {
   if (frame) *frame = nullptr;
   engine.measuring.format = 0;
-  engine.streamProcedure = procedure;
-  engine.streamData = data;
+  SetCurrentStream(engine, procedure, data);
   RecordHeader header;
   bool valid = false;
   if (!ReadHeader(engine, header, valid)) return TE_ERR_STREAM;

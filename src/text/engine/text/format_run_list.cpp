@@ -30,8 +30,7 @@ void AddRange(TextEngine& engine, TextParagraph* text, const TextParagraph& para
 
 }  // namespace
 
-int16_t TEGetTextFormats(TextEngine& engine, TextParagraph* text,
-                         const std::vector<FormatRunEntry>** list) {
+int16_t GetTextFormatRuns(TextEngine& engine, TextParagraph* text, const FormatRunList** list) {
   if (!IsParagraph(engine, text)) return TE_ERR_BAD_OBJECT;
   text = ChainHead(text);
   engine.formatRuns.clear();
@@ -40,28 +39,32 @@ int16_t TEGetTextFormats(TextEngine& engine, TextParagraph* text,
   return TE_OK;
 }
 
-int16_t TEGetSelectionFormats(TextEngine& engine, const TextPosition* position,
-                              const std::vector<FormatRunEntry>** list) {
+int16_t GetSelectionFormatRuns(TextEngine& engine, const TextPosition* position,
+                               const FormatRunList** list) {
   if (!PositionValid(engine, position)) return TE_ERR_BAD_OBJECT;
-  TextPosition normal = *position;
-  NormalisePosition(normal);
   engine.formatRuns.clear();
-  TextParagraph* first = normal.anchor.paragraph;
-  TextParagraph* last = normal.active.paragraph;
-  if (first && last) {
-    TextParagraph* text = ChainHead(first);
-    for (TextParagraph* p = first; p; p = p->Next()) {
-      const int32_t from = p == first ? normal.anchor.itemIndex : 0;
-      const int32_t to = p == last ? normal.active.itemIndex : p->ItemCount();
-      AddRange(engine, text, *p, from, to);
-      if (p == last) break;
-    }
-  }
+  TextParagraph* text = nullptr;
+  const bool valid =
+      ForEachSelectedParagraph(engine, *position, [&](TextParagraph* p, int32_t from, int32_t to) {
+        if (!text) text = ChainHead(p);
+        AddRange(engine, text, *p, std::clamp(from, 0, p->ItemCount()),
+                 std::clamp(to, 0, p->ItemCount()));
+      });
+  if (!valid) return TE_ERR_BAD_OBJECT;
   if (list) *list = &engine.formatRuns;
   return TE_OK;
 }
 
-int16_t TESetSelectionFormats(TextEngine& engine, const std::vector<FormatRunEntry>& list,
+int16_t TEGetTextFormats(TextEngine& engine, TextParagraph* text, const FormatRunList** list) {
+  return GetTextFormatRuns(engine, text, list);
+}
+
+int16_t TEGetSelectionFormats(TextEngine& engine, const TextPosition* position,
+                              const FormatRunList** list) {
+  return GetSelectionFormatRuns(engine, position, list);
+}
+
+int16_t TESetSelectionFormats(TextEngine& engine, const FormatRunList& list,
                               const FrameUpdate** updates) {
   ResetUpdateList(engine);
   TextParagraph* firstChanged = nullptr;

@@ -116,6 +116,13 @@ void ShiftRuns(std::vector<TextRun>& runs, int32_t from, int32_t delta) {
   }
 }
 
+std::vector<TextRun> CopyRuns(std::span<const TextRun> source, int32_t length) {
+  std::vector<TextRun> copy(source.begin(), source.end());
+  if (copy.empty() || copy.back().start != kRunEnd) copy.push_back({kRunEnd, 0});
+  NormaliseRuns(copy, length);
+  return copy;
+}
+
 std::vector<TextRun> ExtractRuns(std::span<const TextRun> runs, int32_t from, int32_t to) {
   std::vector<TextRun> result{{0, TEFindRunFormat(runs, from)}};
   for (size_t i = 0; i + 1 < runs.size(); ++i)

@@ -22,6 +22,12 @@ void InsertItems(std::vector<TextItem>& items, int32_t& capacity, std::span<cons
   items.insert(items.begin() + at, source.begin(), source.end());
 }
 
+std::vector<TextItem> CopyItems(const std::vector<TextItem>& source) {
+  std::vector<TextItem> copy = source;
+  if (copy.empty() || copy.back().code != CODE_END) copy.push_back({});
+  return copy;
+}
+
 std::vector<TextItem> ExtractItems(const std::vector<TextItem>& items, int32_t from, int32_t to) {
   const auto count = static_cast<int32_t>(items.size()) - 1;
   from = std::clamp(from, 0, count);

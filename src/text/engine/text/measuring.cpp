@@ -156,6 +156,18 @@ void FormatTabLeader(TextEngine& engine, FormatHandle format, uint16_t& leader, 
   kind = measures.tabStops.empty() ? 0 : measures.leaderKind;
 }
 
+uintptr_t FormatFontRecord(TextEngine& engine, FormatHandle format) {
+  return MeasuresOf(engine, format).fontRecord;
+}
+
+int32_t FormatFirstIndent(TextEngine& engine, FormatHandle format) {
+  return MeasuresOf(engine, format).firstLinesIndent;
+}
+
+int32_t FormatIndent(TextEngine& engine, FormatHandle format) {
+  return MeasuresOf(engine, format).leftIndent;
+}
+
 int32_t FormatFontSize(TextEngine& engine, FormatHandle format) {
   return MeasuresOf(engine, format).fontSize;
 }

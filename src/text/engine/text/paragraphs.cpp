@@ -64,6 +64,15 @@ void ReleaseParagraphLines(TextEngine& engine, TextParagraph* paragraph) {
     line = next;
   }
   paragraph->firstLine = nullptr;
+  // A frame whose lines were dropped may have taken the first-line field with them while later
+  // frames still show the paragraph: no line may outlive it.
+  if (TextFrame* head = FindFrameOfText(engine, paragraph))
+    for (TextFrame* frame = head; frame; frame = frame->Next())
+      for (TextLine* l = frame->lines; l;) {
+        TextLine* next = l->Next();
+        if (l->paragraph == paragraph) UnlinkLine(engine, l);
+        l = next;
+      }
 }
 
 void DestroyParagraph(TextEngine& engine, TextParagraph* paragraph) {
@@ -95,7 +104,15 @@ TextParagraph* CopyParagraphRange(TextEngine& engine, const TextParagraph& parag
 }
 
 TextParagraph* CopyParagraph(TextEngine& engine, const TextParagraph& paragraph) {
-  return CopyParagraphRange(engine, paragraph, 0, paragraph.ItemCount());
+  auto* copy = CreateParagraph(engine, paragraph.runs.front().format, nullptr, 0);
+  copy->items = CopyItems(paragraph.items);
+  copy->itemCapacity = std::max(paragraph.itemCapacity, paragraph.ItemCount() + 1);
+  copy->runs = CopyRuns(paragraph.runs, paragraph.ItemCount());
+  copy->runCapacity = std::max(paragraph.runCapacity, paragraph.RunCount() + 1);
+  copy->stamp = paragraph.stamp;
+  copy->reserved0 = paragraph.reserved0;
+  copy->stateFlags = STATE_MEASURE | STATE_CHANGED;
+  return copy;
 }
 
 TextParagraph* SplitParagraph(TextEngine& engine, TextParagraph* paragraph, int32_t& index) {
@@ -121,8 +138,8 @@ void UnifyParagraphFormats(TextEngine& engine, TextParagraph* paragraph) {
   NormaliseRuns(paragraph->runs, paragraph->ItemCount());
 }
 
-void AppendParagraphItems(TextEngine& engine, TextParagraph* paragraph, const TextParagraph& other,
-                          int32_t& index) {
+void AppendParagraph(TextEngine& engine, TextParagraph* paragraph, const TextParagraph& other,
+                     int32_t& index) {
   if (paragraph->stateFlags & STATE_MEASURE) {
     MeasureAll(engine, *paragraph, 0);
     paragraph->stateFlags &= static_cast<uint16_t>(~STATE_MEASURE);
@@ -147,7 +164,7 @@ void JoinParagraphs(TextEngine& engine, TextParagraph* first, TextParagraph* sec
                     int32_t& index) {
   index = first->ItemCount();
   int32_t ignored = 0;
-  AppendParagraphItems(engine, first, *second, ignored);
+  AppendParagraph(engine, first, *second, ignored);
   // Frames that showed the second paragraph as their text's start now show the first's chain.
   DestroyParagraph(engine, second);
   NumberParagraphs(first);

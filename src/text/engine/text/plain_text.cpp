@@ -75,16 +75,7 @@ int16_t ImportPlainText(TextEngine& engine, TextParagraph** text, FormatHandle f
     byte = static_cast<uint8_t>(string[at++]);
     return true;
   };
-  TextParagraph* head = nullptr;
-  TextParagraph* tail = nullptr;
-  for (bool ended = false; !ended;) {
-    TextParagraph* paragraph = CreateParagraph(engine, format, tail, tail ? tail->sequence + 1 : 0);
-    if (!head) head = paragraph;
-    tail = paragraph;
-    ReadParagraphBytes(engine, read, *paragraph, format, ended);
-  }
-  *text = head;
-  return TE_OK;
+  return BuildChainFromStream(engine, text, format, read);
 }
 
 int16_t ExportPlainText(TextEngine& /*engine*/, TextParagraph* text, std::vector<uint8_t>& block,
@@ -116,54 +107,64 @@ void ParagraphToSource(TextSource& source, const TextParagraph& paragraph) {
   add(CODE_PARAGRAPH_END, LastRunFormat(paragraph));
 }
 
-int16_t BuildChainFromSource(TextEngine& engine, TextParagraph** first, const TextSource& source) {
+// Reads characters with their formats until a paragraph end: a format change starts a run, 27
+// marks the item before it. `run` is the source run in force at `at`.
+void ParagraphFromSource(TextEngine& engine, const TextSource& source, size_t& at, size_t& run,
+                         TextParagraph& paragraph) {
   const auto& characters = source.characters;
-  size_t run = 0;
-  TextParagraph* head = nullptr;
-  TextParagraph* tail = nullptr;
-  size_t at = 0;
   auto formatAt = [&](size_t index) {
     while (run + 1 < source.runs.size() &&
            static_cast<size_t>(std::max(0, source.runs[run + 1].start)) <= index)
       ++run;
     return source.runs.empty() ? FormatHandle{0} : source.runs[run].format;
   };
+  FormatHandle current = paragraph.runs.front().format;
+  const bool doubleByte = current && MeasuresOf(engine, current).doubleByteFont;
+  for (; at < characters.size(); ++at) {
+    const FormatHandle format = formatAt(at);
+    uint16_t code = characters[at];
+    if (code == CODE_PARAGRAPH_END) {
+      ++at;
+      break;
+    }
+    if (code == CODE_HYPHEN_POINT) {
+      if (paragraph.ItemCount() > 0)
+        paragraph.items[paragraph.items.size() - 2].flags |= ITEM_HYPHEN_POINT;
+      continue;
+    }
+    if (doubleByte && engine.host && engine.host->IsDBCSLeadByte(characters[at]) &&
+        at + 1 < characters.size()) {
+      code = static_cast<uint16_t>(characters[at + 1] << 8 | code);
+      ++at;
+    }
+    if (format != current) {
+      if (paragraph.ItemCount() == 0)
+        paragraph.runs.front().format = format;
+      else
+        paragraph.runs.insert(paragraph.runs.end() - 1, {paragraph.ItemCount(), format});
+      GrowCapacity(paragraph.runCapacity, static_cast<int64_t>(paragraph.runs.size()), 5);
+      current = format;
+    }
+    PushItem(paragraph, code);
+  }
+  NormaliseRuns(paragraph.runs, paragraph.ItemCount());
+}
+
+int16_t BuildChainFromSource(TextEngine& engine, TextParagraph** first, const TextSource& source) {
+  size_t run = 0, at = 0;
+  TextParagraph* head = nullptr;
+  TextParagraph* tail = nullptr;
   do {
-    const FormatHandle lead = at < characters.size() ? formatAt(at) : formatAt(0);
+    size_t probe = run;
+    while (probe + 1 < source.runs.size() &&
+           static_cast<size_t>(std::max(0, source.runs[probe + 1].start)) <= at)
+      ++probe;
+    const FormatHandle lead = source.runs.empty() ? 0 : source.runs[probe].format;
     TextParagraph* paragraph = CreateParagraph(engine, lead, tail, tail ? tail->sequence + 1 : 0);
     if (!head) head = paragraph;
     tail = paragraph;
-    const bool doubleByte = lead && MeasuresOf(engine, lead).doubleByteFont;
-    FormatHandle current = lead;
-    for (; at < characters.size(); ++at) {
-      const FormatHandle format = formatAt(at);
-      uint16_t code = characters[at];
-      if (code == CODE_PARAGRAPH_END) {
-        ++at;
-        break;
-      }
-      if (code == CODE_HYPHEN_POINT) {
-        if (paragraph->ItemCount() > 0)
-          paragraph->items[paragraph->items.size() - 2].flags |= ITEM_HYPHEN_POINT;
-        continue;
-      }
-      if (doubleByte && engine.host && engine.host->IsDBCSLeadByte(characters[at]) &&
-          at + 1 < characters.size()) {
-        code = static_cast<uint16_t>(characters[at + 1] << 8 | code);
-        ++at;
-      }
-      if (format != current) {
-        if (paragraph->ItemCount() == 0)
-          paragraph->runs.front().format = format;
-        else
-          paragraph->runs.insert(paragraph->runs.end() - 1, {paragraph->ItemCount(), format});
-        GrowCapacity(paragraph->runCapacity, static_cast<int64_t>(paragraph->runs.size()), 5);
-        current = format;
-      }
-      PushItem(*paragraph, code);
-    }
-    NormaliseRuns(paragraph->runs, paragraph->ItemCount());
-  } while (at < characters.size());
+    ParagraphFromSource(engine, source, at, run, *paragraph);
+  } while (at < source.characters.size());
   *first = head;
   return TE_OK;
 }

@@ -1,0 +1,10 @@
+#include "device/screen_state.h"
+
+namespace crv {
+
+ScreenState& Screen() {
+  static ScreenState state;
+  return state;
+}
+
+}  // namespace crv

@@ -1,0 +1,184 @@
+// Logical palettes, and the system palette of a palette screen that realising maps them into.
+#include "platform/gdi/device_context.h"
+
+using namespace crv::platform;
+
+namespace {
+
+// Entries 10 to 245 of the system palette are free for realised palettes.
+constexpr size_t kFirstFree = 10;
+constexpr size_t kEndFree = 246;
+constexpr size_t kMaxEntries = 4096;
+
+struct SystemSlots {
+  std::vector<bool> used = std::vector<bool>(256, false);
+  const std::vector<PALETTEENTRY>* palette = nullptr;
+};
+
+SystemSlots& Slots() {
+  SystemSlots& slots = Immortal<SystemSlots>();
+  // A new screen format starts a new system palette.
+  if (slots.palette != &SystemPalette() || SystemPalette().empty()) {
+    slots.used.assign(256, false);
+    slots.palette = &SystemPalette();
+  }
+  return slots;
+}
+
+template <class Result, class Body>
+Result WithPalette(HPALETTE handle, Result failure, Body&& body) {
+  return OrFailure([&]() -> Result {
+    const auto palette = FindObject<Palette>(handle);
+    return palette ? static_cast<Result>(body(*palette)) : failure;
+  });
+}
+
+bool SameColor(const PALETTEENTRY& a, const PALETTEENTRY& b) {
+  return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue;
+}
+
+bool IsPaletteScreen(const DeviceContext& dc) {
+  return (dc.caps.rasterCaps & RC_PALETTE) && !SystemPalette().empty();
+}
+
+// Places one entry in the system palette; answers whether that took a new slot.
+bool Realize(Palette& palette, size_t index) {
+  std::vector<PALETTEENTRY>& system = SystemPalette();
+  const PALETTEENTRY& entry = palette.entries[index];
+  int& mapped = palette.systemIndex[index];
+  if (entry.peFlags & PC_EXPLICIT) {
+    mapped = (entry.peRed | entry.peGreen << 8) & 0xFF;
+    return false;
+  }
+  if (!(entry.peFlags & (PC_NOCOLLAPSE | PC_RESERVED)))
+    for (size_t i = 0; i < system.size(); ++i)
+      if (SameColor(system[i], entry) && (i < kFirstFree || i >= kEndFree || Slots().used[i])) {
+        mapped = static_cast<int>(i);
+        return false;
+      }
+  if (mapped >= static_cast<int>(kFirstFree) && mapped < static_cast<int>(kEndFree) &&
+      SameColor(system[static_cast<size_t>(mapped)], entry))
+    return false;
+  for (size_t i = kFirstFree; i < kEndFree; ++i)
+    if (!Slots().used[i]) {
+      Slots().used[i] = true;
+      system[i] = {entry.peRed, entry.peGreen, entry.peBlue, 0};
+      mapped = static_cast<int>(i);
+      return true;
+    }
+  // No room: the nearest colour there is.
+  mapped = -1;
+  return false;
+}
+
+}  // namespace
+
+HPALETTE CreatePalette(const LOGPALETTE* logical) {
+  if (!logical || logical->palVersion != 0x300 || logical->palNumEntries == 0 ||
+      logical->palNumEntries > kMaxEntries)
+    return nullptr;
+  return OrFailure([&] {
+    const PALETTEENTRY* first = logical->palPalEntry;
+    auto palette =
+        std::make_shared<Palette>(std::vector<PALETTEENTRY>(first, first + logical->palNumEntries));
+    palette->systemIndex.assign(palette->entries.size(), -1);
+    return AddObject<HPALETTE>(std::move(palette));
+  });
+}
+
+HPALETTE SelectPalette(HDC handle, HPALETTE paletteHandle, bool) {
+  return WithDc(handle, static_cast<HPALETTE>(nullptr), [&](DeviceContext& dc) -> HPALETTE {
+    auto palette = FindObject<Palette>(paletteHandle);
+    if (!palette) return nullptr;
+    if (dc.recorder) return dc.recorder->RecordSelect(palette) ? paletteHandle : nullptr;
+    auto previous = std::exchange(dc.state.palette, std::move(palette));
+    if (previous && !previous->Handle()) Objects().Add(previous);
+    return previous ? reinterpret_cast<HPALETTE>(previous->Handle()) : nullptr;
+  });
+}
+
+int RealizePalette(HDC handle) {
+  return WithDc(handle, 0, [&](DeviceContext& dc) -> int {
+    if (dc.recorder) return dc.recorder->Record(META_REALIZEPALETTE, {}) ? 1 : 0;
+    if (!IsPaletteScreen(dc) || !dc.state.palette || dc.state.palette->IsStock()) return 0;
+    Palette& palette = *dc.state.palette;
+    palette.systemIndex.resize(palette.entries.size(), -1);
+    int placed = 0;
+    for (size_t i = 0; i < palette.entries.size(); ++i) placed += Realize(palette, i) ? 1 : 0;
+    return placed;
+  });
+}
+
+bool AnimatePalette(HPALETTE handle, int start, int count, const PALETTEENTRY* entries) {
+  return WithPalette(handle, false, [&](Palette& palette) {
+    if (!entries || start < 0 || count < 0) return false;
+    for (int i = 0; i < count && static_cast<size_t>(start + i) < palette.entries.size(); ++i) {
+      const size_t index = static_cast<size_t>(start + i);
+      if (!(palette.entries[index].peFlags & PC_RESERVED)) continue;
+      palette.entries[index] = {entries[i].peRed, entries[i].peGreen, entries[i].peBlue,
+                                palette.entries[index].peFlags};
+      // An animated entry of a realised palette changes the screen's colour at once.
+      const int mapped = index < palette.systemIndex.size() ? palette.systemIndex[index] : -1;
+      if (mapped >= 0 && static_cast<size_t>(mapped) < SystemPalette().size())
+        SystemPalette()[static_cast<size_t>(mapped)] = {entries[i].peRed, entries[i].peGreen,
+                                                        entries[i].peBlue, 0};
+    }
+    return true;
+  });
+}
+
+int SetPaletteEntries(HPALETTE handle, int start, int count, const PALETTEENTRY* entries) {
+  return WithPalette(handle, 0, [&](Palette& palette) -> int {
+    if (!entries || start < 0 || count < 0 || palette.IsStock()) return 0;
+    int set = 0;
+    for (; set < count && static_cast<size_t>(start + set) < palette.entries.size(); ++set)
+      palette.entries[static_cast<size_t>(start + set)] = entries[set];
+    return set;
+  });
+}
+
+int GetPaletteEntries(HPALETTE handle, int start, int count, PALETTEENTRY* entries) {
+  return WithPalette(handle, 0, [&](Palette& palette) -> int {
+    if (!entries) return static_cast<int>(palette.entries.size());
+    if (start < 0 || count < 0) return 0;
+    int copied = 0;
+    for (; copied < count && static_cast<size_t>(start + copied) < palette.entries.size(); ++copied)
+      entries[copied] = palette.entries[static_cast<size_t>(start + copied)];
+    return copied;
+  });
+}
+
+bool ResizePalette(HPALETTE handle, int count) {
+  return WithPalette(handle, false, [&](Palette& palette) {
+    if (count < 1 || static_cast<size_t>(count) > kMaxEntries || palette.IsStock()) return false;
+    palette.entries.resize(static_cast<size_t>(count), PALETTEENTRY{0, 0, 0, 0});
+    palette.systemIndex.resize(static_cast<size_t>(count), -1);
+    return true;
+  });
+}
+
+int GetNearestPaletteIndex(HPALETTE handle, COLORREF color) {
+  return WithPalette(handle, -1, [&](Palette& palette) {
+    return static_cast<int>(palette.Nearest(color & 0xFFFFFF));
+  });
+}
+
+int GetSystemPaletteEntries(HDC handle, int start, int count, PALETTEENTRY* entries) {
+  return WithDc(handle, 0, [&](DeviceContext& dc) -> int {
+    if (!IsPaletteScreen(dc)) return 0;
+    const std::vector<PALETTEENTRY>& system = SystemPalette();
+    if (!entries) return static_cast<int>(system.size());
+    if (start < 0 || count < 0) return 0;
+    int copied = 0;
+    for (; copied < count && static_cast<size_t>(start + copied) < system.size(); ++copied)
+      entries[copied] = system[static_cast<size_t>(start + copied)];
+    return copied;
+  });
+}
+
+COLORREF GetNearestColor(HDC handle, COLORREF color) {
+  return WithDc(handle, CLR_INVALID, [&](DeviceContext& dc) -> COLORREF {
+    if (dc.kind == DcKind::Metafile) return CLR_INVALID;
+    return ColorOf(dc.DeviceColor(color));
+  });
+}

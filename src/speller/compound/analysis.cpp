@@ -1,0 +1,468 @@
+#include "speller/compound/analysis.h"
+
+#include <cstring>
+#include <string>
+
+#include "speller/character_classes.h"
+#include "speller/check/alternate_spelling.h"
+#include "speller/compound/parts.h"
+#include "speller/dictionary/look_up.h"
+#include "speller/dictionary/main_dictionary.h"
+#include "speller/dictionary/prepare_word.h"
+#include "speller/hyphen/command.h"
+#include "speller/spell_request.h"
+
+namespace crv {
+namespace {
+
+constexpr uint8_t kEntryWrong = 0x20;
+constexpr uint8_t kEntryStartsCompound = 0x04;
+constexpr uint8_t kEntryFollowsNumber = 0x10;
+constexpr uint8_t kEntryChangesAtSeam = 0x40;
+constexpr size_t kLinkingTextSize = 4;
+
+bool Found(int16_t result) {
+  return result == kSpellCorrect || result == kSpellCorrected || result == kSpellDoubtful;
+}
+
+void ClearCurrentSplit(AnalysisState& analysis) {
+  analysis.current = {};
+  analysis.tailStart = 0;
+  analysis.tailClass = 0;
+  analysis.tailInfo = 0;
+  analysis.tailFlags = 0;
+  analysis.tailBreaks = {};
+  analysis.changedTail.clear();
+  analysis.changedTailMask = {};
+}
+
+// The linking text that follows a head of this class in a written compound.
+std::string LinkingText(const SpellRequest& request, uint8_t classNibble) {
+  const auto table = request.dictionaryState->section(Section::kAnalysis3);
+  const size_t at = size_t{classNibble} * kLinkingTextSize;
+  if (at + kLinkingTextSize > table.size()) return {};
+  const auto* text = reinterpret_cast<const char*>(&table[at]);
+  return std::string(text, strnlen(text, kLinkingTextSize));
+}
+
+void AcceptAsCompound(SpellRequest& request) { request.lookupState->source |= kSourceCompound; }
+
+// Step 5 of the analysis: the corrected form that a linking element makes.
+int16_t CorrectedForm(SpellRequest& request, const CompoundSplit& split, size_t linkingIndex,
+                      size_t skip, bool keep) {
+  request.analysisState->compoundFlags |= 0x01;
+  const std::string element = linkingIndex == 0
+                                  ? std::string()
+                                  : LinkingElement(request, split.linkingCode, linkingIndex - 1);
+  return BuildCompoundText(split.headLength, element, skip, keep, request);
+}
+
+// Step 4a: a head that is the whole word, written before a shared tail.
+int16_t WholeWordHead(SpellRequest& request, const CompoundSplit& split) {
+  AnalysisState& analysis = *request.analysisState;
+  const bool accepted = split.caseClass == kAllCapitals || split.joinAllowed ||
+                        (request.language == kLanguageDutch && split.classNibble == 4) ||
+                        (request.language == kLanguageScandinavian7 && split.classNibble == 12);
+  if (accepted) {
+    analysis.compoundFlags |= 0x04;
+    request.wordInfo &=
+        static_cast<uint8_t>(~(kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
+    return kSpellCorrect;
+  }
+  request.breakMask = {};
+  request.changedBreakMask = {};
+  analysis.correctionFlags |= 0x01;
+  return kSpellNotFound;
+}
+
+// Step 4 for one split record; kNoRule goes on with the next record.
+constexpr int16_t kNextRecord = 888;
+
+int16_t TryJoin(SpellRequest& request, const CompoundSplit& split, bool textMatched) {
+  AnalysisState& analysis = *request.analysisState;
+  const std::string& word = request.word;
+  const size_t s = split.headLength;
+  if (!split.joinAllowed) return kNextRecord;
+  size_t linkingLength = 0, linkingIndex = 0;
+  if (LookUpCompoundTail(request, s, word.size()) == kSpellCorrect) {
+    if (LookUpLinkedRest(request, split, true, linkingLength, linkingIndex) == kSpellCorrect)
+      return CorrectedForm(request, split, linkingIndex, 0, true);
+    const int16_t joined = JoinCompoundParts(request, split, true);
+    if (joined == kSpellCorrect) analysis.compoundFlags |= 0x02;
+    return joined;
+  }
+  if (request.language == kLanguageDutch && !textMatched) {
+    const int16_t seam = JoinVowelSeam(request, split, false);
+    if (seam == kSpellCorrect || seam == kSpellCorrected) return seam;
+  }
+  const int16_t checked = JoinCompoundParts(request, split, false);
+  return checked == kSpellNotFound ? kNextRecord : checked;
+}
+
+int16_t TrySplit(SpellRequest& request, const CompoundSplit& split, size_t records) {
+  AnalysisState& analysis = *request.analysisState;
+  const std::string& word = request.word;
+  const size_t s = split.headLength;
+  const bool trailingHyphen = request.edgeFlags[kTrailingHyphen];
+  if (s >= word.size()) return trailingHyphen ? WholeWordHead(request, split) : kNextRecord;
+  const std::string linking = LinkingText(request, split.classNibble);
+  const bool dutchSeam =
+      request.language == kLanguageDutch && (split.classNibble == 2 || split.classNibble == 8);
+  if (!linking.empty() && word.compare(s, linking.size(), linking) == 0) {
+    const size_t after = s + linking.size();
+    if (after == word.size() && trailingHyphen) {
+      request.lookupState->entries[0].capitals.caseClass = split.caseClass;
+      return WholeWordHead(request, split);
+    }
+    size_t linkingLength = linking.size(), linkingIndex = 0;
+    if (LookUpCompoundTail(request, after, word.size()) == kSpellCorrect) {
+      if (LookUpLinkedRest(request, split, true, linkingLength, linkingIndex) == kSpellCorrect)
+        return CorrectedForm(request, split, linkingIndex, linking.size(), false);
+      if (dutchSeam) {
+        const int16_t seam = JoinVowelSeam(request, split, true);
+        if (seam != kSpellNotFound) return seam;
+      } else {
+        analysis.compoundFlags |= 0x02;
+        return kSpellCorrect;
+      }
+    } else if (dutchSeam) {
+      const int16_t seam = JoinVowelSeam(request, split, false);
+      if (seam == kSpellCorrect || seam == kSpellCorrected) return seam;
+    }
+    return TryJoin(request, split, true);
+  }
+  if (!linking.empty()) {
+    size_t linkingLength = 0, linkingIndex = 0;
+    const bool tail = LookUpCompoundTail(request, s, word.size()) == kSpellCorrect;
+    if (tail &&
+        LookUpLinkedRest(request, split, true, linkingLength, linkingIndex) == kSpellCorrect)
+      return CorrectedForm(request, split, linkingIndex, 0, true);
+    if (split.joinAllowed) {
+      const int16_t joined =
+          dutchSeam ? JoinVowelSeam(request, split, tail) : JoinCompoundParts(request, split, tail);
+      if (joined == kSpellCorrect || joined == kSpellCorrected) {
+        analysis.compoundFlags |= 0x02;
+        return joined;
+      }
+    }
+    if (records == 1) {
+      if (tail && request.language == kLanguageDutch) {
+        analysis.correctionFlags |= 0x0A;
+        return BuildCompoundText(s, linking, 0, true, request);
+      }
+      return kSpellNotFound;
+    }
+  }
+  return TryJoin(request, split, false);
+}
+
+}  // namespace
+
+void MarkBreakByType(BreakMask& mask, uint8_t type, size_t end) {
+  const size_t back = type == 1 ? 1 : type == 2 ? 2 : type == 4 ? 3 : 0;
+  if (back == 0 || end < back) return;
+  mask.Set(end - back);
+}
+
+int16_t AnalyseCompound(SpellRequest& request) {
+  AnalysisState& analysis = *request.analysisState;
+  ClearCurrentSplit(analysis);
+  analysis.correction.clear();
+  analysis.compoundFlags = 0;
+  analysis.correctionFlags = 0;
+  const std::string& word = request.word;
+  if (request.edgeFlags[kLeadingHyphen] &&
+      LookUpCompoundTail(request, 0, word.size()) == kSpellCorrect) {
+    analysis.compoundFlags |= 0x08;
+    return kSpellCorrect;
+  }
+  const size_t records = FindCompoundHeads(request);
+  if (records == 0) return kSpellNotFound;
+  const std::vector<CompoundSplit> splits = analysis.splits;
+  for (size_t r = records; r-- > 0;) {
+    analysis.current = splits[r];
+    const int16_t result = TrySplit(request, splits[r], records);
+    if (result != kNextRecord) return result;
+  }
+  analysis.compoundFlags = 0;
+  analysis.correctionFlags = 0;
+  request.breakMask = {};
+  return kSpellNotFound;
+}
+
+int16_t AnalyseHyphenatedCompound(SpellRequest& request) {
+  AnalysisState& analysis = *request.analysisState;
+  LookupState& lookup = *request.lookupState;
+  const std::string word = request.word;
+  const size_t h = word.find('-');
+  if (h == std::string::npos || h == 0) return kSpellNotFound;
+  const std::string first = word.substr(0, h), rest = word.substr(h + 1);
+  lookup.entryCount = 0;
+  if (LookUpInPages(first, request) == kSpellCorrect) {
+    int16_t answer = kSpellNotFound;
+    const auto entries = lookup.entries;
+    const size_t count = lookup.entryCount;
+    for (size_t i = 0; i < count; ++i) {
+      if (entries[i].capitals.caseClass != kAllCapitals) {
+        answer = kSpellNotFound;
+        continue;
+      }
+      if (LookUpCompoundTail(request, h + 1, word.size()) != kSpellCorrect) return kSpellNotFound;
+      analysis.current.headLength = h;
+      analysis.tailStart = h + 1;
+      FoundEntry kept;
+      kept.capitals.caseClass = kMixedCase;
+      kept.capitals.caseMask = BreakMask{~uint64_t{0}}.FirstPositions(h);
+      if (request.language == kLanguageGerman) kept.capitals.caseMask.Set(h + 1);
+      lookup.entries[0] = kept;
+      lookup.entryCount = 1;
+      lookup.entryFlags = 0;
+      AcceptAsCompound(request);
+      answer = kSpellCorrect;
+    }
+    return answer;
+  }
+  std::string joined = first + rest;
+  request.word = joined;
+  const int16_t result = AnalyseCompound(request);
+  request.word = word;
+  if (result == kSpellCorrected && (analysis.compoundFlags & 0x80)) {
+    ClearSuggestions(request);
+    (void)AddSuggestion(joined, request);
+    request.wordInfo |= kWordSpellingChanges;
+    if (analysis.compoundFlags & 0x20) request.wordInfo |= kWordChangeOptionA;
+  }
+  if (result == kSpellNotFound) {
+    request.breakMask = {};
+    return kSpellNotFound;
+  }
+  FoundEntry kept;
+  if (request.language == kLanguageGerman) {
+    kept.capitals.caseClass = kInitialCapital;
+    kept.capitals.caseMask.Set(0);
+  }
+  lookup.entries[0] = kept;
+  lookup.entryCount = 1;
+  lookup.entryFlags = 0;
+  if (result == kSpellCorrect) {
+    ClearSuggestions(request);
+    (void)AddSuggestion(joined, request);
+    AcceptAsCompound(request);
+  } else {
+    if (request.language == kLanguageGerman && (analysis.correctionFlags & 0x02))
+      return kSpellNotFound;
+    if (request.wordInfo & kWordSpellingChanges) {
+      request.changedWord = analysis.correction;
+    } else {
+      ClearSuggestions(request);
+      (void)AddSuggestion(analysis.correction, request);
+    }
+  }
+  analysis.compoundFlags &= static_cast<uint8_t>(~0x02);
+  request.checkInfo2 |= kCheck2FromAnalysis;
+  lookup.source |= kSourceCorrected;
+  if (!analysis.positionsSaved) {
+    analysis.positionsSaved = true;
+    analysis.savedHeadEnd = analysis.current.headLength;
+    analysis.savedTailStart = analysis.tailStart;
+  }
+  analysis.correctionFlags |= 0x10;
+  if (analysis.compoundFlags & 0x01) AcceptAsCompound(request);
+  return kSpellCorrected;
+}
+
+int16_t AnalyseSpecialForms(SpellRequest& request) {
+  LookupState& lookup = *request.lookupState;
+  const std::string word = request.word;
+  if (lookup.flags & kLookupSsSpelling) {
+    for (size_t at = word.find("ss"); at != std::string::npos; at = word.find("ss", at + 1)) {
+      request.word = word.substr(0, at) + '\xDF' + word.substr(at + 2);
+      lookup.entryCount = 0;
+      if (LookUpInPages(request.word, request) == kSpellCorrect) {
+        lookup.source |= kSourcePages;
+        const BreakMask low = request.breakMask.FirstPositions(at);
+        request.breakMask.bits = low.bits | ((request.breakMask.bits & ~low.bits) >> 1);
+        request.word = word;
+        return kSpellCorrect;
+      }
+      const int16_t compound = AnalyseCompound(request);
+      request.word = word;
+      if (compound == kSpellCorrect || compound == kSpellCorrected) {
+        AcceptAsCompound(request);
+        return compound;
+      }
+    }
+    request.word = word;
+  }
+  if (!word.empty() && word[0] >= '0' && word[0] <= '9') {
+    size_t digits = 0;
+    while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9') ++digits;
+    lookup.entryCount = 0;
+    request.breakMask = {};
+    if (digits < word.size() && LookUpInPages(word.substr(digits), request) == kSpellCorrect &&
+        (lookup.entryFlags & kEntryFollowsNumber)) {
+      lookup.source |= kSourcePages;
+      if (request.wordInfo & kWordSpellingChanges)
+        request.changedWord = word.substr(0, digits) + request.changedWord;
+      request.breakMask.bits >>= digits;
+      request.changedBreakMask.bits >>= digits;
+      return kSpellCorrect;
+    }
+    request.breakMask = {};
+    return kSpellNotFound;
+  }
+  if ((request.wordInfo & kWordListedAsWrong) && request.breakMask.first() != 0) {
+    size_t split = 0;
+    while (split < word.size() && !request.breakMask.Test(split)) ++split;
+    const uint8_t wanted = lookup.wordClass;
+    const bool capitalFirst = lookup.caseMask.Test(0);
+    if (wanted == kLowerCase || (wanted == kMixedCase && !capitalFirst) || lookup.entryCount == 1) {
+      std::string two = word.substr(0, split + 1) + " " + word.substr(split + 1);
+      const Capitalisation& entry = lookup.entries[0].capitals;
+      ApplyCapitalisation(two, entry.caseClass == kAllCapitals ? kAllCapitals : kInitialCapital,
+                          entry.caseMask, kLowerCase);
+      ClearSuggestions(request);
+      (void)AddSuggestion(two, request);
+      if (lookup.entryCount > 1 && wanted == kLowerCase) {
+        std::string capital = word;
+        ApplyCapitalisation(capital, kInitialCapital, {}, kLowerCase);
+        (void)AddSuggestion(capital, request);
+      }
+      lookup.source |= kSourceCorrected;
+      request.breakMask = {};
+      lookup.flags &= static_cast<uint8_t>(~kLookupSsSpelling);
+      return kSpellCorrected;
+    }
+    request.wordInfo &= static_cast<uint8_t>(~kWordListedAsWrong);
+    lookup.entryFlags &= static_cast<uint8_t>(~kEntryWrong);
+    request.breakMask = {};
+    if (request.hyphenate) (void)HyphenateIntoRequest(word, request);
+    return kSpellCorrect;
+  }
+  request.breakMask = {};
+  lookup.flags &= static_cast<uint8_t>(~kLookupSsSpelling);
+  if (request.wordInfo & kWordListedAsWrong) {
+    lookup.source |= kSourceCorrected;
+    return kSpellCorrected;
+  }
+  return kSpellNotFound;
+}
+
+void CompoundBreaks(std::string_view text, SpellRequest& request) {
+  const LookupState& lookup = *request.lookupState;
+  const AnalysisState& analysis = *request.analysisState;
+  if (!(lookup.source & (kSourceCorrected | kSourceCompound))) return;
+  const size_t head = analysis.current.headLength;
+  const size_t tail = analysis.positionsSaved && !(analysis.compoundFlags & 0x10)
+                          ? analysis.savedTailStart
+                          : analysis.tailStart;
+  BreakMask mask;
+  if (!(analysis.current.info & kEntryChangesAtSeam))
+    mask.bits |= analysis.current.breaks.FirstPositions(head).bits;
+  if (!(analysis.tailInfo & kEntryChangesAtSeam) && tail < 64)
+    mask.bits |= analysis.tailBreaks.bits >> tail;
+  const bool noSeam = head == 0 || (tail > 0 && tail - 1 < text.size() && text[tail - 1] == '-') ||
+                      (analysis.correctionFlags & 0x80) || (analysis.compoundFlags & 0x70);
+  if (!noSeam && tail > 0) mask.Set(tail - 1);
+  if ((request.wordInfo & kWordSpellingChanges) && (request.wordInfo & kWordChangeOptionA)) {
+    request.changedBreakMask = mask;
+  } else {
+    request.breakMask = mask;
+  }
+}
+
+int16_t CheckCompound(SpellRequest& request) {
+  AnalysisState& analysis = *request.analysisState;
+  LookupState& lookup = *request.lookupState;
+  ClearCurrentSplit(analysis);
+  analysis.positionsSaved = false;
+  analysis.correction.clear();
+  analysis.compoundFlags = 0;
+  analysis.correctionFlags = 0;
+  const std::string word = request.word;
+  int16_t result = kSpellNotFound;
+  if (request.edgeFlags[kTrailingHyphen]) {
+    result = AnalyseCompound(request);
+    if (result == kSpellCorrect) {
+      if (analysis.compoundFlags & 0x72) request.checkInfo |= kCheckNextToHyphen;
+      AcceptAsCompound(request);
+    } else if (result == kSpellNotFound) {
+      if (Found(LookUpWord(word, request))) {
+        const bool whole =
+            !(analysis.correctionFlags & 0x01) && (lookup.entryFlags & kEntryStartsCompound);
+        const bool capitals =
+            lookup.entries[0].capitals.caseClass == kAllCapitals ||
+            (lookup.entryCount > 1 && lookup.entries[1].capitals.caseClass == kAllCapitals);
+        if (whole || capitals) return kSpellCorrect;
+        request.checkInfo |= kCheckNextToHyphen;
+        return kSpellDoubtful;
+      }
+    } else if ((analysis.compoundFlags & 0x01) && analysis.correction == word) {
+      analysis.compoundFlags = static_cast<uint8_t>((analysis.compoundFlags & ~0x01) | 0x02);
+      ClearSuggestions(request);
+      request.checkInfo |= kCheckNextToHyphen;
+      return kSpellDoubtful;
+    }
+  } else {
+    result = LookUpWord(word, request);
+    if (request.wordInfo & kWordInUserList) return result;
+    if (!Found(result)) {
+      if (request.wordInfo & kWordListedAsWrong) {
+        result = AnalyseSpecialForms(request);
+      } else if (request.checkInfo & kCheckExcluded) {
+        return kSpellNotFound;
+      } else {
+        result = AnalyseCompound(request);
+        if (result == kSpellCorrect) AcceptAsCompound(request);
+      }
+    }
+  }
+  if (result == kSpellCorrect && !(lookup.source & kSourceCompound) && request.hyphenate)
+    return result;
+  if (result == kSpellNotFound) {
+    lookup.entryCount = 0;
+    lookup.entryFlags = 0;
+    analysis.compoundFlags = 0;
+    analysis.correctionFlags = 0;
+    if (word.find('-') != std::string::npos) result = AnalyseHyphenatedCompound(request);
+    if (result == kSpellNotFound && request.language == kLanguageGerman)
+      result = AnalyseSpecialForms(request);
+    if (result == kSpellNotFound) return kSpellNotFound;
+  }
+  if (result == kSpellCorrected && !(request.checkInfo2 & kCheck2FromAnalysis) &&
+      !analysis.correction.empty()) {
+    if (request.language == kLanguageGerman && (analysis.correctionFlags & 0x02))
+      return kSpellNotFound;
+    if (analysis.compoundFlags & 0x20) request.wordInfo |= kWordChangeOptionA;
+    if (analysis.compoundFlags & 0x10) request.wordInfo |= kWordChangeOptionB;
+    if (analysis.compoundFlags & 0x80) {
+      request.changedWord = analysis.correction;
+      request.wordInfo |= kWordSpellingChanges;
+    } else {
+      ClearSuggestions(request);
+      (void)AddSuggestion(analysis.correction, request);
+      request.wordLength = static_cast<int16_t>(analysis.correction.size());
+      request.checkInfo2 |= kCheck2FromAnalysis;
+      lookup.source |= kSourceCorrected;
+    }
+    if (request.edgeFlags[kTrailingHyphen]) request.checkInfo |= kCheckNextToHyphen;
+    AcceptAsCompound(request);
+    if (analysis.compoundFlags & 0x01) return kSpellCorrected;
+  }
+  if (result == kSpellCorrected && (analysis.compoundFlags & 0x01)) return result;
+  if ((lookup.source & kSourceCompound) || (request.checkInfo2 & kCheck2FromAnalysis)) {
+    const int16_t recombined = RecombineCompound(request);
+    if (recombined != kSpellNotFound && result != kSpellDoubtful) result = recombined;
+  } else if (result != kSpellNotFound && !request.hyphenate) {
+    const int16_t alternate = CheckAlternateForm(request);
+    if (alternate != kSpellNotFound && result != kSpellDoubtful) result = alternate;
+  }
+  if (request.hyphenate && (lookup.source & kSourceCompound)) CompoundBreaks(word, request);
+  if (!request.hyphenate && request.breakMask.first() != 0 &&
+      ((request.wordInfo & kWordListedAsWrong) || !(request.wordInfo & kWordSpellingChanges)))
+    request.breakMask = {};
+  if (request.checkInfo2 & kCheck2FromAnalysis) result = kSpellCorrected;
+  return result;
+}
+
+}  // namespace crv

@@ -1,0 +1,453 @@
+#include "speller/compound/parts.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "speller/accent_fold.h"
+#include "speller/character_classes.h"
+#include "speller/check/alternate_spelling.h"
+#include "speller/compound/analysis.h"
+#include "speller/dictionary/look_up.h"
+#include "speller/dictionary/main_dictionary.h"
+#include "speller/spell_request.h"
+#include "speller/word_hash.h"
+
+namespace crv {
+namespace {
+
+constexpr size_t kHeadTableSize = 8192;
+constexpr size_t kHeadProbes = 50;
+constexpr uint8_t kEntryStartsCompound = 0x04;
+constexpr uint8_t kEntryEndsCompound = 0x08;
+constexpr uint8_t kEntryChangesAtSeam = 0x40;
+constexpr size_t kElementSize = 4;
+constexpr size_t kElementsPerCode = 3;
+
+// The vowels a, e, i, o, u by row (first) and column (second).
+constexpr uint8_t kVowelPairs[5][5] = {
+    {1, 0, 0, 0, 1}, {0, 2, 2, 0, 1}, {0, 1, 1, 0, 0}, {0, 1, 0, 1, 1}, {0, 0, 1, 0, 1}};
+
+int VowelIndex(char c) {
+  const char* vowels = "aeiou";
+  const char* found = std::strchr(vowels, c);
+  return c != 0 && found ? static_cast<int>(found - vowels) : -1;
+}
+
+struct SavedCase {
+  uint8_t wordClass;
+  BreakMask caseMask;
+};
+
+SavedCase SaveCase(const LookupState& lookup) { return {lookup.wordClass, lookup.caseMask}; }
+void RestoreCase(LookupState& lookup, const SavedCase& saved) {
+  lookup.wordClass = saved.wordClass;
+  lookup.caseMask = saved.caseMask;
+}
+
+void AskCapitalised(LookupState& lookup) {
+  lookup.wordClass = kInitialCapital;
+  lookup.caseMask = {};
+  lookup.caseMask.Set(0);
+}
+
+// Whether the head table holds the tag of this prefix.
+bool InHeadTable(std::span<const uint8_t> table, uint32_t h, uint32_t x) {
+  if (table.size() < kHeadTableSize) return false;
+  const uint32_t tag = x & 0xFF;
+  uint32_t slot = h & (kHeadTableSize - 1);
+  int64_t step = 3 - static_cast<int64_t>(tag);
+  for (size_t probe = 0; probe < kHeadProbes; ++probe) {
+    const uint8_t value = table[slot];
+    if (value == 0) return false;
+    if (value == tag) return true;
+    step += 2 * static_cast<int64_t>(tag);
+    slot = static_cast<uint32_t>((static_cast<int64_t>(slot) + step) & (kHeadTableSize - 1));
+  }
+  return false;
+}
+
+CompoundSplit SplitFromEntry(size_t length, SpellRequest& request) {
+  const LookupState& lookup = *request.lookupState;
+  const FoundEntry& entry = lookup.entries[0];
+  CompoundSplit split;
+  split.headLength = length;
+  split.info = entry.info;
+  split.classNibble = static_cast<uint8_t>((entry.info >> 8) & 0x0F);
+  split.joinAllowed = entry.info & 0x80;
+  split.linkingCode = static_cast<uint8_t>(entry.info & 0x1F);
+  split.joinType = static_cast<uint8_t>((entry.info >> 5) & 0x03);
+  split.caseClass = entry.capitals.caseClass;
+  split.flags = lookup.entryFlags;
+  split.classCode = entry.classCode;
+  split.breaks = request.breakMask;
+  if (request.hyphenate && (request.wordInfo & kWordSpellingChanges)) {
+    split.changedHead = request.changedWord;
+    split.changedHeadMask = request.changedBreakMask;
+  }
+  const auto perClass = request.dictionaryState->section(Section::kAnalysis4);
+  if (split.joinAllowed &&
+      (split.classNibble >= perClass.size() || perClass[split.classNibble] == 0)) {
+    split.joinAllowed = false;
+    split.noLinking = true;
+  }
+  return split;
+}
+
+}  // namespace
+
+size_t FindCompoundHeads(SpellRequest& request) {
+  AnalysisState& analysis = *request.analysisState;
+  LookupState& lookup = *request.lookupState;
+  analysis.splits.clear();
+  const std::string word = request.word;
+  const SavedCase saved = SaveCase(lookup);
+  const auto table = request.dictionaryState->section(Section::kAnalysis2);
+  const int passes = request.language == kLanguageGerman ? 1 : 2;
+  for (int pass = 0; pass < passes && analysis.splits.size() < kMostCompoundSplits; ++pass) {
+    const bool capital = pass == 0;
+    uint16_t h = 0;
+    uint32_t x = 0;
+    for (size_t k = 0; k < word.size() && analysis.splits.size() < kMostCompoundSplits; ++k) {
+      uint8_t c = static_cast<uint8_t>(word[k]);
+      if (capital && k == 0) c = UpperLetter(c);
+      if (c == 0xDF) {
+        h = NextHash(h, 's');
+        x ^= h;
+        c = 's';
+      }
+      h = NextHash(h, c);
+      x ^= h;
+      if (!InHeadTable(table, h, x)) continue;
+      if (capital) {
+        AskCapitalised(lookup);
+      } else {
+        RestoreCase(lookup, saved);
+      }
+      request.breakMask = {};
+      lookup.entryCount = 0;
+      if (LookUpInPages(std::string_view(word).substr(0, k + 1), request) != kSpellCorrect)
+        continue;
+      if (!(lookup.entryFlags & kEntryStartsCompound)) continue;
+      analysis.splits.push_back(SplitFromEntry(k + 1, request));
+    }
+  }
+  RestoreCase(lookup, saved);
+  return analysis.splits.size();
+}
+
+int16_t LookUpCompoundTail(SpellRequest& request, size_t from, size_t to) {
+  AnalysisState& analysis = *request.analysisState;
+  LookupState& lookup = *request.lookupState;
+  const std::string& word = request.word;
+  if (from >= to || to > word.size()) return kSpellNotFound;
+  const SavedCase saved = SaveCase(lookup);
+  if (request.language == kLanguageGerman) AskCapitalised(lookup);
+  const BreakMask breaks = request.breakMask;
+  request.breakMask = {};
+  lookup.entryCount = 0;
+  int16_t result = kSpellNotFound;
+  if (LookUpInPages(std::string_view(word).substr(from, to - from), request) == kSpellCorrect) {
+    for (size_t i = 0; i < lookup.entryCount; ++i) {
+      const FoundEntry& entry = lookup.entries[i];
+      if (!(entry.flags & kEntryEndsCompound)) continue;
+      analysis.tailClass = entry.capitals.caseClass;
+      analysis.tailBreaks = request.breakMask;
+      analysis.tailStart = from;
+      analysis.tailInfo = entry.info;
+      analysis.tailFlags = entry.flags;
+      if (request.hyphenate && (request.wordInfo & kWordSpellingChanges)) {
+        analysis.changedTail = request.changedWord;
+        analysis.changedTailMask = request.changedBreakMask;
+      }
+      result = kSpellCorrect;
+      break;
+    }
+  }
+  request.breakMask = breaks;
+  RestoreCase(lookup, saved);
+  if (result == kSpellCorrect) analysis.tailClass = lookup.entries[0].capitals.caseClass;
+  return result;
+}
+
+std::string LinkingElement(const SpellRequest& request, uint8_t code, size_t j) {
+  const auto table = request.dictionaryState->section(Section::kAnalysis5);
+  const size_t at = (size_t{code} * kElementsPerCode + j) * kElementSize;
+  if (code == kNoLinking || at + kElementSize > table.size()) return {};
+  const auto* text = reinterpret_cast<const char*>(&table[at]);
+  return std::string(text, strnlen(text, kElementSize));
+}
+
+int16_t LookUpLinkedRest(SpellRequest& request, const CompoundSplit& split, bool corrective,
+                         size_t& linkingLength, size_t& linkingIndex) {
+  const std::string& word = request.word;
+  const size_t h = split.headLength;
+  if (h > word.size()) return kSpellNotFound;
+  const std::string head = word.substr(0, h);
+  const std::string rest = word.substr(std::min(word.size(), h + linkingLength));
+  const auto found = [&](const std::string& text) {
+    return text.size() <= kMaxWordLength && LookUpInPages(text, request) == kSpellCorrect;
+  };
+  if (corrective) {
+    if (linkingLength > 0 && split.noLinking && found(head + rest)) {
+      linkingIndex = 0;
+      return kSpellCorrect;
+    }
+    for (size_t j = 0; j < kElementsPerCode && split.linkingCode != kNoLinking; ++j) {
+      const std::string element = LinkingElement(request, split.linkingCode, j);
+      if (element.empty() || !found(head + element + rest)) continue;
+      linkingIndex = j + 1;
+      if (request.hyphenate && element.front() == '-') request.changedBreakMask.Clear(h - 1);
+      return kSpellCorrect;
+    }
+    return kSpellNotFound;
+  }
+  if (split.linkingCode == kNoLinking || !split.noLinking) return kSpellNotFound;
+  for (size_t j = 0; j < kElementsPerCode; ++j) {
+    const std::string element = LinkingElement(request, split.linkingCode, j);
+    if (element.empty() || word.compare(h, element.size(), element) != 0) continue;
+    if (!found(head + word.substr(h + element.size()))) continue;
+    linkingLength = element.size();
+    linkingIndex = 0;
+    return kSpellCorrect;
+  }
+  return kSpellNotFound;
+}
+
+int16_t BuildCompoundText(size_t n, std::string_view joint, size_t skip, bool keep,
+                          SpellRequest& request) {
+  AnalysisState& analysis = *request.analysisState;
+  const std::string& word = request.word;
+  n = std::min(n, word.size());
+  const size_t from = std::min(word.size(), keep ? n : n + skip);
+  std::string text = word.substr(0, n) + std::string(joint);
+  const bool tailChanges =
+      !analysis.changedTail.empty() && (request.wordInfo & kWordSpellingChanges);
+  text += tailChanges ? analysis.changedTail : word.substr(from);
+  if (tailChanges && (request.wordInfo & 0x10)) {
+    const BreakMask given{request.lookupState->givenBreaks.bits
+                          << std::min<size_t>(analysis.tailStart, 63)};
+    size_t first = 0;
+    while (first < kMaxWordLength && !analysis.changedTailMask.Test(first)) ++first;
+    if (first < kMaxWordLength && !given.Test(first)) request.checkInfo |= kCheckBadBreakMark;
+  }
+  analysis.correction = text.substr(0, kMaxWordLength);
+  analysis.seamHead = n;
+  analysis.seamTail = n + joint.size();
+  if (request.hyphenate && !joint.empty() && joint.front() == '-') request.breakMask.Clear(n);
+  return kSpellCorrected;
+}
+
+int16_t JoinCompoundParts(SpellRequest& request, const CompoundSplit& split, bool corrective) {
+  if (!split.joinAllowed) return kSpellNotFound;
+  AnalysisState& analysis = *request.analysisState;
+  LookupState& lookup = *request.lookupState;
+  const std::string& word = request.word;
+  const size_t h = split.headLength;
+  if (h == 0 || h >= word.size()) return kSpellNotFound;
+  if (split.joinType == 2) {
+    if (corrective) {
+      if (word[h - 1] != word[h]) return kSpellNotFound;
+      analysis.correctionFlags |= 0x80;
+      (void)BuildCompoundText(h, "-", 0, true, request);
+      lookup.entries[0].breaks.Set(h);
+      lookup.entries[0].capitals.caseClass = kMixedCase;
+      return kSpellCorrected;
+    }
+    if (h + 1 >= word.size() || word[h] != '-' || word[h - 1] != word[h + 1]) return kSpellNotFound;
+    const int16_t tail = LookUpCompoundTail(request, h + 1, word.size());
+    analysis.compoundFlags |= 0x02;
+    return tail == kSpellCorrect ? kSpellCorrect : kSpellNotFound;
+  }
+  if (split.joinType == 1) {
+    const bool seam = corrective ? word[h - 1] == word[h]
+                                 : LookUpCompoundTail(request, h - 1, word.size()) == kSpellCorrect;
+    const bool letterFits =
+        request.language != kLanguageGerman || (word[h] != 'l' && word[h] != 'r');
+    if (seam && letterFits) {
+      analysis.compoundFlags |= 0xA0;
+      request.breakMask = {};
+      request.changedBreakMask = {};
+      request.breakMask.Set(h - 1);
+      if ((request.wordInfo & kWordSpellingChanges) && (request.wordInfo & kWordChangeOptionA)) {
+        (void)BuildCompoundText(h, "", 1, false, request);
+        ClearSuggestions(request);
+        (void)AddSuggestion(analysis.correction, request);
+        lookup.source |= kSourceCorrected;
+        request.wordInfo |= 0x10;
+      }
+      return kSpellCorrected;
+    }
+  }
+  // Checking means that no tail was found: a plain join has nothing to join.
+  if (!corrective) return kSpellNotFound;
+  analysis.compoundFlags |= 0x02;
+  return kSpellCorrect;
+}
+
+int VowelPairRule(char first, char second) {
+  const int a = VowelIndex(first), b = VowelIndex(second);
+  return a < 0 || b < 0 ? 0 : kVowelPairs[a][b];
+}
+
+int16_t JoinVowelSeam(SpellRequest& request, const CompoundSplit& split, bool vowelRule) {
+  AnalysisState& analysis = *request.analysisState;
+  const std::string word = request.word;
+  const size_t s = split.headLength + 1;
+  if (s > word.size() || s < 2) return kSpellNotFound;
+  const auto vowel = [&](size_t i) {
+    return i < word.size() && IsVowel(static_cast<uint8_t>(word[i]));
+  };
+  if (vowelRule) {
+    const size_t tail = s - 1;
+    if (!(vowel(tail - 1) && vowel(tail))) {
+      analysis.compoundFlags |= 0x02;
+      return kSpellCorrect;
+    }
+    analysis.compoundFlags |= 0x80;
+    const int rule = VowelPairRule(word[tail - 1], word[tail]);
+    if (rule == 0) return kSpellCorrect;
+    if (rule == 1) {
+      analysis.correction = word.substr(0, tail) + "-" + word.substr(tail);
+      analysis.correctionFlags |= 0x80;
+    } else {
+      const char c = word[tail];
+      if (c != 'e' && c != 'i') {
+        analysis.correction.clear();
+        return kSpellCorrect;
+      }
+      analysis.correction = word;
+      analysis.correction[tail] = c == 'e' ? '\xEB' : '\xEF';
+      analysis.compoundFlags |= 0xC0;
+    }
+    request.wordInfo |= kWordChangeOptionA;
+    request.breakMask.Set(tail - 1);
+    return kSpellCorrected;
+  }
+  if (word[s - 1] == '-') {
+    if (LookUpCompoundTail(request, s, word.size()) == kSpellCorrect) {
+      if (vowel(s - 2) && vowel(s)) {
+        analysis.compoundFlags |= 0x02;
+        return kSpellCorrect;
+      }
+      analysis.correction = word.substr(0, s - 1) + word.substr(s);
+      analysis.correctionFlags |= 0x10;
+      return kSpellCorrected;
+    }
+    if (s < word.size() && HasClass(word[s], kDiaeresis)) {
+      std::string folded = word;
+      FoldAccents(folded, kFoldOnePosition, s);
+      request.word = folded;
+      const bool found = LookUpCompoundTail(request, s, folded.size()) == kSpellCorrect;
+      request.word = word;
+      if (found) {
+        analysis.correction = folded.substr(0, s - 1) + folded.substr(s);
+        analysis.correctionFlags |= 0x10;
+        return kSpellCorrected;
+      }
+    }
+    return kSpellNotFound;
+  }
+  const size_t at = s - 1;
+  if (vowel(at - 1) && HasClass(word[at], kDiaeresis)) {
+    std::string folded = word;
+    FoldAccents(folded, kFoldOnePosition, at);
+    request.word = folded;
+    const bool found = LookUpCompoundTail(request, at, folded.size()) == kSpellCorrect;
+    request.word = word;
+    if (!found) return kSpellNotFound;
+    if (word[at - 1] == 'e' && (folded[at] == 'e' || folded[at] == 'i')) {
+      request.changedBreakMask.Set(at - 1);
+      analysis.compoundFlags |= 0xC0;
+      request.wordInfo |= kWordChangeOptionB;
+      return kSpellCorrected;
+    }
+    analysis.correction = folded[at] == 'a' || folded[at] == 'o'
+                              ? folded
+                              : folded.substr(0, at) + "-" + folded.substr(at);
+    return kSpellCorrected;
+  }
+  return kSpellNotFound;
+}
+
+int16_t CheckSeamMark(size_t length, BreakMask part, BreakMask given, size_t offset,
+                      SpellRequest& request) {
+  if (given.first() == 0) {
+    request.checkInfo |= kCheckBadBreakMark;
+    return 1;
+  }
+  const size_t limit = length > offset ? length - offset : 0;
+  for (size_t p = 0; p < limit; ++p) {
+    if (!part.Test(p)) continue;
+    if (!given.Test(p + offset)) request.checkInfo |= kCheckBadBreakMark;
+    break;
+  }
+  return 1;
+}
+
+int16_t RecombineCompound(SpellRequest& request) {
+  AnalysisState& analysis = *request.analysisState;
+  LookupState& lookup = *request.lookupState;
+  const bool headChanges = analysis.current.flags & kEntryChangesAtSeam;
+  const bool tailChanges = analysis.tailFlags & kEntryChangesAtSeam;
+  if (!request.hyphenate && !headChanges && !tailChanges) return kSpellCorrect;
+  if (request.hyphenate && (lookup.source & kSourceCompound) && (analysis.compoundFlags & 0x80) &&
+      !headChanges && !tailChanges) {
+    analysis.current.breaks = {};
+    analysis.tailBreaks = {};
+    request.breakMask = {};
+    CompoundBreaks(request.word, request);
+    return kSpellCorrect;
+  }
+  const bool corrected = lookup.source & kSourceCorrected;
+  const std::string word(corrected ? request.Suggestion(0) : std::string_view(request.word));
+  lookup.source |= kSourceCompound;
+  const size_t h = std::min(analysis.current.headLength, word.size());
+  const size_t t = std::clamp(analysis.tailStart, h, word.size());
+  std::string head = word.substr(0, h);
+  const std::string linking = word.substr(h, t - h);
+  std::string tail = word.substr(t);
+  const BreakMask given = lookup.givenBreaks;
+  if (!request.hyphenate) {
+    std::string alternate;
+    if (headChanges) {
+      (void)CheckSeamMark(h, analysis.current.breaks, given, 0, request);
+      if (AlternateSpelling(head, alternate, analysis.current.breaks, true, request) !=
+          kSpellNotFound)
+        head = alternate;
+    }
+    if (tailChanges) {
+      (void)CheckSeamMark(word.size(), analysis.tailBreaks, given, t, request);
+      if (AlternateSpelling(tail, alternate, analysis.tailBreaks, true, request) != kSpellNotFound)
+        tail = alternate;
+      if (request.wordInfo & kWordSpellingChanges) request.changedWord = head + linking + tail;
+    }
+    request.wordInfo |= 0x10;
+    ClearSuggestions(request);
+    (void)AddSuggestion(head + linking + tail, request);
+    lookup.source |= kSourceCorrected;
+    return kSpellCorrected;
+  }
+  if (headChanges && !analysis.current.changedHead.empty()) {
+    head = analysis.current.changedHead;
+    (void)CheckSeamMark(h, analysis.current.breaks, given, 0, request);
+    analysis.current.breaks = analysis.current.changedHeadMask;
+  }
+  if (!linking.empty() && linking != "-")
+    MarkBreakByType(request.breakMask, analysis.current.joinType, h);
+  if (tailChanges && !analysis.changedTail.empty()) {
+    tail = analysis.changedTail;
+    (void)CheckSeamMark(word.size(), analysis.tailBreaks, given, t, request);
+    analysis.tailBreaks = analysis.changedTailMask;
+    lookup.entryCount = 1;
+  }
+  request.wordInfo &=
+      static_cast<uint8_t>(~(kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
+  if (!headChanges && !tailChanges) return kSpellCorrect;
+  ClearSuggestions(request);
+  (void)AddSuggestion(head + linking + tail, request);
+  lookup.source |= kSourceCorrected;
+  request.wordInfo |= 0x10;
+  return kSpellCorrected;
+}
+
+}  // namespace crv

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "speller/character_classes.h"
+#include "speller/spell_command.h"
+#include "speller/user/word_list.h"
+#include "speller/wildcard.h"
+#include "support/speller/test_dictionaries.h"
+
+namespace crv {
+namespace {
+
+std::set<std::string> Lowered(const std::vector<std::string>& words) {
+  std::set<std::string> lowered;
+  for (const std::string& word : words) lowered.insert(LowerCaseCopy(word));
+  return lowered;
+}
+
+TEST(Listing, PatternsListTheMatchingWords) {
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, American().path), 0);
+  for (const char* pattern : {"h?ll?", "*zzle", "qu?ck", "x*"}) {
+    std::set<std::string> expected;
+    const std::string normal = NormalizeWildcards(pattern);
+    for (const std::string& word : Lowered(AmericanWords()))
+      if (MatchWildcard(word, normal)) expected.insert(word);
+    request.function = SF_MATCH;
+    const int16_t result = SpellCommand(pattern, request);
+    const auto listed = Suggestions(request);
+    request.function = SF_MATCH;
+    EXPECT_EQ(SpellCommand(pattern, request), kSpellNotFound) << "the next call lists user lists";
+    if (expected.size() > kMostSuggestions) {
+      EXPECT_EQ(listed.size(), 20u) << pattern;
+      continue;
+    }
+    EXPECT_EQ(result, expected.empty() ? kSpellNotFound : kSpellCorrect) << pattern;
+    EXPECT_EQ(Lowered(listed), expected) << pattern;
+  }
+  request.function = SF_MATCH;
+  SpellCommand("h?ll?", request);
+  EXPECT_EQ(Lowered(Suggestions(request)),
+            (std::set<std::string>{"halls", "hello", "hells", "hills", "hilly", "holly", "hulls"}));
+}
+
+TEST(Listing, TheSecondCallListsTheUserLists) {
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, American().path), 0);
+  UserDictRequest list = OpenUserList({"hxllx"});
+  request.userLists = {&list};
+  request.function = SF_MATCH;
+  EXPECT_EQ(SpellCommand("h?ll?", request), kSpellCorrect);
+  EXPECT_EQ(SpellCommand("h?ll?", request), kSpellCorrect);
+  EXPECT_EQ(Suggestions(request), std::vector<std::string>{"hxllx"});
+}
+
+TEST(Listing, LettersBuildTheirWords) {
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, American().path), 0);
+  request.minLetters = 6;
+  request.function = SF_LETTERS;
+  EXPECT_EQ(SpellCommand("listen", request), kSpellCorrect);
+  std::set<std::string> expected;
+  for (const std::string& word : AmericanWords()) {
+    std::string letters = LowerCaseCopy(word);
+    std::sort(letters.begin(), letters.end());
+    if (letters == "eilnst") expected.insert(LowerCaseCopy(word));
+  }
+  EXPECT_TRUE(expected.count("tinsel") && expected.count("enlist"));
+  EXPECT_EQ(Lowered(Suggestions(request)), expected);
+  request.minLetters = 3;
+  request.function = SF_LETTERS;
+  EXPECT_EQ(SpellCommand("tca", request), kSpellCorrect);
+  for (const std::string& word : Suggestions(request)) {
+    std::string letters = LowerCaseCopy(word);
+    std::sort(letters.begin(), letters.end());
+    EXPECT_EQ(letters, "act") << word;
+  }
+  request.function = SF_LETTERS;
+  EXPECT_EQ(SpellCommand(std::string(30, 'q') + "zz", request), kSpellNotFound)
+      << "long words scan the pages between their smallest and largest letter";
+}
+
+}  // namespace
+}  // namespace crv

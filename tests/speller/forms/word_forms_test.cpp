@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "speller/spell_command.h"
+#include "support/speller/test_dictionaries.h"
+
+namespace crv {
+namespace {
+
+// A dictionary of a dozen words with its affix table.
+std::string FormsDictionary(uint8_t language, std::vector<DictionaryWord> words,
+                            std::vector<AffixBytes> affixes) {
+  MainDictionaryOptions options;
+  options.language = language;
+  options.wordForms = true;
+  options.affixes = std::move(affixes);
+  for (DictionaryWord& word : words) word.withArticle = true;  // the class byte
+  return WriteScratch("forms" + std::to_string(language) + ".dic",
+                      WriteMainDictionary(std::move(words), options).bytes);
+}
+
+int16_t Check(SpellRequest& request, const char* word) {
+  request.function = SF_CHECK;
+  return SpellCommand(word, request);
+}
+
+TEST(WordForms, FrenchPronounsFitTheirVerb) {
+  // Class byte 0x20: the verb takes the endings of class 0x0100.
+  const std::string path = FormsDictionary(
+      5,
+      {{.spelling = "parle", .article = 0x20},
+       {.spelling = "finit", .article = 0x20},
+       {.spelling = "finissent", .article = 0x20},
+       {.spelling = "ami", .article = 0x01}},
+      {{"-t-il", 0x8100}, {"-il", 0x8100}, {"-elles", 0x8100}, {"l'", 0x0001, true}});
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, {}, 5, 0x10), 0);
+  EXPECT_EQ(Check(request, "parle-t-il"), kSpellCorrect);
+  EXPECT_EQ(request.suffixText, "-t-il");
+  EXPECT_EQ(request.word, "parle");
+  EXPECT_EQ(Check(request, "parle-il"), kSpellDoubtful);
+  EXPECT_TRUE(request.checkInfo & kCheckFormDoubt);
+  EXPECT_EQ(Check(request, "finit-elles"), kSpellDoubtful) << "'elles' wants a verb in -nt";
+  EXPECT_EQ(Check(request, "finissent-elles"), kSpellCorrect);
+  EXPECT_EQ(Check(request, "l'ami"), kSpellCorrect);
+  EXPECT_EQ(request.prefixText, "l'");
+  EXPECT_EQ(Check(request, "parlex"), kSpellNotFound);
+  EXPECT_EQ(Check(request, "Parle-t-il"), kSpellCorrect);
+  EXPECT_EQ(Check(request, "PARLE-T-IL"), kSpellCorrect);
+  EXPECT_EQ(Check(request, "PARLE-t-il"), kSpellCorrected) << "the ending follows the verb";
+  EXPECT_EQ(request.suffixText, "-T-IL");
+}
+
+TEST(WordForms, AFoundWordTellsItsSpellingWhenBroken) {
+  std::vector<DictionaryWord> words = {{"stallampe"}, {"stalllampe"}};
+  MainDictionaryOptions options;
+  options.language = 13;
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, WriteScratch("13.dic", WriteMainDictionary(words, options).bytes),
+                        {}, 13, 0x10),
+            0);
+  EXPECT_EQ(Check(request, "stallampe"), kSpellCorrect);
+  EXPECT_EQ(request.changedWord, "stalllampe");
+  EXPECT_EQ(request.wordInfo & (kWordSpellingChanges | kWordChangeOptionB),
+            kWordSpellingChanges | kWordChangeOptionB);
+}
+
+TEST(WordForms, ItalianElisionWantsAFrontVowelAfterC) {
+  const std::string path = FormsDictionary(9,
+                                           {{.spelling = "era", .article = 0x01},
+                                            {.spelling = "ama", .article = 0x01},
+                                            {.spelling = "amico", .article = 0x01}},
+                                           {{"c'", 0x0001, true}, {"l'", 0x0001, true}});
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, {}, 9, 0x10), 0);
+  EXPECT_EQ(Check(request, "l'amico"), kSpellCorrect);
+  EXPECT_EQ(Check(request, "c'era"), kSpellCorrect);
+  EXPECT_EQ(Check(request, "c'ama"), kSpellDoubtful);
+  EXPECT_TRUE(request.checkInfo & kCheckElisionDoubt);
+  EXPECT_EQ(Check(request, "lamico"), kSpellCorrected) << "the apostrophe was left out";
+  EXPECT_EQ(request.Suggestion(0), "amico");
+}
+
+TEST(WordForms, PortugueseCliticsFitTheirStem) {
+  // Class byte 4: the stem takes the endings of class 0x0800; "-no" is a class-16 clitic, which
+  // such a stem takes as it is.
+  const std::string path =
+      FormsDictionary(12, {{.spelling = "fazem", .article = 0x04}}, {{"-no", 0x0010}});
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, {}, 12, 0x10), 0);
+  EXPECT_EQ(Check(request, "fazem-no"), kSpellCorrect);
+  EXPECT_EQ(request.suffixText, "-no");
+  EXPECT_EQ(Check(request, "fazer-no"), kSpellNotFound);
+}
+
+}  // namespace
+}  // namespace crv

@@ -1,0 +1,100 @@
+#include "speller/spell_session.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "speller/hyphen/command.h"
+#include "speller/spell_command.h"
+#include "speller/user/word_list.h"
+#include "support/speller/test_dictionaries.h"
+
+namespace crv {
+namespace {
+
+SpellSessionSpec English() {
+  return {.language = 16, .variant = 0x10, .mainPath = American().path};
+}
+
+void Add(UserDictRequest& list, std::string_view word, bool exclude = false) {
+  list.command = UD_ADD;
+  list.excludeNew = exclude;
+  ASSERT_EQ(UserDictionaryCommand(word, static_cast<int>(word.size()), 0, list), 0) << word;
+}
+
+TEST(SpellSession, OpensOnlyOnAReadableDictionary) {
+  SpellRequest request;
+  SpellSessionSpec spec = English();
+  spec.mainPath = ScratchPath("none.dic");
+  OpenSpellSession(spec, 0, request);
+  EXPECT_FALSE(request.sessionOpen);
+  EXPECT_EQ(CheckSpelling("hello", -1, request), 0);
+  OpenSpellSession(English(), 0, request);
+  EXPECT_TRUE(request.sessionOpen);
+  EXPECT_EQ(CheckSpelling("hello there", 5, request), 1);
+  EXPECT_EQ(CheckSpelling("aardvark\x92s", -1, request), 1) << "a right quote is an apostrophe";
+  CloseSpellSession(request);
+  EXPECT_FALSE(request.sessionOpen);
+  CloseSpellSession(request);
+}
+
+TEST(SpellSession, ListsGrowAndKeepTheirIds) {
+  SpellRequest request;
+  OpenSpellSession(English(), 2, request);
+  EXPECT_EQ(request.listCapacity, 3);
+  UserDictRequest lists[5];
+  for (auto& list : lists) list = OpenUserList();
+  for (int16_t i = 0; i < 5; ++i) EXPECT_EQ(AddUserWordList(lists[i], request), i + 1);
+  EXPECT_EQ(request.listCapacity, 5);
+  EXPECT_EQ(RemoveUserWordList(9, request), 0);
+  EXPECT_EQ(RemoveUserWordList(2, request), 1);
+  EXPECT_EQ(request.listIds, (std::vector<int16_t>{1, 3, 4, 5}));
+  EXPECT_EQ(request.userLists[1], &lists[2]);
+  CloseSpellSession(request);
+  EXPECT_EQ(AddUserWordList(lists[0], request), 0);
+}
+
+TEST(SpellSession, UserListsAddAndExcludeWords) {
+  SpellRequest request;
+  OpenSpellSession(English(), 0, request);
+  UserDictRequest list = OpenUserList();
+  Add(list, "Zorblax");
+  Add(list, "hello", true);
+  AddUserWordList(list, request);
+  request.function = SF_CHECK;
+  EXPECT_EQ(SpellCommand("Zorblax", request), kSpellCorrect);
+  EXPECT_TRUE(request.wordInfo & kWordInUserList);
+  request.function = SF_CHECK;
+  EXPECT_EQ(SpellCommand("hello", request), kSpellNotFound);
+  EXPECT_TRUE(request.checkInfo & kCheckExcluded);
+  request.function = SF_CHECK;
+  EXPECT_EQ(SpellCommand("x", request), kSpellNothingToCheck);
+  Add(list, "q");
+  request.function = SF_CHECK;
+  EXPECT_EQ(SpellCommand("q", request), kSpellCorrect) << "a list may know a one-letter word";
+  CloseSpellSession(request);
+}
+
+TEST(SpellSession, DamagedHyphenationFilesEndPromptly) {
+  const Bytes good = ReadWholeFile(AmericanBreaks().path);
+  std::mt19937 random(4);
+  for (int round = 0; round < 60; ++round) {
+    Bytes bytes = good;
+    if (round % 3 == 0) {
+      bytes.resize(random() % bytes.size());
+    } else {
+      for (int n = 0; n < 64; ++n) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+      bytes[0] = 'C';
+    }
+    HyphenationBlock block;
+    block.dictionaryPath = WriteScratch("damaged.hyp", bytes);
+    block.language = 16;
+    if (HyphenationCommand({}, block) != 0) continue;
+    block.command = kHyphenWord;
+    for (const char* word : {"hyphenation", "aaqxaaaaaaaa", "dictionary", "extraordinarily"})
+      (void)HyphenationCommand(word, block);
+  }
+}
+
+}  // namespace
+}  // namespace crv

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "crvrendr/fonts.h"
 #include "crvrendr/gdi.h"
 #include "support/platform/canvas.h"
 #include "support/platform/metafile_scene.h"
@@ -109,6 +110,17 @@ TEST(OlderRecords, FloodFillsStopAtTheirBorderOrColour) {
   EXPECT_EQ(canvas.Picture({{0xFF0000, 'r'}, {0x00FF00, 'g'}}),
             Rows({"gggggggggggg", "g######ggggg", "g#rrrr#ggggg", "g#rrrr#ggggg", "g#rrrr#ggggg",
                   "g#rrrr#ggggg", "g######ggggg", "gggggggggggg"}));
+}
+
+// TEXTOUT, which this layer records as EXTTEXTOUT, holds its count, the string padded to a word,
+// then y and x.
+TEST(OlderRecords, TextOutDrawsItsStringAtItsPoint) {
+  Canvas played(60, 24);
+  Play(played, {{META_TEXTOUT, 3, 0x6241, 0x0063, 4, 6}}, 0);  // "Abc" at (6, 4)
+  Canvas direct(60, 24);
+  TextOut(direct.dc(), 6, 4, "Abc", 3);
+  EXPECT_EQ(played.Picture(), direct.Picture());
+  EXPECT_NE(direct.Picture(), Canvas(60, 24).Picture()) << "the text shows";
 }
 
 }  // namespace

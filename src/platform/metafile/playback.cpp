@@ -1,7 +1,7 @@
 // Playing and enumerating whole metafiles. A playback owns the object table of the metafile,
 // deletes what is left in it at the end, and keeps the context it plays on sound: the picture
-// cannot restore states saved before it began, nor widen the clip it was given, and the context
-// gets its own pen, brush, font, palette and clip back afterwards.
+// cannot restore states saved before it began, nor leave states of its own on the stack, nor widen
+// the clip it was given, and the context gets its own pen, brush, font, palette and clip back.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -46,6 +46,8 @@ class Playback final : public PlaybackLimits {
   ~Playback() override {
     Playbacks().erase(Table());
     if (context_ && startState_ && FindDc(dc_) == context_) {
+      // States the picture saved and left behind would stand between the program and its own.
+      if (context_->saved.size() > startDepth_) context_->saved.resize(startDepth_);
       DcState& state = context_->state;
       state.pen = startState_->pen;
       state.brush = startState_->brush;

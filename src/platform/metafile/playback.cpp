@@ -97,13 +97,15 @@ class Playback final : public PlaybackLimits {
   std::optional<DcState> startState_;
 };
 
-// A record copied where its 32-bit size is aligned, as callbacks read it through METARECORD.
+// Records copied where their 32-bit size is aligned, as callbacks read them through METARECORD.
+// One buffer serves the whole enumeration.
 class AlignedRecord {
  public:
-  explicit AlignedRecord(std::span<const uint8_t> bytes) : words_(bytes.size() / 4 + 1) {
+  const METARECORD* Copy(std::span<const uint8_t> bytes) {
+    words_.resize(bytes.size() / 4 + 1);
     std::memcpy(words_.data(), bytes.data(), bytes.size());
+    return reinterpret_cast<const METARECORD*>(words_.data());
   }
-  const METARECORD* Record() const { return reinterpret_cast<const METARECORD*>(words_.data()); }
 
  private:
   std::vector<uint32_t> words_;
@@ -141,9 +143,10 @@ bool PlayMetaFile(HDC dc, HMETAFILE metafile) {
 bool EnumMetaFile(HDC dc, HMETAFILE metafile, MFENUMPROC proc, void* data) {
   if (!proc) return false;
   return OrFailure([&] {
+    AlignedRecord aligned;
     return ForEachRecord(dc, metafile, [&](Playback& playback, std::span<const uint8_t> record) {
-      const AlignedRecord aligned(record);
-      return proc(playback.Dc(), playback.Table(), aligned.Record(), playback.ObjectCount(), data);
+      return proc(playback.Dc(), playback.Table(), aligned.Copy(record), playback.ObjectCount(),
+                  data);
     });
   });
 }

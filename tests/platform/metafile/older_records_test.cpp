@@ -167,5 +167,19 @@ TEST(OlderRecords, CoreHeadersAndRunsShowAsTheirPlainForm) {
   EXPECT_EQ(pictures[2], pictures[0]);
 }
 
+// SETPALENTRIES changes the palette selected in the context, so that its indices show new colours.
+TEST(OlderRecords, PaletteEntriesChangeTheSelectedPalette) {
+  Canvas canvas(8, 4);
+  Play(canvas,
+       {{META_CREATEPALETTE, 0x300, 2, 0x0000, 0x0000, 0x00FF, 0x0000},  // black, red
+        {META_SELECTPALETTE, 0},
+        {META_SETPALENTRIES, 1, 1, 0x0000, 0x00FF},               // entry 1 becomes blue
+        {META_CREATEBRUSHINDIRECT, BS_SOLID, 0x0001, 0x0100, 0},  // PALETTEINDEX(1)
+        {META_SELECTOBJECT, 1},
+        {META_PATBLT, 0x0021, 0x00F0, 4, 8, 0, 0}},
+       2);
+  EXPECT_EQ(canvas.At(3, 2), 0x0000FFu);
+}
+
 }  // namespace
 }  // namespace crv

@@ -11,10 +11,6 @@
 #include "device/short_points.h"
 #include "device/sweeping_palette.h"
 
-// Metafile playback lives in the platform's metafile module; until a build carries it, playing
-// a metafile draws nothing.
-extern "C" __attribute__((weak)) bool PlayMetaFile(HDC dc, HMETAFILE metafile);
-
 namespace crv {
 namespace {
 
@@ -422,7 +418,7 @@ bool CGdiDevice::PlayMetafile(HMETAFILE metafile, const LongRect& destination,
   SetBkColor(dc_, RGB(255, 255, 255));
   SetTextColor(dc_, RGB(0, 0, 0));
   SetBrushOrgEx(dc_, 0, 0, nullptr);
-  if (&::PlayMetaFile) (void)::PlayMetaFile(dc_, metafile);
+  (void)PlayMetaFile(dc_, metafile);
   return RestoreDC(dc_, -1);
 }
 

@@ -270,6 +270,30 @@ TEST_F(GdiDeviceTest, SelectAttributesTellsWhatTheDeviceDrawsItself) {
     EXPECT_EQ(device.SelectAttributes(c.fill, c.line, c.combined), c.answer);
 }
 
+// A metafile of a 10 by 10 black square, played into the right half of the canvas at double
+// size, whatever state the device left in the context.
+TEST_F(GdiDeviceTest, AMetafilePlaysIntoItsDestination) {
+  HDC recording = CreateMetaFile(nullptr);
+  SelectObject(recording, GetStockObject(BLACK_BRUSH));
+  SelectObject(recording, GetStockObject(NULL_PEN));
+  Rectangle(recording, 0, 0, 11, 11);
+  HMETAFILE metafile = CloseMetaFile(recording);
+  ASSERT_NE(metafile, nullptr);
+
+  Canvas canvas(40, 20);
+  CGdiDevice device;
+  ASSERT_TRUE(device.AttachDC(canvas.dc()));
+  device.rop2 = R2_XORPEN;
+  const LongRect source{0, 0, 10, 10};
+  EXPECT_TRUE(device.PlayMetafile(metafile, {20, 0, 40, 20}, &source));
+  canvas.Save("gdi-device-metafile");
+  EXPECT_EQ(canvas.At(10, 10), kWhite);
+  EXPECT_EQ(canvas.At(25, 5), kBlack);
+  EXPECT_EQ(canvas.At(38, 18), kBlack);
+  EXPECT_EQ(GetMapMode(canvas.dc()), MM_TEXT);
+  DeleteMetaFile(metafile);
+}
+
 TEST_F(GdiDeviceTest, PixelsAreSetAndReadBack) {
   Canvas canvas(4, 4);
   CGdiDevice device;

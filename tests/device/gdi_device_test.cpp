@@ -4,6 +4,7 @@
 
 #include "base/engine_settings.h"
 #include "device/screen_state.h"
+#include "device/sweeping_palette.h"
 #include "support/device/call_log.h"
 #include "support/device/described_attributes.h"
 #include "support/platform/canvas.h"
@@ -292,6 +293,37 @@ TEST_F(GdiDeviceTest, AMetafilePlaysIntoItsDestination) {
   EXPECT_EQ(canvas.At(38, 18), kBlack);
   EXPECT_EQ(GetMapMode(canvas.dc()), MM_TEXT);
   DeleteMetaFile(metafile);
+}
+
+// On a display with the sweeping palette, colours off the palette are dithered: grey 100 becomes
+// the greys 96 and 112 in the proportions of its thresholds, brushes and single pixels alike.
+TEST_F(GdiDeviceTest, DisplaysWithTheSweepingPaletteDitherBrushesAndPixels) {
+  Screen().sweepingPalette = CreateSweepingPalette(236);
+  ASSERT_NE(Screen().sweepingPalette, nullptr);
+  {
+    Canvas canvas(16, 8);
+    CGdiDevice device;
+    ASSERT_TRUE(device.AttachDC(canvas.dc()));
+    const DescribedFill grey = SolidFill(RgbRecord(100, 100, 100));
+    device.fill = &grey;
+    EXPECT_TRUE(device.FillRect({0, 0, 7, 7}));
+    for (int y = 0; y < 8; ++y)
+      for (int x = 8; x < 16; ++x) device.SetPixel({x, y}, RgbRecord(100, 100, 100));
+    size_t light = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const uint32_t pixel = canvas.At(x, y);
+        EXPECT_TRUE(pixel == 0x606060 || pixel == 0x707070) << x << "," << y;
+        light += pixel == 0x707070;
+      }
+    }
+    // G(100) = 16 of the 64 thresholds take the upper grey, in each half.
+    EXPECT_EQ(light, 32u);
+    EXPECT_EQ(canvas.At(8, 0), 0x707070u);
+    (void)device.DetachDC();
+  }
+  DeleteObject(Screen().sweepingPalette);
+  Screen().sweepingPalette = nullptr;
 }
 
 TEST_F(GdiDeviceTest, PixelsAreSetAndReadBack) {

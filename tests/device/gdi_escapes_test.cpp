@@ -90,6 +90,12 @@ TEST(GdiEscapes, CurvesGoOutAsBezierPolylinesWhenTheyFit) {
   ASSERT_TRUE(AppendElement(InitPointElement(GraphicElementKind::Bezier, far, false, 3, 0), wide));
   EXPECT_TRUE(p.device.DrawPolyPolygon(wide));
   EXPECT_TRUE(PathPrinterEscapes().empty());
+
+  // Printers reset their contexts for each page: the next page selects its pen anew.
+  EXPECT_TRUE(p.device.state()->pen.has_value());
+  EXPECT_TRUE(p.device.EndPage());
+  EXPECT_TRUE(p.device.StartPage());
+  EXPECT_FALSE(p.device.state()->pen.has_value());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/engine_settings.h"
 #include "device/screen_state.h"
 #include "device/sweeping_palette.h"
@@ -179,6 +181,45 @@ TEST_F(GdiDeviceTest, NativeRectanglesGrowByOneAndShapesBeyondSixteenBitsAreClip
   EXPECT_TRUE(device.DrawPolyPolygon(huge));
   for (int x = 0; x < 20; ++x) EXPECT_EQ(canvas.At(x, 3), kBlack) << x;
   EXPECT_EQ(canvas.At(10, 8), kWhite);
+}
+
+// Vertices a million pixels away are clipped into GDI's range without moving the edges that
+// cross the canvas: every pixel clear of an edge is painted exactly when it lies inside.
+TEST_F(GdiDeviceTest, AHugeTriangleMatchesItsHalfPlanes) {
+  Canvas canvas(100, 100);
+  CGdiDevice device;
+  ASSERT_TRUE(device.AttachDC(canvas.dc()));
+  const DescribedFill black = SolidFill(kBlackColor);
+  device.fill = &black;
+  // The first edge is y = x + 30, the second x = 100 - 0.3 (130 - y); the third lies far away.
+  const std::vector<LongPoint> triangle = {
+      {-1'000'000, -999'970}, {100, 130}, {-299'900, -999'870}};
+  EXPECT_TRUE(device.DrawPolyline(triangle, true));
+  canvas.Save("gdi-device-huge-triangle");
+  size_t checked = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      int positive = 0;
+      bool clear = true;
+      for (size_t i = 0; i < 3; ++i) {
+        const LongPoint& a = triangle[i];
+        const LongPoint& b = triangle[(i + 1) % 3];
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        // Signed distance of the pixel's centre from the edge.
+        const double d = (dx * (y + 0.5 - a.y) - dy * (x + 0.5 - a.x)) / std::hypot(dx, dy);
+        positive += d > 0;
+        clear = clear && std::abs(d) > 1;
+      }
+      const bool inside = positive == 0 || positive == 3;
+      if (!clear) continue;
+      ++checked;
+      EXPECT_EQ(canvas.At(x, y), inside ? kBlack : kWhite) << x << "," << y;
+    }
+  }
+  EXPECT_GT(checked, 9000u);
+  EXPECT_EQ(canvas.At(20, 20), kBlack);
+  EXPECT_EQ(canvas.At(80, 20), kWhite);
+  EXPECT_EQ(canvas.At(20, 80), kWhite);
 }
 
 // Open figures stay open: a polyline is never drawn as a polygon, and a list of open figures

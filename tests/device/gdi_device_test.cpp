@@ -254,6 +254,14 @@ TEST_F(GdiDeviceTest, OpenFiguresGetNoClosingEdge) {
   // Where the closing edges of either figure would run.
   EXPECT_EQ(canvas.At(5, 9), kWhite);
   EXPECT_EQ(canvas.At(14, 9), kWhite);
+
+  // Closed figures of a list do get theirs, though their points do not come back to the start.
+  canvas.Fill(kWhite);
+  CElementList closed = ListOf({InitPointElement(GraphicElementKind::Polyline, a, true, 0, 0),
+                                InitPointElement(GraphicElementKind::Polyline, b, true, 0, 0)});
+  EXPECT_TRUE(device.DrawPolyPolygon(closed));
+  EXPECT_EQ(canvas.At(5, 9), kBlack);
+  EXPECT_EQ(canvas.At(15, 9), kBlack);
 }
 
 // A dashed pen over an opaque hatch is drawn apart: the fill with the null pen, then the outline

@@ -375,6 +375,31 @@ TEST_F(GdiDeviceTest, DisplaysWithTheSweepingPaletteDitherBrushesAndPixels) {
   Screen().sweepingPalette = nullptr;
 }
 
+TEST_F(GdiDeviceTest, RegionsFillUnderTheDevicesClip) {
+  Canvas canvas(10, 10);
+  CGdiDevice device;
+  ASSERT_TRUE(device.AttachDC(canvas.dc()));
+  HRGN clip = CreateRectRgn(0, 0, 5, 10);
+  device.LendClipRegion(clip);
+  EXPECT_EQ(device.GetClipBox(), (LongRect{0, 0, 5, 10}));
+  HRGN region = CreateRectRgn(2, 2, 8, 8);
+  EXPECT_TRUE(device.FillRegion(kRedColor, region));
+  EXPECT_EQ(CountPixels(canvas, kRed), 18u);
+  EXPECT_EQ(canvas.At(4, 7), kRed);
+  EXPECT_EQ(canvas.At(5, 5), kWhite);
+  device.LendClipRegion(nullptr);
+  DeleteObject(region);
+  DeleteObject(clip);
+
+  CallLog log;
+  HDC metafile = CreateLoggingDC(log);
+  CGdiDevice recorder;
+  ASSERT_TRUE(recorder.AttachDC(metafile));
+  EXPECT_EQ(recorder.GetClipBox(), (LongRect{-2147483647, -2147483647, 2147483647, 2147483647}));
+  (void)recorder.DetachDC();
+  DeleteDC(metafile);
+}
+
 TEST_F(GdiDeviceTest, PixelsAreSetAndReadBack) {
   Canvas canvas(4, 4);
   CGdiDevice device;

@@ -96,9 +96,10 @@ PixelContext::PixelContext(int width, int height, int dpi)
   context.SetDeviceMatrix(kIdentityMatrix);
   context.SetViewMatrix(kIdentityMatrix);
   context.SetDeviceClipRect({0, 0, width - 1, height - 1});
-  (void)context.SetLineStyle(false, nullptr);
+  // Nothing is drawn but what a test selects.
+  (void)context.SetLineStyle(false, Defaults().noLine);
   (void)context.SetLineEnds(false, nullptr);
-  (void)context.SetFill(false, nullptr);
+  (void)context.SetFill(false, Defaults().noFill);
   (void)context.SetEffect(false, nullptr);
 }
 

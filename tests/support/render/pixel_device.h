@@ -51,7 +51,8 @@ class ScopedRealDefaults {
   OwnedDefaults owned_;
 };
 
-// A context drawing in device pixels onto a PixelDevice (the world unit is the pixel).
+// A context drawing in device pixels onto a PixelDevice (the world unit is the pixel), with no
+// line and no fill selected.
 struct PixelContext {
   PixelContext(int width, int height, int dpi = 96);
   CRenderContext context;

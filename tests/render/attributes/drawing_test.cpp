@@ -17,17 +17,6 @@ class Drawing : public ::testing::Test {
   ScopedRealDefaults defaults;
 };
 
-void ExpectBoundsTight(const LongRect& bounds, const LongRect& ink) {
-  EXPECT_LE(bounds.left, ink.left);
-  EXPECT_LE(bounds.top, ink.top);
-  EXPECT_GE(bounds.right, ink.right);
-  EXPECT_GE(bounds.bottom, ink.bottom);
-  EXPECT_LE(ink.left - bounds.left, 2);
-  EXPECT_LE(ink.top - bounds.top, 2);
-  EXPECT_LE(bounds.right - ink.right, 2);
-  EXPECT_LE(bounds.bottom - ink.bottom, 2);
-}
-
 TEST_F(Drawing, SolidFillsPaintTheirSpansHalfOpen) {
   PixelContext pixels(100, 100);
   const CSolidFill fill(kRedColor);
@@ -107,7 +96,7 @@ TEST_F(Drawing, ArrowheadsOpenTowardTheLineAtBothEnds) {
   EXPECT_TRUE(d.Inked(160, 110));
   EXPECT_TRUE(d.Inked(240, 90));
   EXPECT_FALSE(d.Inked(150, 130));
-  ExpectBoundsTight(scene.Bounds(), d.InkBounds());
+  ExpectBoundsHoldInk(scene.Bounds(), d.InkBounds());
 }
 
 TEST_F(Drawing, ArrowheadFieldsMoveMirrorAndSkipTheShapes) {
@@ -195,7 +184,7 @@ TEST_F(Drawing, AWideLineGetsArrowheadsOfItsWidthAndFill) {
   // Arrows of four widths, 40 across, outlined with the 10-wide pen.
   EXPECT_NEAR(d.InkBounds().top, 75, 1);
   EXPECT_NEAR(d.InkBounds().bottom, 125, 1);
-  ExpectBoundsTight(scene.Bounds(), d.InkBounds());
+  ExpectBoundsHoldInk(scene.Bounds(), d.InkBounds());
 }
 
 TEST_F(Drawing, ATransformedCopyIsDrawnAboutItsAnchor) {
@@ -255,7 +244,7 @@ TEST_F(Drawing, AShadowUnderAShapePicture) {
   const LongRect ink = pixels.device->InkBounds();
   pixels.context.renderFlags = RF_BOUNDS;
   ASSERT_TRUE(pixels.context.DrawEllipse({20, 20, 90, 80}));
-  ExpectBoundsTight(pixels.context.bounds, ink);
+  ExpectBoundsHoldInk(pixels.context.bounds, ink);
 }
 
 }  // namespace

@@ -154,15 +154,7 @@ TEST_F(Pens, TheBoundsPassEnclosesTheInkOfWideLinesTightly) {
     EXPECT_TRUE(ContextSnapshot(pixels.context) == before);
     pixels.context.renderFlags = RF_BOUNDS;
     ASSERT_TRUE(pixels.context.DrawPolyline(figure, false));
-    const LongRect bounds = pixels.context.bounds, ink = pixels.device->InkBounds();
-    EXPECT_LE(bounds.left, ink.left);
-    EXPECT_LE(bounds.top, ink.top);
-    EXPECT_GE(bounds.right, ink.right);
-    EXPECT_GE(bounds.bottom, ink.bottom);
-    EXPECT_LE(ink.left - bounds.left, 2);
-    EXPECT_LE(ink.top - bounds.top, 2);
-    EXPECT_LE(bounds.right - ink.right, 2);
-    EXPECT_LE(bounds.bottom - ink.bottom, 2);
+    ExpectBoundsHoldInk(pixels.context.bounds, pixels.device->InkBounds());
   }
 }
 

@@ -1,5 +1,7 @@
 #include "support/render/pixel_device.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "paint/default_attributes.h"
@@ -70,6 +72,17 @@ void PixelDevice::Save(const std::string& name) const {
   const std::string folder = BuildPath("test-pictures");
   std::filesystem::create_directories(folder);
   (void)WritePng(folder + "/" + name + ".png", picture.pixels, picture.width, picture.height);
+}
+
+void ExpectBoundsHoldInk(const LongRect& bounds, const LongRect& ink) {
+  EXPECT_LE(bounds.left, ink.left);
+  EXPECT_LE(bounds.top, ink.top);
+  EXPECT_GE(bounds.right, ink.right);
+  EXPECT_GE(bounds.bottom, ink.bottom);
+  EXPECT_LE(ink.left - bounds.left, 2);
+  EXPECT_LE(ink.top - bounds.top, 2);
+  EXPECT_LE(bounds.right - ink.right, 2);
+  EXPECT_LE(bounds.bottom - ink.bottom, 2);
 }
 
 ScopedRealDefaults::ScopedRealDefaults() : owned_(MakeDefaultAttributeObjects()) {

@@ -39,6 +39,9 @@ class PixelDevice final : public COutputDevice {
   int clipsSet = 0;
 };
 
+// `bounds` encloses `ink` and lies within 2 pixels of it on every side.
+void ExpectBoundsHoldInk(const LongRect& bounds, const LongRect& ink);
+
 // The engine's concrete default attributes, in force while it lives.
 class ScopedRealDefaults {
  public:

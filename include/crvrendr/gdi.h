@@ -525,7 +525,9 @@ CRV_API int GetClipBox(HDC dc, RECT* box);
 CRV_API bool PtVisible(HDC dc, int x, int y);
 CRV_API bool RectVisible(HDC dc, const RECT* rect);
 
-/* Bitmaps. */
+/* Bitmaps. A call that takes bits without a size reads as many as the bitmap or the DIB header
+   describes: rows of the padded row size, as many as the call names. Callers that take bitmaps
+   from files check the sizes before they call. */
 
 /* Any of 1, 4, 8, 16, 24 or 32 bits per pixel in one plane; `bits` (device layout, may be null)
    initialises it. The pixels of a new bitmap are black. */

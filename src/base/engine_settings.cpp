@@ -7,6 +7,7 @@ namespace {
 
 // The buffer the string keys are read into, terminator included.
 constexpr size_t kSettingStringSize = 80;
+constexpr char kBuiltInFace[] = "Arial";
 
 std::string ReadString(const char* key) {
   std::string value = ProfileString(kEngineProfile, kEngineSection, key);
@@ -45,7 +46,11 @@ void ReadEngineSettings(EngineSettings& s) {
   s.useAlternateBlt = read("UseAlternateBlt", s.useAlternateBlt);
   s.psExcludeDrivers = SplitAtCommas(ReadString("PSExcludeDrivers"));
   s.defaultFont = ReadString("DefaultFont");
-  if (s.defaultFont.empty()) s.defaultFont = "Arial";
+  if (s.defaultFont.empty()) s.defaultFont = kBuiltInFace;
+}
+
+void SetDefaultFaceName(const char* face) {
+  Settings().defaultFont = face && *face ? face : kBuiltInFace;
 }
 
 EngineSettings& Settings() {

@@ -32,6 +32,9 @@ struct EngineSettings {
 // Reads every key into `settings`. The integer keys keep the value already held when missing,
 // except MetafileResolution and WMFGradientRes, which fall back to 300 and 100.
 void ReadEngineSettings(EngineSettings& settings);
+// The default face of text output: a copy of `face`, or "Arial" when it is null or empty.
+void SetDefaultFaceName(const char* face);
+
 // The engine's settings: the defaults until the start-up reads them.
 EngineSettings& Settings();
 

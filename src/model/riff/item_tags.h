@@ -33,6 +33,13 @@ constexpr bool IsGroupTag(ItemTag tag) { return tag & kTagGroup; }
 constexpr bool IsOpeningTag(ItemTag tag) { return IsGroupTag(tag) && !(tag & 1); }
 constexpr bool CarriesValue(ItemTag tag) { return tag & (kTagValue | kTagRegistered); }
 constexpr ItemTag ClosingTag(ItemTag opening) { return opening | 1; }
+// Dimension objects of subtypes 2 and 3 close with the tag of subtype 1, which must be accepted
+// as their close, or skipping one would swallow the rest of the chunk.
+constexpr ItemTag kTagDimensionClose = 0x800000B7;
+constexpr bool ClosesGroup(ItemTag opening, ItemTag tag) {
+  if (ClosingTag(opening) == tag) return true;
+  return tag == kTagDimensionClose && (opening == 0x800000B8 || opening == 0x800000BA);
+}
 
 // The worst problem that a stream met. The class in the high word: 1 warning, 2 error, 0x7FFF
 // fatal; only a higher class replaces the status recorded.

@@ -19,14 +19,6 @@ constexpr size_t kMemoryFileStep = 4096;
 // Sizes that chunks are created with, fixed when they are left.
 constexpr uint32_t kUnknownSize = 0x12345678;
 
-// Classes 184 and 186 have always closed with the tag of 183; nothing else does.
-constexpr ItemTag kDimensionClose = 0x800000B7;
-
-bool ClosesGroup(ItemTag open, ItemTag tag) {
-  if (ClosingTag(open) == tag) return true;
-  return tag == kDimensionClose && (open == 0x800000B8 || open == 0x800000BA);
-}
-
 }  // namespace
 
 CRiffStream::CRiffStream(uint16_t writeMethod, uint16_t mode, uint32_t clientValue1,

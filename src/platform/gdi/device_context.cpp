@@ -160,9 +160,9 @@ HDC CreateCompatibleDC(HDC parent) {
       caps = source->caps;
     }
     auto dc = std::make_shared<DeviceContext>(DcKind::Memory, caps);
-    // A fresh memory context holds a 1 by 1 monochrome bitmap.
-    dc->state.bitmap = std::make_shared<Bitmap>(1, 1, 1);
-    dc->state.bitmap->selectedInto = dc.get();
+    // A fresh memory context holds the stock 1 by 1 monochrome bitmap, which any number of
+    // contexts may share.
+    dc->state.bitmap = StockBitmap();
     dc->surface = dc->state.bitmap;
     return Enter(std::move(dc));
   });
@@ -248,7 +248,7 @@ bool RestoreDC(HDC handle, int level) {
     if (dc->kind == DcKind::Memory && restored.bitmap != dc->state.bitmap) {
       if (dc->state.bitmap && dc->state.bitmap->selectedInto == dc.get())
         dc->state.bitmap->selectedInto = nullptr;
-      restored.bitmap->selectedInto = dc.get();
+      if (!restored.bitmap->IsStock()) restored.bitmap->selectedInto = dc.get();
       dc->surface = restored.bitmap;
     }
     dc->state = std::move(restored);

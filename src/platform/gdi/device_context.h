@@ -16,8 +16,8 @@
 #include "platform/gdi/dc_recorder.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/object_table.h"
-#include "platform/gdi/pixel_region.h"
 #include "platform/gdi/printer_driver.h"
+#include "platform/raster/pixel_region.h"
 
 namespace crv::platform {
 

@@ -67,6 +67,7 @@ namespace {
 struct StockObjects {
   StockFontMaker fontMaker = nullptr;
   std::shared_ptr<GdiObject> objects[SYSTEM_FIXED_FONT + 1];
+  std::shared_ptr<Bitmap> bitmap;
 };
 
 StockObjects& Stock() { return Immortal<StockObjects>(); }
@@ -149,6 +150,17 @@ std::shared_ptr<GdiObject> StockObject(int index) {
     }
   }
   return object;
+}
+
+std::shared_ptr<Bitmap> StockBitmap() {
+  std::shared_ptr<Bitmap>& bitmap = Stock().bitmap;
+  if (!bitmap) {
+    auto made = std::make_shared<Bitmap>(1, 1, 1);
+    made->MakeStock();
+    if (!Objects().Add(made)) return made;
+    bitmap = std::move(made);
+  }
+  return bitmap;
 }
 
 }  // namespace crv::platform

@@ -14,7 +14,7 @@
 
 #include "crvrendr/gdi.h"
 #include "platform/gdi/object_table.h"
-#include "platform/gdi/pixel_region.h"
+#include "platform/raster/pixel_region.h"
 
 namespace crv::platform {
 
@@ -141,6 +141,8 @@ void SetStockFontMaker(StockFontMaker maker);
 
 // The stock object of a GetStockObject index, or null.
 std::shared_ptr<GdiObject> StockObject(int index);
+// The 1 by 1 monochrome bitmap of fresh memory contexts.
+std::shared_ptr<Bitmap> StockBitmap();
 
 // Distance between two colours, for nearest-colour searches.
 int ColorDistance(COLORREF a, COLORREF b);

@@ -1,7 +1,7 @@
 // Creating, selecting, describing and deleting pens, brushes and the other drawing objects.
 #include "crvrendr/system.h"
+#include "platform/gdi/bitmaps/dib_format.h"
 #include "platform/gdi/device_context.h"
-#include "platform/gdi/dib_format.h"
 
 namespace crv::platform {
 
@@ -108,7 +108,7 @@ HGDIOBJ SelectBitmap(DeviceContext& dc, const std::shared_ptr<Bitmap>& bitmap) {
   if (bitmap->selectedInto && bitmap->selectedInto != &dc) return nullptr;
   const std::shared_ptr<Bitmap> previous = dc.state.bitmap;
   if (previous && previous->selectedInto == &dc) previous->selectedInto = nullptr;
-  bitmap->selectedInto = &dc;
+  if (!bitmap->IsStock()) bitmap->selectedInto = &dc;
   dc.state.bitmap = bitmap;
   dc.surface = bitmap;
   dc.VisibleChanged();

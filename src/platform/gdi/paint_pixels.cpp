@@ -1,7 +1,7 @@
 // Where every pixel of a shape, a region fill or a glyph is painted: through the context's
 // visible region, with an ink and a mix.
 #include "platform/gdi/device_context.h"
-#include "platform/gdi/raster_ops.h"
+#include "platform/raster/raster_ops.h"
 
 namespace crv::platform {
 namespace {

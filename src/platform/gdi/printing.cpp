@@ -49,12 +49,24 @@ class RasterPrinter final : public PrinterDriver {
   }
   bool DrawsPixels() const override { return true; }
   bool SupportsEscape(int escape) const override {
-    return escape == QUERYESCSUPPORT || escape == GETPHYSPAGESIZE || escape == GETPRINTINGOFFSET ||
-           escape == GETTECHNOLOGY;
+    return escape == QUERYESCSUPPORT || escape == GETCOLORTABLE || escape == GETPHYSPAGESIZE ||
+           escape == GETPRINTINGOFFSET || escape == GETTECHNOLOGY;
   }
-  int Escape(DeviceContext&, int escape, std::span<const uint8_t>, void* output) override {
+  int Escape(DeviceContext&, int escape, std::span<const uint8_t> input, void* output) override {
     if (!output) return -1;
     switch (escape) {
+      case GETCOLORTABLE: {
+        // The colours of its 256-entry table, as 8-bit bitmaps have them.
+        int16_t index = 0;
+        if (input.size() < 2) return -1;
+        std::memcpy(&index, input.data(), 2);
+        const std::vector<PALETTEENTRY>& table = EightBitPalette();
+        if (index < 0 || static_cast<size_t>(index) >= table.size()) return -1;
+        const PALETTEENTRY& entry = table[static_cast<size_t>(index)];
+        const COLORREF color = RGB(entry.peRed, entry.peGreen, entry.peBlue);
+        std::memcpy(output, &color, sizeof color);
+        return 1;
+      }
       case GETPHYSPAGESIZE: return Answer(POINT{kPageWidth, kPageHeight}, output);
       case GETPRINTINGOFFSET: return Answer(POINT{kMargin, kMargin}, output);
       case GETTECHNOLOGY: std::strcpy(static_cast<char*>(output), "Raster"); return 1;

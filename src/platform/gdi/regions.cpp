@@ -1,7 +1,7 @@
 // Regions, and the clip of a context, which is a region of its own.
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/record_call.h"
-#include "platform/gdi/shape_geometry.h"
+#include "platform/raster/shape_geometry.h"
 
 using namespace crv::platform;
 

@@ -33,17 +33,24 @@ std::vector<PALETTEENTRY> StaticSystemPalette() {
   return entries;
 }
 
-// Without a palette screen, 8-bit bitmaps take the fixed entries around a 6 by 6 by 6 cube.
+// Without a palette screen, 8-bit bitmaps take the fixed entries around a 6 by 6 by 6 cube and
+// a ramp of greys. No colour appears twice, so that every index survives a round trip.
 std::vector<PALETTEENTRY> CubePalette() {
   std::vector<PALETTEENTRY> entries = StaticSystemPalette();
   size_t next = 10;
+  const auto add = [&](uint8_t red, uint8_t green, uint8_t blue) {
+    if (next >= 246) return;
+    for (const PALETTEENTRY& entry : entries)
+      if (entry.peRed == red && entry.peGreen == green && entry.peBlue == blue) return;
+    entries[next++] = {red, green, blue, 0};
+  };
   for (int red = 0; red < 6; ++red)
     for (int green = 0; green < 6; ++green)
       for (int blue = 0; blue < 6; ++blue)
-        entries[next++] = {static_cast<uint8_t>(red * 51), static_cast<uint8_t>(green * 51),
-                           static_cast<uint8_t>(blue * 51), 0};
-  for (uint8_t grey = 8; next < 246; grey = static_cast<uint8_t>(grey + 8))
-    entries[next++] = {grey, grey, grey, 0};
+        add(static_cast<uint8_t>(red * 51), static_cast<uint8_t>(green * 51),
+            static_cast<uint8_t>(blue * 51));
+  for (int grey = 4; next < 246 && grey < 256; grey += 4)
+    add(static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey));
   return entries;
 }
 

@@ -1,10 +1,11 @@
 // Lines, polygons and the shapes of a bounding box. The pen's pixels are worked out first and
 // the brush fills what is left inside, so that each pixel is painted once per call.
 #include <cmath>
+#include <numbers>
 
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/record_call.h"
-#include "platform/gdi/shape_geometry.h"
+#include "platform/raster/shape_geometry.h"
 
 using namespace crv::platform;
 
@@ -63,8 +64,12 @@ Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points
 // Paints an interior with the brush and an outline with the pen.
 bool PaintShape(DeviceContext& dc, PixelRegion interior, const Outline& outline) {
   if (!interior.IsEmpty()) {
-    interior.Subtract(outline.on);
-    interior.Subtract(outline.gaps);
+    // A mix that ignores the destination may paint the pen's pixels twice: the pen comes last.
+    const int mix = dc.state.rop2;
+    if (mix != R2_COPYPEN && mix != R2_BLACK && mix != R2_WHITE && mix != R2_NOTCOPYPEN) {
+      interior.Subtract(outline.on);
+      interior.Subtract(outline.gaps);
+    }
     if (const auto ink = BrushInk(dc, *dc.state.brush)) PaintPixels(dc, interior, *ink);
   }
   if (!outline.on.IsEmpty())
@@ -172,6 +177,34 @@ auto RoundBoxShape(double cornerWidth, double cornerHeight) {
   };
 }
 
+bool IsDashed(const PenShape& pen) {
+  return pen.visible && pen.thin() && !DashPattern(pen.style).empty();
+}
+
+// Dashes a curved outline by the distance round it from `startAngle`, anticlockwise, as far as
+// the mean radius of the box tells it; gaps go to the background when it is opaque.
+void DashCurve(const DeviceContext& dc, const Box& box, double startAngle, Outline& outline) {
+  const std::span<const int> pattern = DashPattern(PenOf(dc).style);
+  int period = 0;
+  for (const int length : pattern) period += length;
+  const PointF centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  const double radius = std::max(1.0, (box.right - box.left + box.bottom - box.top) / 4);
+  std::vector<Span> on;
+  std::vector<Span> gaps;
+  outline.on.ForEachSpan([&](int32_t y, int32_t left, int32_t right) {
+    for (int32_t x = left; x < right; ++x) {
+      double angle = std::atan2(centre.y - (y + 0.5), x + 0.5 - centre.x) - startAngle;
+      while (angle < 0) angle += 2 * std::numbers::pi;
+      int position = static_cast<int>(angle * radius) % period;
+      size_t segment = 0;
+      while (position >= pattern[segment]) position -= pattern[segment++];
+      (segment % 2 == 0 ? on : gaps).push_back({y, x, x + 1});
+    }
+  });
+  outline.on = PixelRegion::FromSpans(on);
+  outline.gaps = dc.state.bkMode == OPAQUE ? PixelRegion::FromSpans(gaps) : PixelRegion();
+}
+
 bool DrawRoundBox(DeviceContext& dc, const Box& box, double cornerWidth, double cornerHeight) {
   if (!dc.surface) return false;
   const PixelRect limit = dc.Visible().Bounds();
@@ -187,6 +220,7 @@ bool DrawRoundBox(DeviceContext& dc, const Box& box, double cornerWidth, double 
     outline = LineOutline(dc, corners, false, limit);
   } else {
     outline = BoxOutline(dc, box, shape, limit);
+    if (IsDashed(pen)) DashCurve(dc, box, 0, outline);
   }
   return PaintShape(dc, shape(box, limit), outline);
 }
@@ -221,6 +255,8 @@ bool DrawArc(HDC handle, ArcKind kind, int left, int top, int right, int bottom,
     if (kind == ArcKind::Arc) {
       Outline outline = BoxOutline(dc, box, ellipse, limit);
       outline.on.Intersect(SectorArea(centre, start, end, limit));
+      if (IsDashed(PenOf(dc)))
+        DashCurve(dc, box, std::atan2(centre.y - start.y, start.x - centre.x), outline);
       return PaintShape(dc, {}, outline);
     }
     return PaintShape(dc, part(box, limit), BoxOutline(dc, box, part, limit));

@@ -220,27 +220,25 @@ bool GetWindowRect(HWND handle, RECT* rect) {
   });
 }
 
-bool ClientToScreen(HWND handle, POINT* point) {
+namespace {
+
+// Moves a point by the window's client origin on the screen, `sign` times.
+bool ShiftByClientOrigin(HWND handle, POINT* point, int sign) {
   return OrFailure([&] {
     const auto window = FindWindow(handle);
     if (!window || !point) return false;
     const DevicePoint origin = ScreenOrigin(*window, false);
-    point->x = static_cast<int16_t>(point->x + origin.x);
-    point->y = static_cast<int16_t>(point->y + origin.y);
+    point->x = static_cast<int16_t>(point->x + sign * origin.x);
+    point->y = static_cast<int16_t>(point->y + sign * origin.y);
     return true;
   });
 }
 
-bool ScreenToClient(HWND handle, POINT* point) {
-  return OrFailure([&] {
-    const auto window = FindWindow(handle);
-    if (!window || !point) return false;
-    const DevicePoint origin = ScreenOrigin(*window, false);
-    point->x = static_cast<int16_t>(point->x - origin.x);
-    point->y = static_cast<int16_t>(point->y - origin.y);
-    return true;
-  });
-}
+}  // namespace
+
+bool ClientToScreen(HWND handle, POINT* point) { return ShiftByClientOrigin(handle, point, 1); }
+
+bool ScreenToClient(HWND handle, POINT* point) { return ShiftByClientOrigin(handle, point, -1); }
 
 HDC GetDC(HWND handle) {
   return OrFailure([&]() -> HDC {

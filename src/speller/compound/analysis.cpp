@@ -403,9 +403,30 @@ int16_t CheckCompound(SpellRequest& request) {
       request.checkInfo |= kCheckNextToHyphen;
       return kSpellDoubtful;
     }
-  } else {
+  } else if (word.ends_with('\'')) {
+    // A word that kept its trailing apostrophe, with it or without it.
     result = LookUpWord(word, request);
+    if (Found(result)) {
+      request.edgeFlags[kTrailingApostrophe] = 0;
+    } else {
+      request.word.pop_back();
+      result = LookUpWord(request.word, request);
+      if (!Found(result)) request.word = word;
+    }
     if (request.wordInfo & kWordInUserList) return result;
+  } else {
+    const bool leadingHyphen = request.edgeFlags[kLeadingHyphen];
+    const uint8_t wanted = lookup.wordClass;
+    if (request.language == kLanguageGerman && leadingHyphen) lookup.wordClass = kInitialCapital;
+    result = LookUpWord(word, request);
+    lookup.wordClass = wanted;
+    const bool digit = !word.empty() && word[0] >= '0' && word[0] <= '9';
+    // German compounds are nouns: a lower-case word is no compound.
+    if (request.language == kLanguageGerman && !Found(result) && wanted == kLowerCase &&
+        !leadingHyphen && !(request.wordInfo & kWordListedAsWrong) && !digit)
+      return kSpellNotFound;
+    if (request.wordInfo & kWordInUserList) return result;
+    if (request.trailingPeriod && word.ends_with('.')) return result;
     if (!Found(result)) {
       if (request.wordInfo & kWordListedAsWrong) {
         result = AnalyseSpecialForms(request);
@@ -413,7 +434,11 @@ int16_t CheckCompound(SpellRequest& request) {
         return kSpellNotFound;
       } else {
         result = AnalyseCompound(request);
-        if (result == kSpellCorrect) AcceptAsCompound(request);
+        if (result == kSpellCorrect) {
+          AcceptAsCompound(request);
+          if (request.language == kLanguageDutch) lookup.flags &= static_cast<uint8_t>(~0x10);
+          if (leadingHyphen) lookup.entries[0].capitals.caseMask.Clear(0);
+        }
       }
     }
   }
@@ -427,6 +452,21 @@ int16_t CheckCompound(SpellRequest& request) {
     if (word.find('-') != std::string::npos) result = AnalyseHyphenatedCompound(request);
     if (result == kSpellNotFound && request.language == kLanguageGerman)
       result = AnalyseSpecialForms(request);
+    if (result == kSpellNotFound && request.language == kLanguageDutch) {
+      ClearSuggestions(request);
+      if (!(lookup.flags & 0x10)) return kSpellNotFound;
+      // An accent was folded: the word with it may still be a compound.
+      (void)AddSuggestion(word, request);
+      result = AnalyseCompound(request);
+      request.word = word;
+      if (result == kSpellCorrect || result == kSpellCorrected) {
+        AcceptAsCompound(request);
+        lookup.flags |= kLookupAccentFolded;
+        return kSpellCorrected;
+      }
+      lookup.flags &= static_cast<uint8_t>(~0x10);
+      return kSpellNotFound;
+    }
     if (result == kSpellNotFound) return kSpellNotFound;
   }
   if (result == kSpellCorrected && !(request.checkInfo2 & kCheck2FromAnalysis) &&

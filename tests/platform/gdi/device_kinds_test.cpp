@@ -82,7 +82,8 @@ TEST(DeviceKinds, ThePrinterAnswersItsEscapes) {
   EXPECT_EQ(GetDeviceCaps(printer, TECHNOLOGY), DT_RASPRINTER);
   EXPECT_GT(GetDeviceCaps(printer, NUMCOLORS), 2);
   EXPECT_TRUE(GetDeviceCaps(printer, CURVECAPS) & CC_CHORD);
-  for (const int escape : {QUERYESCSUPPORT, GETPHYSPAGESIZE, GETPRINTINGOFFSET, GETTECHNOLOGY}) {
+  for (const int escape :
+       {QUERYESCSUPPORT, GETCOLORTABLE, GETPHYSPAGESIZE, GETPRINTINGOFFSET, GETTECHNOLOGY}) {
     const int16_t asked = static_cast<int16_t>(escape);
     EXPECT_EQ(Escape(printer, QUERYESCSUPPORT, 2, &asked, nullptr), 1) << escape;
   }
@@ -93,6 +94,10 @@ TEST(DeviceKinds, ThePrinterAnswersItsEscapes) {
   POINT size{};
   EXPECT_EQ(Escape(printer, GETPHYSPAGESIZE, 0, nullptr, &size), 1);
   EXPECT_EQ(size.x, 2550);
+  const int16_t white = 255;
+  COLORREF color = 0;
+  EXPECT_EQ(Escape(printer, GETCOLORTABLE, 2, &white, &color), 1);
+  EXPECT_EQ(color, RGB(255, 255, 255));
   char technology[80] = {};
   EXPECT_GT(Escape(printer, GETTECHNOLOGY, 0, nullptr, technology), 0);
   EXPECT_STRNE(technology, "PostScript");

@@ -92,6 +92,11 @@ TEST(Objects, ABitmapGoesIntoOneMemoryContextAtATime) {
   EXPECT_EQ(described.bmWidth, 1) << "a fresh memory context holds a 1 by 1 monochrome bitmap";
   EXPECT_EQ(described.bmBitsPixel, 1);
   EXPECT_EQ(SelectObject(second, bitmap), nullptr);
+  // The 1 by 1 bitmap is a stock object: every fresh context has the same one, and it stays.
+  const HBITMAP other = CreateBitmap(1, 1, 1, 1, nullptr);
+  EXPECT_EQ(SelectObject(second, other), fresh);
+  SelectObject(second, fresh);
+  DeleteObject(other);
   Canvas display(2, 2);
   EXPECT_EQ(SelectObject(display.dc(), bitmap), nullptr) << "only memory contexts take bitmaps";
   SelectObject(first, fresh);

@@ -28,12 +28,26 @@ TEST(Picture, EveryShapeDrawsWhereItsBoxSays) {
   SelectObject(dc, wide);
   const POINT zigzag[] = {{150, 100}, {160, 70}, {170, 100}, {180, 70}};
   Polyline(dc, zigzag, 4);
+  SelectObject(dc, dashed);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Ellipse(dc, 75, 5, 145, 55);
   canvas.Save("every-shape");
   // The wide pen's edge is centred on the box: blue inside and just outside the ellipse's left.
   EXPECT_EQ(canvas.At(10, 30), 0x0000A0u);
   EXPECT_EQ(canvas.At(40, 30), 0xFFDC00u);
   EXPECT_EQ(canvas.At(5, 30), 0xFFFFFFu);
   EXPECT_EQ(canvas.At(10, 60), 0xA00000u) << "the dashed pen starts with a dash";
+  // The dashed ellipse round the rounded rectangle: its right edge, column 144, has dashes and
+  // gaps in the (white) background colour.
+  int dashes = 0;
+  int gaps = 0;
+  for (int y = 22; y < 39; ++y) {
+    dashes += canvas.At(144, y) == 0xA00000u;
+    gaps += canvas.At(144, y) == 0xFFFFFFu;
+  }
+  EXPECT_EQ(dashes + gaps, 17);
+  EXPECT_GT(dashes, 0);
+  EXPECT_GT(gaps, 0);
   SelectObject(dc, GetStockObject(BLACK_PEN));
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
   for (const HGDIOBJ object : {HGDIOBJ(wide), dashed, hatch, yellow}) DeleteObject(object);

@@ -19,6 +19,7 @@ struct FakeConverterState {
   int16_t root = kNoClipNode;
   int16_t nextNode = 0;
   std::map<int16_t, std::string> nodes;
+  CPolyPolygon lastRegion;
 };
 FakeConverterState& Converters() {
   static FakeConverterState state;
@@ -42,6 +43,7 @@ class FakeConverter final : public ScanConverter {
   }
   int16_t AddClipPolyPolygon(const CPolyPolygon& polygons, uint16_t) override {
     if (Converters().refuseRegions) return kNoClipNode;
+    Converters().lastRegion = polygons;
     return Add("r" + std::to_string(polygons.size()));
   }
   int16_t SetClipRoot(int16_t node) override { return std::exchange(Converters().root, node); }
@@ -277,6 +279,22 @@ TEST_F(PipelineTest, AClipThatCannotBeSetKeepsTheClipsInForce) {
   EXPECT_EQ(context.scanConverter, nullptr);
 }
 
+TEST_F(PipelineTest, AnEmptyFigureClipsToAlmostNothing) {
+  fake.device->clips = false;
+  ASSERT_EQ(context.StartPath(3, 1), 1);
+  EXPECT_TRUE(context.DrawPolyline({}, true));
+  EXPECT_TRUE(context.FinishPath(false));
+  ASSERT_EQ(Converters().lastRegion.size(), 1u);
+  const SubPolygon& region = Converters().lastRegion.subpolygons[0];
+  ASSERT_FALSE(region.empty());
+  for (const LongPoint& p : region) {
+    EXPECT_GE(p.x, 0);
+    EXPECT_LE(p.x, 1);
+    EXPECT_GE(p.y, 0);
+    EXPECT_LE(p.y, 1);
+  }
+}
+
 TEST_F(PipelineTest, DeviceClipsAreTheDevicesToReset) {
   EXPECT_TRUE(Clip(100));
   EXPECT_EQ(fake.device->clipDepth, 1);
@@ -328,6 +346,37 @@ TEST_F(PipelineTest, EveryRenderLeavesTheContextAsItWas) {
   context.SetEffect(false, &effect);
   context.SetLineEnds(false, &ends);
   EXPECT_EQ(ContextSnapshot(context), before);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST_F(PipelineTest, OcclusionPaintsFrontToBackThroughTheConverter) {
+  EXPECT_TRUE(context.BeginOcclusion());
+  EXPECT_FALSE(context.BeginOcclusion());
+  EXPECT_TRUE(context.renderFlags & RF_FRONT_TO_BACK);
+  EXPECT_EQ(context.scanConverter->converter->Mode() & 0x3F, kScanOcclusionMode);
+  EXPECT_TRUE(context.EndOcclusion());
+  EXPECT_FALSE(context.renderFlags & RF_FRONT_TO_BACK);
+  EXPECT_EQ(context.scanConverter, nullptr);
+  EXPECT_FALSE(context.EndOcclusion());
+}
+
+TEST_F(PipelineTest, TheOpenPathConvertsIntoElements) {
+  CElementList out;
+  EXPECT_FALSE(context.GetPathElements(out, true, true, 1));
+  ASSERT_EQ(context.StartPath(3, 0), 1);
+  CElementList square = Square(40);
+  EXPECT_TRUE(context.RenderElements(square));
+  EXPECT_TRUE(context.GetPathElements(out, false, true, 1));
+  ASSERT_FALSE(out.empty());
+  LongRect extent = kEmptyLongRect;
+  ElementListBounds(extent, out);
+  EXPECT_EQ(extent, (LongRect{0, 0, 40, 40}));
+  EXPECT_TRUE(context.FinishPath(true));
 }
 
 }  // namespace

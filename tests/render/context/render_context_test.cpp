@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crvrendr/gdi.h"
 #include "support/render/fake_attributes.h"
 
 namespace crv {
@@ -136,6 +137,41 @@ TEST_F(RenderContextTest, BoundsFollowTheStackUnlessInDeviceCoordinates) {
   context.renderFlags |= RF_DEVICE_COORDS;
   context.SetBoundsToPoint({5, 6});
   EXPECT_EQ(context.bounds, (LongRect{5, 6, 5, 6}));
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+int madeDevices = 0;
+RefPtr<COutputDevice> MakeFake(HDC) {
+  ++madeDevices;
+  return RefPtr<COutputDevice>(new FakeDevice);
+}
+RefPtr<COutputDevice> RefuseDevice(HDC) { return nullptr; }
+
+TEST_F(RenderContextTest, ContextsOnNamedDevicesOwnTheirDCOnlyWithADevice) {
+  madeDevices = 0;
+  SetDeviceMakers({.gdi = MakeFake, .postScript = RefuseDevice});
+  {
+    auto display = CRenderContext::CreateForDevice("DISPLAY", nullptr, nullptr, nullptr);
+    EXPECT_EQ(madeDevices, 1);
+    EXPECT_TRUE(display->ownsDC);
+    EXPECT_NE(display->hdc, nullptr);
+    EXPECT_EQ(display->deviceType, 0);
+    EXPECT_EQ(display->device->owner, display.get());
+  }
+  // Binding that fails leaves neither DC nor device, and says so.
+  EXPECT_FALSE(context.AttachPostScriptDevice(CreateDC("DISPLAY", nullptr, nullptr, nullptr)));
+  EXPECT_EQ(context.hdc, nullptr);
+  SetDeviceMakers({.gdi = RefuseDevice});
+  auto refused = CRenderContext::CreateForDevice("DISPLAY", nullptr, nullptr, nullptr);
+  EXPECT_EQ(refused->device.get(), nullptr);
+  EXPECT_EQ(refused->hdc, nullptr);
+  EXPECT_FALSE(refused->ownsDC);
+  SetDeviceMakers({});
 }
 
 }  // namespace

@@ -136,3 +136,19 @@ TEST_F(RenderEngineTest, StockFontsAreMeasuredWithoutEscapement) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(EngineSettings, TheDefaultFaceFallsBackToArial) {
+  const std::string saved = Settings().defaultFont;
+  for (const auto& [face, expected] :
+       {std::pair<const char*, const char*>{"Times", "Times"}, {"", "Arial"}, {nullptr, "Arial"}}) {
+    SetDefaultFaceName(face);
+    EXPECT_EQ(Settings().defaultFont, expected);
+  }
+  Settings().defaultFont = saved;
+}
+
+}  // namespace
+}  // namespace crv

@@ -142,3 +142,35 @@ TEST(Check, CommandsNeedAnOpenDictionary) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// Whatever a caller passes, every command answers with one of its codes.
+TEST(Check, AnyTextGetsAnAnswer) {
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, American().path, AmericanBreaks().path), 0);
+  std::mt19937 random(21);
+  const std::string alphabet = "abcdeAE'-.=?*()\",;:/\x83\x92\xDF\xE9\xC9 12";
+  const int16_t functions[] = {SF_CHECK, SF_CHECK_PLAIN, SF_MATCH, SF_LETTERS, SF_HYPHENATE};
+  for (int round = 0; round < 3000; ++round) {
+    std::string word;
+    for (size_t n = random() % 12; n > 0; --n) word.push_back(alphabet[random() % alphabet.size()]);
+    request.punctuation = static_cast<int16_t>(random() % 2);
+    request.function = functions[random() % std::size(functions)];
+    const int16_t result = SpellCommand(word, request);
+    ASSERT_TRUE(result == 0 || result == 2 || result == 3 || result == 4 || result == 8 ||
+                result == 10 || result == 11)
+        << word << " " << result;
+    if (round % 10 == 0) {
+      request.function = SF_SUGGEST;
+      for (int step = 0; step < 12; ++step) {
+        const int16_t next = SpellCommand("", request);
+        if (next == kSpellNotFound || next == kSpellError) break;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace crv

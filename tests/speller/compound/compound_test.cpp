@@ -17,8 +17,8 @@ constexpr uint8_t kJoin = 0x80;
 constexpr uint8_t kNoLink = 31;
 
 // Puts a head's tag into the head table, hashed with its first letter as a capital.
-void AddHead(Bytes& table, std::string head) {
-  head[0] = static_cast<char>(UpperLetter(static_cast<uint8_t>(head[0])));
+void AddHead(Bytes& table, std::string head, bool capital = true) {
+  if (capital) head[0] = static_cast<char>(UpperLetter(static_cast<uint8_t>(head[0])));
   uint16_t h = 0;
   uint32_t x = 0;
   for (const char c : head) {
@@ -71,6 +71,7 @@ TEST(Compounds, HeadsAndTailsJoin) {
   EXPECT_EQ(Check(request, "Haust\xFCr"), kSpellCorrect);
   EXPECT_TRUE(request.lookupState->source & kSourceCompound);
   EXPECT_EQ(Check(request, "Arbeitszimmer"), kSpellCorrect) << "with its linking s";
+  EXPECT_EQ(Check(request, "haust\xFCr"), kSpellNotFound) << "German compounds are nouns";
   EXPECT_EQ(Check(request, "Hausfrau"), kSpellNotFound) << "Frau does not end compounds";
   EXPECT_EQ(Check(request, "Hausgarten"), kSpellNotFound);
 }
@@ -81,6 +82,28 @@ TEST(Compounds, AnAbbreviationMayStartAHyphenatedCompound) {
   EXPECT_EQ(Check(request, "EU-Staaten"), kSpellCorrect);
   EXPECT_EQ(request.lookupState->entryCount, 1);
   EXPECT_EQ(request.lookupState->entries[0].capitals.caseClass, kMixedCase);
+}
+
+TEST(Compounds, DutchVowelsMeetingAtASeamTakeAHyphen) {
+  MainDictionaryOptions options;
+  options.language = 11;
+  options.analysis2.assign(8192, 0);
+  AddHead(options.analysis2, "auto", false);
+  options.analysis3.assign(64, 0);
+  options.analysis3[2 * 4] = 'e';
+  options.analysis4.assign(16, 1);
+  const std::vector<DictionaryWord> words = {
+      {.spelling = "auto", .info = {kStarts | 2, kJoin | kNoLink}},
+      {.spelling = "ongeluk", .info = {kEnds, 0}},
+      {.spelling = "band", .info = {kEnds, 0}}};
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, WriteScratch("nl.dic", WriteMainDictionary(words, options).bytes),
+                        {}, 11, 0x10),
+            0);
+  Check(request, "autoongeluk");
+  EXPECT_EQ(request.changedWord, "auto-ongeluk");
+  EXPECT_TRUE(request.wordInfo & kWordSpellingChanges);
+  EXPECT_EQ(Check(request, "autoband"), kSpellCorrect) << "a consonant at the seam";
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "platform/fonts/text/font_object.h"
 #include "platform/fonts/text/text_device.h"
 #include "platform/gdi/device_context.h"
-#include "platform/gdi/shape_geometry.h"
+#include "platform/raster/shape_geometry.h"
 
 namespace crv::platform::fonts {
 namespace {

@@ -1,0 +1,133 @@
+#include "model/attribute_block.h"
+
+#include "base/byte_order.h"
+#include "model/riff/item_capture.h"
+#include "model/riff/riff_stream.h"
+
+namespace crv {
+namespace {
+
+enum : uint32_t {
+  kItemLineStyle = 192,
+  kItemLineEnds = 193,
+  kItemFill = 194,
+  kItemFont = 195,
+  kItemEffect = 196,
+  kItemLineStyleWide = 199,
+  kItemFillWide = 200,
+  kItemEffectWide = 201,
+};
+
+struct Slot {
+  uint16_t accept;
+  std::optional<AttributeRecord> AttributeSet::*member;
+};
+
+std::optional<Slot> SlotOfItem(uint32_t code) {
+  switch (code) {
+    case kItemLineStyle:
+    case kItemLineStyleWide: return Slot{kAcceptLineStyle, &AttributeSet::lineStyle};
+    case kItemLineEnds: return Slot{kAcceptLineEnds, &AttributeSet::lineEnds};
+    case kItemFill:
+    case kItemFillWide: return Slot{kAcceptFill, &AttributeSet::fill};
+    case kItemEffect:
+    case kItemEffectWide: return Slot{kAcceptEffect, &AttributeSet::effect};
+    default: return std::nullopt;
+  }
+}
+
+bool ReadRecord(CRiffStream& stream, uint32_t code, AttributeRecord& record) {
+  const auto length = stream.ReadUInt32();
+  if (!length) return false;
+  auto data = stream.ReadBytes(*length);
+  if (!data) return false;
+  record = {.code = code, .data = std::move(*data)};
+  return true;
+}
+
+// A line style may be followed by the group of its inner fill.
+bool ReadInnerFill(CRiffStream& stream, AttributeRecord& lineStyle) {
+  const auto ahead = stream.Peek(4);
+  if (!ahead || LoadLittle<uint32_t>(ahead->data()) != kTagInnerFill) return true;
+  return stream.Take(4) && CaptureItemsUntil(stream, kTagInnerFillEnd, lineStyle.innerFill);
+}
+
+bool ReadFontRecord(CRiffStream& stream, FontRecord& font) {
+  const auto length = stream.ReadUInt32();
+  if (!length) return false;
+  if (*length < kFontRecordSize) return stream.SkipBytes(*length);
+  return stream.Read(font.data(), font.size()) && stream.SkipBytes(*length - kFontRecordSize);
+}
+
+bool ReadRegistered(CRiffStream& stream, uint16_t accept, AttributeSet& attributes) {
+  const auto service = stream.ReadUInt32();
+  if (!service) return false;
+  std::optional<AttributeRecord>* slot = nullptr;
+  if ((*service & 0xFFFF) == kRegisteredLineEndsSlot && (accept & kAcceptLineEnds))
+    slot = &attributes.lineEnds;
+  if ((*service & 0xFFFF) == kRegisteredFillSlot && (accept & kAcceptFill)) slot = &attributes.fill;
+  auto* factory = LookupService<AttributeFactory>(*service);
+  // Without a class to read it, the class data is met as unknown items and skipped.
+  if (!slot || !factory) return true;
+  AttributeRecord record{.service = *service};
+  if (factory(stream, record)) *slot = std::move(record);
+  return true;
+}
+
+bool ReadItem(CRiffStream& stream, ItemTag tag, uint16_t accept, AttributeSet& attributes) {
+  if (tag == kTagRegisteredAttribute) return ReadRegistered(stream, accept, attributes);
+  if (tag == kItemFont && (accept & kAcceptFont)) {
+    FontRecord font{};
+    if (!ReadFontRecord(stream, font)) return false;
+    attributes.font = font;
+    return true;
+  }
+  const auto slot = SlotOfItem(tag);
+  // What is not accepted is passed over; a read that fails there ends the loop at the next tag.
+  if (!slot || !(accept & slot->accept)) return stream.SkipItem(tag), true;
+  AttributeRecord record;
+  if (!ReadRecord(stream, tag, record)) return false;
+  if (slot->accept == kAcceptLineStyle && !ReadInnerFill(stream, record)) return false;
+  attributes.*(slot->member) = std::move(record);
+  return true;
+}
+
+bool WriteRecord(CRiffStream& stream, const AttributeRecord& record) {
+  if (record.service) {
+    // A registered class writes its id and its own data.
+    return stream.WriteFields(kTagRegisteredAttribute, record.service) &&
+           stream.WriteBytes(record.data);
+  }
+  if (!stream.WriteFields(record.code, static_cast<uint32_t>(record.data.size())) ||
+      !stream.WriteBytes(record.data))
+    return false;
+  if (record.innerFill.empty()) return true;
+  return stream.WriteFields(kTagInnerFill) && stream.WriteBytes(record.innerFill) &&
+         stream.WriteFields(kTagInnerFillEnd);
+}
+
+}  // namespace
+
+bool ReadAttributeBlock(CRiffStream& stream, uint16_t accept, AttributeSet& attributes) {
+  for (;;) {
+    const auto tag = stream.ReadTag();
+    if (!tag) return false;
+    if (*tag == kTagAttributeBlockEnd) return true;
+    if (!ReadItem(stream, *tag, accept, attributes)) return false;
+  }
+}
+
+bool WriteAttributeBlock(CRiffStream& stream, const AttributeSet& attributes) {
+  if (!stream.WriteFields(kTagAttributeBlock)) return false;
+  for (const auto* record :
+       {&attributes.lineStyle, &attributes.lineEnds, &attributes.fill, &attributes.effect}) {
+    if (*record && !WriteRecord(stream, **record)) return false;
+  }
+  if (attributes.font &&
+      (!stream.WriteFields(uint32_t{kItemFont}, static_cast<uint32_t>(kFontRecordSize)) ||
+       !stream.WriteBytes(*attributes.font)))
+    return false;
+  return stream.WriteFields(kTagAttributeBlockEnd);
+}
+
+}  // namespace crv

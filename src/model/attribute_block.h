@@ -1,0 +1,74 @@
+// The attributes that drawing objects, layers and sheets carry (line style, line ends, fill,
+// effect, font record) in their stored form: one attribute block in the drawing stream. Each
+// record is kept as the bytes its attribute class reads and writes itself, so that a block reads
+// and writes back whole whatever the rendering side makes of it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/riff/item_tags.h"
+#include "model/service_registry.h"
+
+namespace crv {
+
+class CRiffStream;
+
+constexpr ItemTag kTagAttributeBlock = 0x800000C0;
+constexpr ItemTag kTagAttributeBlockEnd = 0x800000C1;
+constexpr ItemTag kTagRegisteredAttribute = 0x800000C2;
+constexpr ItemTag kTagInnerFill = 0x800000CA;
+constexpr ItemTag kTagInnerFillEnd = 0x800000CB;
+
+// The engine's font record, as stored.
+constexpr size_t kFontRecordSize = 49;
+using FontRecord = std::array<uint8_t, kFontRecordSize>;
+
+// One stored attribute: the item code it came under (192/199 line style, 193 line ends, 194/200
+// fill, 196/201 effect) and its record; or, for a registered class, its service id and the bytes
+// its factory read.
+struct AttributeRecord {
+  uint32_t code = 0;
+  std::vector<uint8_t> data;
+  ServiceId service = 0;
+  // A geometric line style's inner fill: the items of its group, as stored.
+  std::vector<uint8_t> innerFill;
+  friend bool operator==(const AttributeRecord&, const AttributeRecord&) = default;
+};
+
+// The five attribute slots; an empty one is unset (and so inherited when drawn).
+struct AttributeSet {
+  std::optional<AttributeRecord> lineStyle;
+  std::optional<AttributeRecord> lineEnds;
+  std::optional<AttributeRecord> fill;
+  std::optional<AttributeRecord> effect;
+  std::optional<FontRecord> font;
+  bool any() const { return lineStyle || lineEnds || fill || effect || font; }
+  friend bool operator==(const AttributeSet&, const AttributeSet&) = default;
+};
+
+// Which records a reader takes.
+enum AttributeMask : uint16_t {
+  kAcceptLineStyle = 0x01,
+  kAcceptLineEnds = 0x02,
+  kAcceptFill = 0x04,
+  kAcceptEffect = 0x08,
+  kAcceptFont = 0x10,
+  kAcceptAllAttributes = 0x1F,
+};
+
+// The factory of a registered attribute class: the low word of its id names the slot (7 line
+// ends, 8 fill). It reads the class's data that follows the id into the record.
+using AttributeFactory = bool(CRiffStream& stream, AttributeRecord& record);
+constexpr uint16_t kRegisteredLineEndsSlot = 7;
+constexpr uint16_t kRegisteredFillSlot = 8;
+
+// Called after kTagAttributeBlock was read; fills the accepted slots of `attributes`.
+[[nodiscard]] bool ReadAttributeBlock(CRiffStream& stream, uint16_t accept,
+                                      AttributeSet& attributes);
+// Writes the set records, from kTagAttributeBlock to its end.
+[[nodiscard]] bool WriteAttributeBlock(CRiffStream& stream, const AttributeSet& attributes);
+
+}  // namespace crv

@@ -1,0 +1,92 @@
+// What sheets, layers and drawing objects have in common: a property bag (property 2 = visible),
+// the five attribute slots that the objects below inherit, and the attribute flags that say which
+// of them an owner keeps for itself or imposes on what it holds.
+#pragma once
+
+#include <cstdint>
+
+#include "model/attribute_block.h"
+#include "model/property_bag.h"
+
+namespace crv {
+
+class CRenderContext;
+class CRiffStream;
+
+// The attribute bits, in the high word of the attribute flags: the low byte keeps the owner's
+// own attribute when its parent imposes one; the high byte imposes it on the children.
+enum AttributeBit : uint16_t {
+  kAttributeLineStyle = 0x01 | 0x02,
+  kAttributeLineEnds = 0x04,
+  kAttributeEffect = 0x08,
+  kAttributeFill = 0x10 | 0x20,
+  kAttributeFont = 0x40,
+};
+// The bits of the setters' flag word that each slot copies into the high word.
+enum AttributeFlagMask : uint16_t {
+  kFlagMaskLineStyle = 0x0303,
+  kFlagMaskLineEnds = 0x0404,
+  kFlagMaskFill = 0x3030,
+  kFlagMaskEffect = 0x0808,
+  kFlagMaskFont = 0x4040,
+};
+
+// Bits of the draw flags.
+enum DrawFlag : uint16_t {
+  kDrawHidden = 0x4000,
+  kDrawReversed = 0x8000,
+  kDrawSkipMarkedLayers = 0x0800,
+};
+
+class CDrawable {
+ public:
+  CDrawable() = default;
+  CDrawable(const CDrawable&) = default;
+  CDrawable& operator=(const CDrawable&) = default;
+  virtual ~CDrawable() = default;
+
+  // Answers false when drawing should stop.
+  virtual bool Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags);
+
+  const AttributeSet& attributes() const { return attributes_; }
+  // Each setter stores a copy (nothing for none) and takes the slot's bits of `flags`.
+  virtual void SetLineStyle(const AttributeRecord* style, uint16_t flags);
+  virtual void SetLineEnds(const AttributeRecord* ends, uint16_t flags);
+  virtual void SetFill(const AttributeRecord* fill, uint16_t flags);
+  virtual void SetEffect(const AttributeRecord* effect, uint16_t flags);
+  virtual void SetFontRecord(const FontRecord* font, uint16_t flags);
+  // The whole set as read from a block.
+  void SetAttributes(AttributeSet attributes) { attributes_ = std::move(attributes); }
+
+  CPropertyBag& properties() { return properties_; }
+  const CPropertyBag& properties() const { return properties_; }
+  bool IsVisible() const { return properties_.flags() & CPropertyBag::kFlagVisible; }
+  uint32_t attributeFlags() const { return attributeFlags_; }
+  void setAttributeFlags(uint32_t flags) { attributeFlags_ = flags; }
+
+ protected:
+  // Notified after an attribute changed, so that cached bounds can go.
+  virtual void AttributesChanged() {}
+
+ private:
+  void TakeFlags(uint16_t mask, uint16_t flags);
+
+  CPropertyBag properties_;
+  uint32_t attributeFlags_ = 0;
+  AttributeSet attributes_;
+};
+
+constexpr ItemTag kTagDrawableBlock = 0x80000042;
+constexpr ItemTag kTagDrawableBlockEnd = 0x80000043;
+constexpr ItemTag kTagObjectProperties = 0x80000044;
+constexpr ItemTag kTagObjectPropertiesEnd = 0x80000045;
+
+// The group 0x80000044 ... 0x80000045 around a drawable's bag; read after its opening tag.
+[[nodiscard]] bool ReadObjectPropertyBlock(CRiffStream& stream, CDrawable& drawable);
+[[nodiscard]] bool WriteObjectPropertyBlock(CRiffStream& stream, const CDrawable& drawable);
+// The block of sheets and layers: the bag, the attribute flags and the attributes. Read after
+// its opening tag.
+[[nodiscard]] bool ReadDrawableBlock(CRiffStream& stream, CDrawable& drawable);
+[[nodiscard]] bool WriteDrawableBlock(CRiffStream& stream, const CDrawable& drawable);
+
+}  // namespace crv

@@ -1,0 +1,331 @@
+#include "model/drawing_object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/attribute_item.h"
+#include "model/object_factory.h"
+#include "model/object_geometry.h"
+#include "model/riff/item_fields.h"
+#include "model/riff/riff_stream.h"
+#include "model/service_registry.h"
+
+namespace crv {
+namespace {
+
+enum : uint32_t {
+  kItemValues = 80,
+  kItemPathBounds = 81,
+  kItemDrawnBounds = 82,
+};
+
+LongPoint Truncated(DoublePoint p) { return DoublePointToPoint(p); }
+
+}  // namespace
+
+CDrawingObject::CDrawingObject(ObjectKind kind) : kind_(kind) {}
+
+CDrawingObject::CDrawingObject(const CDrawingObject& other)
+    : CRefObject(other),
+      CDrawable(other),
+      kind_(other.kind_),
+      transform_(other.transform_),
+      value1_(other.value1_),
+      value2_(other.value2_),
+      pathBounds_(other.pathBounds_),
+      drawnBounds_(other.drawnBounds_),
+      stateFlags_(other.stateFlags_),
+      nesting_(other.nesting_) {
+  if (other.attached_) attached_ = std::make_unique<CObjectList>(*other.attached_);
+}
+
+RefPtr<CDrawingObject> CDrawingObject::MakeUnique() {
+  if (HasAttachedObjects()) return RefPtr<CDrawingObject>(this);
+  return CloneObject();
+}
+
+RefPtr<CDrawingObject> CDrawingObject::CloneObject() const {
+  return DynamicRefCast<CDrawingObject>(Clone());
+}
+
+size_t CDrawingObject::MeasureNesting() const {
+  return attached_ ? ChildrenNestingHeight(*attached_) : 0;
+}
+
+bool CDrawingObject::DrawContent(CRenderContext&, uint32_t) { return true; }
+
+bool CDrawingObject::Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags) {
+  if (!IsVisible() && !(drawFlags & kDrawHidden)) return true;
+  uint16_t inherit = 0;
+  return DrawContent(context,
+                     ComputeAttributeState(simplify, drawFlags, attributeFlags(), inherit));
+}
+
+bool CDrawingObject::Read(CRiffStream& stream) { return ReadBaseFields(stream); }
+
+bool CDrawingObject::Write(CRiffStream& stream) { return WriteBaseFields(stream); }
+
+bool CDrawingObject::SetVisible(bool visible) {
+  return properties().SetValue(kPropertyVisible, visible ? 1 : 0);
+}
+
+bool CDrawingObject::IsUntransformed() const {
+  return transform_.matrix == kIdentityMatrix && transform_.envelopes.items.empty();
+}
+
+void CDrawingObject::MapValidCaches(const CMatrix& matrix) {
+  if (PathBoundsValid()) pathBounds_ = MapRectCorners(pathBounds_, matrix);
+  if (DrawnBoundsValid()) drawnBounds_ = MapRectCorners(drawnBounds_, matrix);
+}
+
+void CDrawingObject::OffsetValidCaches(LongPoint delta) {
+  if (PathBoundsValid()) OffsetLongRect(pathBounds_, delta);
+  if (DrawnBoundsValid()) OffsetLongRect(drawnBounds_, delta);
+}
+
+void CDrawingObject::Transform(const CMatrix& matrix) {
+  ConcatObjectTransform(CObjectTransform{.matrix = matrix}, transform_);
+  if (!transform_.envelopes.items.empty()) return InvalidateBounds();
+  if (!PathBoundsValid() && !DrawnBoundsValid()) return;
+  const MatrixClass kind = ClassifyMatrix(matrix);
+  if (kind == MatrixClass::Identity) return;
+  if (kind == MatrixClass::General) return InvalidateBounds();
+  MapValidCaches(matrix);
+}
+
+void CDrawingObject::ResetTransform() {
+  if (!transform_.envelopes.items.empty()) {
+    InvalidateBounds();
+  } else if (PathBoundsValid() || DrawnBoundsValid()) {
+    const MatrixClass kind = ClassifyMatrix(transform_.matrix);
+    if (kind == MatrixClass::General)
+      InvalidateBounds();
+    else if (kind != MatrixClass::Identity)
+      MapValidCaches(InvertMatrix(transform_.matrix));
+  }
+  transform_ = CObjectTransform{};
+}
+
+void CDrawingObject::ResetTransformKeepBounds() {
+  const LongRect path = pathBounds_;
+  const LongRect drawn = drawnBounds_;
+  const uint16_t valid = stateFlags_;
+  ResetTransform();
+  if (!(valid & kPathBoundsInvalid)) {
+    pathBounds_ = path;
+    stateFlags_ &= ~kPathBoundsInvalid;
+  }
+  if (!(valid & kDrawnBoundsInvalid)) {
+    drawnBounds_ = drawn;
+    stateFlags_ &= ~kDrawnBoundsInvalid;
+  }
+}
+
+void CDrawingObject::Rotate(DoublePoint centre, int32_t angle) {
+  RotateAbout(centre, TenthsToRadians(angle), transform_.matrix);
+  InvalidateBounds();
+}
+
+void CDrawingObject::ScaleAbout(DoublePoint centre, double sx, double sy) {
+  CMatrix scale;
+  crv::ScaleAbout(centre, sx, sy, scale);
+  Transform(scale);
+}
+
+void CDrawingObject::SetTransform(const CObjectTransform& transform) {
+  CopyObjectTransform(transform, transform_);
+  InvalidateBounds();
+}
+
+void CDrawingObject::MoveTo(DoublePoint point) {
+  const DoublePoint delta{point.x - transform_.matrix.tx, point.y - transform_.matrix.ty};
+  transform_.matrix.tx = point.x;
+  transform_.matrix.ty = point.y;
+  OffsetValidCaches(Truncated(delta));
+}
+
+void CDrawingObject::Skew(DoublePoint about, int32_t angle, bool alongX) {
+  SkewAbout(about, std::tan(TenthsToRadians(angle)), alongX, transform_.matrix);
+  InvalidateBounds();
+}
+
+void CDrawingObject::Offset(DoublePoint delta) {
+  transform_.matrix.tx += delta.x;
+  transform_.matrix.ty += delta.y;
+  OffsetValidCaches(Truncated(delta));
+  UpdateAttachedBit();
+}
+
+const LongRect& CDrawingObject::CachedBounds(CRenderContext* context, BoundsMode mode) {
+  const bool drawn = mode == BoundsMode::Drawn;
+  LongRect& cache = drawn ? drawnBounds_ : pathBounds_;
+  const uint16_t invalid = drawn ? kDrawnBoundsInvalid : kPathBoundsInvalid;
+  if (stateFlags_ & invalid) {
+    if (!context) context = GetTaskRenderContext();
+    uint16_t inherit = 0;
+    const uint32_t state = ComputeAttributeState(0, 0, attributeFlags(), inherit);
+    SetEmptyBounds(cache);
+    ComputeBounds(context, cache, mode, state);
+    stateFlags_ &= ~invalid;
+  }
+  return cache;
+}
+
+const LongRect& CDrawingObject::GetPathBounds(CRenderContext* context) {
+  return CachedBounds(context, BoundsMode::Path);
+}
+
+const LongRect& CDrawingObject::GetDrawnBounds(CRenderContext* context) {
+  return CachedBounds(context, BoundsMode::Drawn);
+}
+
+void CDrawingObject::InvalidateBounds() {
+  stateFlags_ |= kPathBoundsInvalid | kDrawnBoundsInvalid;
+  UpdateAttachedBit();
+}
+
+void CDrawingObject::InvalidateDrawnBounds() {
+  stateFlags_ |= kDrawnBoundsInvalid;
+  UpdateAttachedBit();
+}
+
+void CDrawingObject::UpdateAttachedBit() {
+  if (attached_ && !attached_->empty())
+    stateFlags_ |= kHasAttached;
+  else
+    stateFlags_ &= ~kHasAttached;
+}
+
+bool CDrawingObject::AttachObject(RefPtr<CDrawingObject> attached) {
+  if (!attached) return false;
+  if (!attached_) attached_ = std::make_unique<CObjectList>();
+  if (attached_->Find(attached.get()) != attached_->size()) return false;
+  attached_->AddTail(std::move(attached));
+  UpdateAttachedBit();
+  return true;
+}
+
+bool CDrawingObject::ReadBaseFields(CRiffStream& stream) {
+  for (;;) {
+    const auto tag = stream.ReadTag();
+    if (!tag) return false;
+    bool read = true;
+    switch (*tag) {
+      case kTagBaseFieldsEnd: return true;
+      case kItemObjectTransform:
+        read = ReadAttributeItem(stream, kItemObjectTransform, transform_);
+        break;
+      case kItemValues: {
+        uint16_t attachedBit = stateFlags_ & kHasAttached;
+        uint32_t flags = attributeFlags();
+        read = ReadItemFields(stream, value1_, value2_, flags, attachedBit);
+        setAttributeFlags(flags);
+        stateFlags_ = (stateFlags_ & ~kHasAttached) | (attachedBit & kHasAttached);
+        break;
+      }
+      case kItemPathBounds:
+      case kItemDrawnBounds: {
+        const bool drawn = *tag == kItemDrawnBounds;
+        LongRect& cache = drawn ? drawnBounds_ : pathBounds_;
+        LongRect r;
+        bool filled = false;
+        read = ReadItemFieldsReporting(stream, filled, r.left, r.top, r.right, r.bottom);
+        if (read && filled) {
+          cache = r;
+          stateFlags_ &= drawn ? ~kDrawnBoundsInvalid : ~kPathBoundsInvalid;
+        }
+        break;
+      }
+      case kTagObjectProperties: read = ReadObjectPropertyBlock(stream, *this); break;
+      case kTagAttachedObjects: {
+        auto list = std::make_unique<CObjectList>();
+        read = ReadObjectFrames(stream, kTagAttachedObjectsEnd, *list);
+        attached_ = std::move(list);
+        break;
+      }
+      default: stream.SkipItem(*tag);
+    }
+    if (!read) return false;
+  }
+}
+
+bool CDrawingObject::WriteBaseFields(CRiffStream& stream) const {
+  if (!stream.WriteFields(kTagBaseFields) || !WriteObjectPropertyBlock(stream, *this) ||
+      !WriteAttributeItem(stream, kItemObjectTransform, transform_))
+    return false;
+  const uint16_t attachedBit = stateFlags_ & kHasAttached;
+  const bool defaults = !value1_ && !value2_ && !attributeFlags() && attachedBit;
+  if (!defaults &&
+      !WriteItemFields(stream, kItemValues, value1_, value2_, attributeFlags(), attachedBit))
+    return false;
+  if (DrawnBoundsValid() &&
+      !WriteItemFields(stream, kItemDrawnBounds, drawnBounds_.left, drawnBounds_.top,
+                       drawnBounds_.right, drawnBounds_.bottom))
+    return false;
+  if (attached_ && !attached_->empty()) {
+    if (!stream.WriteFields(kTagAttachedObjects)) return false;
+    for (const auto& object : *attached_)
+      if (object && !object->Write(stream)) return false;
+    if (!stream.WriteFields(kTagAttachedObjectsEnd)) return false;
+  }
+  return stream.WriteFields(kTagBaseFieldsEnd);
+}
+
+uint32_t ComputeAttributeState(uint16_t simplify, uint16_t drawFlags, uint32_t attributeFlags,
+                               uint16_t& inherit) {
+  const uint16_t bits = attributeFlags >> 16;
+  const uint8_t keep = bits & 0xFF;
+  const uint8_t impose = bits >> 8;
+  constexpr uint16_t kAll = 0x7F;
+  inherit = drawFlags & kAll & ~keep;
+  return uint32_t{simplify} << 16 | (drawFlags & 0xFF80) | ((impose | inherit) & kAll);
+}
+
+bool DrawChildren(CRenderContext& context, uint16_t simplify, uint16_t drawFlags,
+                  const CObjectList& list) {
+  const size_t count = list.size();
+  for (size_t k = 0; k < count; ++k) {
+    const auto& child = list[(drawFlags & kDrawReversed) ? count - 1 - k : k];
+    if (child && !child->Draw(context, simplify, drawFlags)) return false;
+  }
+  return true;
+}
+
+void ComputeChildrenBounds(LongRect& bounds, CRenderContext* context, BoundsMode mode,
+                           uint32_t state, const CObjectList& list) {
+  bool first = true;
+  for (const auto& child : list) {
+    if (!child) continue;
+    LongRect own = kEmptyLongRect;
+    child->ComputeBounds(context, own, mode, state);
+    if (IsEmptyLongRect(own)) continue;
+    if (first)
+      bounds = own;
+    else
+      UnionLongRect(bounds, own, bounds);
+    first = false;
+  }
+}
+
+uint32_t OrChildFlags(const CObjectList& list) {
+  uint32_t flags = 0;
+  for (const auto& child : list)
+    if (child) flags |= child->GetFlags();
+  return flags;
+}
+
+uint32_t SumChildCounts(const CObjectList& list) {
+  uint32_t count = 0;
+  for (const auto& child : list)
+    if (child) count += child->CountObjects();
+  return count;
+}
+
+size_t ChildrenNestingHeight(const CObjectList& list) {
+  size_t height = 0;
+  for (const auto& child : list)
+    if (child) height = std::max(height, child->nestingHeight() + 1);
+  return height;
+}
+
+}  // namespace crv

@@ -1,0 +1,152 @@
+// The base of every drawing object: its kind, its transform, the two cached bounding rectangles,
+// the objects attached to it, and through its drawable its property bag and attributes. It also
+// holds the stream form of these base fields, which every class writes inside its own group.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "geometry/point_rect.h"
+#include "geometry/transforms/object_transform.h"
+#include "model/drawable.h"
+#include "model/object_list.h"
+#include "model/ref_object.h"
+
+namespace crv {
+
+enum class ObjectKind : uint16_t {
+  Unknown = 0,
+  PathShape = 1,
+  Text = 2,
+  Bitmap = 3,
+  PictureHolder = 4,
+  Group = 5,
+  Scene = 6,
+  Dimension = 7,
+};
+
+// The bounds modes: the geometry alone, or all that drawing covers.
+enum class BoundsMode : uint16_t { Path = 0, Drawn = 1 };
+
+constexpr ItemTag kTagBaseFields = 0x80000052;
+constexpr ItemTag kTagBaseFieldsEnd = 0x80000053;
+constexpr ItemTag kTagAttachedObjects = 0x80000054;
+constexpr ItemTag kTagAttachedObjectsEnd = 0x80000055;
+
+class CDrawingObject : public CRefObject, public CDrawable {
+ public:
+  explicit CDrawingObject(ObjectKind kind);
+  // Copies everything but the count; the attached list is new and holds the same objects.
+  CDrawingObject(const CDrawingObject& other);
+  CDrawingObject& operator=(const CDrawingObject&) = delete;
+
+  // Hidden objects draw only with kDrawHidden; the content gets the attribute state.
+  bool Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags) override;
+  // The object itself when it has attached objects, otherwise a clone.
+  virtual RefPtr<CDrawingObject> MakeUnique();
+  // The bounds of the object under its own transform, in the units of its parent.
+  virtual void ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode,
+                             uint32_t state) = 0;
+  virtual bool DrawContent(CRenderContext& context, uint32_t state);
+  RefPtr<CRefObject> Clone() const override = 0;
+  RefPtr<CDrawingObject> CloneObject() const;
+  // Reads the whole frame after its opening tag; the base reads the base group.
+  virtual bool Read(CRiffStream& stream);
+  // Writes the whole frame; the base writes the base group.
+  virtual bool Write(CRiffStream& stream);
+  bool SetVisible(bool visible);
+  virtual uint32_t GetFlags() const { return 0; }
+  virtual uint32_t CountObjects() const { return 1; }
+  // How deep objects nest inside this one, as read: 0 for an object that holds none.
+  size_t nestingHeight() const { return nesting_; }
+  // Measures it again from the children's heights, after a read.
+  void UpdateNestingHeight() { nesting_ = MeasureNesting(); }
+
+  const CObjectTransform& GetTransform() const { return transform_; }
+  bool IsUntransformed() const;
+  virtual void Transform(const CMatrix& matrix);
+  virtual void ResetTransform();
+  void ResetTransformKeepBounds();
+  // Tenths of a degree about `centre`.
+  virtual void Rotate(DoublePoint centre, int32_t angle);
+  virtual void ScaleAbout(DoublePoint centre, double sx, double sy);
+  virtual void SetTransform(const CObjectTransform& transform);
+  void MoveTo(DoublePoint point);
+  void MoveTo(LongPoint point) { MoveTo(PointToDoublePoint(point)); }
+  virtual void Skew(DoublePoint about, int32_t angle, bool alongX);
+  virtual void Offset(DoublePoint delta);
+  void Offset(LongPoint delta) { Offset(PointToDoublePoint(delta)); }
+
+  // The cached bounds, computed when invalid with `context` (the task's when null).
+  const LongRect& GetPathBounds(CRenderContext* context = nullptr);
+  const LongRect& GetDrawnBounds(CRenderContext* context = nullptr);
+  void InvalidateBounds();
+  void InvalidateDrawnBounds();
+  bool PathBoundsValid() const { return !(stateFlags_ & kPathBoundsInvalid); }
+  bool DrawnBoundsValid() const { return !(stateFlags_ & kDrawnBoundsInvalid); }
+
+  // False for a null object or one already attached.
+  bool AttachObject(RefPtr<CDrawingObject> attached);
+  const CObjectList* attachedObjects() const { return attached_.get(); }
+  bool HasAttachedObjects() const { return stateFlags_ & kHasAttached; }
+
+  ObjectKind kind() const { return kind_; }
+  uint32_t value1() const { return value1_; }
+  uint32_t value2() const { return value2_; }
+  void setValues(uint32_t value1, uint32_t value2) {
+    value1_ = value1;
+    value2_ = value2;
+  }
+
+  // The base group, for the classes' own readers and writers; read after its opening tag.
+  [[nodiscard]] bool ReadBaseFields(CRiffStream& stream);
+  [[nodiscard]] bool WriteBaseFields(CRiffStream& stream) const;
+
+ protected:
+  void AttributesChanged() override { InvalidateBounds(); }
+  virtual size_t MeasureNesting() const;
+  CObjectTransform& transform() { return transform_; }
+
+ private:
+  enum StateFlag : uint16_t {
+    kPathBoundsInvalid = 0x01,
+    kDrawnBoundsInvalid = 0x02,
+    kHasAttached = 0x04,
+  };
+  void UpdateAttachedBit();
+  void MapValidCaches(const CMatrix& matrix);
+  void OffsetValidCaches(LongPoint delta);
+  const LongRect& CachedBounds(CRenderContext* context, BoundsMode mode);
+
+  ObjectKind kind_;
+  CObjectTransform transform_;
+  uint32_t value1_ = 0;
+  uint32_t value2_ = 0;
+  LongRect pathBounds_{};
+  LongRect drawnBounds_{};
+  uint16_t stateFlags_ = kPathBoundsInvalid | kDrawnBoundsInvalid;
+  std::unique_ptr<CObjectList> attached_;
+  size_t nesting_ = 0;
+};
+
+// The state that an object's content hands its children as draw flags, from the draw flags and
+// simplify mask it was drawn with and its attribute flags; `inherit` gets the attribute bits
+// that the object takes from its parent rather than its own.
+uint32_t ComputeAttributeState(uint16_t simplify, uint16_t drawFlags, uint32_t attributeFlags,
+                               uint16_t& inherit);
+
+// The path shape's primitive, or null for another kind.
+class CPathPrimitive;
+const CPathPrimitive* GetShapePrimitive(const CDrawingObject* object);
+
+// Children of composite objects. Drawing goes last to first for negative draw flags, and stops
+// when a child says so.
+bool DrawChildren(CRenderContext& context, uint16_t simplify, uint16_t drawFlags,
+                  const CObjectList& list);
+void ComputeChildrenBounds(LongRect& bounds, CRenderContext* context, BoundsMode mode,
+                           uint32_t state, const CObjectList& list);
+uint32_t OrChildFlags(const CObjectList& list);
+uint32_t SumChildCounts(const CObjectList& list);
+size_t ChildrenNestingHeight(const CObjectList& list);
+
+}  // namespace crv

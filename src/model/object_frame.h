@@ -1,0 +1,30 @@
+// The frame that every shared record of the drawing stream has: an opening tag, a back-reference
+// index, the class's body group and a closing tag. A holder of one reference writes index 0; a
+// shared object is written whole the first time and as a back-reference after.
+#pragma once
+
+#include <cstdint>
+
+#include "base/function_ref.h"
+#include "model/ref_object.h"
+#include "model/riff/item_tags.h"
+
+namespace crv {
+
+class CRiffStream;
+
+struct FrameTags {
+  ItemTag open;  // kTagObjectFrame or kTagPrimitiveFrame
+  ItemTag body;  // the class group's opening tag
+};
+
+// Called after the frame's opening tag: reads the index (registering `self` under a positive
+// one), then enters the body group once and hands every tag inside it to `readItem`. A second
+// body and anything else outside it are skipped.
+[[nodiscard]] bool ReadFrame(CRiffStream& stream, CRefObject& self, const FrameTags& tags,
+                             FunctionRef<bool(ItemTag)> readItem);
+// Writes the whole frame; `writeItems` only when the object is not a back-reference.
+[[nodiscard]] bool WriteFrame(CRiffStream& stream, CRefObject& self, const FrameTags& tags,
+                              FunctionRef<bool()> writeItems);
+
+}  // namespace crv

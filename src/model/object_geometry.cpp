@@ -1,0 +1,45 @@
+#include "model/object_geometry.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/arithmetic.h"
+
+namespace crv {
+
+void OffsetLongRect(LongRect& r, LongPoint delta) {
+  r.left = WrapAdd(r.left, delta.x);
+  r.right = WrapAdd(r.right, delta.x);
+  r.top = WrapAdd(r.top, delta.y);
+  r.bottom = WrapAdd(r.bottom, delta.y);
+}
+
+void NormaliseLongRect(LongRect& r) {
+  if (r.right < r.left) std::swap(r.left, r.right);
+  if (r.bottom < r.top) std::swap(r.top, r.bottom);
+}
+
+LongRect BoundsOfPoints(std::span<const LongPoint> points) {
+  LongRect bounds = kEmptyLongRect;
+  for (const LongPoint& p : points) {
+    bounds.left = std::min(bounds.left, p.x);
+    bounds.top = std::min(bounds.top, p.y);
+    bounds.right = std::max(bounds.right, p.x);
+    bounds.bottom = std::max(bounds.bottom, p.y);
+  }
+  return bounds;
+}
+
+LongRect MapRectCorners(const LongRect& r, const CMatrix& m) {
+  std::array<LongPoint, 4> corners{
+      {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
+  TransformPoints(corners, m);
+  return BoundsOfPoints(corners);
+}
+
+double TenthsToRadians(int32_t angle) {
+  if (angle > 1800) angle -= 3600;
+  return angle * 0.0017453292520882224;
+}
+
+}  // namespace crv

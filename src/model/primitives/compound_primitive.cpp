@@ -1,0 +1,89 @@
+#include "model/primitives/compound_primitive.h"
+
+#include "model/drawing_object.h"
+#include "model/object_geometry.h"
+#include "model/riff/item_fields.h"
+
+namespace crv {
+namespace {
+constexpr uint32_t kItemClosed = 115;
+}  // namespace
+
+LongRect CCompoundPrimitive::GetBounds(const CMatrix& matrix) const {
+  LongRect bounds = kEmptyLongRect;
+  for (const auto& object : objects_) {
+    if (!object) continue;
+    LongRect own = kEmptyLongRect;
+    object->ComputeBounds(nullptr, own, BoundsMode::Path, 0);
+    if (IsEmptyLongRect(own)) continue;
+    own = MapRectCorners(own, matrix);
+    if (IsEmptyLongRect(bounds))
+      bounds = own;
+    else
+      UnionLongRect(bounds, own, bounds);
+  }
+  return bounds;
+}
+
+uint16_t CCompoundPrimitive::GetNodeCount() const {
+  uint32_t nodes = 0;
+  for (const auto& object : objects_)
+    if (const CPathPrimitive* primitive = GetShapePrimitive(object.get()))
+      nodes += primitive->GetNodeCount();
+  return static_cast<uint16_t>(nodes);
+}
+
+bool CCompoundPrimitive::AppendElements(CElementList& list, bool asBezier,
+                                        uint16_t flatness) const {
+  // Each member's outline, placed by its own transform, becomes figures of the one path.
+  for (const auto& object : objects_) {
+    const CPathPrimitive* primitive = GetShapePrimitive(object.get());
+    if (!primitive) continue;
+    CElementList own;
+    if (!primitive->AppendElements(own, asBezier, flatness)) return false;
+    TransformElementListBy(object->GetTransform(), false, false, own);
+    for (auto& element : own.elements)
+      if (!AppendElement(std::move(element), list)) return false;
+  }
+  return true;
+}
+
+uint32_t CCompoundPrimitive::GetFlags() const { return OrChildFlags(objects_); }
+
+uint32_t CCompoundPrimitive::CountObjects() const { return SumChildCounts(objects_); }
+
+size_t CCompoundPrimitive::nestingHeight() const { return ChildrenNestingHeight(objects_); }
+
+void CCompoundPrimitive::Offset(LongPoint delta) {
+  for (const auto& object : objects_) {
+    if (!object) continue;
+    CObjectTransform moved = object->GetTransform();
+    moved.matrix.tx += delta.x;
+    moved.matrix.ty += delta.y;
+    object->SetTransform(moved);
+  }
+}
+
+void CCompoundPrimitive::Transform(const CObjectTransform& transform) {
+  for (const auto& object : objects_) {
+    if (!object) continue;
+    CObjectTransform combined;
+    CombineObjectTransforms(combined, transform, object->GetTransform());
+    object->SetTransform(combined);
+  }
+}
+
+bool CCompoundPrimitive::ReadItem(CRiffStream& stream, ItemTag tag) {
+  if (tag == kItemClosed) return ReadItemFields(stream, closed_);
+  if (tag == kTagObjectList) return ReadObjectList(stream, objects_);
+  stream.SkipItem(tag);
+  return true;
+}
+
+bool CCompoundPrimitive::WriteItems(CRiffStream& stream) const {
+  // Absent, the word reads as closed.
+  if (!closed_ && !WriteItemFields(stream, kItemClosed, closed_)) return false;
+  return WriteObjectList(stream, objects_);
+}
+
+}  // namespace crv

@@ -1,0 +1,349 @@
+#include "platform/raster/shape_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "crvrendr/gdi.h"
+
+namespace crv::platform {
+namespace {
+
+struct Edge {
+  double top;
+  double bottom;
+  double x0;  // x at `top`
+  double dx;  // x at `bottom` less x0
+  int direction;
+
+  // Divides last, so that integer vertices give crossings exact to the last bit.
+  double XAt(double y) const { return x0 + (y - top) * dx / (bottom - top); }
+};
+
+// The first pixel whose centre is at or right of `x`.
+int32_t FirstPixelFrom(double x) {
+  return static_cast<int32_t>(std::clamp(std::ceil(x - 0.5), -1e9, 1e9));
+}
+
+std::vector<Edge> EdgesOf(std::span<const Figure> figures) {
+  std::vector<Edge> edges;
+  for (const Figure& figure : figures) {
+    for (size_t i = 0; i < figure.size(); ++i) {
+      const PointF a = figure[i];
+      const PointF b = figure[(i + 1) % figure.size()];
+      if (a.y == b.y) continue;
+      const bool down = a.y < b.y;
+      const PointF upper = down ? a : b;
+      const PointF lower = down ? b : a;
+      edges.push_back({upper.y, lower.y, upper.x, lower.x - upper.x, down ? 1 : -1});
+    }
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+  return edges;
+}
+
+void AppendRowSpans(std::vector<std::pair<double, int>>& crossings, int fillMode, int32_t y,
+                    const PixelRect& limit, std::vector<Span>& spans) {
+  std::sort(crossings.begin(), crossings.end());
+  int winding = 0;
+  for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+    winding += fillMode == WINDING ? crossings[i].second : 1;
+    const bool inside = fillMode == WINDING ? winding != 0 : (winding & 1) != 0;
+    if (!inside) continue;
+    const int32_t left = std::max(FirstPixelFrom(crossings[i].first), limit.left);
+    const int32_t right = std::min(FirstPixelFrom(crossings[i + 1].first), limit.right);
+    if (left < right) spans.push_back({y, left, right});
+  }
+}
+
+// Row extents [left, right) of an ellipse's interior, false for a row that misses it.
+bool EllipseRow(double left, double top, double right, double bottom, int32_t y, int32_t& from,
+                int32_t& to) {
+  const double a = (right - left) / 2;
+  const double b = (bottom - top) / 2;
+  if (a <= 0 || b <= 0) return false;
+  const double dy = (y + 0.5 - (top + bottom) / 2) / b;
+  if (dy <= -1 || dy >= 1) return false;
+  const double half = a * std::sqrt(1 - dy * dy);
+  const double centre = (left + right) / 2;
+  from = FirstPixelFrom(centre - half);
+  to = FirstPixelFrom(centre + half);
+  return from < to;
+}
+
+double AngleOf(PointF centre, PointF point) {
+  // Anticlockwise on the screen, where y grows downwards.
+  return std::atan2(centre.y - point.y, point.x - centre.x);
+}
+
+PointF AtAngle(PointF centre, double angle, double radius) {
+  return {centre.x + radius * std::cos(angle), centre.y - radius * std::sin(angle)};
+}
+
+double Reach(const PixelRect& limit, PointF centre) {
+  return std::abs(centre.x) + std::abs(centre.y) + limit.Width() + limit.Height() +
+         std::abs(static_cast<double>(limit.left)) + std::abs(static_cast<double>(limit.top)) + 16;
+}
+
+// Where the ray from the centre of the ellipse at `angle` meets it.
+PointF OnEllipse(double left, double top, double right, double bottom, double angle) {
+  const PointF centre{(left + right) / 2, (top + bottom) / 2};
+  const double a = (right - left) / 2;
+  const double b = (bottom - top) / 2;
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  const double t = 1 / std::sqrt((c / a) * (c / a) + (s / b) * (s / b));
+  return AtAngle(centre, angle, t);
+}
+
+}  // namespace
+
+PixelRegion PolygonArea(std::span<const Figure> figures, int fillMode, const PixelRect& limit) {
+  if (limit.IsEmpty()) return {};
+  const std::vector<Edge> edges = EdgesOf(figures);
+  if (edges.empty()) return {};
+  double lowest = edges.front().bottom;
+  for (const Edge& edge : edges) lowest = std::max(lowest, edge.bottom);
+  const int32_t firstRow = std::max(FirstPixelFrom(edges.front().top), limit.top);
+  const int32_t endRow = std::min(FirstPixelFrom(lowest), limit.bottom);
+
+  std::vector<Span> spans;
+  std::vector<const Edge*> active;
+  std::vector<std::pair<double, int>> crossings;
+  size_t next = 0;
+  for (int32_t y = firstRow; y < endRow; ++y) {
+    const double centre = y + 0.5;
+    while (next < edges.size() && edges[next].top <= centre) active.push_back(&edges[next++]);
+    std::erase_if(active, [&](const Edge* edge) { return edge->bottom <= centre; });
+    crossings.clear();
+    for (const Edge* edge : active)
+      if (edge->top <= centre) crossings.emplace_back(edge->XAt(centre), edge->direction);
+    AppendRowSpans(crossings, fillMode, y, limit, spans);
+  }
+  return PixelRegion::FromSpans(spans);
+}
+
+PixelRegion RoundBoxArea(double left, double top, double right, double bottom, double cornerWidth,
+                         double cornerHeight, const PixelRect& limit) {
+  if (right <= left || bottom <= top) return {};
+  cornerWidth = std::clamp(cornerWidth, 0.0, right - left);
+  cornerHeight = std::clamp(cornerHeight, 0.0, bottom - top);
+  const bool square = cornerWidth <= 0 || cornerHeight <= 0;
+  std::vector<Span> spans;
+  const int32_t firstRow = std::max(FirstPixelFrom(top), limit.top);
+  const int32_t endRow = std::min(FirstPixelFrom(bottom), limit.bottom);
+  for (int32_t y = firstRow; y < endRow; ++y) {
+    const double centre = y + 0.5;
+    int32_t from = FirstPixelFrom(left);
+    int32_t to = FirstPixelFrom(right);
+    const bool upper = centre < top + cornerHeight / 2;
+    const bool lower = centre > bottom - cornerHeight / 2;
+    if (!square && (upper || lower)) {
+      const double cornerTop = upper ? top : bottom - cornerHeight;
+      int32_t cornerFrom = 0;
+      int32_t cornerTo = 0;
+      if (!EllipseRow(left, cornerTop, left + cornerWidth, cornerTop + cornerHeight, y, cornerFrom,
+                      cornerTo))
+        continue;
+      // The right corner mirrors the left one.
+      to = from + to - cornerFrom;
+      from = cornerFrom;
+    }
+    from = std::max(from, limit.left);
+    to = std::min(to, limit.right);
+    if (from < to) spans.push_back({y, from, to});
+  }
+  return PixelRegion::FromSpans(spans);
+}
+
+PixelRegion SectorArea(PointF centre, PointF start, PointF end, const PixelRect& limit) {
+  const double from = AngleOf(centre, start);
+  double sweep = AngleOf(centre, end) - from;
+  while (sweep <= 0) sweep += 2 * std::numbers::pi;
+  if (sweep >= 2 * std::numbers::pi - 1e-12) return PixelRegion(limit);
+  // A fan far beyond the limit: its outer chords stay outside everything that counts.
+  const double radius = 2 * Reach(limit, centre);
+  Figure fan{centre};
+  const int steps = static_cast<int>(std::ceil(sweep / (std::numbers::pi / 8)));
+  for (int i = 0; i <= steps; ++i) fan.push_back(AtAngle(centre, from + sweep * i / steps, radius));
+  const Figure figures[] = {std::move(fan)};
+  return PolygonArea(figures, WINDING, limit);
+}
+
+PixelRegion ChordSideArea(double left, double top, double right, double bottom, PointF start,
+                          PointF end, const PixelRect& limit) {
+  const PointF centre{(left + right) / 2, (top + bottom) / 2};
+  const double from = AngleOf(centre, start);
+  double sweep = AngleOf(centre, end) - from;
+  while (sweep <= 0) sweep += 2 * std::numbers::pi;
+  if (sweep >= 2 * std::numbers::pi - 1e-12 || right <= left || bottom <= top)
+    return PixelRegion(limit);
+  const PointF a = OnEllipse(left, top, right, bottom, from);
+  const PointF b = OnEllipse(left, top, right, bottom, from + sweep);
+  const PointF middle = OnEllipse(left, top, right, bottom, from + sweep / 2);
+  double ux = b.x - a.x;
+  double uy = b.y - a.y;
+  const double length = std::hypot(ux, uy);
+  if (length == 0) return PixelRegion(limit);
+  ux /= length;
+  uy /= length;
+  double nx = -uy;
+  double ny = ux;
+  if (nx * (middle.x - a.x) + ny * (middle.y - a.y) < 0) {
+    nx = -nx;
+    ny = -ny;
+  }
+  const double far = 2 * Reach(limit, centre);
+  const Figure side{{a.x - ux * far, a.y - uy * far},
+                    {b.x + ux * far, b.y + uy * far},
+                    {b.x + ux * far + nx * far, b.y + uy * far + ny * far},
+                    {a.x - ux * far + nx * far, a.y - uy * far + ny * far}};
+  const Figure figures[] = {side};
+  return PolygonArea(figures, WINDING, limit);
+}
+
+PixelRegion InnerEdge(const PixelRegion& area, int width) {
+  PixelRegion inner = area;
+  for (int step = 0; step < width && !inner.IsEmpty(); ++step) {
+    PixelRegion eroded = inner;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      PixelRegion shifted = inner;
+      shifted.Translate(dx, dy);
+      eroded.Intersect(shifted);
+    }
+    inner = std::move(eroded);
+  }
+  PixelRegion edge = area;
+  edge.Subtract(inner);
+  return edge;
+}
+
+std::span<const int> DashPattern(int penStyle) {
+  static constexpr int kDash[] = {18, 6};
+  static constexpr int kDot[] = {3, 3};
+  static constexpr int kDashDot[] = {9, 6, 3, 6};
+  static constexpr int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+  switch (penStyle) {
+    case PS_DASH: return kDash;
+    case PS_DOT: return kDot;
+    case PS_DASHDOT: return kDashDot;
+    case PS_DASHDOTDOT: return kDashDotDot;
+    default: return {};
+  }
+}
+
+namespace {
+
+int64_t FloorDiv(int64_t value, int64_t divisor) {
+  if (divisor < 0) {
+    value = -value;
+    divisor = -divisor;
+  }
+  return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+// Moves the dashes on by `steps` pixels.
+void SkipDashes(LineDashes& dashes, int64_t steps) {
+  if (dashes.pattern.empty() || steps <= 0) return;
+  int64_t period = 0;
+  for (const int length : dashes.pattern) period += length;
+  steps %= period;
+  while (steps > 0) {
+    const int64_t left = dashes.pattern[static_cast<size_t>(dashes.index)] - dashes.done;
+    if (steps < left) {
+      dashes.done += static_cast<int>(steps);
+      return;
+    }
+    steps -= left;
+    dashes.done = 0;
+    dashes.index = (dashes.index + 1) % static_cast<int>(dashes.pattern.size());
+  }
+}
+
+}  // namespace
+
+void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& on,
+                std::vector<Span>* gaps, const PixelRect& limit) {
+  const int64_t x0 = static_cast<int64_t>(std::floor(from.x));
+  const int64_t y0 = static_cast<int64_t>(std::floor(from.y));
+  const int64_t dx = static_cast<int64_t>(std::floor(to.x)) - x0;
+  const int64_t dy = static_cast<int64_t>(std::floor(to.y)) - y0;
+  const int64_t steps = std::max(std::abs(dx), std::abs(dy));
+  // Rounds the minor coordinate half up, so that equal calls step equal pixels.
+  const auto minor = [&](int64_t step, int64_t delta) {
+    const int64_t numerator = 2 * step * delta + steps;
+    const int64_t denominator = 2 * steps;
+    return numerator >= 0 ? numerator / denominator
+                          : -((-numerator + denominator - 1) / denominator);
+  };
+  // Only the steps that can reach the limit are taken; the dashes move on over the others.
+  int64_t first = 0;
+  int64_t end = steps;
+  const auto keep = [&](int64_t origin, int64_t delta, int32_t low, int32_t high) {
+    if (delta == 0) {
+      if (origin < low || origin >= high) end = 0;
+      return;
+    }
+    int64_t a = FloorDiv((low - 1 - origin) * steps, delta);
+    int64_t b = FloorDiv((high + 1 - origin) * steps, delta);
+    if (a > b) std::swap(a, b);
+    first = std::max(first, a - 1);
+    end = std::min(end, b + 2);
+  };
+  keep(x0, dx, limit.left, limit.right);
+  keep(y0, dy, limit.top, limit.bottom);
+  first = std::clamp<int64_t>(first, 0, steps);
+  end = std::clamp<int64_t>(end, first, steps);
+  SkipDashes(dashes, first);
+  for (int64_t step = first; step < end; ++step) {
+    const int64_t x = x0 + minor(step, dx);
+    const int64_t y = y0 + minor(step, dy);
+    bool drawn = true;
+    if (!dashes.pattern.empty()) {
+      drawn = dashes.index % 2 == 0;
+      if (++dashes.done >= dashes.pattern[static_cast<size_t>(dashes.index)]) {
+        dashes.done = 0;
+        dashes.index = (dashes.index + 1) % static_cast<int>(dashes.pattern.size());
+      }
+    }
+    if (x < limit.left || x >= limit.right || y < limit.top || y >= limit.bottom) continue;
+    const Span pixel{static_cast<int32_t>(y), static_cast<int32_t>(x), static_cast<int32_t>(x + 1)};
+    std::vector<Span>* spans = drawn ? &on : gaps;
+    if (!spans) continue;
+    // Pixels that follow on along a row join the span before them.
+    if (!spans->empty() && spans->back().y == pixel.y && spans->back().right == pixel.left)
+      spans->back().right = pixel.right;
+    else if (!spans->empty() && spans->back().y == pixel.y && spans->back().left == pixel.right)
+      spans->back().left = pixel.left;
+    else
+      spans->push_back(pixel);
+  }
+  SkipDashes(dashes, steps - end);
+}
+
+PixelRegion WideLineArea(std::span<const PointF> points, double width, const PixelRect& limit) {
+  // Thin lines step through pixel centres; a wide one is centred on the same line.
+  const double half = width / 2;
+  std::vector<Figure> pieces;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const PointF a{points[i].x + 0.5, points[i].y + 0.5};
+    Figure disc;
+    constexpr int kSides = 32;
+    for (int side = 0; side < kSides; ++side)
+      disc.push_back(AtAngle(a, 2 * std::numbers::pi * side / kSides, half));
+    pieces.push_back(std::move(disc));
+    if (i + 1 == points.size()) break;
+    const PointF b{points[i + 1].x + 0.5, points[i + 1].y + 0.5};
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length == 0) continue;
+    const double nx = -(b.y - a.y) / length * half;
+    const double ny = (b.x - a.x) / length * half;
+    pieces.push_back(
+        {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}});
+  }
+  PixelRegion area;
+  for (const Figure& piece : pieces) area.Unite(PolygonArea({&piece, 1}, WINDING, limit));
+  return area;
+}
+
+}  // namespace crv::platform

@@ -111,6 +111,20 @@ TEST_F(BitmapFill, ATileOfNoPixelsPaintsNothingButStillClips) {
   EXPECT_EQ(pixels.device->clipDepth, 0);
 }
 
+TEST_F(BitmapFill, AClipThatCannotBeSetPaintsNothingAndResetsNothing) {
+  PixelContext pixels(100, 100);
+  pixels.device->clips = false;
+  SetScanConverterFactory(nullptr);
+  TileImage image(kFillImageDib, 10, 10);
+  const auto drawn = image.drawn;
+  CBitmapFill fill(image, false, 100, false);
+  ASSERT_TRUE(pixels.context.SetFill(false, &fill));
+  const ContextSnapshot before(pixels.context);
+  EXPECT_TRUE(pixels.context.DrawRectangle({10, 10, 50, 50}));
+  EXPECT_TRUE(ContextSnapshot(pixels.context) == before);
+  EXPECT_TRUE(drawn->empty());
+}
+
 TEST_F(BitmapFill, MetafilesGetGreyWhenImageFillsAreOff) {
   PixelContext pixels(100, 100);
   pixels.device->caps.kind = 5;

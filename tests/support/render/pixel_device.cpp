@@ -38,6 +38,7 @@ ColorRecord PixelDevice::GetPixel(const LongPoint& p) {
 }
 
 bool PixelDevice::ClipToPath(const CPathList&) {
+  if (!clips) return false;
   ++clipDepth;
   ++clipsSet;
   return true;

@@ -19,7 +19,7 @@ class PixelDevice final : public COutputDevice {
   PixelDevice(int width, int height, int dpi = 96);
   void SetPixel(const LongPoint& point, const ColorRecord& color) override;
   ColorRecord GetPixel(const LongPoint& point) override;
-  // Clip paths are accepted and counted, not applied.
+  // Clip paths are accepted (while `clips`) and counted, not applied.
   bool ClipToPath(const CPathList&) override;
   bool ResetClip() override;
 
@@ -35,6 +35,7 @@ class PixelDevice final : public COutputDevice {
   // Pixels set outside the picture.
   int64_t strays = 0;
   int64_t pixelsSet = 0;
+  bool clips = true;
   int clipDepth = 0;
   int clipsSet = 0;
 };

@@ -12,6 +12,7 @@
 #include "paint/default_attributes.h"
 #include "raster/shape_filling.h"
 #include "render/attributes/gradient/linear.h"
+#include "render/attributes/gradient/square.h"
 
 namespace crv {
 
@@ -145,6 +146,15 @@ bool RenderGradient(const GradientSpec& spec, const CElementList& list, CRenderC
           [&](GradientMode mode, CLinearGradientPainter& p) {
             return RenderLinearGradient(spec, subPolygons, rotation, &clipBox, aspectX, aspectY,
                                         bandWidth, mode, p);
+          },
+          painter, first, masked, shape, context);
+    }
+    case GRAD_TYPE2: {
+      CType2GradientPainter painter(context);
+      return RenderMasked(
+          [&](GradientMode mode, CType2GradientPainter& p) {
+            return RenderType2Gradient(spec, subPolygons, rotation, &clipBox, aspectX, aspectY,
+                                       bandWidth, mode, p);
           },
           painter, first, masked, shape, context);
     }

@@ -52,7 +52,7 @@ bool ReadInnerFill(CRiffStream& stream, AttributeRecord& lineStyle) {
   return stream.Take(4) && CaptureItemsUntil(stream, kTagInnerFillEnd, lineStyle.innerFill);
 }
 
-bool ReadFontRecord(CRiffStream& stream, FontRecord& font) {
+bool ReadFontRecord(CRiffStream& stream, StoredFontRecord& font) {
   const auto length = stream.ReadUInt32();
   if (!length) return false;
   if (*length < kFontRecordSize) return stream.SkipBytes(*length);
@@ -77,7 +77,7 @@ bool ReadRegistered(CRiffStream& stream, uint16_t accept, AttributeSet& attribut
 bool ReadItem(CRiffStream& stream, ItemTag tag, uint16_t accept, AttributeSet& attributes) {
   if (tag == kTagRegisteredAttribute) return ReadRegistered(stream, accept, attributes);
   if (tag == kItemFont && (accept & kAcceptFont)) {
-    FontRecord font{};
+    StoredFontRecord font{};
     if (!ReadFontRecord(stream, font)) return false;
     attributes.font = font;
     return true;

@@ -24,7 +24,7 @@ constexpr ItemTag kTagInnerFillEnd = 0x800000CB;
 
 // The engine's font record, as stored.
 constexpr size_t kFontRecordSize = 49;
-using FontRecord = std::array<uint8_t, kFontRecordSize>;
+using StoredFontRecord = std::array<uint8_t, kFontRecordSize>;
 
 // One stored attribute: the item code it came under (192/199 line style, 193 line ends, 194/200
 // fill, 196/201 effect) and its record; or, for a registered class, its service id and the bytes
@@ -44,7 +44,7 @@ struct AttributeSet {
   std::optional<AttributeRecord> lineEnds;
   std::optional<AttributeRecord> fill;
   std::optional<AttributeRecord> effect;
-  std::optional<FontRecord> font;
+  std::optional<StoredFontRecord> font;
   bool any() const { return lineStyle || lineEnds || fill || effect || font; }
   friend bool operator==(const AttributeSet&, const AttributeSet&) = default;
 };

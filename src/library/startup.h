@@ -1,0 +1,65 @@
+// The library's life: the application object that the loading process starts when the library
+// is loaded and stops when it is unloaded. Start-up holds the engine, makes the process's service
+// registry with every built-in service, and gives the registry its default render context on the
+// display.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "model/attribute_block.h"
+#include "model/service_registry.h"
+#include "paint/fill.h"
+#include "render/context/render_context.h"
+#include "render/engine/render_engine.h"
+
+namespace crv {
+
+// What GETCRVRENDERVERSION reports.
+constexpr uint32_t kLibraryVersion = 0x00010000;
+
+class CRenderDllApp {
+ public:
+  // Takes the engine and makes the task's registry with the built-in services.
+  CRenderDllApp();
+  CRenderDllApp(const CRenderDllApp&) = delete;
+  CRenderDllApp& operator=(const CRenderDllApp&) = delete;
+  // Destroys the registry, then its default context, then lets go of the engine.
+  ~CRenderDllApp();
+
+  // The default render context on the display and the services that need it. True whether or
+  // not the context could be made: bounds are then measured on a temporary context.
+  bool InitInstance();
+  bool ExitInstance() { return true; }
+
+  CServiceRegistry* registry() const { return registry_.get(); }
+  CRenderContext* defaultContext() const { return defaultContext_.get(); }
+
+ private:
+  RenderEngine engine_;
+  std::unique_ptr<CRenderContext> defaultContext_;
+  CServiceRegistry::Holder registry_;
+};
+
+// Every built-in service, into `registry`.
+void RegisterBuiltIns(CServiceRegistry& registry);
+
+// Runs the application object's start-up once; later calls do nothing until StopLibrary.
+void StartLibrary();
+// Its clean-up; nothing when it is not started.
+void StopLibrary();
+// The running application object, or null.
+CRenderDllApp* RunningApp();
+
+}  // namespace crv
+
+namespace crv {
+
+// Turns a stored fill record into the fill object that draws it; null when its class is not
+// known. The attribute classes provide it at start-up; until then a sheet's paper is not painted.
+using FillReader = std::unique_ptr<CFill>(const AttributeRecord& record);
+void SetFillReader(FillReader* reader);
+FillReader* GetFillReader();
+
+}  // namespace crv

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "support/library/library_fixture.h"
+
+namespace crv {
+namespace {
+
+// What a caller can see of a device context's state.
+struct DcState {
+  int mapMode, windowX, windowY, viewportX, viewportY;
+  friend bool operator==(const DcState&, const DcState&) = default;
+};
+DcState StateOf(HDC dc) {
+  POINT window{}, viewport{};
+  GetWindowOrgEx(dc, &window);
+  GetViewportOrgEx(dc, &viewport);
+  return {GetMapMode(dc), window.x, window.y, viewport.x, viewport.y};
+}
+
+const RECT kWhole{0, 0, 800, 600};
+
+TEST_F(LibraryTest, ReportsItsVersionAndAnswersNothingFromTheEmptyEntryPoints) {
+  EXPECT_EQ(GETCRVRENDERVERSION(), 0x00010000u);
+  EXPECT_EQ(SAVEDRAWING(nullptr), 0);
+  EXPECT_EQ(GETNUMBEROFPAGES(nullptr), 0);
+  EXPECT_EQ(GETNUMBEROFLAYERS(nullptr, 1), 0);
+  EXPECT_EQ(DRAWPREVIEW(nullptr, 1), 0);
+  SETCURRENTPAGE(nullptr);
+  GETMARGINS(nullptr, nullptr);
+  GETPAGESIZE(nullptr, nullptr);
+  GETSYMBOLSSIZE(nullptr, nullptr, 0);
+}
+
+TEST_F(LibraryTest, StartUpGivesTheTaskItsRegistryAndADefaultContextInWorldUnits) {
+  ASSERT_NE(RunningApp(), nullptr);
+  ASSERT_EQ(CServiceRegistry::ForCurrentTask(), RunningApp()->registry());
+  EXPECT_NE(LookupService(SVC_SHEETS_SECTION), nullptr);
+  CRenderContext* context = GetTaskRenderContext();
+  ASSERT_NE(context, nullptr);
+  // 25400 world units are the display's 96 pixels.
+  EXPECT_EQ(TransformPoint({25400, 12700}, context->transforms.deviceMatrix), (LongPoint{96, 48}));
+  StopLibrary();
+  EXPECT_EQ(CServiceRegistry::ForCurrentTask(), nullptr);
+  EXPECT_EQ(RunningApp(), nullptr);
+}
+
+TEST_F(LibraryTest, StartsEvenWithoutADisplayContext) {
+  StopLibrary();
+  SetDeviceMakers({});
+  StartLibrary();
+  ASSERT_NE(RunningApp(), nullptr);
+  EXPECT_EQ(GetTaskRenderContext(), nullptr);
+  EXPECT_NE(LookupService(SVC_SHEETS_SECTION), nullptr);
+}
+
+TEST_F(LibraryTest, RefusesFilesThatAreNotDrawings) {
+  const Bytes good = ReadWholeFile(DrawingPath("shapes-primitives.kq8"));
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"foreign", Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}},
+      {"future", Kq8File(0x0300, {})},
+  };
+  for (const auto& [name, bytes] : cases)
+    EXPECT_EQ(LOADDRAWING(File(bytes, name).c_str()), nullptr) << name;
+  EXPECT_EQ(LOADDRAWING(BuildPath("library-no-such-file.kq8").c_str()), nullptr);
+  EXPECT_EQ(LOADDRAWING(nullptr), nullptr);
+  // A file cut short loads what it can, or nothing; either way it draws and frees cleanly.
+  for (size_t length = 12; length < good.size(); length += good.size() / 7) {
+    void* drawing =
+        LOADDRAWING(File(Bytes(good.begin(), good.begin() + length), "cut.kq8").c_str());
+    if (!drawing) continue;
+    (void)DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1);
+    FREEDRAWING(drawing);
+  }
+}
+
+TEST_F(LibraryTest, FreeingAnswersWhetherTheDrawingHeldSectionsAndRefusesStrangers) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  EXPECT_EQ(FREEDRAWING(drawing), 1);
+  // Freed once is gone: a second free, a draw or a measure of it is refused.
+  EXPECT_EQ(FREEDRAWING(drawing), 0);
+  EXPECT_EQ(DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1), 0);
+  RECT out;
+  int16_t units;
+  EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 0);
+  int stranger = 0;
+  EXPECT_EQ(FREEDRAWING(&stranger), 0);
+  EXPECT_EQ(FREEDRAWING(nullptr), 0);
+
+  void* sectionless = LOADDRAWING(File(Kq8File(0x0200, {}), "sectionless.kq8").c_str());
+  ASSERT_NE(sectionless, nullptr);
+  EXPECT_EQ(DRAWPAGE(sectionless, surface, &kWhole, nullptr, 1, 1), 0);
+  EXPECT_EQ(FREEDRAWING(sectionless), 0);
+}
+
+TEST_F(LibraryTest, MeasuresTheContentOnTheCallersDevice) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  RECT out{-1, -1, -1, -1};
+  int16_t units = 0;
+  EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 1);
+  EXPECT_EQ(units, 96);
+  EXPECT_EQ(out.left, 0);
+  EXPECT_EQ(out.top, 0);
+  // The shapes lie on a Letter page: some pixels, and less than the page's 816 x 1056.
+  EXPECT_GT(out.right, 0);
+  EXPECT_GT(out.bottom, 0);
+  EXPECT_LE(out.right, 816);
+  EXPECT_LE(out.bottom, 1056);
+  FREEDRAWING(drawing);
+}
+
+TEST_F(LibraryTest, LeavesTheCallersDeviceContextAsItFoundIt) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  SetMapMode(surface, MM_ANISOTROPIC);
+  SetWindowOrgEx(surface, 10, 20, nullptr);
+  SetViewportOrgEx(surface, -5, 7, nullptr);
+  const DcState before = StateOf(surface);
+  const RECT clip{10, 10, 100, 100};
+  EXPECT_NE(DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1), 0);
+  EXPECT_EQ(StateOf(surface), before);
+  EXPECT_NE(DRAWPAGE(drawing, surface, &kWhole, &clip, 1, 1), 0);
+  EXPECT_EQ(StateOf(surface), before);
+  RECT out;
+  int16_t units;
+  EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 1);
+  EXPECT_EQ(StateOf(surface), before);
+  // Every SaveDC was matched: one more level saved and restored leaves the same state.
+  const int level = SaveDC(surface);
+  EXPECT_EQ(level, 1);
+  RestoreDC(surface, -1);
+  FREEDRAWING(drawing);
+}
+
+TEST_F(LibraryTest, RefusesToDrawOnAContextWithoutADevice) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  SetDeviceMakers({});
+  const DcState before = StateOf(surface);
+  EXPECT_EQ(DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1), 0);
+  RECT out;
+  int16_t units;
+  EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 0);
+  EXPECT_EQ(DRAWPAGE(drawing, surface, nullptr, nullptr, 1, 1), 0);
+  EXPECT_EQ(StateOf(surface), before);
+  FREEDRAWING(drawing);
+}
+
+}  // namespace
+}  // namespace crv

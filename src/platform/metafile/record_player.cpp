@@ -296,6 +296,7 @@ bool PlayRecord(HDC dc, std::span<HGDIOBJ> objects, const RecordView& record,
                 PlaybackLimits* limits) {
   const uint16_t function = record.Function();
   if (IsObjectRecord(function)) return PlayObjectRecord(dc, objects, record);
+  if (IsFloodFillRecord(function)) return PlayFloodFill(dc, record);
   switch (function) {
     case META_SETBKMODE:
     case META_SETMAPMODE:

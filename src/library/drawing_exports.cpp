@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 
 #include "base/arithmetic.h"
@@ -14,6 +15,7 @@
 #include "library/startup.h"
 #include "model/section_loader.h"
 #include "paint/default_attributes.h"
+#include "render/attributes/readers.h"
 #include "render/context/render_context.h"
 
 namespace crv {
@@ -89,14 +91,22 @@ std::unique_ptr<CRenderContext> MakeWorldContext(HDC dc) {
   return context;
 }
 
+// The fill object of a stored fill record; null for none, for a registered class, or for a
+// record that does not read.
+std::unique_ptr<CFill> ReadStoredFill(const std::optional<AttributeRecord>& record) {
+  if (!record || record->service) return nullptr;
+  ByteReader reader(record->data);
+  std::unique_ptr<CFill> fill;
+  if (!ReadFill(reader, fill)) return nullptr;
+  return fill;
+}
+
 // The fill of the sheet's paper, or of the background sheet's when the sheet has none; the
 // engine's no-fill when neither can be drawn. `owned` keeps what was read.
 const CFill* PaperFill(const CSheet& sheet, const CSheet* background,
                        std::unique_ptr<CFill>& owned) {
-  FillReader* reader = GetFillReader();
   const auto read = [&](const CSheet& from) -> const CFill* {
-    const auto& record = from.attributes().fill;
-    owned = reader && record ? reader(*record) : nullptr;
+    owned = ReadStoredFill(from.attributes().fill);
     return owned.get();
   };
   const CFill* fill = read(sheet);

@@ -1,6 +1,11 @@
 #include "library/startup.h"
 
+#include "device/dc_state.h"
+#include "device/gdi_device.h"
+#include "device/sweeping_palette.h"
+#include "image/store/raster_image.h"
 #include "model/sheets.h"
+#include "render/engine/default_objects.h"
 
 namespace crv {
 
@@ -40,9 +45,34 @@ bool CRenderDllApp::InitInstance() {
   return true;
 }
 
+namespace {
+
+HPALETTE MakeSweepingPalette(int16_t entries) { return CreateSweepingPalette(entries); }
+
+void SetRasterCache(const char* directory, int32_t reserve, int32_t share) {
+  SetRasterCacheOptions(directory, int16_t(reserve), int16_t(share));
+}
+
+}  // namespace
+
+void InstallEngineParts() {
+  SetEngineServices({.makeDefaults = &MakeDefaultAttributeObjects,
+                     .createSweepingPalette = &MakeSweepingPalette,
+                     .initMemoryDcState = &InitMemoryDcState,
+                     .freeMemoryDcState = &FreeMemoryDcState,
+                     .setRasterCacheOptions = &SetRasterCache});
+  SetDeviceMakers({.gdi = &MakeGdiDevice});
+}
+
+void RemoveEngineParts() {
+  SetDeviceMakers({});
+  SetEngineServices({});
+}
+
 void StartLibrary() {
   auto& app = App();
   if (app) return;
+  InstallEngineParts();
   app.emplace();
   (void)app->InitInstance();
 }
@@ -52,19 +82,9 @@ void StopLibrary() {
   if (!app) return;
   (void)app->ExitInstance();
   app.reset();
+  RemoveEngineParts();
 }
 
 CRenderDllApp* RunningApp() { return App() ? &*App() : nullptr; }
-
-}  // namespace crv
-
-namespace crv {
-
-namespace {
-FillReader* fillReader = nullptr;
-}  // namespace
-
-void SetFillReader(FillReader* reader) { fillReader = reader; }
-FillReader* GetFillReader() { return fillReader; }
 
 }  // namespace crv

@@ -8,9 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "model/attribute_block.h"
 #include "model/service_registry.h"
-#include "paint/fill.h"
 #include "render/context/render_context.h"
 #include "render/engine/render_engine.h"
 
@@ -44,22 +42,18 @@ class CRenderDllApp {
 
 // Every built-in service, into `registry`.
 void RegisterBuiltIns(CServiceRegistry& registry);
+// What the engine's start-up and the render contexts take from the floors above them: the
+// default attribute objects, the GDI device, the palette, the memory context's state and the
+// raster cache; and their removal.
+void InstallEngineParts();
+void RemoveEngineParts();
 
-// Runs the application object's start-up once; later calls do nothing until StopLibrary.
+// Installs the engine's parts and runs the application object's start-up, once; later calls do
+// nothing until StopLibrary.
 void StartLibrary();
-// Its clean-up; nothing when it is not started.
+// Its clean-up, then the parts' removal; nothing when it is not started.
 void StopLibrary();
 // The running application object, or null.
 CRenderDllApp* RunningApp();
-
-}  // namespace crv
-
-namespace crv {
-
-// Turns a stored fill record into the fill object that draws it; null when its class is not
-// known. The attribute classes provide it at start-up; until then a sheet's paper is not painted.
-using FillReader = std::unique_ptr<CFill>(const AttributeRecord& record);
-void SetFillReader(FillReader* reader);
-FillReader* GetFillReader();
 
 }  // namespace crv

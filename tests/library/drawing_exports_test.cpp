@@ -48,11 +48,14 @@ TEST_F(LibraryTest, StartUpGivesTheTaskItsRegistryAndADefaultContextInWorldUnits
 
 TEST_F(LibraryTest, StartsEvenWithoutADisplayContext) {
   StopLibrary();
-  SetDeviceMakers({});
-  StartLibrary();
-  ASSERT_NE(RunningApp(), nullptr);
-  EXPECT_EQ(GetTaskRenderContext(), nullptr);
-  EXPECT_NE(LookupService(SVC_SHEETS_SECTION), nullptr);
+  {
+    CRenderDllApp app;
+    EXPECT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.defaultContext(), nullptr);
+    EXPECT_EQ(GetTaskRenderContext(), nullptr);
+    EXPECT_NE(LookupService(SVC_SHEETS_SECTION), nullptr);
+  }
+  EXPECT_EQ(CServiceRegistry::ForCurrentTask(), nullptr);
 }
 
 TEST_F(LibraryTest, RefusesFilesThatAreNotDrawings) {

@@ -1,5 +1,5 @@
-// The library started as a loading process starts it, with devices that measure but draw
-// nothing, and drawings written to files for LOADDRAWING.
+// The library started as a loading process starts it, a white 800 x 600 surface, and
+// drawings written to files for LOADDRAWING.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +9,6 @@
 
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
-#include "device/device_caps.h"
-#include "device/output_device.h"
 #include "library/startup.h"
 #include "render/context/render_context.h"
 #include "support/model/drawing_builder.h"
@@ -18,22 +16,10 @@
 
 namespace crv {
 
-inline RefPtr<COutputDevice> MakeMeasuringDevice(HDC dc) {
-  RefPtr<COutputDevice> device(new COutputDevice);
-  (void)QueryDeviceCaps(dc, DeviceKind(GetDeviceCaps(dc, TECHNOLOGY)), device->caps, nullptr);
-  return device;
-}
-
 class LibraryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetDeviceMakers({.gdi = MakeMeasuringDevice});
-    StartLibrary();
-  }
-  void TearDown() override {
-    StopLibrary();
-    SetDeviceMakers({});
-  }
+  void SetUp() override { StartLibrary(); }
+  void TearDown() override { StopLibrary(); }
 
   // The bytes as a file of this test's own.
   std::string File(const Bytes& bytes, const std::string& name = "drawing.kq8") {

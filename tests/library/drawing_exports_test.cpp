@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <new>
 
 #include "support/library/library_fixture.h"
 
@@ -153,6 +154,87 @@ TEST_F(LibraryTest, RefusesToDrawOnAContextWithoutADevice) {
   EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 0);
   EXPECT_EQ(DRAWPAGE(drawing, surface, nullptr, nullptr, 1, 1), 0);
   EXPECT_EQ(StateOf(surface), before);
+  FREEDRAWING(drawing);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+constexpr uint32_t kCream = 0xFAF0D7;  // the paper of the current sheet
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+TEST_F(LibraryTest, PaintsTheWholeDestinationWithTheSheetsPaper) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-current-sheet.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  const RECT part{100, 100, 300, 200};
+  const RECT thin{400, 300, 401, 400};
+  ASSERT_NE(DRAWPAGE(drawing, surface, &part, nullptr, 1, 1), 0);
+  ASSERT_NE(DRAWPAGE(drawing, surface, &thin, nullptr, 1, 1), 0);
+  const auto at = [&](int x, int y) { return pixels[size_t(y) * 800 + x] & 0xFFFFFF; };
+  const struct {
+    int x, y;
+    uint32_t color;
+  } probes[] = {
+      // The inset of 2 is for the content only: the paper reaches every edge.
+      {100, 100, kCream},
+      {299, 199, kCream},
+      {101, 150, kCream},
+      {99, 100, kWhite},
+      {300, 199, kWhite},
+      {200, 200, kWhite},
+      // A destination one pixel wide still gets its paper.
+      {400, 350, kCream},
+      {401, 350, kWhite},
+      {399, 350, kWhite},
+  };
+  for (const auto& [x, y, color] : probes) EXPECT_EQ(at(x, y), color) << x << ", " << y;
+  FREEDRAWING(drawing);
+}
+
+TEST_F(LibraryTest, AClipRectangleKeepsThePaperInside) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-current-sheet.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  const RECT clip{200, 150, 400, 300};
+  ASSERT_NE(DRAWPAGE(drawing, surface, &kWhole, &clip, 1, 1), 0);
+  const auto at = [&](int x, int y) { return pixels[size_t(y) * 800 + x] & 0xFFFFFF; };
+  EXPECT_EQ(at(200, 150), kCream);
+  EXPECT_EQ(at(399, 299), kCream);
+  EXPECT_EQ(at(199, 150), kWhite);
+  EXPECT_EQ(at(400, 299), kWhite);
+  EXPECT_EQ(at(10, 10), kWhite);
+  FREEDRAWING(drawing);
+}
+
+RefPtr<COutputDevice> ThrowingDevice(HDC) { throw std::bad_alloc(); }
+
+TEST_F(LibraryTest, NothingThrownLeavesAnEntryPoint) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  SetDeviceMakers({.gdi = ThrowingDevice});
+  const DcState before = StateOf(surface);
+  EXPECT_EQ(DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1), 0);
+  RECT out;
+  int16_t units;
+  EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 0);
+  EXPECT_EQ(StateOf(surface), before);
+  EXPECT_EQ(FREEDRAWING(drawing), 1);
+}
+
+TEST_F(LibraryTest, AMetafileIsMeasuredAtTheMetafileResolution) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  HDC metafile = CreateMetaFile(nullptr);
+  ASSERT_NE(metafile, nullptr);
+  RECT out{};
+  int16_t units = 0;
+  EXPECT_EQ(GETBOUNDINGRECT(drawing, metafile, &out, &units), 1);
+  EXPECT_EQ(units, 300);
+  // The content is 79600 world units wide: 940 metafile units at 300 per inch.
+  EXPECT_NEAR(out.right, 79600 * 300 / 25400, 1);
+  DeleteMetaFile(CloseMetaFile(metafile));
   FREEDRAWING(drawing);
 }
 

@@ -23,7 +23,7 @@ void RegisterBuiltIns(CServiceRegistry& registry) {
                              reinterpret_cast<ServiceFunction>(&CreateSheetsSection));  // NOLINT
 }
 
-CRenderDllApp::CRenderDllApp() {
+CRenderDllApp::CRenderDllApp() : CWinApp("") {
   CServiceRegistry::CreateForCurrentTask(registry_, &RegisterBuiltIns);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "model/service_registry.h"
 #include "render/context/render_context.h"
@@ -17,19 +19,33 @@ namespace crv {
 // What GETCRVRENDERVERSION reports.
 constexpr uint32_t kLibraryVersion = 0x00010000;
 
-class CRenderDllApp {
+// The application object's life as a loading program drives it: InitInstance after the static
+// data is made, ExitInstance before it goes.
+class CWinApp {
+ public:
+  explicit CWinApp(std::string_view name) : name_(name) {}
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+  virtual ~CWinApp() = default;
+
+  virtual bool InitInstance() { return true; }
+  virtual bool ExitInstance() { return true; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+class CRenderDllApp final : public CWinApp {
  public:
   // Takes the engine and makes the task's registry with the built-in services.
   CRenderDllApp();
-  CRenderDllApp(const CRenderDllApp&) = delete;
-  CRenderDllApp& operator=(const CRenderDllApp&) = delete;
   // Destroys the registry, then its default context, then lets go of the engine.
-  ~CRenderDllApp();
+  ~CRenderDllApp() override;
 
   // The default render context on the display and the services that need it. True whether or
   // not the context could be made: bounds are then measured on a temporary context.
-  bool InitInstance();
-  bool ExitInstance() { return true; }
+  bool InitInstance() override;
 
   CServiceRegistry* registry() const { return registry_.get(); }
   CRenderContext* defaultContext() const { return defaultContext_.get(); }

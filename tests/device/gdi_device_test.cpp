@@ -56,6 +56,17 @@ struct LoggedDevice {
   CGdiDevice device;
 };
 
+// A device on a canvas, painting in black.
+struct BlackCanvas {
+  BlackCanvas(int width, int height) : canvas(width, height) {
+    EXPECT_TRUE(device.AttachDC(canvas.dc()));
+    device.fill = &black;
+  }
+  Canvas canvas;
+  CGdiDevice device;
+  const DescribedFill black = SolidFill(kBlackColor);
+};
+
 CElementList ListOf(std::initializer_list<CGraphicElement> elements) {
   CElementList list;
   for (const CGraphicElement& e : elements) EXPECT_TRUE(AppendElement(e, list));
@@ -95,11 +106,9 @@ TEST_F(GdiDeviceTest, FillRectIsInclusiveAndBitBltIsNot) {
 
 // Nested clip paths paint only their intersection; resetting both frees the surface again.
 TEST_F(GdiDeviceTest, NestedRegionClipsIntersectAndResetInTurn) {
-  Canvas canvas(30, 30);
-  CGdiDevice device;
-  ASSERT_TRUE(device.AttachDC(canvas.dc()));
-  const DescribedFill black = SolidFill(kBlackColor);
-  device.fill = &black;
+  BlackCanvas b(30, 30);
+  Canvas& canvas = b.canvas;
+  CGdiDevice& device = b.device;
   ASSERT_TRUE(device.ClipToPath(RectPath({0, 0, 19, 19})));
   ASSERT_TRUE(device.ClipToPath(RectPath({10, 10, 29, 29})));
   EXPECT_EQ(device.savedClipCount(), 1u);
@@ -186,11 +195,9 @@ TEST_F(GdiDeviceTest, NativeRectanglesGrowByOneAndShapesBeyondSixteenBitsAreClip
 // Vertices a million pixels away are clipped into GDI's range without moving the edges that
 // cross the canvas: every pixel clear of an edge is painted exactly when it lies inside.
 TEST_F(GdiDeviceTest, AHugeTriangleMatchesItsHalfPlanes) {
-  Canvas canvas(100, 100);
-  CGdiDevice device;
-  ASSERT_TRUE(device.AttachDC(canvas.dc()));
-  const DescribedFill black = SolidFill(kBlackColor);
-  device.fill = &black;
+  BlackCanvas b(100, 100);
+  Canvas& canvas = b.canvas;
+  CGdiDevice& device = b.device;
   // The first edge is y = x + 30, the second x = 100 - 0.3 (130 - y); the third lies far away.
   const std::vector<LongPoint> triangle = {
       {-1'000'000, -999'970}, {100, 130}, {-299'900, -999'870}};

@@ -382,6 +382,49 @@ TEST_F(GdiDeviceTest, DisplaysWithTheSweepingPaletteDitherBrushesAndPixels) {
   Screen().sweepingPalette = nullptr;
 }
 
+// The image side's answer for the test's one image: a monochrome checkerboard bitmap.
+HBITMAP gCheckerboard = nullptr;
+bool CheckerboardReader(const CImageRef&, ImageBrush& brush) {
+  brush.kind = ImageBrush::Kind::Bitmap;
+  brush.bitmap = gCheckerboard;
+  brush.foreground = RGB(255, 0, 0);
+  brush.background = RGB(255, 255, 255);
+  return true;
+}
+
+// A bitmap fill paints with a copy of its image's pattern: the image keeps its bitmap however
+// the brush cache turns over, and the same content is the same brush.
+TEST_F(GdiDeviceTest, BitmapFillsPaintWithACopyOfTheirPattern) {
+  const uint8_t rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+  gCheckerboard = CreateBitmap(8, 8, 1, 1, rows);
+  SetImageBrushReader(CheckerboardReader);
+  static const int imageToken = 0;
+  const auto* image = reinterpret_cast<const CImageRef*>(&imageToken);
+  const DescribedFill pattern(
+      {.type = FT_BITMAP, .flags = kBitmapFillNativePattern, .image = image});
+  Canvas canvas(8, 8);
+  CGdiDevice device;
+  ASSERT_TRUE(device.AttachDC(canvas.dc()));
+  EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), kDeviceDrawsFill);
+  device.fill = &pattern;
+  EXPECT_TRUE(device.FillRect({0, 0, 7, 7}));
+  EXPECT_EQ(CountPixels(canvas, kWhite), 32u);
+  EXPECT_EQ(CountPixels(canvas, kRed), 32u);
+  EXPECT_NE(canvas.At(0, 0), canvas.At(1, 0));
+  EXPECT_TRUE(device.FillRect({0, 0, 7, 7}));
+  EXPECT_EQ(device.state()->brushes.count, 1u);
+
+  for (uint8_t c = 1; c <= kBrushCacheSize; ++c) {
+    const DescribedFill solid = SolidFill(RgbRecord(c, c, c));
+    device.fill = &solid;
+    EXPECT_TRUE(device.FillRect({0, 0, 0, 0}));
+  }
+  EXPECT_EQ(GetObjectType(gCheckerboard), OBJ_BITMAP);
+  (void)device.DetachDC();
+  SetImageBrushReader(nullptr);
+  DeleteObject(gCheckerboard);
+}
+
 TEST_F(GdiDeviceTest, RegionsFillUnderTheDevicesClip) {
   Canvas canvas(10, 10);
   CGdiDevice device;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/engine_settings.h"
+#include "crvrendr/window.h"
 #include "device/screen_state.h"
 #include "device/sweeping_palette.h"
 #include "support/device/call_log.h"
@@ -448,6 +449,27 @@ TEST_F(GdiDeviceTest, RegionsFillUnderTheDevicesClip) {
   EXPECT_EQ(recorder.GetClipBox(), (LongRect{-2147483647, -2147483647, 2147483647, 2147483647}));
   (void)recorder.DetachDC();
   DeleteDC(metafile);
+}
+
+// What the window still had to paint moves with the scroll and joins what the scroll uncovers.
+TEST_F(GdiDeviceTest, ScrollingCarriesTheWindowsUpdateRectangle) {
+  const RECT place{0, 0, 40, 40};
+  HWND window = CreateWindow(nullptr, &place, 0, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ValidateRect(window, nullptr);
+  const RECT pending{0, 0, 5, 5};
+  InvalidateRect(window, &pending, false);
+  HDC dc = GetDC(window);
+  {
+    CGdiDevice device;
+    ASSERT_TRUE(device.AttachDC(dc));
+    RECT update{};
+    EXPECT_TRUE(device.ScrollDC(window, {10, 0}, {0, 0, 40, 40}, {0, 0, 40, 40}, nullptr, update));
+    EXPECT_EQ(LongRectFromRect(update), (LongRect{0, 0, 15, 40}));
+    (void)device.DetachDC();
+  }
+  ReleaseDC(window, dc);
+  DestroyWindow(window);
 }
 
 TEST_F(GdiDeviceTest, PixelsAreSetAndReadBack) {

@@ -71,7 +71,7 @@ void CGdiDevice::ClearState() {
 
 bool CGdiDevice::AttachDC(HDC dc) {
   if (state_) (void)DetachDC();
-  DcState* state = AcquireDcState(dc);
+  DcState* state = dc ? AcquireDcState(dc) : nullptr;
   if (!state) return false;
   state_ = state;
   dc_ = dc;

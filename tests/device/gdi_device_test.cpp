@@ -88,6 +88,7 @@ TEST_F(GdiDeviceTest, FillRectIsInclusiveAndBitBltIsNot) {
   ASSERT_TRUE(device.AttachDC(canvas.dc()));
   ASSERT_TRUE(from.AttachDC(source.dc()));
   EXPECT_EQ(device.caps.kind, DT_RASDISPLAY);
+  EXPECT_EQ(MakeGdiDevice(nullptr), nullptr);
   // Without a fill, nothing that paints a pattern draws; inversions still do.
   EXPECT_FALSE(device.FillRect({0, 0, 9, 9}));
   EXPECT_FALSE(device.PatBlt({0, 0, 9, 9}, PATCOPY));

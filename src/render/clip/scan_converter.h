@@ -109,7 +109,7 @@ class CScanConverter : public ScanOutputSink {
   bool noPolygons_ = false;
   int16_t clipRoot_ = kNoClipRoot;
   CRegionStore store_;
-  std::vector<ClipNode> nodes_;
+  ClipNodeTable nodes_;
 };
 
 }  // namespace crv

@@ -8,6 +8,7 @@
 #include "device/postscript/procedure_set.h"
 #include "device/postscript/ps_stream.h"
 #include "support/device/ps_capture.h"
+#include "support/png_file.h"
 
 namespace crv {
 namespace {
@@ -248,6 +249,71 @@ TEST(PsOperators, TextIsSetInReencodedFonts) {
   });
   ExpectClean(result);
   EXPECT_NE(result.output.find("eacute"), std::string::npos) << result.output;
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// Lines 1/12 inch apart over a 2-inch square 1 inch from the top left, at 144 pixels per inch:
+// 12 pixels apart over the pixels 144 to 432.
+std::optional<Picture> RenderedFills(const std::string& folder) {
+  PsCapture capture;
+  CPostScriptStream& s = capture.stream();
+  WriteProcedureSet(s);
+  EmitBeginDictionary(s);
+  EmitTranslate(s, 0, 792);
+  EmitScale(s, 0.036, -0.036);
+  EmitSaveCtm(s);
+  const struct {
+    int32_t x, y, style;
+  } hatches[] = {{2000, 2000, 0}, {8000, 2000, 1}, {2000, 8000, 2}, {8000, 8000, 3}};
+  for (const auto& [x, y, style] : hatches) {
+    EmitRectangle(s, 4000, 4000, x, y, true);
+    EmitHatchFill(s, PsFillRule::Winding, style);
+    EmitNewPath(s);
+  }
+  EmitRectangle(s, 4000, 4000, 2000, 14000, true);
+  EmitPatternFill(s, PsFillRule::Winding, {0x0F, 0x0F, 0x0F, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF});
+  EmitNewPath(s);
+  EmitEnd(s);
+  const std::string png = folder + "/fills.png";
+  const GhostscriptResult result = RenderGhostscript(capture.Text(), png, 144);
+  EXPECT_EQ(result.status, 0) << result.output;
+  return ReadPng(png);
+}
+
+bool Dark(const Picture& p, int x, int y) { return (p.At(x, y) & 0xFF) < 128; }
+
+TEST(PsOperators, HatchesAndPatternsPaintTwelveCellsAnInch) {
+  const TemporaryFolder folder;
+  const auto picture = RenderedFills(folder.path());
+  ASSERT_TRUE(picture);
+  const Picture& p = *picture;
+  // Horizontal hatch: rows dark at a 12-pixel period down a column inside the square.
+  std::vector<int> rows;
+  for (int y = 150; y < 426; ++y)
+    if (Dark(p, 300, y) && !Dark(p, 300, y - 1)) rows.push_back(y);
+  ASSERT_GE(rows.size(), 22u);
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i] - rows[i - 1], 12);
+  // Style 2 falls to the right on paper, style 3 rises.
+  int falling = 0, rising = 0, dark = 0;
+  for (int y = 480; y < 700; ++y)
+    for (int x = 150; x < 400; ++x) {
+      if (!Dark(p, x, y)) continue;
+      ++dark;
+      falling += Dark(p, x + 5, y + 5);
+      rising += Dark(p, x + 5, y - 5);
+    }
+  ASSERT_GT(dark, 0);
+  EXPECT_GT(falling, dark * 8 / 10);
+  EXPECT_LT(rising, dark * 2 / 10);
+  // The pattern paints where its bits are 0: the left half of the top half of each 12-pixel cell.
+  EXPECT_TRUE(Dark(p, 144 + 12 * 5 + 2, 1008 + 12 * 5 + 2));
+  EXPECT_FALSE(Dark(p, 144 + 12 * 5 + 8, 1008 + 12 * 5 + 2));
+  EXPECT_FALSE(Dark(p, 144 + 12 * 5 + 2, 1008 + 12 * 5 + 8));
 }
 
 }  // namespace

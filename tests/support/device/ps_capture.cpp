@@ -26,4 +26,15 @@ GhostscriptResult RunGhostscript(const std::string& program) {
   return {result.status, result.output};
 }
 
+GhostscriptResult RenderGhostscript(const std::string& program, const std::string& pngPath,
+                                    int dpi) {
+  const TemporaryFolder folder;
+  const std::string path = folder / "page.ps";
+  WriteWholeFile(path, program + "\r\nshowpage\r\n");
+  const CommandResult result =
+      RunCommand("gs -q -dNOPAUSE -dBATCH -sPAPERSIZE=letter -sDEVICE=pnggray -r" +
+                 std::to_string(dpi) + " -sOutputFile=" + pngPath + " " + path + " 2>&1");
+  return {result.status, result.output};
+}
+
 }  // namespace crv

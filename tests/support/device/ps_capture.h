@@ -37,5 +37,8 @@ struct GhostscriptResult {
 // Runs the program through Ghostscript on the null device, then prints the operand stack depth
 // as "STACK=n".
 GhostscriptResult RunGhostscript(const std::string& program);
+// Rasterises the first page, on letter paper, in grey at `dpi` into a PNG file.
+GhostscriptResult RenderGhostscript(const std::string& program, const std::string& pngPath,
+                                    int dpi);
 
 }  // namespace crv

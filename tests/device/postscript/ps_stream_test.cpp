@@ -5,7 +5,9 @@
 #include <sstream>
 #include <vector>
 
+#include "device/gdi_device.h"
 #include "support/device/ps_capture.h"
+#include "support/device/ps_printer.h"
 
 namespace crv {
 namespace {
@@ -178,6 +180,33 @@ TEST(PsStream, BufferFullsGoOutAndFailedWritesAreLatched) {
   broken.WriteString("gs ");
   EXPECT_LE(broken.Flush(), 0);
   EXPECT_TRUE(broken.failed());
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(PsStream, PrinterReceivesCountedBlocksAndRefusalsAreLatched) {
+  const HDC dc = CreatePsPrinterDC();
+  ASSERT_NE(dc, nullptr);
+  CGdiDevice printer;
+  ASSERT_TRUE(printer.AttachDC(dc));
+  for (const bool refuse : {false, true}) {
+    PsPrinter() = {.refuseData = refuse};
+    CPostScriptStream stream(printer);
+    const std::string text(3000, 'q');
+    stream.WriteRaw(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    EXPECT_EQ(PsPrinter().escapes, 1);
+    EXPECT_EQ(stream.Flush() > 0, !refuse);
+    EXPECT_EQ(PsPrinter().escapes, 2);
+    EXPECT_EQ(stream.failed(), refuse);
+    EXPECT_EQ(PsPrinter().data, refuse ? "" : text);
+    EXPECT_EQ(stream.Flush(), 0);
+  }
+  (void)printer.DetachDC();
+  DeleteDC(dc);
 }
 
 }  // namespace

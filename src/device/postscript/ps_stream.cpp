@@ -14,10 +14,11 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 bool ReadUnpacked() { return ProfileInt(kEngineProfile, kEngineSection, "PSUnpacked", 0) != 0; }
 
-// Where the next break may fall: the end of the last blank outside parentheses among the first
-// `limit` characters, 0 when there is none. A character after a backslash inside a literal is
-// escaped and counts for nothing.
-size_t LastBreak(std::string_view text, size_t limit) {
+// Where a line may break: the end of a blank outside parentheses. A character after a
+// backslash inside a literal is escaped and counts for nothing. `first` asks for the first such
+// end in the whole text (the whole text when there is none); otherwise the last among the first
+// `limit` characters is wanted, 0 when there is none.
+size_t FindBreak(std::string_view text, size_t limit, bool first) {
   int depth = 0;
   size_t last = 0;
   for (size_t i = 0; i < std::min(limit, text.size()); ++i) {
@@ -29,28 +30,11 @@ size_t LastBreak(std::string_view text, size_t limit) {
     } else if (c == ')') {
       --depth;
     } else if (c == ' ' && depth == 0) {
+      if (first) return i + 1;
       last = i + 1;
     }
   }
-  return last;
-}
-
-// The end of the first blank outside parentheses, or the whole text.
-size_t FirstBreak(std::string_view text) {
-  int depth = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\\' && depth > 0) {
-      ++i;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    } else if (c == ' ' && depth == 0) {
-      return i + 1;
-    }
-  }
-  return text.size();
+  return first ? text.size() : last;
 }
 
 bool IsPsDelimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0'; }
@@ -127,7 +111,7 @@ void CPostScriptStream::WriteWrapped(std::string_view text) {
       column_ = static_cast<int16_t>(column_ + text.size());
       return;
     }
-    if (const size_t end = LastBreak(text, room); end > 0) {
+    if (const size_t end = FindBreak(text, room, false); end > 0) {
       PutBytes(text.substr(0, end));
       column_ = static_cast<int16_t>(column_ + end);
       text.remove_prefix(end);
@@ -135,7 +119,7 @@ void CPostScriptStream::WriteWrapped(std::string_view text) {
       PutLineEnd();
     } else {
       // A token longer than a line goes out whole, through its blank.
-      const size_t end = FirstBreak(text);
+      const size_t end = FindBreak(text, text.size(), true);
       PutBytes(text.substr(0, end));
       PutLineEnd();
       text.remove_prefix(end);

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/gdi/printer_driver.h"
+#include "support/device/test_printer.h"
 
 namespace crv {
 namespace {
 
-class PostScriptPrinter final : public platform::PrinterDriver {
+class PostScriptPrinter final : public AcceptingPrinter {
  public:
   platform::DeviceCaps Caps() const override {
     platform::DeviceCaps caps;
@@ -33,11 +33,6 @@ class PostScriptPrinter final : public platform::PrinterDriver {
     log.data.append(reinterpret_cast<const char*>(input.data() + 2), count);
     return 1;
   }
-  int StartDoc(platform::DeviceContext&, const DOCINFO&) override { return 1; }
-  int StartPage(platform::DeviceContext&) override { return 1; }
-  int EndPage(platform::DeviceContext&, const platform::Bitmap*) override { return 1; }
-  int EndDoc(platform::DeviceContext&) override { return 1; }
-  int AbortDoc(platform::DeviceContext&) override { return 1; }
 };
 
 }  // namespace
@@ -48,16 +43,7 @@ PsPrinterLog& PsPrinter() {
 }
 
 HDC CreatePsPrinterDC() {
-  static const bool registered = [] {
-    platform::RegisterPrinterDriver(
-        "CRVPSDATA",
-        [](const std::string&, const std::string&) -> std::unique_ptr<platform::PrinterDriver> {
-          return std::make_unique<PostScriptPrinter>();
-        });
-    return true;
-  }();
-  (void)registered;
-  return CreateDC("CRVPSDATA", "PostScript", "LPT1:", nullptr);
+  return CreateTestPrinterDC<PostScriptPrinter>("CRVPSDATA", "PostScript");
 }
 
 }  // namespace crv

@@ -318,3 +318,62 @@ TEST(PsOperators, HatchesAndPatternsPaintTwelveCellsAnInch) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// Shapes in units of 1/2000 inch, y down, rendered at 144 pixels per inch: a unit is 0.072 pixel.
+std::optional<Picture> RenderedShapes(const std::string& folder) {
+  PsCapture capture;
+  CPostScriptStream& s = capture.stream();
+  WriteProcedureSet(s);
+  EmitBeginDictionary(s);
+  EmitTranslate(s, 0, 792);
+  EmitScale(s, 0.036, -0.036);
+  EmitSaveCtm(s);
+  EmitEllipse(s, true, 1500, 1000, 8000, 3000);
+  EmitFill(s);
+  EmitArc(s, true, 0, 900, false, 1000, -1000, 12000, 3000);
+  EmitClosePath(s);
+  EmitFill(s);
+  EmitRoundRect(s, true, 1000, 1000, 4000, 2000, 2000, 6000);
+  EmitClosePath(s);
+  EmitFill(s);
+  EmitRectangle(s, 2000, 3000, 8000, 6000, true);
+  EmitClosePath(s);
+  EmitClip(s, PsFillRule::Winding);
+  EmitNewPath(s);
+  EmitEllipse(s, true, 2000, 2000, 8000, 6000);
+  EmitFill(s);
+  EmitGRestore(s);
+  EmitEnd(s);
+  const std::string png = folder + "/shapes.png";
+  EXPECT_EQ(RenderGhostscript(capture.Text(), png, 144).status, 0);
+  return ReadPng(png);
+}
+
+TEST(PsOperators, ShapesFillTheirGeometry) {
+  const TemporaryFolder folder;
+  const auto picture = RenderedShapes(folder.path());
+  ASSERT_TRUE(picture);
+  auto dark = [&](double x, double y) {
+    return Dark(*picture, static_cast<int>(x * 0.072), static_cast<int>(y * 0.072));
+  };
+  const struct {
+    double x, y;
+    bool inside;
+  } points[] = {
+      {9400, 3000, true},   {9400, 3500, false},  // ellipse 1500 by 1000
+      {8000, 3900, true},   {8000, 4100, false},
+      {12500, 2500, true},  {12500, 3500, false},  // the pie's quarter lies up and right
+      {11500, 2500, false}, {2100, 6100, false},
+      {2400, 6400, true},  // rounded corners of 1000 by 1000
+      {5900, 7900, false},  {4000, 7000, true},
+      {8300, 6300, true},   {7700, 6300, false},  // the clip keeps the quarter inside its box
+      {8300, 5700, false},
+  };
+  for (const auto& [x, y, inside] : points) EXPECT_EQ(dark(x, y), inside) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace crv

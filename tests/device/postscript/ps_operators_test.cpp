@@ -377,3 +377,31 @@ TEST(PsOperators, ShapesFillTheirGeometry) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(PsOperators, TextWrappedNearTheLineEndReadsBackUnchanged) {
+  PsCapture capture;
+  CPostScriptStream& s = capture.stream();
+  WriteProcedureSet(s);
+  EmitBeginDictionary(s);
+  EmitTranslate(s, 0, 792);
+  EmitScale(s, 1, -1);
+  EmitSaveCtm(s);
+  EmitFont(s, {.face = "Times-Roman", .reencode = true, .ascent = 18, .xSize = 24, .ySize = 24});
+  s.WriteString(std::string(60, ' '));
+  ASSERT_GT(s.column(), 60);
+  EmitShowText(s, {.text = "a) b (c \\ \xE9", .low = 32, .high = 255}, 72, 72);
+  EmitEnd(s);
+  const std::string text = capture.Text();
+  EXPECT_NE(text.find("\r\n(a\\) b \\(c \\\\ \\351) "), std::string::npos) << text;
+  const TemporaryFolder folder;
+  WriteWholeFile(folder / "text.ps", text + "\r\nshowpage\r\n");
+  const CommandResult result =
+      RunCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile=- " + folder / "text.ps");
+  EXPECT_NE(result.output.find("a) b (c \\ \xC3\xA9"), std::string::npos) << result.output;
+}
+
+}  // namespace
+}  // namespace crv

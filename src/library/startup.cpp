@@ -1,6 +1,7 @@
 #include "library/startup.h"
 
 #include "device/dc_state.h"
+#include "device/font_list.h"
 #include "device/gdi_device.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
@@ -57,6 +58,8 @@ void SetRasterCache(const char* directory, int32_t reserve, int32_t share) {
 
 void InstallEngineParts() {
   SetEngineServices({.makeDefaults = &MakeDefaultAttributeObjects,
+                     .enumScreenFonts = &EnumScreenFonts,
+                     .freeScreenFonts = &FreeScreenFonts,
                      .createSweepingPalette = &MakeSweepingPalette,
                      .initMemoryDcState = &InitMemoryDcState,
                      .freeMemoryDcState = &FreeMemoryDcState,

@@ -117,6 +117,32 @@ TEST_F(Records, HandWrittenRecordsReadWriteBackAndMatchTheirSize) {
   }
 }
 
+TEST_F(Records, DamagedRecordsReadSafelyAndWhatIsReadWritesItsStatedSize) {
+  // Kind words of every family first, then noise.
+  uint32_t seed = 2024;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return uint8_t(seed >> 24);
+  };
+  for (int round = 0; round < 4000; ++round) {
+    Bytes bytes(size_t(2 + next() % 64));
+    for (uint8_t& b : bytes) b = next();
+    bytes[0] = uint8_t(1 + round % 6);
+    bytes[1] = 0;
+    // A fill record nested in a line or effect is likelier to be well-formed.
+    if (bytes.size() > 4 && round % 3 == 0) {
+      bytes[2] = uint8_t(round % 2);
+      bytes[3] = 0;
+    }
+    for (const Family family : {Family::Fill, Family::Line, Family::End, Family::Effect}) {
+      const Read r = ReadRecord(family, bytes);
+      if (r.ok && !r.empty) {
+        EXPECT_EQ(r.size, r.written.size()) << round;
+      }
+    }
+  }
+}
+
 TEST_F(Records, UnknownKindWordsLeaveTheSlotEmptyAndSucceed) {
   const struct {
     Family family;

@@ -3,6 +3,7 @@
 #include "device/gdi_device.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/arithmetic.h"
 
@@ -10,10 +11,6 @@
 #include "device/screen_state.h"
 #include "device/short_points.h"
 #include "device/sweeping_palette.h"
-
-// Metafile playback lives in the platform's metafile module; until a build carries it, playing
-// a metafile draws nothing.
-extern "C" __attribute__((weak)) bool PlayMetaFile(HDC dc, HMETAFILE metafile);
 
 namespace crv {
 namespace {
@@ -349,22 +346,17 @@ bool CGdiDevice::DrawElement(const CGraphicElement& e) {
 
 bool CGdiDevice::DrawElementList(const CElementList& list) {
   if (list.size() == 1) return DrawElement(list[0]);
-  CPolyPolygon polygons;
-  if (!ElementListToPolyPolygon(polygons, list)) {
-    FreeListPolyPolygon(polygons, list);
-    return false;
-  }
   std::vector<POINT>& buffer = ShortPoints();
   buffer.clear();
   std::vector<int16_t> counts;
   bool drawn = true;
-  for (size_t i = 0; i < polygons.size(); ++i) {
-    SubPolygon& points = polygons.subpolygons[i];
-    // A closed element's outline comes back to its start; an open one's stays open.
-    if (i < list.size() && list[i].closed && points.size() > 1 && points.front() != points.back())
-      points.push_back(points.front());
+  for (const CGraphicElement& element : list.elements) {
+    std::optional<CGraphicElement> copy;
+    const CGraphicElement* flat = FlatElementOf(element, copy);
+    if (!flat) return false;
+    // A closed figure's outline comes back to its start; an open one's stays open.
     const size_t start = buffer.size();
-    const size_t n = ClipToShortPoints(points, false, false);
+    const size_t n = ClipToShortPoints(flat->points, flat->closed, false);
     if (n == 2) drawn = Polyline(dc_, buffer.data() + start, 2) && drawn;
     if (n <= 2) {
       buffer.resize(start);
@@ -372,7 +364,6 @@ bool CGdiDevice::DrawElementList(const CElementList& list) {
     }
     counts.push_back(static_cast<int16_t>(std::min<size_t>(n, INT16_MAX)));
   }
-  FreeListPolyPolygon(polygons, list);
   if (counts.size() == 1 && buffer.front().x == buffer.back().x &&
       buffer.front().y == buffer.back().y)
     return Polygon(dc_, buffer.data(), counts[0]) && drawn;
@@ -422,7 +413,7 @@ bool CGdiDevice::PlayMetafile(HMETAFILE metafile, const LongRect& destination,
   SetBkColor(dc_, RGB(255, 255, 255));
   SetTextColor(dc_, RGB(0, 0, 0));
   SetBrushOrgEx(dc_, 0, 0, nullptr);
-  if (&::PlayMetaFile) (void)::PlayMetaFile(dc_, metafile);
+  (void)PlayMetaFile(dc_, metafile);
   return RestoreDC(dc_, -1);
 }
 

@@ -6,6 +6,7 @@
 #include "render/attributes/bitmap_fill.h"
 #include "render/attributes/effects.h"
 #include "render/attributes/geometric_line.h"
+#include "render/attributes/gradient/fill.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
 #include "render/attributes/readers.h"
@@ -158,6 +159,19 @@ TEST_F(Records, UnknownKindWordsLeaveTheSlotEmptyAndSucceed) {
     // Only the kind word is taken.
     EXPECT_EQ(r.left, FromHex(c.hex).size() - 2) << c.hex;
   }
+}
+
+TEST_F(Records, GradientFillsComeBackThroughTheFillReader) {
+  CGradientFill gradient(kFillRuleWinding);
+  gradient.spec.color1 = kRedColor;
+  gradient.spec.color2 = kBlueColor;
+  ByteWriter writer;
+  ASSERT_TRUE(gradient.Write(writer));
+  const Read r = ReadRecord(Family::Fill, writer.bytes());
+  ASSERT_TRUE(r.ok);
+  ASSERT_FALSE(r.empty);
+  EXPECT_EQ(r.written, writer.bytes());
+  EXPECT_EQ(r.size, writer.bytes().size());
 }
 
 TEST_F(Records, OlderGeometricRecordsComeBackInTheNewForm) {

@@ -240,6 +240,15 @@ TEST_F(Records, EqualityIgnoresWhatTheFormatSaysItIgnores) {
   EXPECT_TRUE(clone->IsEqual(p));
   EXPECT_EQ(static_cast<CTransformedCopyEffect&>(*clone).anchor, kAnchorCentre);
 
+  // A colour of no known model carries no data and never matches, not even itself.
+  ColorRecord odd;
+  odd.model = 0x0F;
+  const CDashedLineStyle oddPen(odd);
+  EXPECT_FALSE(oddPen.IsEqual(oddPen));
+  EXPECT_FALSE(CSolidFill(odd).IsEqual(CSolidFill(odd)));
+  EXPECT_TRUE(CDashedLineStyle(kRedColor, 3).IsEqual(CDashedLineStyle(kRedColor, 3)));
+  EXPECT_FALSE(CDashedLineStyle(kRedColor, 3).IsEqual(CDashedLineStyle(kRedColor, 4)));
+
   // No-line and no-fill reference flags decide the record, not equality.
   EXPECT_TRUE(CNoFill(5).IsEqual(CNoFill(0)));
   EXPECT_TRUE(CNullLineStyle(5).IsEqual(CNullLineStyle(0)));

@@ -6,6 +6,7 @@
 #include "crvrendr/system.h"
 #include "library/filter_resources.h"
 #include "support/library/library_fixture.h"
+#include "support/png_file.h"
 
 namespace crv {
 namespace {
@@ -109,6 +110,21 @@ TEST_F(FilterTest, RecordsADiskMetafileForTheHost) {
   EXPECT_EQ(written[0], 2);
   EXPECT_EQ(written[2], 9);
   EXPECT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), nullptr, 0, 0, 0), FILTER_OUTPUT_FAILED);
+}
+
+// libwmf, which shares nothing with the library, reads the recorded paper.
+TEST_F(FilterTest, AnotherReaderSeesTheRecordedPaper) {
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-current-sheet.kq8"));
+  const std::string path = BuildPath("library-filter-paper.wmf");
+  const std::string picture = BuildPath("library-filter-paper.png");
+  ImportPictureInfo info{};
+  ASSERT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), &info, 0, 0, 0), FILTER_OK);
+  ASSERT_EQ(RunCommand("wmf2gd -t png -o '" + picture + "' '" + path + "' 2>/dev/null").status, 0);
+  const auto read = ReadPng(picture);
+  ASSERT_TRUE(read);
+  // The content is twice as high as wide, and the paper is cream.
+  EXPECT_NEAR(double(read->height) / read->width, 2.0, 0.05);
+  EXPECT_EQ(read->At(read->width / 2, read->height / 2), 0xFAF0D7u);
 }
 
 TEST(FilterResources, LayTheirFieldsOutAsHostsReadThem) {

@@ -8,6 +8,7 @@
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
 #include "crvrendr/system.h"
+#include "library/export_guard.h"
 
 namespace crv {
 
@@ -92,15 +93,6 @@ bool RecordFilterMetafile(void* drawing, const char* fileName, ImportPictureInfo
   return true;
 }
 
-template <class Body>
-int16_t Guarded(int16_t failure, Body body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
 }  // namespace
 
 }  // namespace crv
@@ -113,7 +105,7 @@ CRV_API int16_t GETFILTERVERSION(uint32_t, int16_t* first, int16_t* second, int1
 }
 
 CRV_API int16_t ISTHISMYFILE(const ImportFileSpec* spec) {
-  return crv::Guarded(FILTER_NOT_MY_FILE, [&]() -> int16_t {
+  return crv::Guarded<int16_t>(FILTER_NOT_MY_FILE, [&]() -> int16_t {
     const crv::BusyScope busy;
     if (!busy.acquired) return FILTER_BUSY;
     if (!spec) return FILTER_NOT_MY_FILE;
@@ -130,7 +122,7 @@ CRV_API int16_t GETFILTERPREF(int16_t, HWND owner, uint32_t, uint32_t, uint32_t,
 CRV_API int16_t OUTPUTGR(HDC dcOrNull, int16_t, const ImportFileSpec* spec,
                          const char* metafileNameOrNull, ImportPictureInfo* info, int16_t, uint32_t,
                          int16_t) {
-  return crv::Guarded(FILTER_OUTPUT_FAILED, [&]() -> int16_t {
+  return crv::Guarded<int16_t>(FILTER_OUTPUT_FAILED, [&]() -> int16_t {
     const crv::BusyScope busy;
     if (!busy.acquired) return FILTER_BUSY;
     if (!spec || (!dcOrNull && !info)) return FILTER_OUTPUT_FAILED;

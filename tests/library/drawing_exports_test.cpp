@@ -104,20 +104,32 @@ TEST_F(LibraryTest, FreeingAnswersWhetherTheDrawingHeldSectionsAndRefusesStrange
 }
 
 TEST_F(LibraryTest, MeasuresTheContentOnTheCallersDevice) {
-  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
-  ASSERT_NE(drawing, nullptr);
-  RECT out{-1, -1, -1, -1};
-  int16_t units = 0;
-  EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 1);
-  EXPECT_EQ(units, 96);
-  EXPECT_EQ(out.left, 0);
-  EXPECT_EQ(out.top, 0);
-  // The shapes lie on a Letter page: some pixels, and less than the page's 816 x 1056.
-  EXPECT_GT(out.right, 0);
-  EXPECT_GT(out.bottom, 0);
-  EXPECT_LE(out.right, 816);
-  EXPECT_LE(out.bottom, 1056);
-  FREEDRAWING(drawing);
+  HDC metafile = CreateMetaFile(nullptr);
+  const struct {
+    Bytes object;
+    HDC dc;
+    RECT expected;
+    int16_t units;
+  } cases[] = {
+      {Shape(RectPrimitive({0, 0, 25400, 12700})), surface, {0, 0, 96, 48}, 96},
+      {Shape(RectPrimitive({0, 0, 25400, 12700})), metafile, {0, 0, 300, 150}, 300},
+      {{}, surface, {0, 0, 0, 0}, 96},
+      // 400 inches is wider than a 16-bit extent.
+      {Shape(RectPrimitive({0, 0, 25400 * 400, 254})), surface, {0, 0, 32767, 1}, 96},
+  };
+  for (const auto& [object, dc, expected, expectedUnits] : cases) {
+    void* drawing = LOADDRAWING(
+        (object.empty() ? OneSheetFile({}, "empty.kq8") : OneSheetFile({object})).c_str());
+    ASSERT_NE(drawing, nullptr);
+    RECT out{-1, -1, -1, -1};
+    int16_t units = 0;
+    EXPECT_EQ(GETBOUNDINGRECT(drawing, dc, &out, &units), 1);
+    EXPECT_EQ(units, expectedUnits);
+    EXPECT_EQ((std::array{out.left, out.top, out.right, out.bottom}),
+              (std::array{expected.left, expected.top, expected.right, expected.bottom}));
+    FREEDRAWING(drawing);
+  }
+  DeleteMetaFile(CloseMetaFile(metafile));
 }
 
 TEST_F(LibraryTest, LeavesTheCallersDeviceContextAsItFoundIt) {
@@ -221,21 +233,6 @@ TEST_F(LibraryTest, NothingThrownLeavesAnEntryPoint) {
   EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 0);
   EXPECT_EQ(StateOf(surface), before);
   EXPECT_EQ(FREEDRAWING(drawing), 1);
-}
-
-TEST_F(LibraryTest, AMetafileIsMeasuredAtTheMetafileResolution) {
-  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
-  ASSERT_NE(drawing, nullptr);
-  HDC metafile = CreateMetaFile(nullptr);
-  ASSERT_NE(metafile, nullptr);
-  RECT out{};
-  int16_t units = 0;
-  EXPECT_EQ(GETBOUNDINGRECT(drawing, metafile, &out, &units), 1);
-  EXPECT_EQ(units, 300);
-  // The content is 79600 world units wide: 940 metafile units at 300 per inch.
-  EXPECT_NEAR(out.right, 79600 * 300 / 25400, 1);
-  DeleteMetaFile(CloseMetaFile(metafile));
-  FREEDRAWING(drawing);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ void CDrawable::SetEffect(const AttributeRecord* effect, uint16_t flags) {
   TakeFlags(kFlagMaskEffect, flags);
 }
 
-void CDrawable::SetFontRecord(const StoredFontRecord* font, uint16_t flags) {
+void CDrawable::SetFontRecord(const FontRecord* font, uint16_t flags) {
   attributes_.font = font ? std::optional(*font) : std::nullopt;
   TakeFlags(kFlagMaskFont, flags);
 }

@@ -54,7 +54,7 @@ class CDrawable {
   virtual void SetLineEnds(const AttributeRecord* ends, uint16_t flags);
   virtual void SetFill(const AttributeRecord* fill, uint16_t flags);
   virtual void SetEffect(const AttributeRecord* effect, uint16_t flags);
-  virtual void SetFontRecord(const StoredFontRecord* font, uint16_t flags);
+  virtual void SetFontRecord(const FontRecord* font, uint16_t flags);
   // The whole set as read from a block.
   void SetAttributes(AttributeSet attributes) { attributes_ = std::move(attributes); }
 

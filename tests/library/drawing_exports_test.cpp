@@ -2,6 +2,7 @@
 
 #include <array>
 #include <new>
+#include <vector>
 
 #include "support/library/library_fixture.h"
 
@@ -60,7 +61,6 @@ TEST_F(LibraryTest, StartsEvenWithoutADisplayContext) {
 }
 
 TEST_F(LibraryTest, RefusesFilesThatAreNotDrawings) {
-  const Bytes good = ReadWholeFile(DrawingPath("shapes-primitives.kq8"));
   const struct {
     const char* name;
     Bytes bytes;
@@ -73,12 +73,31 @@ TEST_F(LibraryTest, RefusesFilesThatAreNotDrawings) {
     EXPECT_EQ(LOADDRAWING(File(bytes, name).c_str()), nullptr) << name;
   EXPECT_EQ(LOADDRAWING(BuildPath("library-no-such-file.kq8").c_str()), nullptr);
   EXPECT_EQ(LOADDRAWING(nullptr), nullptr);
-  // A file cut short loads what it can, or nothing; either way it draws and frees cleanly.
-  for (size_t length = 12; length < good.size(); length += good.size() / 7) {
-    void* drawing =
-        LOADDRAWING(File(Bytes(good.begin(), good.begin() + length), "cut.kq8").c_str());
+}
+
+// A file cut short or with bytes changed loads what it can, or nothing; either way it draws,
+// measures and frees cleanly.
+TEST_F(LibraryTest, DamagedFilesDoNoHarm) {
+  const Bytes good = ReadWholeFile(DrawingPath("shapes-primitives.kq8"));
+  std::vector<Bytes> damaged;
+  for (size_t length = 12; length < good.size(); length += good.size() / 7)
+    damaged.emplace_back(good.begin(), good.begin() + length);
+  uint32_t seed = 12345;
+  for (int k = 0; k < 40; ++k) {
+    Bytes bytes = good;
+    for (int n = 0; n < 4; ++n) {
+      seed = seed * 1103515245 + 12345;
+      bytes[12 + (seed >> 8) % (bytes.size() - 12)] ^= uint8_t(1 + (seed >> 24) % 255);
+    }
+    damaged.push_back(std::move(bytes));
+  }
+  for (const Bytes& bytes : damaged) {
+    void* drawing = LOADDRAWING(File(bytes, "damaged.kq8").c_str());
     if (!drawing) continue;
     (void)DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1);
+    RECT out;
+    int16_t units;
+    (void)GETBOUNDINGRECT(drawing, surface, &out, &units);
     FREEDRAWING(drawing);
   }
 }

@@ -50,7 +50,7 @@ typedef struct __attribute__((packed)) ImportPictureInfo {
 } ImportPictureInfo;
 
 /* The answers of the filter's entry points. */
-enum {
+enum FilterResult {
   FILTER_OK = 0,
   FILTER_NOT_MY_FILE = 5301,
   FILTER_OUTPUT_FAILED = 5311,

@@ -21,16 +21,17 @@ constexpr const char* kFilterCaption = "KQ8/KQV Import Filter";
 constexpr const char* kFilterText =
     "Imports KQ8 drawings and older KQV drawings as pictures, drawn at their own proportions.";
 
-std::atomic<bool> filterBusy{false};
+// Set while ISTHISMYFILE or OUTPUTGR works; shared by every host and thread.
+std::atomic<bool> FilterBusy{false};
 
 // Holds FilterBusy for one call; `acquired` is false when another call holds it.
 class BusyScope {
  public:
-  BusyScope() : acquired(!filterBusy.exchange(true)) {}
+  BusyScope() : acquired(!FilterBusy.exchange(true)) {}
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
   ~BusyScope() {
-    if (acquired) filterBusy = false;
+    if (acquired) FilterBusy = false;
   }
   const bool acquired;
 };

@@ -38,6 +38,29 @@ TEST_F(FilterTest, ReportsItsVersion) {
   EXPECT_EQ(words[2], 2);
 }
 
+TEST_F(FilterTest, ShowsWhatItIsInABoxOfTheHostsWindow) {
+  struct Shown {
+    HWND owner = nullptr;
+    std::string caption;
+    int boxes = 0;
+  } shown;
+  const AlertHooks hooks{.messageBox =
+                             [](void* data, HWND owner, const char* text, const char* caption) {
+                               auto& seen = *static_cast<Shown*>(data);
+                               seen.owner = owner;
+                               seen.caption = caption;
+                               seen.boxes += text && *text ? 1 : 0;
+                             },
+                         .data = &shown};
+  SetAlertHooks(&hooks);
+  HWND owner = reinterpret_cast<HWND>(&shown);
+  EXPECT_EQ(GETFILTERPREF(0, owner, 0, 0, 0, 0), 0);
+  SetAlertHooks(nullptr);
+  EXPECT_EQ(shown.owner, owner);
+  EXPECT_EQ(shown.caption, "KQ8/KQV Import Filter");
+  EXPECT_EQ(shown.boxes, 1);
+}
+
 TEST_F(FilterTest, ClaimsTheFilesThatLoad) {
   const ImportFileSpec drawing = Spec(DrawingPath("shapes-primitives.kq8"));
   const ImportFileSpec text = Spec(File(Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "notes.txt"));

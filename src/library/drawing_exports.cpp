@@ -11,6 +11,7 @@
 #include "base/arithmetic.h"
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
+#include "library/export_guard.h"
 #include "library/page_fit.h"
 #include "library/startup.h"
 #include "model/section_loader.h"
@@ -50,15 +51,6 @@ class LiveDrawings {
 LiveDrawings& Drawings() {
   static LiveDrawings drawings;
   return drawings;
-}
-
-template <class Result, class Body>
-Result Guarded(Result failure, Body body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
 }
 
 LongRect ToLongRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }

@@ -1,6 +1,9 @@
 #include "model/drawable.h"
 
+#include "model/drawing_object.h"
 #include "model/riff/item_fields.h"
+#include "render/attributes/readers.h"
+#include "render/context/render_context.h"
 
 namespace crv {
 namespace {
@@ -9,9 +12,75 @@ constexpr uint32_t kItemAttributeFlags = 64;
 
 }  // namespace
 
+RealizedAttributes::RealizedAttributes() = default;
+RealizedAttributes::~RealizedAttributes() = default;
+
+CDrawable::CDrawable() = default;
+CDrawable::CDrawable(const CDrawable& other)
+    : properties_(other.properties_),
+      attributeFlags_(other.attributeFlags_),
+      attributes_(other.attributes_) {}
+CDrawable& CDrawable::operator=(const CDrawable& other) {
+  properties_ = other.properties_;
+  attributeFlags_ = other.attributeFlags_;
+  attributes_ = other.attributes_;
+  realized_.reset();
+  return *this;
+}
+CDrawable::~CDrawable() = default;
+
 bool CDrawable::Draw(CRenderContext&, uint16_t, uint16_t) { return true; }
 
+void CDrawable::SetAttributes(AttributeSet attributes) {
+  attributes_ = std::move(attributes);
+  realized_.reset();
+}
+
+namespace {
+
+template <class T, class Reader>
+void Realize(const std::optional<AttributeRecord>& record, std::unique_ptr<T>& slot, Reader read) {
+  if (!record || record->service) return;
+  ByteReader reader(record->data);
+  if (!read(reader, slot)) slot.reset();
+}
+
+}  // namespace
+
+const RealizedAttributes& CDrawable::realized() const {
+  if (!realized_) {
+    realized_ = std::make_unique<RealizedAttributes>();
+    Realize(attributes_.lineStyle, realized_->lineStyle, ReadLineStyle);
+    Realize(attributes_.lineEnds, realized_->lineEnds, ReadLineEnd);
+    Realize(attributes_.fill, realized_->fill, ReadFill);
+    Realize(attributes_.effect, realized_->effect, ReadEffect);
+  }
+  return *realized_;
+}
+
+struct ObjectAttributeScope::Saved {
+  std::optional<ScopedAttributes> attributes;
+};
+
+ObjectAttributeScope::ObjectAttributeScope(CRenderContext& context, const CDrawable& drawable,
+                                           uint16_t simplify, uint16_t drawFlags)
+    : saved_(std::make_unique<Saved>()) {
+  uint16_t inherit = 0;
+  state_ = ComputeAttributeState(simplify, drawFlags, drawable.attributeFlags(), inherit);
+  const RealizedAttributes& own = drawable.realized();
+  AttributeOverride with;
+  if (!(inherit & kAttributeLineStyle) && own.lineStyle) with.lineStyle = own.lineStyle.get();
+  // Unset line ends and effects are not inherited: the object's absence replaces the context's.
+  if (!(inherit & kAttributeLineEnds)) with.lineEnds = own.lineEnds.get();
+  if (!(inherit & kAttributeFill) && own.fill) with.fill = own.fill.get();
+  if (!(inherit & kAttributeEffect)) with.effect = own.effect.get();
+  saved_->attributes.emplace(context, with);
+}
+
+ObjectAttributeScope::~ObjectAttributeScope() = default;
+
 void CDrawable::TakeFlags(uint16_t mask, uint16_t flags) {
+  realized_.reset();
   const uint32_t high = uint32_t{mask} << 16;
   attributeFlags_ = (attributeFlags_ & ~high) | ((uint32_t{flags} << 16) & high);
   AttributesChanged();

@@ -87,10 +87,8 @@ bool CLayer::IsSkipped(uint16_t drawFlags) const {
 
 bool CLayer::Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags) {
   if (IsSkipped(drawFlags)) return true;
-  uint16_t inherit = 0;
-  const uint32_t state = ComputeAttributeState(simplify, drawFlags, attributeFlags(), inherit);
-  return DrawChildren(context, static_cast<uint16_t>(state >> 16), static_cast<uint16_t>(state),
-                      objects_);
+  const ObjectAttributeScope attributes(context, *this, simplify, drawFlags);
+  return DrawChildren(context, attributes.childSimplify(), attributes.childFlags(), objects_);
 }
 
 bool CLayer::Read(CRiffStream& stream) {
@@ -136,9 +134,8 @@ CSheet::CSheet(const CSheet& other)
 
 bool CSheet::Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags) {
   if (!IsVisible() && !(drawFlags & kDrawHidden)) return true;
-  uint16_t inherit = 0;
-  const uint32_t state = ComputeAttributeState(simplify, drawFlags, attributeFlags(), inherit);
-  return DrawInOrder(layers_, context, state, drawFlags);
+  const ObjectAttributeScope attributes(context, *this, simplify, drawFlags);
+  return DrawInOrder(layers_, context, attributes.state(), drawFlags);
 }
 
 bool CSheet::Read(CRiffStream& stream) {

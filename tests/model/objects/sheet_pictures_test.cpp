@@ -1,0 +1,94 @@
+// Drawings of an independent writer drawn through a rendering context onto pixels, fitted as a
+// page is: content into 800 x 600 inset by 2, at most one pixel per unit, centred. The probe
+// colours were worked out on paper by the writer of the drawings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "model/objects/path_shape.h"
+#include "model/section_loader.h"
+#include "model/sheets.h"
+#include "support/model/scoped_registry.h"
+#include "support/render/pixel_device.h"
+#include "support/test_files.h"
+
+namespace crv {
+namespace {
+
+struct Probe {
+  int x, y;
+  uint32_t rgb;
+};
+
+// The bounds of every object of the sheet's layers, hidden ones included.
+LongRect ContentBounds(const CSheet& sheet) {
+  LongRect bounds = kEmptyLongRect;
+  for (const auto& layer : sheet.layers())
+    for (const auto& object : layer->objects()) {
+      const LongRect own = object->GetDrawnBounds();
+      if (own.right < own.left) continue;
+      if (bounds.right < bounds.left)
+        bounds = own;
+      else
+        UnionLongRect(bounds, own, bounds);
+    }
+  return bounds;
+}
+
+// Fits `content` into the picture as the page draw does.
+CMatrix FitMatrix(const LongRect& content, int width, int height) {
+  const double w = double(content.right) - content.left;
+  const double h = double(content.bottom) - content.top;
+  const double scale = std::min({(width - 4) / w, (height - 4) / h, 1.0});
+  const double dx = (width - w * scale) / 2 - content.left * scale;
+  const double dy = (height - h * scale) / 2 - content.top * scale;
+  return {scale, 0, 0, scale, dx, dy};
+}
+
+Picture DrawSheet(const char* name) {
+  const ScopedRegistry registry;
+  RegisterService(SVC_SHEETS_SECTION, &CreateSheetsSection);
+  CDrawingDocument document;
+  document.SetFileName(DrawingPath(name));
+  EXPECT_TRUE(LoadDrawingSections(document, {}));
+  const auto* sheets = dynamic_cast<CSheetSet*>(document.sections().back().get());
+  EXPECT_TRUE(sheets && sheets->CurrentSheet());
+  if (!sheets || !sheets->CurrentSheet()) return {};
+  CSheet& sheet = *sheets->CurrentSheet();
+  const ScopedRealDefaults defaults;
+  PixelContext pixels(800, 600);
+  pixels.context.SetViewMatrix(FitMatrix(ContentBounds(sheet), 800, 600));
+  EXPECT_TRUE(sheet.Draw(pixels.context, 0, 0));
+  pixels.device->Save(name);
+  return pixels.device->picture;
+}
+
+uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+
+TEST(SheetPictures, ThePrimitivesDrawWhereAndInTheColoursExpected) {
+  const Picture picture = DrawSheet("shapes-primitives.kq8");
+  ASSERT_EQ(picture.width, 800);
+  const Probe probes[] = {{28, 38, Rgb(220, 30, 30)},     {176, 166, Rgb(220, 30, 30)},
+                          {16, 102, Rgb(255, 255, 255)},  {102, 178, Rgb(255, 255, 255)},
+                          {302, 102, Rgb(20, 160, 60)},   {228, 102, Rgb(20, 160, 60)},
+                          {245, 55, Rgb(20, 160, 60)},    {228, 38, Rgb(255, 255, 255)},
+                          {376, 166, Rgb(255, 255, 255)}, {420, 102, Rgb(30, 60, 220)},
+                          {502, 54, Rgb(30, 60, 220)},    {427, 57, Rgb(255, 255, 255)},
+                          {502, 164, Rgb(255, 255, 255)}, {642, 162, Rgb(255, 140, 0)},
+                          {717, 87, Rgb(255, 140, 0)},    {622, 102, Rgb(255, 255, 255)},
+                          {702, 180, Rgb(255, 255, 255)}, {757, 47, Rgb(255, 255, 255)},
+                          {117, 287, Rgb(200, 0, 200)},   {62, 342, Rgb(255, 255, 255)},
+                          {147, 257, Rgb(255, 255, 255)}, {302, 302, Rgb(0, 190, 210)},
+                          {367, 302, Rgb(0, 190, 210)},   {302, 237, Rgb(0, 190, 210)},
+                          {352, 252, Rgb(255, 255, 255)}, {439, 239, Rgb(120, 120, 120)},
+                          {565, 365, Rgb(120, 120, 120)}, {580, 302, Rgb(255, 255, 255)},
+                          {702, 307, Rgb(255, 220, 0)},   {702, 252, Rgb(255, 220, 0)},
+                          {670, 351, Rgb(255, 220, 0)},   {702, 362, Rgb(255, 255, 255)},
+                          {737, 258, Rgb(255, 255, 255)}};
+  for (const auto& [x, y, rgb] : probes) EXPECT_EQ(picture.At(x, y), rgb) << x << ", " << y;
+  // The pie is a quarter only: the ellipse's other quarters stay white.
+  EXPECT_EQ(picture.At(570, 160), Rgb(255, 255, 255));
+}
+
+}  // namespace
+}  // namespace crv

@@ -2,6 +2,7 @@
 
 #include "model/drawing_object.h"
 #include "model/riff/item_fields.h"
+#include "render/attributes/plain_fills.h"
 #include "render/attributes/readers.h"
 #include "render/context/render_context.h"
 
@@ -59,8 +60,56 @@ const RealizedAttributes& CDrawable::realized() const {
 }
 
 struct ObjectAttributeScope::Saved {
+  // Copies made for this drawing; declared first, so that they outlive the override.
+  std::unique_ptr<CLineStyle> lineStyle;
+  std::unique_ptr<CFill> fill;
   std::optional<ScopedAttributes> attributes;
 };
+
+namespace {
+
+// Simplify mask bits by the fill type they turn into a solid fill of the fill's colour.
+bool SimplifiesFill(uint16_t simplify, uint16_t type) {
+  switch (type) {
+    case FT_BITMAP: return simplify & 0x01;
+    case FT_GRADIENT: return simplify & 0x02;
+    case FT_HATCH: return simplify & 0x04;
+    case FT_PATTERN: return simplify & 0x08;
+    default: return false;
+  }
+}
+
+// The fill that a drawable with `own` draws with under fill mode `mode` (0x10 the context's
+// colours, 0x20 solid), or null for its own fill as it is.
+std::unique_ptr<CFill> AdaptedFill(const CFill& own, uint16_t mode, uint16_t simplify,
+                                   const CFill* current) {
+  std::unique_ptr<CFill> adapted;
+  if (mode == 0x10 && own.type != FT_NONE && current) {
+    adapted = own.Clone();
+    if (adapted) {
+      adapted->SetColor(current->GetColor());
+      adapted->SetBackColor(current->GetBackColor());
+    }
+  } else if (mode == 0x20 && own.type != FT_NONE && own.type != FT_SOLID) {
+    adapted = std::make_unique<CSolidFill>(own.GetColor(), own.fillRule);
+  }
+  const CFill& result = adapted ? *adapted : own;
+  if (SimplifiesFill(simplify, result.type))
+    adapted = std::make_unique<CSolidFill>(result.GetColor(), result.fillRule);
+  return adapted;
+}
+
+// Line mode 1: the object's style in the colours of the context's, unless it draws no line.
+std::unique_ptr<CLineStyle> AdaptedLineStyle(const CLineStyle& own, uint16_t mode,
+                                             const CLineStyle* current) {
+  constexpr uint16_t kNoLineKind = 5;
+  if (mode != 0x01 || own.kind == kNoLineKind || !current) return nullptr;
+  auto adapted = own.Clone();
+  if (adapted) adapted->SetColor(current->GetColor());
+  return adapted;
+}
+
+}  // namespace
 
 ObjectAttributeScope::ObjectAttributeScope(CRenderContext& context, const CDrawable& drawable,
                                            uint16_t simplify, uint16_t drawFlags)
@@ -69,10 +118,18 @@ ObjectAttributeScope::ObjectAttributeScope(CRenderContext& context, const CDrawa
   state_ = ComputeAttributeState(simplify, drawFlags, drawable.attributeFlags(), inherit);
   const RealizedAttributes& own = drawable.realized();
   AttributeOverride with;
-  if (!(inherit & kAttributeLineStyle) && own.lineStyle) with.lineStyle = own.lineStyle.get();
+  const uint16_t lineMode = inherit & kAttributeLineStyle;
+  if (lineMode != kAttributeLineStyle && own.lineStyle) {
+    saved_->lineStyle = AdaptedLineStyle(*own.lineStyle, lineMode, context.lineStyle.get());
+    with.lineStyle = saved_->lineStyle ? saved_->lineStyle.get() : own.lineStyle.get();
+  }
   // Unset line ends and effects are not inherited: the object's absence replaces the context's.
   if (!(inherit & kAttributeLineEnds)) with.lineEnds = own.lineEnds.get();
-  if (!(inherit & kAttributeFill) && own.fill) with.fill = own.fill.get();
+  const uint16_t fillMode = inherit & kAttributeFill;
+  if (fillMode != kAttributeFill && own.fill) {
+    saved_->fill = AdaptedFill(*own.fill, fillMode, simplify, context.fill.get());
+    with.fill = saved_->fill ? saved_->fill.get() : own.fill.get();
+  }
   if (!(inherit & kAttributeEffect)) with.effect = own.effect.get();
   saved_->attributes.emplace(context, with);
 }

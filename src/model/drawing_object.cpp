@@ -192,6 +192,11 @@ const LongRect& CDrawingObject::GetDrawnBounds(CRenderContext* context) {
 void CDrawingObject::InvalidateBounds() {
   stateFlags_ |= kPathBoundsInvalid | kDrawnBoundsInvalid;
   UpdateAttachedBit();
+  if (kind_ == ObjectKind::Dimension) BoundsInvalidated();
+}
+
+CRefObject* GetTextBody(const CDrawingObject* object) {
+  return object && object->kind() == ObjectKind::Text ? object->TextBody() : nullptr;
 }
 
 void CDrawingObject::InvalidateDrawnBounds() {
@@ -213,6 +218,24 @@ bool CDrawingObject::AttachObject(RefPtr<CDrawingObject> attached) {
   attached_->AddTail(std::move(attached));
   UpdateAttachedBit();
   return true;
+}
+
+std::optional<size_t> CDrawingObject::FindAttachedObject(const CDrawingObject* attached) const {
+  if (!attached_) return std::nullopt;
+  const size_t position = attached_->Find(attached);
+  if (position == attached_->size()) return std::nullopt;
+  return position;
+}
+
+CDrawingObject* CDrawingObject::ForEachAttached(FunctionRef<bool(CDrawingObject&)> visit) const {
+  CDrawingObject* last = nullptr;
+  if (!attached_) return last;
+  for (const auto& object : *attached_) {
+    if (!object) continue;
+    last = object.get();
+    if (!visit(*object)) break;
+  }
+  return last;
 }
 
 bool CDrawingObject::ReadBaseFields(CRiffStream& stream) {
@@ -261,7 +284,10 @@ bool CDrawingObject::ReadBaseFields(CRiffStream& stream) {
 
 bool CDrawingObject::WriteBaseFields(CRiffStream& stream) const {
   if (!stream.WriteFields(kTagBaseFields) || !WriteObjectPropertyBlock(stream, *this) ||
-      !WriteAttributeItem(stream, kItemObjectTransform, transform_))
+      !WriteAttributeItem(stream, kItemObjectTransform,
+                          stream.version() == 0x0100 && StoresIdentityTransformIn0100()
+                              ? kDefaultObjectTransform
+                              : transform_))
     return false;
   const uint16_t attachedBit = stateFlags_ & kHasAttached;
   const bool defaults = !value1_ && !value2_ && !attributeFlags() && attachedBit;
@@ -338,6 +364,11 @@ void ComputeChildrenBounds(LongRect& bounds, CRenderContext* context, BoundsMode
       UnionLongRect(bounds, own, bounds);
     first = false;
   }
+}
+
+CObjectList& CopyObjectListInto(const CObjectList& source, CObjectList& destination) {
+  for (const auto& object : source) destination.AddTail(object);
+  return destination;
 }
 
 uint32_t OrChildFlags(const CObjectList& list) {

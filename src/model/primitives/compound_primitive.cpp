@@ -71,8 +71,7 @@ void CCompoundPrimitive::Offset(LongPoint delta) {
   for (const auto& object : objects_) {
     if (!object) continue;
     CObjectTransform moved = object->GetTransform();
-    moved.matrix.tx += delta.x;
-    moved.matrix.ty += delta.y;
+    TranslateMatrixD(moved.matrix, delta.x, delta.y);
     object->SetTransform(moved);
   }
 }

@@ -118,8 +118,10 @@ std::vector<PolyRun> CPolyPrimitive::Runs(bool forDrawing) const {
     if (curve) {
       kind = RunKind::Curve;
       while (j + 1 < n && NodeKind(types_[j]) == PT_CURVE) ++j;
-    } else if (ControlKind(t1) == PT_BEZIER && i + 3 < n) {
-      // A run lacking the last points of its triple is drawn as a polyline.
+    } else if (ControlKind(t1) == PT_BEZIER && i + 3 >= n) {
+      // A run lacking the last points of its triple is drawn as a polyline to the end.
+      j = n - 1;
+    } else if (ControlKind(t1) == PT_BEZIER) {
       kind = RunKind::Bezier;
       j = i + 3;
       while (j + 3 < n && ControlKind(types_[j + 1]) == PT_BEZIER) j += 3;

@@ -3,6 +3,7 @@
 #include "device/gdi_device.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/arithmetic.h"
 
@@ -10,10 +11,6 @@
 #include "device/screen_state.h"
 #include "device/short_points.h"
 #include "device/sweeping_palette.h"
-
-// Metafile playback lives in the platform's metafile module; until a build carries it, playing
-// a metafile draws nothing.
-extern "C" __attribute__((weak)) bool PlayMetaFile(HDC dc, HMETAFILE metafile);
 
 namespace crv {
 namespace {
@@ -74,7 +71,7 @@ void CGdiDevice::ClearState() {
 
 bool CGdiDevice::AttachDC(HDC dc) {
   if (state_) (void)DetachDC();
-  DcState* state = AcquireDcState(dc);
+  DcState* state = dc ? AcquireDcState(dc) : nullptr;
   if (!state) return false;
   state_ = state;
   dc_ = dc;
@@ -134,6 +131,14 @@ void CGdiDevice::SelectGdiState(bool brush, bool pen, bool fillable) {
   if (pen) SelectLinePen();
 }
 
+// On a display with the sweeping palette, the hatch word names the palette: the brush cache then
+// makes a dithered brush.
+LOGBRUSH CGdiDevice::SolidBrush(const ColorRecord& color) const {
+  const bool dither = IsDisplay() && Screen().sweepingPalette;
+  return {BS_SOLID, GetColorRef(color),
+          dither ? reinterpret_cast<uintptr_t>(Screen().sweepingPalette) : 0};
+}
+
 void CGdiDevice::SelectFillBrush(bool fillable) {
   DcState& state = *state_;
   const FillDescription described = fill ? fill->Describe() : FillDescription{};
@@ -142,13 +147,8 @@ void CGdiDevice::SelectFillBrush(bool fillable) {
     return;
   }
   BrushKey brush{kPlainBrush, nullptr};
-  const auto solid = [&](const ColorRecord& color) {
-    const bool dither = IsDisplay() && Screen().sweepingPalette;
-    brush.logical = {BS_SOLID, GetColorRef(color),
-                     dither ? reinterpret_cast<uintptr_t>(Screen().sweepingPalette) : 0};
-  };
   switch (described.type) {
-    case FT_SOLID: solid(described.color); break;
+    case FT_SOLID: brush.logical = SolidBrush(described.color); break;
     case FT_HATCH:
       brush.logical = {
           BS_HATCHED, GetColorRef(described.color),
@@ -172,7 +172,9 @@ void CGdiDevice::SelectImageBrush(const FillDescription& described, BrushKey& br
   if (!described.image || !reader || !reader(*described.image, image)) return;
   if (image.kind == ImageBrush::Kind::Bitmap) {
     BITMAP info{};
-    if (!image.bitmap || GetObject(image.bitmap, sizeof info, &info) != sizeof info) return;
+    if (!image.bitmap || GetObject(image.bitmap, sizeof info, &info) != sizeof info ||
+        info.bmWidth < 1 || info.bmHeight < 1 || info.bmWidthBytes < 1)
+      return;
     auto pattern = std::make_shared<BrushPattern>();
     // Brushes paint with the top left 8 by 8 pixels; only those rows are copied.
     pattern->width = std::min<int16_t>(info.bmWidth, 8);
@@ -197,9 +199,7 @@ void CGdiDevice::SelectImageBrush(const FillDescription& described, BrushKey& br
     brush.pattern = std::move(pattern);
   } else if (image.kind == ImageBrush::Kind::Dib) {
     if (image.solid) {
-      const bool dither = IsDisplay() && Screen().sweepingPalette;
-      brush.logical = {BS_SOLID, GetColorRef(image.solidColor),
-                       dither ? reinterpret_cast<uintptr_t>(Screen().sweepingPalette) : 0};
+      brush.logical = SolidBrush(image.solidColor);
     } else if (image.packedDib) {
       brush.logical = {BS_DIBPATTERN, DIB_RGB_COLORS, 0};
       brush.pattern = image.packedDib;
@@ -349,22 +349,17 @@ bool CGdiDevice::DrawElement(const CGraphicElement& e) {
 
 bool CGdiDevice::DrawElementList(const CElementList& list) {
   if (list.size() == 1) return DrawElement(list[0]);
-  CPolyPolygon polygons;
-  if (!ElementListToPolyPolygon(polygons, list)) {
-    FreeListPolyPolygon(polygons, list);
-    return false;
-  }
   std::vector<POINT>& buffer = ShortPoints();
   buffer.clear();
   std::vector<int16_t> counts;
   bool drawn = true;
-  for (size_t i = 0; i < polygons.size(); ++i) {
-    SubPolygon& points = polygons.subpolygons[i];
-    // A closed element's outline comes back to its start; an open one's stays open.
-    if (i < list.size() && list[i].closed && points.size() > 1 && points.front() != points.back())
-      points.push_back(points.front());
+  for (const CGraphicElement& element : list.elements) {
+    std::optional<CGraphicElement> copy;
+    const CGraphicElement* flat = FlatElementOf(element, copy);
+    if (!flat) return false;
+    // A closed figure's outline comes back to its start; an open one's stays open.
     const size_t start = buffer.size();
-    const size_t n = ClipToShortPoints(points, false, false);
+    const size_t n = ClipToShortPoints(flat->points, flat->closed, false);
     if (n == 2) drawn = Polyline(dc_, buffer.data() + start, 2) && drawn;
     if (n <= 2) {
       buffer.resize(start);
@@ -372,7 +367,6 @@ bool CGdiDevice::DrawElementList(const CElementList& list) {
     }
     counts.push_back(static_cast<int16_t>(std::min<size_t>(n, INT16_MAX)));
   }
-  FreeListPolyPolygon(polygons, list);
   if (counts.size() == 1 && buffer.front().x == buffer.back().x &&
       buffer.front().y == buffer.back().y)
     return Polygon(dc_, buffer.data(), counts[0]) && drawn;
@@ -422,7 +416,7 @@ bool CGdiDevice::PlayMetafile(HMETAFILE metafile, const LongRect& destination,
   SetBkColor(dc_, RGB(255, 255, 255));
   SetTextColor(dc_, RGB(0, 0, 0));
   SetBrushOrgEx(dc_, 0, 0, nullptr);
-  if (&::PlayMetaFile) (void)::PlayMetaFile(dc_, metafile);
+  (void)PlayMetaFile(dc_, metafile);
   return RestoreDC(dc_, -1);
 }
 

@@ -109,6 +109,7 @@ class CGdiDevice : public COutputDevice {
 
   void FreeClip(ClipEntry& entry);
   void SelectGdiState(bool brush, bool pen, bool fillable);
+  LOGBRUSH SolidBrush(const ColorRecord& color) const;
   void SelectFillBrush(bool fillable);
   void SelectImageBrush(const FillDescription& fill, BrushKey& brush);
   void SelectLinePen();

@@ -63,7 +63,7 @@ PatternDib MakePatternDib() {
 
 }  // namespace
 
-HPALETTE CreateSweepingPalette(int freeEntries) {
+HPALETTE CreateSweepingPalette(int16_t freeEntries) {
   if (freeEntries < kSweepingPaletteMinimum) return nullptr;
   const size_t count = static_cast<size_t>(freeEntries);
   std::vector<uint8_t> storage(offsetof(LOGPALETTE, palPalEntry) + count * sizeof(PALETTEENTRY));

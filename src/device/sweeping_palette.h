@@ -26,11 +26,11 @@ inline constexpr uint8_t kDitherMatrix[8][8] = {
     {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
     {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 // Palettes of fewer free entries get none.
-inline constexpr int kSweepingPaletteMinimum = 236;
+inline constexpr int16_t kSweepingPaletteMinimum = 236;
 
 // A palette of `freeEntries` entries (version 0x300), or null when there are fewer than 236 or
 // GDI refuses; entries from 236 on stay black.
-HPALETTE CreateSweepingPalette(int freeEntries);
+HPALETTE CreateSweepingPalette(int16_t freeEntries);
 // The palette index that dithers `color` at device pixel (x, y).
 uint8_t DitherIndexAt(COLORREF color, int32_t x, int32_t y);
 // The dithered index of `color` for one threshold.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/engine_settings.h"
+#include "crvrendr/window.h"
 #include "device/screen_state.h"
+#include "device/sweeping_palette.h"
 #include "support/device/call_log.h"
 #include "support/device/described_attributes.h"
 #include "support/platform/canvas.h"
@@ -53,6 +57,17 @@ struct LoggedDevice {
   CGdiDevice device;
 };
 
+// A device on a canvas, painting in black.
+struct BlackCanvas {
+  BlackCanvas(int width, int height) : canvas(width, height) {
+    EXPECT_TRUE(device.AttachDC(canvas.dc()));
+    device.fill = &black;
+  }
+  Canvas canvas;
+  CGdiDevice device;
+  const DescribedFill black = SolidFill(kBlackColor);
+};
+
 CElementList ListOf(std::initializer_list<CGraphicElement> elements) {
   CElementList list;
   for (const CGraphicElement& e : elements) EXPECT_TRUE(AppendElement(e, list));
@@ -73,6 +88,7 @@ TEST_F(GdiDeviceTest, FillRectIsInclusiveAndBitBltIsNot) {
   ASSERT_TRUE(device.AttachDC(canvas.dc()));
   ASSERT_TRUE(from.AttachDC(source.dc()));
   EXPECT_EQ(device.caps.kind, DT_RASDISPLAY);
+  EXPECT_EQ(MakeGdiDevice(nullptr), nullptr);
   // Without a fill, nothing that paints a pattern draws; inversions still do.
   EXPECT_FALSE(device.FillRect({0, 0, 9, 9}));
   EXPECT_FALSE(device.PatBlt({0, 0, 9, 9}, PATCOPY));
@@ -92,11 +108,9 @@ TEST_F(GdiDeviceTest, FillRectIsInclusiveAndBitBltIsNot) {
 
 // Nested clip paths paint only their intersection; resetting both frees the surface again.
 TEST_F(GdiDeviceTest, NestedRegionClipsIntersectAndResetInTurn) {
-  Canvas canvas(30, 30);
-  CGdiDevice device;
-  ASSERT_TRUE(device.AttachDC(canvas.dc()));
-  const DescribedFill black = SolidFill(kBlackColor);
-  device.fill = &black;
+  BlackCanvas b(30, 30);
+  Canvas& canvas = b.canvas;
+  CGdiDevice& device = b.device;
   ASSERT_TRUE(device.ClipToPath(RectPath({0, 0, 19, 19})));
   ASSERT_TRUE(device.ClipToPath(RectPath({10, 10, 29, 29})));
   EXPECT_EQ(device.savedClipCount(), 1u);
@@ -180,6 +194,43 @@ TEST_F(GdiDeviceTest, NativeRectanglesGrowByOneAndShapesBeyondSixteenBitsAreClip
   EXPECT_EQ(canvas.At(10, 8), kWhite);
 }
 
+// Vertices a million pixels away are clipped into GDI's range without moving the edges that
+// cross the canvas: every pixel clear of an edge is painted exactly when it lies inside.
+TEST_F(GdiDeviceTest, AHugeTriangleMatchesItsHalfPlanes) {
+  BlackCanvas b(100, 100);
+  Canvas& canvas = b.canvas;
+  CGdiDevice& device = b.device;
+  // The first edge is y = x + 30, the second x = 100 - 0.3 (130 - y); the third lies far away.
+  const std::vector<LongPoint> triangle = {
+      {-1'000'000, -999'970}, {100, 130}, {-299'900, -999'870}};
+  EXPECT_TRUE(device.DrawPolyline(triangle, true));
+  canvas.Save("gdi-device-huge-triangle");
+  size_t checked = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      int positive = 0;
+      bool clear = true;
+      for (size_t i = 0; i < 3; ++i) {
+        const LongPoint& a = triangle[i];
+        const LongPoint& b = triangle[(i + 1) % 3];
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        // Signed distance of the pixel's centre from the edge.
+        const double d = (dx * (y + 0.5 - a.y) - dy * (x + 0.5 - a.x)) / std::hypot(dx, dy);
+        positive += d > 0;
+        clear = clear && std::abs(d) > 1;
+      }
+      const bool inside = positive == 0 || positive == 3;
+      if (!clear) continue;
+      ++checked;
+      EXPECT_EQ(canvas.At(x, y), inside ? kBlack : kWhite) << x << "," << y;
+    }
+  }
+  EXPECT_GT(checked, 9000u);
+  EXPECT_EQ(canvas.At(20, 20), kBlack);
+  EXPECT_EQ(canvas.At(80, 20), kWhite);
+  EXPECT_EQ(canvas.At(20, 80), kWhite);
+}
+
 // Open figures stay open: a polyline is never drawn as a polygon, and a list of open figures
 // gets no closing edges.
 TEST_F(GdiDeviceTest, OpenFiguresGetNoClosingEdge) {
@@ -212,6 +263,14 @@ TEST_F(GdiDeviceTest, OpenFiguresGetNoClosingEdge) {
   // Where the closing edges of either figure would run.
   EXPECT_EQ(canvas.At(5, 9), kWhite);
   EXPECT_EQ(canvas.At(14, 9), kWhite);
+
+  // Closed figures of a list do get theirs, though their points do not come back to the start.
+  canvas.Fill(kWhite);
+  CElementList closed = ListOf({InitPointElement(GraphicElementKind::Polyline, a, true, 0, 0),
+                                InitPointElement(GraphicElementKind::Polyline, b, true, 0, 0)});
+  EXPECT_TRUE(device.DrawPolyPolygon(closed));
+  EXPECT_EQ(canvas.At(5, 9), kBlack);
+  EXPECT_EQ(canvas.At(15, 9), kBlack);
 }
 
 // A dashed pen over an opaque hatch is drawn apart: the fill with the null pen, then the outline
@@ -268,6 +327,150 @@ TEST_F(GdiDeviceTest, SelectAttributesTellsWhatTheDeviceDrawsItself) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(device.SelectAttributes(c.fill, c.line, c.combined), c.answer);
+}
+
+// A metafile of a 10 by 10 black square, played into the right half of the canvas at double
+// size, whatever state the device left in the context.
+TEST_F(GdiDeviceTest, AMetafilePlaysIntoItsDestination) {
+  HDC recording = CreateMetaFile(nullptr);
+  SelectObject(recording, GetStockObject(BLACK_BRUSH));
+  SelectObject(recording, GetStockObject(NULL_PEN));
+  Rectangle(recording, 0, 0, 11, 11);
+  HMETAFILE metafile = CloseMetaFile(recording);
+  ASSERT_NE(metafile, nullptr);
+
+  Canvas canvas(40, 20);
+  CGdiDevice device;
+  ASSERT_TRUE(device.AttachDC(canvas.dc()));
+  device.rop2 = R2_XORPEN;
+  const LongRect source{0, 0, 10, 10};
+  EXPECT_TRUE(device.PlayMetafile(metafile, {20, 0, 40, 20}, &source));
+  canvas.Save("gdi-device-metafile");
+  EXPECT_EQ(canvas.At(10, 10), kWhite);
+  EXPECT_EQ(canvas.At(25, 5), kBlack);
+  EXPECT_EQ(canvas.At(38, 18), kBlack);
+  EXPECT_EQ(GetMapMode(canvas.dc()), MM_TEXT);
+  DeleteMetaFile(metafile);
+}
+
+// On a display with the sweeping palette, colours off the palette are dithered: grey 100 becomes
+// the greys 96 and 112 in the proportions of its thresholds, brushes and single pixels alike.
+TEST_F(GdiDeviceTest, DisplaysWithTheSweepingPaletteDitherBrushesAndPixels) {
+  Screen().sweepingPalette = CreateSweepingPalette(236);
+  ASSERT_NE(Screen().sweepingPalette, nullptr);
+  {
+    Canvas canvas(16, 8);
+    CGdiDevice device;
+    ASSERT_TRUE(device.AttachDC(canvas.dc()));
+    const DescribedFill grey = SolidFill(RgbRecord(100, 100, 100));
+    device.fill = &grey;
+    EXPECT_TRUE(device.FillRect({0, 0, 7, 7}));
+    for (int y = 0; y < 8; ++y)
+      for (int x = 8; x < 16; ++x) device.SetPixel({x, y}, RgbRecord(100, 100, 100));
+    size_t light = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const uint32_t pixel = canvas.At(x, y);
+        EXPECT_TRUE(pixel == 0x606060 || pixel == 0x707070) << x << "," << y;
+        light += pixel == 0x707070;
+      }
+    }
+    // G(100) = 16 of the 64 thresholds take the upper grey, in each half.
+    EXPECT_EQ(light, 32u);
+    EXPECT_EQ(canvas.At(8, 0), 0x707070u);
+    (void)device.DetachDC();
+  }
+  DeleteObject(Screen().sweepingPalette);
+  Screen().sweepingPalette = nullptr;
+}
+
+// The image side's answer for the test's one image: a monochrome checkerboard bitmap.
+HBITMAP gCheckerboard = nullptr;
+bool CheckerboardReader(const CImageRef&, ImageBrush& brush) {
+  brush.kind = ImageBrush::Kind::Bitmap;
+  brush.bitmap = gCheckerboard;
+  brush.foreground = RGB(255, 0, 0);
+  brush.background = RGB(255, 255, 255);
+  return true;
+}
+
+// A bitmap fill paints with a copy of its image's pattern: the image keeps its bitmap however
+// the brush cache turns over, and the same content is the same brush.
+TEST_F(GdiDeviceTest, BitmapFillsPaintWithACopyOfTheirPattern) {
+  const uint8_t rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+  gCheckerboard = CreateBitmap(8, 8, 1, 1, rows);
+  SetImageBrushReader(CheckerboardReader);
+  static const int imageToken = 0;
+  const auto* image = reinterpret_cast<const CImageRef*>(&imageToken);
+  const DescribedFill pattern(
+      {.type = FT_BITMAP, .flags = kBitmapFillNativePattern, .image = image});
+  Canvas canvas(8, 8);
+  CGdiDevice device;
+  ASSERT_TRUE(device.AttachDC(canvas.dc()));
+  EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), kDeviceDrawsFill);
+  device.fill = &pattern;
+  EXPECT_TRUE(device.FillRect({0, 0, 7, 7}));
+  EXPECT_EQ(CountPixels(canvas, kWhite), 32u);
+  EXPECT_EQ(CountPixels(canvas, kRed), 32u);
+  EXPECT_NE(canvas.At(0, 0), canvas.At(1, 0));
+  EXPECT_TRUE(device.FillRect({0, 0, 7, 7}));
+  EXPECT_EQ(device.state()->brushes.count, 1u);
+
+  for (uint8_t c = 1; c <= kBrushCacheSize; ++c) {
+    const DescribedFill solid = SolidFill(RgbRecord(c, c, c));
+    device.fill = &solid;
+    EXPECT_TRUE(device.FillRect({0, 0, 0, 0}));
+  }
+  EXPECT_EQ(GetObjectType(gCheckerboard), OBJ_BITMAP);
+  (void)device.DetachDC();
+  SetImageBrushReader(nullptr);
+  DeleteObject(gCheckerboard);
+}
+
+TEST_F(GdiDeviceTest, RegionsFillUnderTheDevicesClip) {
+  Canvas canvas(10, 10);
+  CGdiDevice device;
+  ASSERT_TRUE(device.AttachDC(canvas.dc()));
+  HRGN clip = CreateRectRgn(0, 0, 5, 10);
+  device.LendClipRegion(clip);
+  EXPECT_EQ(device.GetClipBox(), (LongRect{0, 0, 5, 10}));
+  HRGN region = CreateRectRgn(2, 2, 8, 8);
+  EXPECT_TRUE(device.FillRegion(kRedColor, region));
+  EXPECT_EQ(CountPixels(canvas, kRed), 18u);
+  EXPECT_EQ(canvas.At(4, 7), kRed);
+  EXPECT_EQ(canvas.At(5, 5), kWhite);
+  device.LendClipRegion(nullptr);
+  DeleteObject(region);
+  DeleteObject(clip);
+
+  CallLog log;
+  HDC metafile = CreateLoggingDC(log);
+  CGdiDevice recorder;
+  ASSERT_TRUE(recorder.AttachDC(metafile));
+  EXPECT_EQ(recorder.GetClipBox(), (LongRect{-2147483647, -2147483647, 2147483647, 2147483647}));
+  (void)recorder.DetachDC();
+  DeleteDC(metafile);
+}
+
+// What the window still had to paint moves with the scroll and joins what the scroll uncovers.
+TEST_F(GdiDeviceTest, ScrollingCarriesTheWindowsUpdateRectangle) {
+  const RECT place{0, 0, 40, 40};
+  HWND window = CreateWindow(nullptr, &place, 0, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ValidateRect(window, nullptr);
+  const RECT pending{0, 0, 5, 5};
+  InvalidateRect(window, &pending, false);
+  HDC dc = GetDC(window);
+  {
+    CGdiDevice device;
+    ASSERT_TRUE(device.AttachDC(dc));
+    RECT update{};
+    EXPECT_TRUE(device.ScrollDC(window, {10, 0}, {0, 0, 40, 40}, {0, 0, 40, 40}, nullptr, update));
+    EXPECT_EQ(LongRectFromRect(update), (LongRect{0, 0, 15, 40}));
+    (void)device.DetachDC();
+  }
+  ReleaseDC(window, dc);
+  DestroyWindow(window);
 }
 
 TEST_F(GdiDeviceTest, PixelsAreSetAndReadBack) {

@@ -52,6 +52,16 @@ RasterImagePtr Fail(int16_t error) {
   return nullptr;
 }
 
+// The buffers of the resident rows, one block in which each row is contiguous.
+[[nodiscard]] bool AllocRowChunk(RasterImage& image, int64_t rows) {
+  try {
+    image.rowStorage.assign(static_cast<size_t>(rows * image.rowBytes), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 // Puts the row buffers on the free stack so that pops hand them out in ascending order.
 void CarveRowBuffers(RasterImage& image, int64_t residentRows) {
   image.freeStack.reserve(static_cast<size_t>(image.height));
@@ -160,11 +170,7 @@ RasterImagePtr CreateRasterImage(int16_t type, int32_t width, int32_t height, in
   }
   image->lruLinks[height] = {height, height};
   if (type == RIT_PALETTE) image->palette = CreateDefaultRasterPalette();
-  try {
-    image->rowStorage.assign(static_cast<size_t>(residentRows * rowBytes), 0);
-  } catch (const std::bad_alloc&) {
-    return Fail(RASTER_NO_ROW_MEMORY);
-  }
+  if (!AllocRowChunk(*image, residentRows)) return Fail(RASTER_NO_ROW_MEMORY);
   CarveRowBuffers(*image, residentRows);
   if (residentRows < height && !CreateTempFile(*image)) return nullptr;
   if (!library.current) library.current = image.get();

@@ -158,10 +158,11 @@ void CopyRasterRowTo(RasterImage* source, RasterImage* destination, int32_t sour
   if (IsOnFile(*source, sourceRow)) {
     const uint64_t from = source->fileOffsets[sourceRow] & kOffsetMask;
     if (IsOnFile(*destination, destinationRow)) {
-      uint8_t* scratch = destination->scratchRow.data();
-      if (!ReadRowFile(source->tempFile, from, scratch, bytes))
+      // Not through the scratch row, which must keep its fill bytes for rows outside.
+      std::vector<uint8_t> passing(bytes);
+      if (!ReadRowFile(source->tempFile, from, passing.data(), bytes))
         return SetRasterError(RASTER_READ_FAILED);
-      if (!WriteRowFile(destination->tempFile, target & kOffsetMask, scratch, bytes))
+      if (!WriteRowFile(destination->tempFile, target & kOffsetMask, passing.data(), bytes))
         return SetRasterError(RASTER_WRITE_FAILED);
       target &= kOffsetMask;
       return;
@@ -173,6 +174,12 @@ void CopyRasterRowTo(RasterImage* source, RasterImage* destination, int32_t sour
   }
   const uint8_t* from = source->rowPointers[sourceRow];
   if (!from && !(from = GetRasterRow(source, 0, sourceRow, false))) return;
+  // Fetching a row of the same image could page the source row out.
+  std::vector<uint8_t> copy;
+  if (source == destination) {
+    copy.assign(from, from + bytes);
+    from = copy.data();
+  }
   if (IsOnFile(*destination, destinationRow)) {
     if (!WriteRowFile(destination->tempFile, target & kOffsetMask, from, bytes))
       return SetRasterError(RASTER_WRITE_FAILED);

@@ -2,6 +2,9 @@
 // layer's calls. Parameters are stored last argument first.
 #include "platform/metafile/record_player.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "crvrendr/fonts.h"

@@ -134,12 +134,12 @@ bool CBitmapFill::SetBackColor(const ColorRecord& color) {
 uint32_t CBitmapFill::StreamSize() const { return 8 + (image ? image->StreamSize() : 2); }
 
 bool CBitmapFill::Read(ByteStream& stream) {
-  uint16_t word = 0, storedScale = 0;
-  if (!CFill::Read(stream) || !stream.ReadFields(word, storedScale)) return false;
+  uint16_t word = 0;
+  if (!CFill::Read(stream) || !stream.ReadFields(word) || !stream.ReadFields(scale)) return false;
   image = MakeFillImage();
   if (!image || !image->Read(stream)) return false;
+  // The flags change only when the whole record was read.
   flags = BitmapFlagsFromWord(word);
-  scale = storedScale;
   return true;
 }
 

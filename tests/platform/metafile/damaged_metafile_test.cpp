@@ -90,7 +90,8 @@ TEST(DamagedMetafile, RecordsThatClaimMoreThanTheyHoldPlayNothing) {
   DeleteMetaFile(metafile);
 }
 
-// A picture cannot pop the states that its player saved, nor paint outside the clip it is given;
+// A picture cannot pop the states that its player saved, nor leave its own above them, nor paint
+// outside the clip it is given;
 // afterwards the context has its own clip again.
 TEST(DamagedMetafile, APictureStaysWithinTheStateAndClipOfItsContext) {
   const HDC recording = CreateMetaFile(nullptr);
@@ -100,6 +101,8 @@ TEST(DamagedMetafile, APictureStaysWithinTheStateAndClipOfItsContext) {
   SelectClipRgn(recording, nullptr);
   SelectObject(recording, GetStockObject(BLACK_BRUSH));
   PatBlt(recording, 0, 0, 40, 40, PATCOPY);
+  SaveDC(recording);
+  SaveDC(recording);
   const HMETAFILE metafile = CloseMetaFile(recording);
   Canvas canvas(40, 40);
   const HDC dc = canvas.dc();
@@ -113,7 +116,7 @@ TEST(DamagedMetafile, APictureStaysWithinTheStateAndClipOfItsContext) {
   GetClipBox(dc, &box);
   EXPECT_EQ(box.left, 10);
   EXPECT_EQ(box.right, 20);
-  EXPECT_TRUE(RestoreDC(dc, 1)) << "the saved state is still there";
+  EXPECT_TRUE(RestoreDC(dc, -1)) << "the saved state is still there, and last";
   EXPECT_EQ(GetMapMode(dc), MM_TEXT);
   DeleteMetaFile(metafile);
 }

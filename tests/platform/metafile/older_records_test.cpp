@@ -3,8 +3,11 @@
 // changes. Each plays as the calls it stands for.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "crvrendr/fonts.h"
 #include "crvrendr/gdi.h"
 #include "support/platform/canvas.h"
 #include "support/platform/metafile_scene.h"
@@ -109,6 +112,73 @@ TEST(OlderRecords, FloodFillsStopAtTheirBorderOrColour) {
   EXPECT_EQ(canvas.Picture({{0xFF0000, 'r'}, {0x00FF00, 'g'}}),
             Rows({"gggggggggggg", "g######ggggg", "g#rrrr#ggggg", "g#rrrr#ggggg", "g#rrrr#ggggg",
                   "g#rrrr#ggggg", "g######ggggg", "gggggggggggg"}));
+}
+
+// TEXTOUT, which this layer records as EXTTEXTOUT, holds its count, the string padded to a word,
+// then y and x.
+TEST(OlderRecords, TextOutDrawsItsStringAtItsPoint) {
+  Canvas played(60, 24);
+  Play(played, {{META_TEXTOUT, 3, 0x6241, 0x0063, 4, 6}}, 0);  // "Abc" at (6, 4)
+  Canvas direct(60, 24);
+  TextOut(direct.dc(), 6, 4, "Abc", 3);
+  EXPECT_EQ(played.Picture(), direct.Picture());
+  EXPECT_NE(direct.Picture(), Canvas(60, 24).Picture()) << "the text shows";
+}
+
+// Bytes as the little-endian words of a record, the last one padded.
+std::vector<uint16_t> AsWords(const std::vector<uint8_t>& bytes) {
+  std::vector<uint16_t> words((bytes.size() + 1) / 2);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    words[i / 2] |= static_cast<uint16_t>(bytes[i] << (i % 2 ? 8 : 0));
+  return words;
+}
+
+std::vector<uint8_t> InfoHeader(int bits, uint32_t compression, uint32_t imageBytes) {
+  std::vector<uint8_t> out(40);
+  const BITMAPINFOHEADER header{40, 4, 2, 1, static_cast<uint16_t>(bits), compression, imageBytes,
+                                0,  0, 2, 0};
+  std::memcpy(out.data(), &header, 40);
+  return out;
+}
+
+// A DIB of a core header, or of rows in runs of BI_RLE8, shows as the same picture plainly stored:
+// black and red, 4 by 2, stretched 10 times.
+TEST(OlderRecords, CoreHeadersAndRunsShowAsTheirPlainForm) {
+  std::vector<uint8_t> plain = InfoHeader(8, BI_RGB, 8);
+  plain.insert(plain.end(), {0, 0, 0, 0, 0, 0, 255, 0, 1, 1, 0, 0, 0, 1, 1, 0});
+  std::vector<uint8_t> runs = InfoHeader(8, 1, 16);
+  runs.insert(runs.end(), {0, 0, 0, 0, 0, 0, 255, 0,                              // colours
+                           2, 1, 2, 0, 0, 0, 1,   0, 2, 1, 1, 0, 0, 0, 0, 1});    // runs
+  const std::vector<uint8_t> core = {12,   0, 0, 0, 4,    0,   2, 0, 1, 0, 1, 0,  // header
+                                     0,    0, 0, 0, 0,    255,                    // black, red
+                                     0xC0, 0, 0, 0, 0x60, 0,   0, 0};
+  std::vector<std::string> pictures;
+  for (const auto& dib : {plain, runs, core}) {
+    std::vector<uint16_t> record = {
+        META_STRETCHDIB, 0x0020, 0x00CC, DIB_RGB_COLORS, 2, 4, 0, 0, 20, 40, 0, 0};
+    const std::vector<uint16_t> words = AsWords(dib);
+    record.insert(record.end(), words.begin(), words.end());
+    Canvas canvas(40, 20);
+    Play(canvas, {record}, 0);
+    pictures.push_back(canvas.Picture({{0xFF0000, 'r'}}));
+  }
+  EXPECT_EQ(pictures[0].substr(0, 41), "##########rrrrrrrrrrrrrrrrrrrr##########\n");
+  EXPECT_EQ(pictures[1], pictures[0]);
+  EXPECT_EQ(pictures[2], pictures[0]);
+}
+
+// SETPALENTRIES changes the palette selected in the context, so that its indices show new colours.
+TEST(OlderRecords, PaletteEntriesChangeTheSelectedPalette) {
+  Canvas canvas(8, 4);
+  Play(canvas,
+       {{META_CREATEPALETTE, 0x300, 2, 0x0000, 0x0000, 0x00FF, 0x0000},  // black, red
+        {META_SELECTPALETTE, 0},
+        {META_SETPALENTRIES, 1, 1, 0x0000, 0x00FF},               // entry 1 becomes blue
+        {META_CREATEBRUSHINDIRECT, BS_SOLID, 0x0001, 0x0100, 0},  // PALETTEINDEX(1)
+        {META_SELECTOBJECT, 1},
+        {META_PATBLT, 0x0021, 0x00F0, 4, 8, 0, 0}},
+       2);
+  EXPECT_EQ(canvas.At(3, 2), 0x0000FFu);
 }
 
 }  // namespace

@@ -101,5 +101,30 @@ TEST(MetafileRoundTrip, TheContextsMappingScalesThePicture) {
   DeleteMetaFile(metafile);
 }
 
+// A metafile may set any of the eight mapping modes; each plays as it draws.
+TEST(MetafileRoundTrip, EveryMappingModePlaysAsItDraws) {
+  const auto draw = [](HDC dc, int mode) {
+    SetMapMode(dc, mode);
+    SetWindowExtEx(dc, 300, 200, nullptr);
+    SetViewportExtEx(dc, 150, 150, nullptr);
+    SetWindowOrgEx(dc, -20, 40, nullptr);
+    SelectObject(dc, GetStockObject(GRAY_BRUSH));
+    Rectangle(dc, 10, -10, 200, -90);
+    Ellipse(dc, 10, 10, 90, 70);
+  };
+  for (int mode = MM_TEXT; mode <= MM_ANISOTROPIC; ++mode) {
+    Canvas direct(160, 120);
+    draw(direct.dc(), mode);
+    const HDC recording = CreateMetaFile(nullptr);
+    draw(recording, mode);
+    const HMETAFILE metafile = CloseMetaFile(recording);
+    Canvas played(160, 120);
+    PlayMetaFile(played.dc(), metafile);
+    DeleteMetaFile(metafile);
+    EXPECT_EQ(played.Picture(), direct.Picture()) << "mode " << mode;
+    EXPECT_NE(direct.Picture(), Canvas(160, 120).Picture()) << "mode " << mode;
+  }
+}
+
 }  // namespace
 }  // namespace crv

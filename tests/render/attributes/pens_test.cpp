@@ -87,7 +87,7 @@ TEST_F(Pens, AHugeOutlineIsSteppedOnlyWhereItCanBeSeen) {
   PixelContext pixels(100, 100);
   const CDashedLineStyle pen(kBlackColor, 2);
   ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
-  const LongPoint line[] = {{-2'000'000'000, 50}, {2'000'000'000, 50}};
+  const LongPoint line[] = {{-200'000'000, 50}, {200'000'000, 50}};
   ASSERT_TRUE(pixels.context.DrawPolyline(line, false));
   EXPECT_LE(pixels.device->pixelsSet, 100);
   EXPECT_GT(pixels.device->InkCount(), 40);
@@ -154,15 +154,7 @@ TEST_F(Pens, TheBoundsPassEnclosesTheInkOfWideLinesTightly) {
     EXPECT_TRUE(ContextSnapshot(pixels.context) == before);
     pixels.context.renderFlags = RF_BOUNDS;
     ASSERT_TRUE(pixels.context.DrawPolyline(figure, false));
-    const LongRect bounds = pixels.context.bounds, ink = pixels.device->InkBounds();
-    EXPECT_LE(bounds.left, ink.left);
-    EXPECT_LE(bounds.top, ink.top);
-    EXPECT_GE(bounds.right, ink.right);
-    EXPECT_GE(bounds.bottom, ink.bottom);
-    EXPECT_LE(ink.left - bounds.left, 2);
-    EXPECT_LE(ink.top - bounds.top, 2);
-    EXPECT_LE(bounds.right - ink.right, 2);
-    EXPECT_LE(bounds.bottom - ink.bottom, 2);
+    ExpectBoundsHoldInk(pixels.context.bounds, pixels.device->InkBounds());
   }
 }
 

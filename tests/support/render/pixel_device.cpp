@@ -1,5 +1,7 @@
 #include "support/render/pixel_device.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "paint/default_attributes.h"
@@ -36,6 +38,7 @@ ColorRecord PixelDevice::GetPixel(const LongPoint& p) {
 }
 
 bool PixelDevice::ClipToPath(const CPathList&) {
+  if (!clips) return false;
   ++clipDepth;
   ++clipsSet;
   return true;
@@ -72,6 +75,17 @@ void PixelDevice::Save(const std::string& name) const {
   (void)WritePng(folder + "/" + name + ".png", picture.pixels, picture.width, picture.height);
 }
 
+void ExpectBoundsHoldInk(const LongRect& bounds, const LongRect& ink) {
+  EXPECT_LE(bounds.left, ink.left);
+  EXPECT_LE(bounds.top, ink.top);
+  EXPECT_GE(bounds.right, ink.right);
+  EXPECT_GE(bounds.bottom, ink.bottom);
+  EXPECT_LE(ink.left - bounds.left, 2);
+  EXPECT_LE(ink.top - bounds.top, 2);
+  EXPECT_LE(bounds.right - ink.right, 2);
+  EXPECT_LE(bounds.bottom - ink.bottom, 2);
+}
+
 ScopedRealDefaults::ScopedRealDefaults() : owned_(MakeDefaultAttributeObjects()) {
   SetDefaults({.noLine = owned_.noLine.get(),
                .noLineEnd = owned_.noLineEnd.get(),
@@ -96,9 +110,10 @@ PixelContext::PixelContext(int width, int height, int dpi)
   context.SetDeviceMatrix(kIdentityMatrix);
   context.SetViewMatrix(kIdentityMatrix);
   context.SetDeviceClipRect({0, 0, width - 1, height - 1});
-  (void)context.SetLineStyle(false, nullptr);
+  // Nothing is drawn but what a test selects.
+  (void)context.SetLineStyle(false, Defaults().noLine);
   (void)context.SetLineEnds(false, nullptr);
-  (void)context.SetFill(false, nullptr);
+  (void)context.SetFill(false, Defaults().noFill);
   (void)context.SetEffect(false, nullptr);
 }
 

@@ -19,7 +19,7 @@ class PixelDevice final : public COutputDevice {
   PixelDevice(int width, int height, int dpi = 96);
   void SetPixel(const LongPoint& point, const ColorRecord& color) override;
   ColorRecord GetPixel(const LongPoint& point) override;
-  // Clip paths are accepted and counted, not applied.
+  // Clip paths are accepted (while `clips`) and counted, not applied.
   bool ClipToPath(const CPathList&) override;
   bool ResetClip() override;
 
@@ -35,9 +35,13 @@ class PixelDevice final : public COutputDevice {
   // Pixels set outside the picture.
   int64_t strays = 0;
   int64_t pixelsSet = 0;
+  bool clips = true;
   int clipDepth = 0;
   int clipsSet = 0;
 };
+
+// `bounds` encloses `ink` and lies within 2 pixels of it on every side.
+void ExpectBoundsHoldInk(const LongRect& bounds, const LongRect& ink);
 
 // The engine's concrete default attributes, in force while it lives.
 class ScopedRealDefaults {
@@ -51,7 +55,8 @@ class ScopedRealDefaults {
   OwnedDefaults owned_;
 };
 
-// A context drawing in device pixels onto a PixelDevice (the world unit is the pixel).
+// A context drawing in device pixels onto a PixelDevice (the world unit is the pixel), with no
+// line and no fill selected.
 struct PixelContext {
   PixelContext(int width, int height, int dpi = 96);
   CRenderContext context;

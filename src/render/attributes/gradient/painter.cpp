@@ -12,6 +12,8 @@
 #include "paint/default_attributes.h"
 #include "raster/shape_filling.h"
 #include "render/attributes/gradient/linear.h"
+#include "render/attributes/gradient/radial.h"
+#include "render/attributes/gradient/square.h"
 
 namespace crv {
 
@@ -148,9 +150,26 @@ bool RenderGradient(const GradientSpec& spec, const CElementList& list, CRenderC
           },
           painter, first, masked, shape, context);
     }
+    case GRAD_TYPE2: {
+      CType2GradientPainter painter(context);
+      return RenderMasked(
+          [&](GradientMode mode, CType2GradientPainter& p) {
+            return RenderType2Gradient(spec, subPolygons, rotation, &clipBox, aspectX, aspectY,
+                                       bandWidth, mode, p);
+          },
+          painter, first, masked, shape, context);
+    }
+    case GRAD_RADIAL: {
+      // Never masked: without a clip path it paints through spans.
+      CRadialGradientPainter painter(context);
+      const bool ellipses = (device->caps.shapeCaps & DCAPS_ELLIPSE) != 0;
+      const bool result = RenderRadialGradient(spec, subPolygons, rotation, &clipBox, aspectX,
+                                               aspectY, ellipses, bandWidth, clipped, painter);
+      painter.Destroy();
+      return result;
+    }
     default:
-      // Radial gradients wait for the image kinds of the offscreen strips; unknown types paint
-      // nothing and fail.
+      // An unknown type paints nothing and fails, as stored drawings expect.
       return false;
   }
 }

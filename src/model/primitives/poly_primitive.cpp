@@ -222,7 +222,23 @@ bool CPolyPrimitive::AddToPath(CRenderContext& context, uint32_t) const {
   if (!context.StartPath(closed ? 3 : 2, 0)) return false;
   bool drawn = true;
   for (const PolyRun& run : runs) {
-    drawn = DrawRun(context, run.kind, all.subspan(run.first, run.last - run.first + 1), false);
+    // Spline and curve runs take up to two points before them as context for their first
+    // piece; the end mode then says the start is context only.
+    size_t first = run.first;
+    if (run.kind == RunKind::Spline || run.kind == RunKind::Curve) {
+      const auto isContext = [&](uint8_t t) {
+        return run.kind == RunKind::Spline ? ControlKind(t) == PT_SPLINE : t == PT_CURVE;
+      };
+      while (first > 0 && run.first - first < 2 && isContext(types_[first - 1])) --first;
+    }
+    const auto points = all.subspan(first, run.last - first + 1);
+    const uint16_t ends = first < run.first ? 2 : 0;
+    if (run.kind == RunKind::Spline)
+      drawn = context.DrawSpline(points, false, ends);
+    else if (run.kind == RunKind::Curve)
+      drawn = context.DrawCurve(points, false, 1, ends);
+    else
+      drawn = DrawRun(context, run.kind, points, false);
     if (!drawn) break;
   }
   return context.FinishPath(false) && drawn;

@@ -8,7 +8,9 @@
 #include "model/primitives/ellipse_primitive.h"
 #include "model/primitives/poly_primitive.h"
 #include "model/primitives/regular_polygon_primitive.h"
+#include "render/attributes/plain_fills.h"
 #include "support/model/drawing_builder.h"
+#include "support/render/pixel_device.h"
 
 namespace crv {
 namespace {
@@ -79,6 +81,27 @@ TEST(Primitives, ShapesOfTheOtherClassesAnswerTheirCountsAndPoints) {
   EXPECT_EQ(out[1], (LongPoint{0, -50}));
   EXPECT_TRUE(CCompoundPrimitive(1).IsClosed());
   EXPECT_FALSE(CCompoundPrimitive(0).IsClosed());
+}
+
+TEST(Primitives, APolyOfSeveralRunsDrawsAsOnePathWithinItsBounds) {
+  // A line, a Bézier triple, a curve through three points, back to the start.
+  const LongPoint points[] = {{20, 20},   {100, 20}, {140, 20}, {180, 60}, {180, 100},
+                              {140, 150}, {80, 170}, {40, 120}, {20, 20}};
+  CPolyPrimitive poly(0, points, false);
+  const uint8_t types[] = {0, 0, 0x10, 0x10, 1, 3, 3, 3, 0x80};
+  for (size_t i = 0; i < std::size(types); ++i) poly.SetPointType(i, types[i]);
+  ASSERT_GT(poly.Runs(true).size(), 2u);
+  const ScopedRealDefaults defaults;
+  PixelContext pixels(200, 200);
+  const CSolidFill black(RgbRecord(0, 0, 0));
+  pixels.context.SetFill(false, &black);
+  EXPECT_TRUE(poly.AddToPath(pixels.context, 0));
+  pixels.device->Save("poly-runs.png");
+  EXPECT_GT(pixels.device->InkCount(), 100);
+  const LongRect ink = pixels.device->InkBounds();
+  EXPECT_GE(ink.left, 10);
+  EXPECT_LE(ink.right, 190);
+  EXPECT_EQ(pixels.device->strays, 0);
 }
 
 TEST(Primitives, PercentOfRoundsHalfAwayFromZero) {

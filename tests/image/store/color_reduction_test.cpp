@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <numeric>
+
+#include "support/png_file.h"
+#include "support/test_files.h"
 
 namespace crv {
 namespace {
@@ -111,6 +115,42 @@ TEST(ColorReduction, DiffusionKeepsAFlatGreyOnAverage) {
   ReduceRow(0, 0, 64, flat.data(), indices.data(), 3);
   EXPECT_NE(palette[indices[0]], RgbBytes{});
   EndColorReduction();
+}
+
+// Left the original, right the same reduced to 16 colours by diffusion. Error is lost only where
+// a colour lies outside what the palette's colours can mix, towards the picture's corners.
+TEST(ColorReduction, PictureOfAGradientReducedToSixteenColours) {
+  constexpr int32_t kSize = 128;
+  const auto colorAt = [](int32_t x, int32_t y) {
+    return RgbBytes{uint8_t(x * 2), uint8_t(y * 2), uint8_t(255 - (x + y))};
+  };
+  auto image = RgbImage(kSize, kSize, colorAt);
+  ReducedPalette palette{};
+  ASSERT_EQ(
+      PrepareColorReduction(image.get(), &palette, 16, nullptr, {.errorDiffusion = true}, kSize),
+      16);
+  std::vector<uint32_t> pixels(size_t{2} * kSize * kSize);
+  std::array<int64_t, 3> centreError{};
+  std::vector<uint8_t> indices(kSize);
+  for (int32_t y = 0; y < kSize; ++y) {
+    const uint8_t* row = GetRasterRow(image.get(), 0, y, false);
+    ReduceRow(0, y, kSize, row, indices.data(), 3);
+    for (int32_t x = 0; x < kSize; ++x) {
+      ASSERT_LT(indices[x], 16);
+      const RgbBytes& p = palette[indices[x]];
+      const RgbBytes c = colorAt(x, y);
+      pixels[size_t(y) * 2 * kSize + x] = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+      pixels[size_t(y) * 2 * kSize + kSize + x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+      if (x >= kSize / 4 && x < kSize * 3 / 4 && y >= kSize / 4 && y < kSize * 3 / 4)
+        for (int ch = 0; ch < 3; ++ch) centreError[ch] += p[ch] - c[ch];
+    }
+  }
+  EndColorReduction();
+  std::filesystem::create_directories(BuildPath("test-output"));
+  EXPECT_TRUE(WritePng(BuildPath("test-output/reduced-gradient.png"), pixels, 2 * kSize, kSize));
+  // The centre quarter lies well inside: its mean keeps near the input less the 3.5 levels that
+  // snapping to 5 bits takes off on average.
+  for (const int64_t sum : centreError) EXPECT_LE(std::abs(double(sum) / (kSize * kSize / 4)), 10);
 }
 
 TEST(ColorReduction, KeysStaySortedAndAreFound) {

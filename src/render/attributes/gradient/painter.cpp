@@ -1,0 +1,284 @@
+#include "render/attributes/gradient/painter.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/engine_settings.h"
+#include "base/scope_guard.h"
+#include "crvrendr/gdi.h"
+#include "geometry/point_kernels.h"
+#include "geometry/trig.h"
+#include "geometry/wide_math.h"
+#include "paint/default_attributes.h"
+#include "raster/shape_filling.h"
+#include "render/attributes/gradient/linear.h"
+#include "render/attributes/gradient/radial.h"
+#include "render/attributes/gradient/square.h"
+
+namespace crv {
+
+namespace {
+
+// How RenderGradient limited the bands to the shape.
+enum class Mask { NONE, OFFSCREEN, DESTINATION };
+
+// Raster operations of the XOR mask.
+constexpr uint16_t kRopCopy = R2_COPYPEN;
+constexpr uint16_t kRopXor = R2_XORPEN;
+
+// Tries the shape as the context's clip path: the device's own when it can, the software clip
+// otherwise unless the settings or the device ask for the device's alone.
+bool ClipToShape(const GradientSpec& spec, CElementList& shape, CRenderContext& context) {
+  const int16_t kind = context.device->caps.kind;
+  const bool deviceOnly =
+      Settings().forceXISClipping == 0 &&
+      (kind == DT_RASDISPLAY || (spec.type == GRAD_RADIAL && kind != DT_PLOTTER));
+  const uint16_t mode =
+      kPathPaintInterior | kPathAlwaysSet | (deviceOnly ? kPathDeviceClipOnly : 0);
+  if (!context.StartPath(mode, 1)) return false;
+  (void)context.RenderElements(shape);
+  return context.FinishPath(false);
+}
+
+// Mirrored or enveloped shapes are cut into spans along the nearer axis rather than masked.
+bool ShapeIsDistorted(const CRenderContext& context) {
+  const CTransformStack& stack = context.transforms.stack;
+  if (stack.envelopeEntries != 0) return true;
+  if (stack.entries.empty()) return false;
+  const CMatrix& m = stack.entries.back().matrix;
+  return m.a < 0 || m.d < 0;
+}
+
+AngleTenths ContextRotation(CRenderContext& context) {
+  EnsureFullMatrix(context.transforms);
+  AngleTenths angle = 0;
+  (void)ClassifyTransformStrict(context.transforms.fullMatrix, angle);
+  return angle;
+}
+
+// Both XOR passes with the shape painted black between them: outside the shape the passes
+// cancel, inside only the second remains.
+template <class Painter, class Engine>
+bool RenderMasked(Engine engine, Painter& painter, GradientMode first, bool masked,
+                  CElementList& shape, CRenderContext& target) {
+  if (!engine(first, painter)) return false;
+  if (!masked) return true;
+  target.device->rop2 = kRopCopy;
+  {
+    const ScopedAttributes black(target, {.fill = Defaults().blackFill});
+    (void)target.RenderElements(shape);
+  }
+  target.device->rop2 = kRopXor;
+  const bool result = engine(GradientMode::XOR_SECOND, painter);
+  target.device->rop2 = kRopCopy;
+  return result;
+}
+
+}  // namespace
+
+bool RenderGradient(const GradientSpec& spec, const CElementList& list, CRenderContext& context) {
+  COutputDevice* device = context.device.get();
+  if (!device) return true;
+  CElementList shape;
+  CopyElementList(list, shape);
+
+  const DefaultAttributes& defaults = Defaults();
+  device->lineStyle = defaults.noLine;
+  device->rop2 = kRopCopy;
+  const LongRect clipBox = device->GetClipBox();
+  const int32_t aspectX = device->caps.aspectX ? device->caps.aspectX : 1;
+  const int32_t aspectY = device->caps.aspectY ? device->caps.aspectY : 1;
+
+  const bool metafile = device->caps.kind == DT_METAFILE;
+  const ScopedValue<uint8_t> bandRes(
+      context.gradientBandWidth,
+      metafile ? uint8_t(Settings().wmfGradientRes & 0xFF) : context.gradientBandWidth);
+  const uint8_t bandWidth = context.gradientBandWidth ? context.gradientBandWidth
+                            : spec.bandWidth          ? spec.bandWidth
+                                                      : kDefaultGradientBandWidth;
+
+  const uint16_t savedFlags = context.GetRenderFlags();
+  context.SetRenderFlags(savedFlags | RF_DEVICE_COORDS);
+  const ScopeExit restoreFlags([&] { context.SetRenderFlags(savedFlags); });
+  // Bands are plain filled polygons: no outline, no line ends and not the shape's effect.
+  const ScopedAttributes bandAttributes(
+      context, {.lineStyle = defaults.noLine ? defaults.noLine : defaults.blackPen,
+                .lineEnds = defaults.noLineEnd,
+                .effect = defaults.noEffect});
+
+  bool spans = false;
+  if (spec.type == GRAD_LINEAR) {
+    const int32_t total = int32_t(spec.angle) + ContextRotation(context);
+    spans = total % 900 == 0;
+  }
+  bool clipped = false;
+  Mask mask = Mask::NONE;
+  if (!spans) {
+    clipped = ClipToShape(spec, shape, context);
+    if (!clipped && ShapeIsDistorted(context)) {
+      spans = true;
+    } else if (!clipped && spec.type != GRAD_RADIAL) {
+      // No offscreen context is made here: the passes run on the destination itself.
+      LongRect area;
+      LongRect bounds = kEmptyLongRect;
+      ElementListBounds(bounds, shape);
+      if (!IntersectLongRect(bounds, clipBox, area)) return true;
+      mask = Mask::DESTINATION;
+      device->rop2 = kRopXor;
+    }
+  }
+  const ScopeExit unclip([&] {
+    if (clipped) (void)context.ResetClip();
+  });
+
+  CPolyPolygon polygons;
+  if (!FlattenElementList(false, false, shape) || !ElementListToPolyPolygon(polygons, shape))
+    return false;
+  const AngleTenths rotation = ContextRotation(context);
+  std::span<SubPolygon> subPolygons(polygons.subpolygons);
+  const GradientMode first = spans                ? GradientMode::SPANS
+                             : mask != Mask::NONE ? GradientMode::XOR_FIRST
+                                                  : GradientMode::CLIPPED;
+  const bool masked = mask != Mask::NONE;
+  switch (spec.type) {
+    case GRAD_LINEAR: {
+      CLinearGradientPainter painter(context);
+      return RenderMasked(
+          [&](GradientMode mode, CLinearGradientPainter& p) {
+            return RenderLinearGradient(spec, subPolygons, rotation, &clipBox, aspectX, aspectY,
+                                        bandWidth, mode, p);
+          },
+          painter, first, masked, shape, context);
+    }
+    case GRAD_TYPE2: {
+      CType2GradientPainter painter(context);
+      return RenderMasked(
+          [&](GradientMode mode, CType2GradientPainter& p) {
+            return RenderType2Gradient(spec, subPolygons, rotation, &clipBox, aspectX, aspectY,
+                                       bandWidth, mode, p);
+          },
+          painter, first, masked, shape, context);
+    }
+    case GRAD_RADIAL: {
+      // Never masked: without a clip path it paints through spans.
+      CRadialGradientPainter painter(context);
+      const bool ellipses = (device->caps.shapeCaps & DCAPS_ELLIPSE) != 0;
+      const bool result = RenderRadialGradient(spec, subPolygons, rotation, &clipBox, aspectX,
+                                               aspectY, ellipses, bandWidth, clipped, painter);
+      painter.Destroy();
+      return result;
+    }
+    default:
+      // An unknown type paints nothing and fails, as stored drawings expect.
+      return false;
+  }
+}
+
+bool CBandFill::Render(CRenderContext& context, CElementList& list) const {
+  COutputDevice* device = context.device.get();
+  if (!device) return true;
+  const FillMode mode{.winding = fillRule == kFillRuleWinding, .halfOpen = true};
+  return FillElementListSpans(
+      [device](const LongRect& span) {
+        (void)device->FillRect(span);
+        return true;
+      },
+      mode, list);
+}
+
+bool CBandFill::IsEqual(const CFill& other) const {
+  return CFill::IsEqual(other) && other.GetColor() == color;
+}
+
+bool CBandFill::Read(ByteStream& stream) { return CFill::Read(stream) && ReadColor(stream, color); }
+
+bool CBandFill::Write(ByteStream& stream) const {
+  return CFill::Write(stream) && WriteColor(stream, color);
+}
+
+CGradientPainter::CGradientPainter(CRenderContext& context, uint16_t pieceLimit)
+    : CPolygonFiller(context.fill && context.fill->fillRule == kFillRuleWinding, true),
+      context(context),
+      device(context.device.get()),
+      pieceLimit_(pieceLimit) {}
+
+void CGradientPainter::SelectBandColor(const ColorRecord& color) {
+  band_.reset();
+  bandFill_.color = color;
+  bandFill_.fillRule = kFillRuleAlternate;
+  band_.emplace(context, AttributeOverride{.fill = &bandFill_});
+  if (device) device->fill = &bandFill_;
+}
+
+void CGradientPainter::RestoreBandColor() { band_.reset(); }
+
+bool CGradientPainter::OutputBandPiece(const LongRect& piece) {
+  if (context.scanConverter) {
+    InlineElementList block;
+    InitInlineElementList(block);
+    // The rectangle element's right and bottom lie outside it.
+    block.element() = InitRectElement(GraphicElementKind::Rect,
+                                      {piece.left, piece.top, piece.right + 1, piece.bottom + 1});
+    (void)context.RenderElements(block.list);
+    FreeInlineElementList(block);
+  } else if (device) {
+    (void)device->FillRect(piece);
+  }
+  return CountPiece();
+}
+
+bool CGradientPainter::CountPiece() {
+  if (++pieceCount_ <= pieceLimit_) return true;
+  pieceCount_ = 0;
+  return ContinueDrawing();
+}
+
+bool CGradientPainter::ContinueDrawing() {
+  const AbortProc proc = context.GetAbortProc();
+  return !proc || proc(context);
+}
+
+bool CGradientPainter::DrawBandPolygon(std::span<const LongPoint> points) {
+  InlineElementList block;
+  InitInlineElementList(block);
+  block.element() = InitPointElement(GraphicElementKind::Polyline, points, true, 0, 0);
+  const bool result = context.RenderElements(block.list);
+  FreeInlineElementList(block);
+  return result;
+}
+
+bool CGradientPainter::EmitSpan(int32_t left, int32_t right, int32_t y) {
+  return AddSpan(left, right, y);
+}
+
+int32_t ColumnsToRows(int32_t v, int32_t aspectX, int32_t aspectY) {
+  return aspectX == aspectY ? v : MulDivRound(v, aspectX, aspectY);
+}
+
+int32_t RowsToColumns(int32_t v, int32_t aspectX, int32_t aspectY) {
+  return aspectX == aspectY ? v : MulDivRound(v, aspectY, aspectX);
+}
+
+LongRect SubPolygonBounds(std::span<const SubPolygon> subPolygons) {
+  LongRect bounds = kEmptyLongRect;
+  for (const auto& sub : subPolygons) ExtendRectByPoints(bounds, sub);
+  return bounds;
+}
+
+LongRect TurnedBounds(std::span<const SubPolygon> subPolygons, LongPoint centre, AngleTenths angle,
+                      int32_t aspectX, int32_t aspectY) {
+  LongRect bounds = kEmptyLongRect;
+  for (const auto& sub : subPolygons)
+    for (const LongPoint& p : sub) {
+      const LongPoint q = RotatePointAbout(p, centre, angle, aspectX, aspectY);
+      ExtendRectByPoints(bounds, std::span(&q, 1));
+    }
+  return bounds;
+}
+
+int16_t NormaliseAngle(int32_t angle, int32_t modulus) {
+  const int32_t r = angle % modulus;
+  return int16_t(r < 0 ? r + modulus : r);
+}
+
+}  // namespace crv

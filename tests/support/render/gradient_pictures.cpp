@@ -1,0 +1,64 @@
+#include "support/render/gradient_pictures.h"
+
+#include <cmath>
+#include <random>
+
+#include "crvrendr/gdi.h"
+
+namespace crv {
+
+GradientSurface::GradientSurface(int width, int height, int16_t kind)
+    : width(width), height(height) {
+  pixels.assign(size_t(width) * size_t(height), 0xFFFFFF);
+  caps.kind = kind;
+  caps.widthPixels = int16_t(width);
+  caps.heightPixels = int16_t(height);
+  caps.pixelsPerInchX = caps.pixelsPerInchY = 96;
+  caps.aspectX = caps.aspectY = 36;
+}
+
+void GradientSurface::SetPixel(const LongPoint& p, const ColorRecord& color) {
+  if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) return;
+  const RgbColor rgb = ColorToRGB(color);
+  const uint32_t value = uint32_t(rgb.red) << 16 | uint32_t(rgb.green) << 8 | rgb.blue;
+  uint32_t& pixel = pixels[size_t(p.y) * size_t(width) + size_t(p.x)];
+  pixel = rop2 == R2_XORPEN ? pixel ^ value : value;
+}
+
+void GradientSurface::AddNoise(uint32_t seed) {
+  std::mt19937 random(seed);
+  for (auto& p : pixels) p = random() & 0xFFFFFF;
+}
+
+CElementList GradientSquareShape() {
+  constexpr int l = kGradientShapeLeft, r = kGradientShapeRight;
+  const LongPoint points[] = {{l, l}, {r, l}, {r, r}, {l, r}};
+  CElementList list;
+  (void)AppendElement(InitPointElement(GraphicElementKind::Polyline, points, true, 0, 0), list);
+  return list;
+}
+
+PictureMismatch CompareWithClosedForm(const GradientSurface& surface,
+                                      const std::vector<uint32_t>& background,
+                                      const std::function<double(int x, int y)>& grey,
+                                      double tolerance) {
+  constexpr int l = kGradientShapeLeft, r = kGradientShapeRight;
+  PictureMismatch result;
+  for (int y = 0; y < surface.height; ++y)
+    for (int x = 0; x < surface.width; ++x) {
+      const size_t at = size_t(y) * size_t(surface.width) + size_t(x);
+      const uint32_t pixel = surface.pixels[at];
+      const bool inside = x >= l + 2 && x < r - 2 && y >= l + 2 && y < r - 2;
+      const bool outside = x < l - 2 || x >= r + 2 || y < l - 2 || y >= r + 2;
+      if (inside) {
+        const int red = int(pixel >> 16), green = int(pixel >> 8 & 0xFF), blue = int(pixel & 0xFF);
+        if (std::abs(red - grey(x, y)) > tolerance || red != blue || red != green)
+          ++result.wrongInside;
+      } else if (outside && pixel != background[at]) {
+        ++result.spoiltOutside;
+      }
+    }
+  return result;
+}
+
+}  // namespace crv

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -248,6 +249,30 @@ TEST(RasterImage, RowsLoadFromAFileIntoMemoryAndTheCache) {
   EXPECT_EQ(LoadRasterRowsFromFile(image.get(), file, false, nullptr), -1);  // a short file
   _lclose(file);
   EXPECT_EQ(LoadRasterRowsFromFile(nullptr, file, false, nullptr), -1);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(RasterImage, TemporaryFilesLiveInLongDirectoriesForTheirOwnerAlone) {
+  SmallRasterCache cache;
+  const std::string deep = cache.directory() + "/" + std::string(90, 'd');
+  ASSERT_TRUE(std::filesystem::create_directory(deep));
+  SetRasterCacheOptions(deep.c_str(), 0, 1);
+  auto first = CreateRasterImage(RIT_GRAY, 100, 100, 0);
+  auto second = CreateRasterImage(RIT_GRAY, 100, 100, 0);
+  ASSERT_TRUE(first && second && first->hasTempFile && second->hasTempFile);
+  EXPECT_GT(first->tempFileName.size(), 100u);
+  EXPECT_NE(first->tempFileName, second->tempFileName);
+  const auto permissions = std::filesystem::status(first->tempFileName).permissions();
+  EXPECT_EQ(permissions & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::string name = first->tempFileName;
+  DestroyRasterImage(std::move(first));
+  EXPECT_FALSE(std::filesystem::exists(name));
 }
 
 }  // namespace

@@ -36,12 +36,7 @@ CCachedImage::CCachedImage(CCachedImage& other, bool move) {
     CopyFrom(other);
     return;
   }
-  width_ = other.width_;
-  height_ = other.height_;
-  rasterType_ = other.rasterType_;
-  rowBytes_ = other.rowBytes_;
-  resolution_ = other.resolution_;
-  dataSize_ = other.dataSize_;
+  CopyFields(other);
   raster_ = std::move(other.raster_);
   other.Clear();
 }
@@ -56,6 +51,15 @@ CCachedImage& CCachedImage::operator=(const CCachedImage& other) {
   return *this;
 }
 
+void CCachedImage::CopyFields(const CCachedImage& other) {
+  width_ = other.width_;
+  height_ = other.height_;
+  rasterType_ = other.rasterType_;
+  rowBytes_ = other.rowBytes_;
+  resolution_ = other.resolution_;
+  dataSize_ = other.dataSize_;
+}
+
 void CCachedImage::CopyFrom(const CCachedImage& other) {
   RasterImage* source = other.raster_.get();
   if (!source) return;
@@ -67,12 +71,7 @@ void CCachedImage::CopyFrom(const CCachedImage& other) {
   if (source->type == RIT_PALETTE && source->palette &&
       !SetRasterPalette(copy.get(), source->palette.get()))
     return;
-  width_ = other.width_;
-  height_ = other.height_;
-  rasterType_ = other.rasterType_;
-  rowBytes_ = other.rowBytes_;
-  resolution_ = other.resolution_;
-  dataSize_ = other.dataSize_;
+  CopyFields(other);
   raster_ = std::move(copy);
 }
 

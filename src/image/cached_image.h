@@ -59,6 +59,7 @@ class CCachedImage {
   RasterImage* raster() const { return raster_.get(); }
 
  private:
+  void CopyFields(const CCachedImage& other);
   void CopyFrom(const CCachedImage& other);
   [[nodiscard]] bool ReadBody(ByteStream& stream);
 

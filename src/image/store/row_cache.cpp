@@ -210,6 +210,7 @@ void SwapRasterRows(RasterImage* first, RasterImage* second, int32_t row) {
 RasterImagePtr CopyRasterImage(RasterImage* source, const RasterRect* rectangle) {
   if (!source) return nullptr;
   if (!rectangle) {
+    if (!PackExpandedRasterRow(source)) return nullptr;
     auto copy = CreateRasterImage(source->type, source->width, source->height, source->resolution);
     if (copy)
       for (int32_t row = 0; row < source->height; ++row) CopyRasterRow(source, copy.get(), row);

@@ -242,7 +242,8 @@ void ConvertRasterRow(const uint8_t* source, int16_t sourceType, const RasterPal
 
 RasterImagePtr ConvertRasterImage(RasterImage* image, int16_t newType,
                                   const RasterRowProgress* progress) {
-  if (!image) return nullptr;
+  // A one-bit row held expanded for writing is converted as written.
+  if (!image || !PackExpandedRasterRow(image)) return nullptr;
   auto converted = CreateRasterImage(newType, image->width, image->height, image->resolution);
   if (!converted) return nullptr;
   if (newType == RIT_PALETTE) {

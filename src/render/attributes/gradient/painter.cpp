@@ -27,7 +27,8 @@ constexpr uint16_t kRopCopy = R2_COPYPEN;
 constexpr uint16_t kRopXor = R2_XORPEN;
 
 // Tries the shape as the context's clip path: the device's own when it can, the software clip
-// otherwise unless the settings or the device ask for the device's alone.
+// otherwise, unless the device must clip alone (ForceXISClipping off on a display, or a radial
+// gradient on anything but a plotter).
 bool ClipToShape(const GradientSpec& spec, CElementList& shape, CRenderContext& context) {
   const int16_t kind = context.device->caps.kind;
   const bool deviceOnly =
@@ -231,6 +232,12 @@ bool CGradientPainter::CountPiece() {
   if (++pieceCount_ <= pieceLimit_) return true;
   pieceCount_ = 0;
   return ContinueDrawing();
+}
+
+bool CGradientPainter::FillShapeSpans(std::span<const SubPolygon> subPolygons) {
+  std::vector<std::span<const LongPoint>> figures(subPolygons.begin(), subPolygons.end());
+  const bool filled = FillPolyPolygon(figures);
+  return Flush() && filled;
 }
 
 bool CGradientPainter::ContinueDrawing() {

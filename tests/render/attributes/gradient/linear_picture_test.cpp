@@ -38,6 +38,7 @@ TEST(LinearGradient, BandsFollowTheAxisDistanceInEveryMode) {
     SetDefaults(defaults);
     CRenderContext context;
     auto* surface = new GradientSurface(kGradientPicture, kGradientPicture, c.kind);
+    surface->clipsToPaths = c.kind == DT_RASPRINTER;
     ASSERT_TRUE(context.AttachDevice(surface));
     if (c.noise) surface->AddNoise(7);
     const std::vector<uint32_t> background = surface->pixels;

@@ -38,6 +38,7 @@ TEST(RadialGradient, BandsFollowTheRadiusInEveryMode) {
     const ScopedFakeDefaults fakes;
     CRenderContext context;
     auto* surface = new GradientSurface(kGradientPicture, kGradientPicture, c.kind);
+    surface->clipsToPaths = c.kind == DT_RASPRINTER;
     surface->caps.shapeCaps = c.shapeCaps;
     ASSERT_TRUE(context.AttachDevice(surface));
     if (c.noise) surface->AddNoise(5);

@@ -41,6 +41,7 @@ TEST(SquareGradient, BandsFollowTheLargerAxisDistanceInEveryMode) {
     SetDefaults(defaults);
     CRenderContext context;
     auto* surface = new GradientSurface(kGradientPicture, kGradientPicture, c.kind);
+    surface->clipsToPaths = c.kind == DT_RASPRINTER;
     ASSERT_TRUE(context.AttachDevice(surface));
     if (c.noise) surface->AddNoise(11);
     const std::vector<uint32_t> background = surface->pixels;

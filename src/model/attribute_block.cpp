@@ -56,7 +56,22 @@ bool ReadFontRecord(CRiffStream& stream, FontRecord& font) {
   const auto length = stream.ReadUInt32();
   if (!length) return false;
   if (*length < kFontRecordSize) return stream.SkipBytes(*length);
-  return stream.Read(font.data(), font.size()) && stream.SkipBytes(*length - kFontRecordSize);
+  FontRecord read;
+  if (!stream.ReadFields(read.width, read.height, read.weight, read.escapement, read.charSet,
+                         read.style, read.spare) ||
+      !stream.Read(read.face.data(), read.face.size()) || !stream.ReadFields(read.kind))
+    return false;
+  // A face name that fills its field is cut to keep its terminator.
+  read.face.back() = 0;
+  font = read;
+  return *length == kFontRecordSize || stream.SkipBytes(*length - kFontRecordSize);
+}
+
+bool WriteFontRecord(CRiffStream& stream, const FontRecord& font) {
+  return stream.WriteFields(uint32_t{kItemFont}, static_cast<uint32_t>(kFontRecordSize), font.width,
+                            font.height, font.weight, font.escapement, font.charSet, font.style,
+                            font.spare) &&
+         stream.Write(font.face.data(), font.face.size()) && stream.WriteFields(font.kind);
 }
 
 bool ReadRegistered(CRiffStream& stream, uint16_t accept, AttributeSet& attributes) {
@@ -123,10 +138,7 @@ bool WriteAttributeBlock(CRiffStream& stream, const AttributeSet& attributes) {
        {&attributes.lineStyle, &attributes.lineEnds, &attributes.fill, &attributes.effect}) {
     if (*record && !WriteRecord(stream, **record)) return false;
   }
-  if (attributes.font &&
-      (!stream.WriteFields(uint32_t{kItemFont}, static_cast<uint32_t>(kFontRecordSize)) ||
-       !stream.WriteBytes(*attributes.font)))
-    return false;
+  if (attributes.font && !WriteFontRecord(stream, *attributes.font)) return false;
   return stream.WriteFields(kTagAttributeBlockEnd);
 }
 

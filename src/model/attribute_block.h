@@ -4,11 +4,11 @@
 // and writes back whole whatever the rendering side makes of it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "device/font_record.h"
 #include "model/riff/item_tags.h"
 #include "model/service_registry.h"
 
@@ -22,9 +22,8 @@ constexpr ItemTag kTagRegisteredAttribute = 0x800000C2;
 constexpr ItemTag kTagInnerFill = 0x800000CA;
 constexpr ItemTag kTagInnerFillEnd = 0x800000CB;
 
-// The engine's font record, as stored.
+// The engine's font record, stored as 49 bytes: its fields without the extra byte.
 constexpr size_t kFontRecordSize = 49;
-using FontRecord = std::array<uint8_t, kFontRecordSize>;
 
 // One stored attribute: the item code it came under (192/199 line style, 193 line ends, 194/200
 // fill, 196/201 effect) and its record; or, for a registered class, its service id and the bytes

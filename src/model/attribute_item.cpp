@@ -42,6 +42,14 @@ bool WriteTyped(CRiffStream& stream, uint16_t code, uint16_t expected, const T& 
   return code == expected && WriteHeader(stream, code, size) && writeType(stream, value);
 }
 
+// Fixed records: an item too short for one leaves the destination as it was.
+template <class T, class Reader>
+bool ReadFixed(CRiffStream& stream, uint16_t code, size_t size, T& value, Reader read) {
+  return ReadItemData(stream, code, [&](ByteReader& reader) {
+    return reader.rest().size() < size || read(reader, value);
+  });
+}
+
 bool ReadLongPoint(ByteStream& stream, LongPoint& p) { return stream.ReadFields(p.x, p.y); }
 bool ReadLongRect(ByteStream& stream, LongRect& r) {
   return stream.ReadFields(r.left, r.top, r.right, r.bottom);
@@ -73,11 +81,11 @@ bool ReadAttributeItem(CRiffStream& stream, uint16_t code, std::span<uint8_t> by
 }
 
 bool ReadAttributeItem(CRiffStream& stream, uint16_t code, LongPoint& point) {
-  return ReadTyped(stream, code, kItemPoint, point, ReadLongPoint);
+  return code == kItemPoint && ReadFixed(stream, code, 8, point, ReadLongPoint);
 }
 bool ReadAttributeItem(CRiffStream& stream, uint16_t code, LongRect& rect) {
   return code >= kItemRect && code <= kItemSixteen &&
-         ReadTyped(stream, code, code, rect, ReadLongRect);
+         ReadFixed(stream, code, 16, rect, ReadLongRect);
 }
 bool ReadAttributeItem(CRiffStream& stream, uint16_t code, PointArray& points) {
   return ReadTyped(stream, code, kItemPointArray, points,

@@ -66,6 +66,7 @@ RefPtr<CDrawingObject> MakeBuiltInObject(uint16_t code) {
     case kCodePathShape: return MakeRef<CPathShape>();
     case kCodeClippedShape: return MakeRef<CClippedShape>();
     default:
+      if (code >= ObjectClasses().size()) return nullptr;
       if (ObjectCreator* create = ObjectClasses()[code]) return create();
       return nullptr;
   }

@@ -7,7 +7,7 @@ namespace crv {
 
 bool RawFrame::Read(CRiffStream& stream, CRefObject& self) {
   const auto index = stream.ReadInt32();
-  const auto tag = stream.ReadTag();
+  const auto tag = ReadTagAcrossChunks(stream);
   if (!index || !tag) return false;
   if (*index > 0) stream.AddObject(*index, RefPtr<CRefObject>(&self));
   classTag_ = *tag;
@@ -24,7 +24,7 @@ bool RawFrame::Read(CRiffStream& stream, CRefObject& self) {
     classValue_ = *value;
   }
   for (;;) {
-    const auto next = stream.ReadTag();
+    const auto next = ReadTagAcrossChunks(stream);
     if (!next) return false;
     if (ClosesGroup(classTag_, *next)) {
       classClose_ = *next;

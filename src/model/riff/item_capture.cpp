@@ -45,15 +45,25 @@ bool CaptureItem(CRiffStream& stream, ItemTag tag, std::vector<uint8_t>& bytes) 
       open.pop_back();
     }
     if (open.empty()) return true;
-    const auto next = stream.ReadTag();
+    const auto next = ReadTagAcrossChunks(stream);
     if (!next) return false;
     tag = *next;
   }
 }
 
+std::optional<ItemTag> ReadTagAcrossChunks(CRiffStream& stream) {
+  for (;;) {
+    const auto tag = stream.ReadTag();
+    if (!tag || IsGroupTag(*tag) || !(*tag & kTagContinuation)) return tag;
+    // The record goes on in a later chunk; what lies between belongs to another record.
+    stream.SkipItem(*tag);
+    if (stream.GetStatusClass() >= kStatusClassError) return std::nullopt;
+  }
+}
+
 bool CaptureItemsUntil(CRiffStream& stream, ItemTag closing, std::vector<uint8_t>& bytes) {
   for (;;) {
-    const auto next = stream.ReadTag();
+    const auto next = ReadTagAcrossChunks(stream);
     if (!next) return false;
     if (*next == closing) return true;
     if (!CaptureItem(stream, *next, bytes)) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/riff/item_tags.h"
@@ -11,6 +12,8 @@ namespace crv {
 
 class CRiffStream;
 
+// The next tag, a continuation followed into the chunk where the record goes on.
+[[nodiscard]] std::optional<ItemTag> ReadTagAcrossChunks(CRiffStream& stream);
 // Appends what begins with `tag` (already read) to `bytes`, tag included: a plain item whole, a
 // group with everything nested in it up to its closing tag. False when the stream ends first.
 [[nodiscard]] bool CaptureItem(CRiffStream& stream, ItemTag tag, std::vector<uint8_t>& bytes);

@@ -1,9 +1,11 @@
 // The records that carry pictures: DIBs drawn as they are, device bitmaps blitted through a
 // memory context, and blits without a source, which are pattern blits.
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gdi/bitmaps/bitmap_bits.h"
 #include "platform/gdi/bitmaps/dib_format.h"
+#include "platform/metafile/older_dibs.h"
 #include "platform/metafile/record_player.h"
 
 namespace crv::platform {
@@ -112,6 +114,8 @@ bool PlayPatBlt(HDC dc, const RecordView& record) {
 }  // namespace
 
 std::optional<RecordDib> ReadRecordDib(std::span<const uint8_t> bytes, int colorUse, int32_t rows) {
+  const auto plain = PlainDib(bytes, colorUse);
+  if (plain) bytes = *plain;
   BITMAPINFOHEADER header;
   if (bytes.size() < sizeof header) return std::nullopt;
   std::memcpy(&header, bytes.data(), sizeof header);

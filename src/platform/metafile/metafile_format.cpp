@@ -10,6 +10,7 @@ namespace {
 constexpr uint16_t kRegionObjectType = 6;
 constexpr size_t kRegionFixedBytes = 22;
 constexpr size_t kScanFixedBytes = 8;
+constexpr size_t kMaxStoredRegionBytes = 0xFFFF;
 
 uint16_t Saturated16(int32_t value) {
   return static_cast<uint16_t>(static_cast<int16_t>(std::clamp<int32_t>(
@@ -144,7 +145,7 @@ std::optional<std::vector<uint8_t>> StoredRegion(const PixelRegion& region) {
     if (scans.size() > 0xFFFF) return std::nullopt;
   }
   const size_t size = kRegionFixedBytes + scans.size();
-  if (size > 0xFFFF) return std::nullopt;
+  if (size > kMaxStoredRegionBytes) return std::nullopt;
   const PixelRect bounds = region.Bounds();
   std::vector<uint8_t> out;
   PutWord(out, 0);  // nextInChain
@@ -160,9 +161,11 @@ std::optional<std::vector<uint8_t>> StoredRegion(const PixelRegion& region) {
 }
 
 std::optional<PixelRegion> ReadStoredRegion(std::span<const uint8_t> bytes) {
+  // A region's size is a 16-bit count of its bytes; anything after that is not the region's.
+  bytes = bytes.first(std::min<size_t>(bytes.size(), kMaxStoredRegionBytes));
   if (bytes.size() < kRegionFixedBytes) return std::nullopt;
   const uint16_t scanCount = WordAt(bytes, 10);
-  PixelRegion region;
+  std::vector<PixelRegion> parts;
   size_t offset = kRegionFixedBytes;
   for (uint16_t scan = 0; scan < scanCount; ++scan) {
     if (bytes.size() - offset < kScanFixedBytes) return std::nullopt;
@@ -175,11 +178,14 @@ std::optional<PixelRegion> ReadStoredRegion(std::span<const uint8_t> bytes) {
       const size_t at = offset + 6 + pair * 4;
       const PixelRect rect{static_cast<int16_t>(WordAt(bytes, at)), top,
                            static_cast<int16_t>(WordAt(bytes, at + 2)), bottom};
-      if (!rect.IsEmpty()) region.Unite(PixelRegion(rect));
+      if (!rect.IsEmpty()) parts.emplace_back(rect);
     }
     offset += kScanFixedBytes + size_t{edges} * 2;
   }
-  return region;
+  // United in pairs, so that many rectangles cost n log n and not n squared.
+  for (size_t step = 1; step < parts.size(); step *= 2)
+    for (size_t i = 0; i + step < parts.size(); i += 2 * step) parts[i].Unite(parts[i + step]);
+  return parts.empty() ? PixelRegion() : std::move(parts.front());
 }
 
 }  // namespace crv::platform

@@ -133,19 +133,30 @@ bool MetafileRecorder::RecordCreation(const GdiObject& object) {
 }
 
 std::optional<uint16_t> MetafileRecorder::TakeSlot(std::shared_ptr<GdiObject> object) {
-  auto empty = std::find(slots_.begin(), slots_.end(), nullptr);
-  if (empty == slots_.end()) {
-    if (slots_.size() >= 0xFFFF) return std::nullopt;
-    empty = slots_.insert(slots_.end(), nullptr);
-  }
+  if (emptySlots_.empty() && slots_.size() >= 0xFFFF) return std::nullopt;
   if (!RecordCreation(*object)) return std::nullopt;
-  *empty = std::move(object);
-  return static_cast<uint16_t>(empty - slots_.begin());
+  uint16_t slot = 0;
+  if (emptySlots_.empty()) {
+    slot = static_cast<uint16_t>(slots_.size());
+    slots_.push_back(nullptr);
+  } else {
+    slot = *emptySlots_.begin();
+    emptySlots_.erase(emptySlots_.begin());
+  }
+  slotOf_[object.get()] = slot;
+  slots_[slot] = std::move(object);
+  return slot;
+}
+
+void MetafileRecorder::FreeSlot(uint16_t slot) {
+  slotOf_.erase(slots_[slot].get());
+  slots_[slot] = nullptr;
+  emptySlots_.insert(slot);
 }
 
 std::optional<uint16_t> MetafileRecorder::SlotFor(const std::shared_ptr<GdiObject>& object) {
-  const auto found = std::find(slots_.begin(), slots_.end(), object);
-  if (found != slots_.end()) return static_cast<uint16_t>(found - slots_.begin());
+  const auto found = slotOf_.find(object.get());
+  if (found != slotOf_.end()) return found->second;
   return TakeSlot(object);
 }
 
@@ -167,7 +178,7 @@ bool MetafileRecorder::RecordSelectClip(const PixelRegion* region) {
   if (!slot) return false;
   const uint16_t words[] = {*slot};
   const bool recorded = Record(META_SELECTCLIPREGION, words) && Record(META_DELETEOBJECT, words);
-  slots_[*slot] = nullptr;
+  FreeSlot(*slot);
   return recorded;
 }
 
@@ -197,19 +208,18 @@ bool MetafileRecorder::RecordWithObjects(uint16_t function,
   for (const uint16_t slot : passing) {
     const uint16_t word[] = {slot};
     recorded = Record(META_DELETEOBJECT, word) && recorded;
-    slots_[slot] = nullptr;
+    FreeSlot(slot);
   }
   return recorded;
 }
 
 void MetafileRecorder::ObjectDeleted(const GdiObject& object) {
-  const auto found = std::find_if(slots_.begin(), slots_.end(),
-                                  [&](const auto& slot) { return slot.get() == &object; });
-  if (found == slots_.end()) return;
-  const uint16_t words[] = {static_cast<uint16_t>(found - slots_.begin())};
+  const auto found = slotOf_.find(&object);
+  if (found == slotOf_.end()) return;
+  const uint16_t words[] = {found->second};
   // A metafile that cannot take the record still lets the program delete its object.
   (void)Record(META_DELETEOBJECT, words);
-  *found = nullptr;
+  FreeSlot(found->second);
 }
 
 std::optional<std::vector<uint8_t>> MetafileRecorder::Finish() {
@@ -222,6 +232,8 @@ std::optional<std::vector<uint8_t>> MetafileRecorder::Finish() {
   header.maxRecordWords = std::max<uint32_t>(maxRecordWords_, kRecordHeadWords);
   WriteHeader(header, std::span<uint8_t, kHeaderBytes>(bytes_.data(), kHeaderBytes));
   slots_.clear();
+  slotOf_.clear();
+  emptySlots_.clear();
   if (file_ != HFILE_ERROR) {
     const bool written = _lwrite(file_, bytes_.data(), static_cast<uint32_t>(bytes_.size())) ==
                          static_cast<int32_t>(bytes_.size());

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "crvrendr/system.h"
@@ -40,14 +42,18 @@ class MetafileRecorder final : public DcRecorder {
   // The slot of `object`, its creation recorded first when the table lacks it.
   std::optional<uint16_t> SlotFor(const std::shared_ptr<GdiObject>& object);
   std::optional<uint16_t> TakeSlot(std::shared_ptr<GdiObject> object);
+  void FreeSlot(uint16_t slot);
   bool RecordCreation(const GdiObject& object);
   bool RecordBytes(uint16_t function, std::span<const uint8_t> parameters);
 
   MetafileType type_;
   HFILE file_;
   std::vector<uint8_t> bytes_;
-  // The object in each slot of the table, null for an empty one.
+  // The object in each slot of the table, null for an empty one; the slot of each object and the
+  // empty slots, so that selecting costs the same however many objects the table holds.
   std::vector<std::shared_ptr<GdiObject>> slots_;
+  std::unordered_map<const GdiObject*, uint16_t> slotOf_;
+  std::set<uint16_t> emptySlots_;
   uint32_t maxRecordWords_ = 0;
 };
 

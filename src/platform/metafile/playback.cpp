@@ -1,7 +1,7 @@
 // Playing and enumerating whole metafiles. A playback owns the object table of the metafile,
 // deletes what is left in it at the end, and keeps the context it plays on sound: the picture
-// cannot restore states saved before it began, nor widen the clip it was given, and the context
-// gets its own pen, brush, font, palette and clip back afterwards.
+// cannot restore states saved before it began, nor leave states of its own on the stack, nor widen
+// the clip it was given, and the context gets its own pen, brush, font, palette and clip back.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -46,6 +46,8 @@ class Playback final : public PlaybackLimits {
   ~Playback() override {
     Playbacks().erase(Table());
     if (context_ && startState_ && FindDc(dc_) == context_) {
+      // States the picture saved and left behind would stand between the program and its own.
+      if (context_->saved.size() > startDepth_) context_->saved.resize(startDepth_);
       DcState& state = context_->state;
       state.pen = startState_->pen;
       state.brush = startState_->brush;
@@ -95,13 +97,15 @@ class Playback final : public PlaybackLimits {
   std::optional<DcState> startState_;
 };
 
-// A record copied where its 32-bit size is aligned, as callbacks read it through METARECORD.
+// Records copied where their 32-bit size is aligned, as callbacks read them through METARECORD.
+// One buffer serves the whole enumeration.
 class AlignedRecord {
  public:
-  explicit AlignedRecord(std::span<const uint8_t> bytes) : words_(bytes.size() / 4 + 1) {
+  const METARECORD* Copy(std::span<const uint8_t> bytes) {
+    words_.resize(bytes.size() / 4 + 1);
     std::memcpy(words_.data(), bytes.data(), bytes.size());
+    return reinterpret_cast<const METARECORD*>(words_.data());
   }
-  const METARECORD* Record() const { return reinterpret_cast<const METARECORD*>(words_.data()); }
 
  private:
   std::vector<uint32_t> words_;
@@ -139,9 +143,10 @@ bool PlayMetaFile(HDC dc, HMETAFILE metafile) {
 bool EnumMetaFile(HDC dc, HMETAFILE metafile, MFENUMPROC proc, void* data) {
   if (!proc) return false;
   return OrFailure([&] {
+    AlignedRecord aligned;
     return ForEachRecord(dc, metafile, [&](Playback& playback, std::span<const uint8_t> record) {
-      const AlignedRecord aligned(record);
-      return proc(playback.Dc(), playback.Table(), aligned.Record(), playback.ObjectCount(), data);
+      return proc(playback.Dc(), playback.Table(), aligned.Copy(record), playback.ObjectCount(),
+                  data);
     });
   });
 }

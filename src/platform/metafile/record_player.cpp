@@ -2,6 +2,9 @@
 // layer's calls. Parameters are stored last argument first.
 #include "platform/metafile/record_player.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "crvrendr/fonts.h"
@@ -296,6 +299,7 @@ bool PlayRecord(HDC dc, std::span<HGDIOBJ> objects, const RecordView& record,
                 PlaybackLimits* limits) {
   const uint16_t function = record.Function();
   if (IsObjectRecord(function)) return PlayObjectRecord(dc, objects, record);
+  if (IsFloodFillRecord(function)) return PlayFloodFill(dc, record);
   switch (function) {
     case META_SETBKMODE:
     case META_SETMAPMODE:

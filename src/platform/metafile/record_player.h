@@ -31,6 +31,9 @@ bool PlayRecord(HDC dc, std::span<HGDIOBJ> objects, const RecordView& record,
 // The records that create objects, which fill the first empty slot of the table.
 bool IsObjectRecord(uint16_t function);
 bool PlayObjectRecord(HDC dc, std::span<HGDIOBJ> objects, const RecordView& record);
+// FLOODFILL and EXTFLOODFILL.
+bool IsFloodFillRecord(uint16_t function);
+bool PlayFloodFill(HDC dc, const RecordView& record);
 // Blits and DIBs.
 bool PlayBitmapRecord(HDC dc, const RecordView& record);
 

@@ -68,6 +68,18 @@ std::span<const LongPoint> EdgeData::SubPolygon(size_t i) const {
                                    subPolygonStarts[i + 1] - subPolygonStarts[i]);
 }
 
+std::vector<bool> PassThroughMarks(const EdgeData& edges, ScanAxis axis) {
+  if (edges.kind != EdgeKind::Polygon) return {};
+  const std::vector<bool>& stored = edges.PassThrough(axis);
+  if (stored.size() == edges.points.size()) return stored;
+  std::vector<bool> marks(edges.points.size());
+  for (size_t i = 0; i < edges.subPolygonCount(); ++i) {
+    const size_t first = edges.subPolygonStarts.empty() ? 0 : edges.subPolygonStarts[i];
+    MarkPassThrough(edges.SubPolygon(i), axis, marks, first);
+  }
+  return marks;
+}
+
 ScanAxis RequestScanAxis(const LongRect& bounds, bool allowVerticalScans) {
   const int64_t width = int64_t{bounds.right} - bounds.left;
   const int64_t height = int64_t{bounds.bottom} - bounds.top;

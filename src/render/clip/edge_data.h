@@ -53,6 +53,10 @@ struct EdgeData {
   }
 };
 
+// The pass-through marks of a polygon along `axis`: the stored ones, or made afresh when the
+// data was prepared along the other axis only.
+std::vector<bool> PassThroughMarks(const EdgeData& edges, ScanAxis axis);
+
 // The axis a whole request is scanned along: columns only when vertical scans are allowed and the
 // bounds are taller than wide.
 ScanAxis RequestScanAxis(const LongRect& bounds, bool allowVerticalScans);

@@ -48,12 +48,17 @@ int32_t CRegionStore::RegisterRegion(std::span<const std::span<const LongPoint>>
                       .winding = winding});
 }
 
+std::optional<uint16_t> CRegionStore::AllocObjectSlot() const {
+  if (objects_.size() >= kMaxObjects) return std::nullopt;
+  return static_cast<uint16_t>(objects_.size());
+}
+
 int32_t CRegionStore::StoreObject(RegionObject object) {
-  if (objects_.size() >= kMaxObjects) return -1;
-  const auto number = static_cast<uint16_t>(objects_.size());
+  const std::optional<uint16_t> number = AllocObjectSlot();
+  if (!number) return -1;
   objects_.push_back(std::move(object));
-  InsertObject(number);
-  return number;
+  InsertObject(*number);
+  return *number;
 }
 
 void CRegionStore::InsertObject(uint16_t number) {
@@ -68,7 +73,7 @@ void CRegionStore::InsertObject(uint16_t number) {
 namespace {
 
 // The hatch lines of a hatched polygon over `bounds`, kept with the request; null for none.
-std::optional<const EdgeData*> HatchFor(ScanRequest& request, HatchType hatch,
+std::optional<const EdgeData*> HatchFor(PreparedRequest& request, HatchType hatch,
                                         const LongRect& bounds, const HatchSteps& steps) {
   if (hatch == HatchType::None) return nullptr;
   std::optional<EdgeData> lines = BuildHatchEdges(bounds, hatch, steps, 0);
@@ -79,11 +84,11 @@ std::optional<const EdgeData*> HatchFor(ScanRequest& request, HatchType hatch,
 
 }  // namespace
 
-std::optional<ScanRequest> PrepareRequest(const CRegionStore& store,
-                                          std::span<const ClipNode> clipNodes, int16_t clipRoot,
-                                          const RequestShape& shape,
-                                          const RequestSettings& settings) {
-  ScanRequest request{.shape = shape};
+std::optional<PreparedRequest> PrepareRequest(const CRegionStore& store,
+                                              std::span<const ClipNode> clipNodes, int16_t clipRoot,
+                                              const RequestShape& shape,
+                                              const RequestSettings& settings) {
+  PreparedRequest request{.shape = shape};
   request.axis = RequestScanAxis(shape.bounds, settings.allowVerticalScans);
   std::optional<EdgeData> edges;
   if (shape.polyline) {
@@ -132,14 +137,14 @@ std::optional<ScanRequest> PrepareRequest(const CRegionStore& store,
         entry.hatchSegments = *hatch;
       }
     }
-    if (request.entries.size() >= ScanRequest::kMaxEntries) return std::nullopt;
+    if (request.entries.size() >= PreparedRequest::kMaxEntries) return std::nullopt;
     request.objectMap[number] = static_cast<int16_t>(request.entries.size());
     request.entries.push_back(entry);
   }
   return request;
 }
 
-bool FinishRequest(CRegionStore& store, ScanRequest request, FinishCode code) {
+bool FinishRequest(CRegionStore& store, PreparedRequest request, FinishCode code) {
   if (code != FinishCode::StoreOccluder) return true;
   const RequestShape& shape = request.shape;
   RegionObject occluder{

@@ -34,6 +34,9 @@ struct ClipNode {
   uint16_t right = 0;
 };
 
+// The clip tree's nodes; a node's operands are always made before it.
+using ClipNodeTable = std::vector<ClipNode>;
+
 inline constexpr int16_t kNoClipRoot = -1;
 
 // Whether a leaf below `root` (or an operand of a node below it) names `objectNumber`.
@@ -67,6 +70,8 @@ class CRegionStore {
   const std::vector<uint16_t>& sorted() const { return sorted_; }
 
  private:
+  // The number the next object takes, or nothing when the store is full.
+  std::optional<uint16_t> AllocObjectSlot() const;
   void InsertObject(uint16_t number);
 
   std::vector<RegionObject> objects_;
@@ -98,7 +103,7 @@ struct RequestShape {
 };
 
 // The tables of one request, from `PrepareRequest` to `FinishRequest`.
-struct ScanRequest {
+struct PreparedRequest {
   // Entries one request may gather.
   static constexpr size_t kMaxEntries = 4050;
 
@@ -122,16 +127,16 @@ struct RequestSettings {
 };
 
 // Nothing when an outline is too large or the request gathers more than `kMaxEntries`.
-std::optional<ScanRequest> PrepareRequest(const CRegionStore& store,
-                                          std::span<const ClipNode> clipNodes, int16_t clipRoot,
-                                          const RequestShape& shape,
-                                          const RequestSettings& settings);
+std::optional<PreparedRequest> PrepareRequest(const CRegionStore& store,
+                                              std::span<const ClipNode> clipNodes, int16_t clipRoot,
+                                              const RequestShape& shape,
+                                              const RequestSettings& settings);
 
 enum class FinishCode : uint8_t {
   Discard = 33,       // the request's outline is given back
   StoreOccluder = 34  // the request becomes an occluder of later ones
 };
 // False when an occluder could not be stored; the request's tables are gone either way.
-[[nodiscard]] bool FinishRequest(CRegionStore& store, ScanRequest request, FinishCode code);
+[[nodiscard]] bool FinishRequest(CRegionStore& store, PreparedRequest request, FinishCode code);
 
 }  // namespace crv

@@ -1,0 +1,90 @@
+#include "library/startup.h"
+
+#include "device/dc_state.h"
+#include "device/gdi_device.h"
+#include "device/sweeping_palette.h"
+#include "image/store/raster_image.h"
+#include "model/sheets.h"
+#include "render/engine/default_objects.h"
+
+namespace crv {
+
+namespace {
+
+std::optional<CRenderDllApp>& App() {
+  static std::optional<CRenderDllApp> app;
+  return app;
+}
+
+}  // namespace
+
+void RegisterBuiltIns(CServiceRegistry& registry) {
+  CServiceRegistry::SetEntry(registry, SVC_SHEETS_SECTION,
+                             reinterpret_cast<ServiceFunction>(&CreateSheetsSection));  // NOLINT
+}
+
+CRenderDllApp::CRenderDllApp() : CWinApp("") {
+  CServiceRegistry::CreateForCurrentTask(registry_, &RegisterBuiltIns);
+}
+
+CRenderDllApp::~CRenderDllApp() {
+  // The registry only borrows the context.
+  if (registry_) registry_->setRenderContext(nullptr);
+  CServiceRegistry::DestroyForTask(registry_);
+  defaultContext_.reset();
+}
+
+bool CRenderDllApp::InitInstance() {
+  defaultContext_ = CRenderContext::CreateForDevice("display", nullptr, nullptr, nullptr);
+  if (defaultContext_ && defaultContext_->device &&
+      defaultContext_->SetUnitsPerInch(WORLD_UNITS_PER_INCH, false)) {
+    registry_->setRenderContext(defaultContext_.get());
+  } else {
+    defaultContext_.reset();
+  }
+  return true;
+}
+
+namespace {
+
+HPALETTE MakeSweepingPalette(int16_t entries) { return CreateSweepingPalette(entries); }
+
+void SetRasterCache(const char* directory, int32_t reserve, int32_t share) {
+  SetRasterCacheOptions(directory, int16_t(reserve), int16_t(share));
+}
+
+}  // namespace
+
+void InstallEngineParts() {
+  SetEngineServices({.makeDefaults = &MakeDefaultAttributeObjects,
+                     .createSweepingPalette = &MakeSweepingPalette,
+                     .initMemoryDcState = &InitMemoryDcState,
+                     .freeMemoryDcState = &FreeMemoryDcState,
+                     .setRasterCacheOptions = &SetRasterCache});
+  SetDeviceMakers({.gdi = &MakeGdiDevice});
+}
+
+void RemoveEngineParts() {
+  SetDeviceMakers({});
+  SetEngineServices({});
+}
+
+void StartLibrary() {
+  auto& app = App();
+  if (app) return;
+  InstallEngineParts();
+  app.emplace();
+  (void)app->InitInstance();
+}
+
+void StopLibrary() {
+  auto& app = App();
+  if (!app) return;
+  (void)app->ExitInstance();
+  app.reset();
+  RemoveEngineParts();
+}
+
+CRenderDllApp* RunningApp() { return App() ? &*App() : nullptr; }
+
+}  // namespace crv

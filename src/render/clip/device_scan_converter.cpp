@@ -1,0 +1,54 @@
+#include "render/clip/device_scan_converter.h"
+
+#include "base/arithmetic.h"
+#include "geometry/elements/element_list.h"
+
+namespace crv {
+namespace {
+
+// The raster operation that the pieces of a pattern transfer have always been given.
+constexpr uint32_t kPatternRop = 0x00CC0020;
+
+LongRect Destination(int32_t x, int32_t y, int32_t widthLess1, int32_t heightLess1) {
+  return {x, y, WrapAdd(x, widthLess1), WrapAdd(y, heightLess1)};
+}
+
+}  // namespace
+
+CDeviceClipConverter::CDeviceClipConverter(COutputDevice& device, bool allowVerticalScans)
+    : CScanConverter(device.caps, allowVerticalScans), device_(device) {}
+
+bool CDeviceClipConverter::OutputPolyline(std::span<const LongPoint> points, bool closed) {
+  (void)device_.DrawPolyline(points, closed);
+  return true;
+}
+
+bool CDeviceClipConverter::OutputImageRect(int32_t x, int32_t y, int32_t widthLess1,
+                                           int32_t heightLess1, int32_t sourceX, int32_t sourceY,
+                                           uint32_t rop) {
+  const LongRect destination = Destination(x, y, widthLess1, heightLess1);
+  const LongPoint source{sourceX, sourceY};
+  if (sourceImage_) return device_.DrawImage(destination, rop, *sourceImage_, source);
+  return device_.BitBlt(destination, rop, sourceDevice_, &source);
+}
+
+bool CDeviceClipConverter::OutputStretchRect(int32_t x, int32_t y, int32_t widthLess1,
+                                             int32_t heightLess1, int32_t sourceX, int32_t sourceY,
+                                             uint32_t) {
+  if (!stretchPiece_) return false;
+  return stretchPiece_(Destination(x, y, widthLess1, heightLess1), {sourceX, sourceY});
+}
+
+bool CDeviceClipConverter::OutputPatternRect(int32_t x, int32_t y, int32_t widthLess1,
+                                             int32_t heightLess1) {
+  return device_.PatBlt(Destination(x, y, widthLess1, heightLess1), kPatternRop);
+}
+
+bool CDeviceClipConverter::OutputFillRect(const LongRect& rect) {
+  CElementList list;
+  list.elements.push_back(InitRectElement(GraphicElementKind::Rect, rect));
+  (void)device_.DrawPolyPolygon(list);
+  return true;
+}
+
+}  // namespace crv

@@ -1,0 +1,468 @@
+#include "render/clip/region_scan.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "base/arithmetic.h"
+
+namespace crv {
+namespace {
+
+// Sorted, disjoint, non-touching pixel ranges of one line.
+using Runs = std::vector<PixelRun>;
+
+void Normalise(Runs& runs) {
+  std::sort(runs.begin(), runs.end(),
+            [](const PixelRun& a, const PixelRun& b) { return a.first < b.first; });
+  size_t kept = 0;
+  for (const PixelRun& run : runs) {
+    if (kept > 0 && run.first <= runs[kept - 1].last + 1) {
+      runs[kept - 1].last = std::max(runs[kept - 1].last, run.last);
+    } else {
+      runs[kept++] = run;
+    }
+  }
+  runs.resize(kept);
+}
+
+Runs Union(const Runs& a, const Runs& b) {
+  Runs all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  Normalise(all);
+  return all;
+}
+
+Runs Intersect(const Runs& a, const Runs& b) {
+  Runs out;
+  for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+    const int64_t lo = std::max(a[i].first, b[j].first);
+    const int64_t hi = std::min(a[i].last, b[j].last);
+    if (lo <= hi) out.push_back({lo, hi});
+    (a[i].last < b[j].last ? i : j)++;
+  }
+  return out;
+}
+
+Runs Subtract(const Runs& a, const Runs& b) {
+  Runs out;
+  size_t j = 0;
+  for (PixelRun run : a) {
+    while (j < b.size() && b[j].last < run.first) ++j;
+    size_t k = j;
+    for (; k < b.size() && b[k].first <= run.last; ++k) {
+      if (b[k].first > run.first) out.push_back({run.first, b[k].first - 1});
+      run.first = b[k].last + 1;
+      if (run.first > run.last) break;
+    }
+    if (run.first <= run.last) out.push_back(run);
+  }
+  return out;
+}
+
+int64_t LineOf(LongPoint p, ScanAxis axis) { return axis == ScanAxis::Rows ? p.y : p.x; }
+int64_t AlongOf(LongPoint p, ScanAxis axis) { return axis == ScanAxis::Rows ? p.x : p.y; }
+int Sign(int64_t v) { return (v > 0) - (v < 0); }
+
+enum class EdgeRole : uint8_t { Outline, Polyline, Hatch };
+
+struct ScanEdge {
+  LongPoint p, q;             // p is the edge's first vertex in polygon order
+  int64_t low = 0, high = 0;  // the lines it reaches
+  EdgeRole role = EdgeRole::Outline;
+  int direction = 0;
+  uint16_t index = 0;
+  // Its crossing does not count on the line of its first vertex, which the outline passes
+  // through: there only the arriving edge counts.
+  bool skipFirstLine = false;
+};
+
+struct Crossing {
+  int64_t pixel;
+  int direction;
+};
+
+// One object of the request, with its edges ordered for the scan.
+struct ObjectScan {
+  const ScanEntry* entry = nullptr;
+  bool winding = false;
+  std::vector<ScanEdge> edges;
+  size_t cursor = 0;
+  std::vector<size_t> active;
+
+  // The object on the current line.
+  Runs outline, polyline, hatch, inside, selected, smaller;
+  std::vector<Crossing> crossings;
+};
+
+void AddEdge(ObjectScan& object, LongPoint p, LongPoint q, EdgeRole role, uint16_t index,
+             bool passThrough, ScanAxis axis) {
+  if (p == q) return;
+  const int64_t a = LineOf(p, axis), b = LineOf(q, axis);
+  ScanEdge edge{
+      .p = p, .q = q, .low = std::min(a, b), .high = std::max(a, b), .role = role, .index = index};
+  if (role == EdgeRole::Outline) {
+    edge.direction = Sign(b - a);
+    edge.skipFirstLine = passThrough;
+  }
+  object.edges.push_back(edge);
+}
+
+bool IsSelected(const ScanParameters& parameters, uint16_t index) {
+  return !(parameters.flags & kDrawSegment) || parameters.allSegmentEdges ||
+         index == parameters.selectedEdge;
+}
+
+void BuildEdges(ObjectScan& object, ScanAxis axis, const ScanParameters& parameters) {
+  const ScanEntry& entry = *object.entry;
+  const bool isRequest = entry.kind == ScanEntryKind::Request;
+  if (const EdgeData* data = entry.edges) {
+    const auto& points = data->points;
+    if (data->kind == EdgeKind::Polygon) {
+      const std::vector<bool> pass = PassThroughMarks(*data, axis);
+      size_t start = 0;
+      for (size_t s = 0; s < data->subPolygonCount(); ++s) {
+        const size_t n = data->SubPolygon(s).size();
+        for (size_t i = 0; i < n; ++i) {
+          const size_t from = start + i, to = start + (i + 1) % n;
+          AddEdge(object, points[from], points[to], EdgeRole::Outline, uint16_t(from), pass[from],
+                  axis);
+        }
+        start += n;
+      }
+    } else {
+      for (size_t i = 0; i + 1 < points.size(); ++i) {
+        if (isRequest && !IsSelected(parameters, uint16_t(i))) continue;
+        AddEdge(object, points[i], points[i + 1], EdgeRole::Polyline, uint16_t(i), false, axis);
+      }
+    }
+  }
+  // The request's hatch shows only when asked for; occluders' hatch always hides.
+  const bool hatch = !isRequest || (parameters.flags & kDrawHatch);
+  if (const EdgeData* lines = entry.hatchSegments; lines && hatch) {
+    for (size_t k = 0; 2 * k + 1 < lines->points.size(); ++k) {
+      if (isRequest && !IsSelected(parameters, uint16_t(k))) continue;
+      AddEdge(object, lines->points[2 * k], lines->points[2 * k + 1], EdgeRole::Hatch, uint16_t(k),
+              false, axis);
+    }
+  }
+  // Edges come into the scan in the order it meets them.
+  if (parameters.lineStep > 0) {
+    std::sort(object.edges.begin(), object.edges.end(),
+              [](const ScanEdge& a, const ScanEdge& b) { return a.low < b.low; });
+  } else {
+    std::sort(object.edges.begin(), object.edges.end(),
+              [](const ScanEdge& a, const ScanEdge& b) { return a.high > b.high; });
+  }
+}
+
+// Brings in the edges that reach `line` and drops those it has passed; the number active.
+size_t AdvanceLine(ObjectScan& object, int64_t line, int lineStep) {
+  const auto reaches = [&](const ScanEdge& e) { return e.low <= line && line <= e.high; };
+  std::erase_if(object.active, [&](size_t i) { return !reaches(object.edges[i]); });
+  for (; object.cursor < object.edges.size(); ++object.cursor) {
+    const ScanEdge& edge = object.edges[object.cursor];
+    if (lineStep > 0 ? edge.low > line : edge.high < line) break;
+    if (reaches(edge)) object.active.push_back(object.cursor);
+  }
+  return object.active.size();
+}
+
+Runs InsideRuns(std::vector<Crossing>& crossings, bool winding) {
+  std::sort(crossings.begin(), crossings.end(),
+            [](const Crossing& a, const Crossing& b) { return a.pixel < b.pixel; });
+  Runs runs;
+  int64_t sum = 0, start = 0;
+  bool inside = false;
+  for (size_t i = 0; i < crossings.size();) {
+    const int64_t pixel = crossings[i].pixel;
+    for (; i < crossings.size() && crossings[i].pixel == pixel; ++i) {
+      sum = winding ? sum + crossings[i].direction : sum ^ 1;
+    }
+    const bool now = sum != 0;
+    if (now && !inside) start = pixel;
+    if (!now && inside && pixel - 1 >= start) runs.push_back({start, pixel - 1});
+    inside = now;
+  }
+  if (inside) runs.push_back({start, INT64_MAX / 4});
+  return runs;
+}
+
+// The object's edge runs and interior on `line`.
+void ScanObjectLine(ObjectScan& object, int64_t line, ScanAxis axis,
+                    const ScanParameters& parameters) {
+  object.outline.clear(), object.polyline.clear(), object.hatch.clear();
+  object.selected.clear(), object.smaller.clear();
+  std::vector<Crossing>& crossings = object.crossings;
+  crossings.clear();
+  const bool isRequest = object.entry->kind == ScanEntryKind::Request;
+  const bool segment = isRequest && (parameters.flags & kDrawSegment);
+  // Segment mode picks its edges from the polyline, the outline, or else the hatch.
+  const EdgeRole segmentRole = object.entry->polyline                   ? EdgeRole::Polyline
+                               : (parameters.flags & kDrawOutline) != 0 ? EdgeRole::Outline
+                                                                        : EdgeRole::Hatch;
+  for (const size_t i : object.active) {
+    const ScanEdge& edge = object.edges[i];
+    const PixelRun run = EdgePixelsOnLine(edge.p, edge.q, line, axis);
+    Runs& into = edge.role == EdgeRole::Outline    ? object.outline
+                 : edge.role == EdgeRole::Polyline ? object.polyline
+                                                   : object.hatch;
+    into.push_back(run);
+    if (segment && edge.role == segmentRole) {
+      if (edge.index == parameters.selectedEdge) object.selected.push_back(run);
+      if (edge.index < parameters.selectedEdge) object.smaller.push_back(run);
+    }
+    const bool level = edge.low == edge.high;
+    if (edge.role == EdgeRole::Outline && !level &&
+        !(edge.skipFirstLine && line == LineOf(edge.p, axis))) {
+      crossings.push_back({run.last, edge.direction});
+    }
+  }
+  for (Runs* runs :
+       {&object.outline, &object.polyline, &object.hatch, &object.selected, &object.smaller}) {
+    Normalise(*runs);
+  }
+  object.inside = InsideRuns(crossings, object.winding);
+}
+
+// Where the request shows on the line, before occluders and the clip.
+Runs RequestVisible(const ObjectScan& request, const ScanParameters& parameters) {
+  const uint16_t flags = parameters.flags;
+  Runs visible;
+  if (flags & kDrawSegment) {
+    Runs segment = Subtract(request.selected, request.smaller);
+    if (!request.entry->polyline && !(flags & kDrawOutline)) {
+      segment = (flags & kDrawHatch) ? Intersect(segment, request.inside) : Runs{};
+    }
+    visible = Union(visible, segment);
+  } else {
+    if (request.entry->polyline) visible = Union(visible, request.polyline);
+    if (flags & kDrawOutline) visible = Union(visible, request.outline);
+    if (flags & kDrawHatch) {
+      visible = Union(visible, Subtract(Intersect(request.hatch, request.inside), request.outline));
+    }
+  }
+  if (flags & kDrawInterior) {
+    visible = Union(visible, Subtract(Subtract(request.inside, request.outline), request.hatch));
+  }
+  return visible;
+}
+
+// What an occluder hides: its edges, its hatch inside it and, when filled, its interior.
+Runs Hidden(const ObjectScan& occluder) {
+  if (occluder.entry->polyline) return occluder.polyline;
+  Runs hidden = Union(occluder.outline, Intersect(occluder.hatch, occluder.inside));
+  if (occluder.entry->filled) hidden = Union(hidden, occluder.inside);
+  return hidden;
+}
+
+class ClipTree {
+ public:
+  ClipTree(std::span<const ClipNode> nodes, int16_t root) : nodes_(nodes), root_(root) {
+    if (root < 0 || size_t(root) >= nodes.size()) return;
+    // The nodes below the root; operands are always made before the nodes that use them.
+    reachable_.assign(nodes.size(), false);
+    std::vector<uint16_t> pending{uint16_t(root)};
+    while (!pending.empty()) {
+      const uint16_t i = pending.back();
+      pending.pop_back();
+      if (i >= nodes.size() || reachable_[i]) continue;
+      reachable_[i] = true;
+      if (nodes[i].operation == ClipOperation::Leaf) continue;
+      if (nodes[i].leftIsNode) pending.push_back(nodes[i].left);
+      if (nodes[i].rightIsNode) pending.push_back(nodes[i].right);
+    }
+  }
+
+  bool exists() const { return !reachable_.empty(); }
+
+  // `regionRuns(objectNumber)` gives a region's pixels on the line.
+  template <typename RegionRuns>
+  Runs Evaluate(RegionRuns regionRuns) {
+    values_.assign(size_t(root_) + 1, Runs{});
+    for (size_t i = 0; i <= size_t(root_); ++i) {
+      if (!reachable_[i]) continue;
+      const ClipNode& node = nodes_[i];
+      const auto operand = [&](bool isNode, uint16_t value) {
+        if (!isNode) return regionRuns(value);
+        return value < i ? values_[value] : Runs{};
+      };
+      const Runs left = operand(node.leftIsNode, node.left);
+      if (node.operation == ClipOperation::Leaf) {
+        values_[i] = left;
+        continue;
+      }
+      const Runs right = operand(node.rightIsNode, node.right);
+      switch (node.operation) {
+        case ClipOperation::Intersection: values_[i] = Intersect(left, right); break;
+        case ClipOperation::Difference: values_[i] = Subtract(left, right); break;
+        case ClipOperation::Union: values_[i] = Union(left, right); break;
+        default: values_[i] = Union(Subtract(left, right), Subtract(right, left)); break;
+      }
+    }
+    return values_[size_t(root_)];
+  }
+
+ private:
+  std::span<const ClipNode> nodes_;
+  int16_t root_;
+  std::vector<bool> reachable_;
+  std::vector<Runs> values_;
+};
+
+struct LineResult {
+  Runs visible;  // where the request shows
+  Runs shown;    // and of that, what no occluder hides and the clip lets through
+};
+
+LineResult ProcessLine(const std::vector<ObjectScan>& objects, ClipTree& tree,
+                       const PreparedRequest& request, const ScanParameters& parameters,
+                       const Runs& universe) {
+  LineResult result;
+  result.visible = Intersect(RequestVisible(objects[0], parameters), universe);
+  Runs hidden;
+  for (size_t i = 1; i < objects.size(); ++i) {
+    if (objects[i].entry->kind == ScanEntryKind::Occluder) {
+      hidden = Union(hidden, Hidden(objects[i]));
+    }
+  }
+  Runs clip = universe;
+  if (tree.exists()) {
+    clip = tree.Evaluate([&](uint16_t number) {
+      // A region that does not take part in the request covers nothing of it.
+      const int16_t entry = number < request.objectMap.size() ? request.objectMap[number] : -1;
+      if (entry <= 0) return Runs{};
+      const ObjectScan& region = objects[size_t(entry)];
+      return Union(region.outline, region.inside);
+    });
+  }
+  result.shown = Intersect(Subtract(result.visible, hidden), clip);
+  return result;
+}
+
+ScanAxis TestScanAxis(const LongRect& bounds, bool allowVerticalScans) {
+  // Compared as unsigned 32-bit values, as they always were.
+  const auto width = static_cast<uint32_t>(WrapSub(bounds.right, bounds.left));
+  const auto height = static_cast<uint32_t>(WrapSub(bounds.bottom, bounds.top));
+  return allowVerticalScans && width < height ? ScanAxis::Columns : ScanAxis::Rows;
+}
+
+void OutputRuns(const Runs& runs, int64_t line, ScanAxis axis, int along, CScanOutput& output) {
+  const auto point = [&](int64_t u) {
+    return axis == ScanAxis::Rows ? LongPoint{Saturate<int32_t>(u), Saturate<int32_t>(line)}
+                                  : LongPoint{Saturate<int32_t>(line), Saturate<int32_t>(u)};
+  };
+  const LongPoint step = axis == ScanAxis::Rows ? LongPoint{along, 0} : LongPoint{0, along};
+  const auto emit = [&](const PixelRun& run) {
+    if (run.first == run.last) {
+      output.AddRun(point(run.first), point(run.first), {});
+    } else if (along > 0) {
+      output.AddRun(point(run.first), point(run.last), step);
+    } else {
+      output.AddRun(point(run.last), point(run.first), step);
+    }
+  };
+  if (along > 0) {
+    for (const PixelRun& run : runs) emit(run);
+  } else {
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) emit(*it);
+  }
+}
+
+}  // namespace
+
+PixelRun EdgePixelsOnLine(LongPoint p, LongPoint q, int64_t line, ScanAxis axis) {
+  const int64_t du = AlongOf(q, axis) - AlongOf(p, axis);
+  const int64_t dv = LineOf(q, axis) - LineOf(p, axis);
+  const int64_t big = std::max(std::llabs(du), std::llabs(dv));
+  const int64_t small = std::min(std::llabs(du), std::llabs(dv));
+  // The major axis's big + 1 pixels are shared out among the minor axis's small + 1 positions,
+  // counted from the end with the smaller minor coordinate.
+  const auto shareStart = [&](int64_t k) {
+    return static_cast<int64_t>(Int128{k} * (big + 1) / (small + 1));
+  };
+  if (std::llabs(du) > std::llabs(dv)) {
+    const LongPoint anchor = LineOf(p, axis) <= LineOf(q, axis) ? p : q;
+    const LongPoint other = anchor == p ? q : p;
+    const int64_t k = line - LineOf(anchor, axis);
+    const int64_t s = Sign(AlongOf(other, axis) - AlongOf(anchor, axis));
+    const int64_t a = AlongOf(anchor, axis) + s * shareStart(k);
+    const int64_t b = AlongOf(anchor, axis) + s * (shareStart(k + 1) - 1);
+    return {std::min(a, b), std::max(a, b)};
+  }
+  const LongPoint anchor = AlongOf(p, axis) <= AlongOf(q, axis) ? p : q;
+  const LongPoint other = anchor == p ? q : p;
+  const int64_t offset =
+      (line - LineOf(anchor, axis)) * Sign(LineOf(other, axis) - LineOf(anchor, axis));
+  // The minor position whose share holds this offset.
+  const Int128 scaled = Int128{offset + 1} * (small + 1);
+  const int64_t k = static_cast<int64_t>((scaled + big) / (big + 1)) - 1;
+  const int64_t u = AlongOf(anchor, axis) + k;
+  return {u, u};
+}
+
+ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode> clipNodes,
+                       int16_t clipRoot, const ScanParameters& given, CScanOutput* output) {
+  ScanParameters parameters = given;
+  const bool test = parameters.mode == ScanMode::Test;
+  if (test) {
+    parameters.axis = TestScanAxis(parameters.bounds ? *parameters.bounds : request.shape.bounds,
+                                   parameters.allowVerticalScans);
+    parameters.along = 1;
+    parameters.lineStep = 1;
+    parameters.alternate = false;
+  } else if (!output) {
+    return ScanResult::Failed;
+  }
+  const ScanAxis axis = parameters.axis;
+  const LongRect& bounds = parameters.bounds ? *parameters.bounds : request.shape.bounds;
+  const bool rows = axis == ScanAxis::Rows;
+  int64_t lineLow = rows ? bounds.top : bounds.left, lineHigh = rows ? bounds.bottom : bounds.right;
+  int64_t alongLow = rows ? bounds.left : bounds.top,
+          alongHigh = rows ? bounds.right : bounds.bottom;
+  if (parameters.deviceClip) {
+    const LongRect& clip = *parameters.deviceClip;
+    lineLow = std::max<int64_t>(lineLow, rows ? clip.top : clip.left);
+    lineHigh = std::min<int64_t>(lineHigh, rows ? clip.bottom : clip.right);
+    alongLow = std::max<int64_t>(alongLow, rows ? clip.left : clip.top);
+    alongHigh = std::min<int64_t>(alongHigh, rows ? clip.right : clip.bottom);
+  }
+  const int step = parameters.lineStep < 0 ? -1 : 1;
+  // The first line of the whole scan, from which the alternation keeps its phase.
+  const int64_t firstLine =
+      step > 0 ? (rows ? bounds.top : bounds.left) : (rows ? bounds.bottom : bounds.right);
+
+  std::vector<ObjectScan> objects(request.entries.size());
+  for (size_t i = 0; i < objects.size(); ++i) {
+    objects[i].entry = &request.entries[i];
+    objects[i].winding = request.entries[i].winding;
+    BuildEdges(objects[i], axis, parameters);
+  }
+  ClipTree tree(clipNodes, clipRoot);
+  const Runs universe{{alongLow, alongHigh}};
+  bool drawn = false;
+  int64_t work = 0;
+  for (int64_t line = step > 0 ? lineLow : lineHigh; step > 0 ? line <= lineHigh : line >= lineLow;
+       line += step) {
+    for (ObjectScan& object : objects) {
+      work += 1 + static_cast<int64_t>(AdvanceLine(object, line, step));
+      ScanObjectLine(object, line, axis, parameters);
+    }
+    if (work > kMaxScanWork) return ScanResult::Failed;
+    const LineResult result = ProcessLine(objects, tree, request, parameters, universe);
+    const Runs& shown = result.shown;
+    const Runs& visible = result.visible;
+    if (test) {
+      if (shown != visible) return ScanResult::Cut;
+      continue;
+    }
+    if (shown.empty()) continue;
+    drawn = true;
+    const bool flip = parameters.alternate && ((line - firstLine) & 1);
+    OutputRuns(shown, line, axis, flip ? -parameters.along : parameters.along, *output);
+  }
+  if (test) return ScanResult::Whole;
+  return drawn ? ScanResult::Drawn : ScanResult::Nothing;
+}
+
+}  // namespace crv

@@ -1,0 +1,140 @@
+#include "render/clip/scan_output.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/arithmetic.h"
+#include "geometry/simplify.h"
+
+namespace crv {
+namespace {
+
+int32_t Sign(int64_t v) { return (v > 0) - (v < 0); }
+
+bool AreNeighbours(LongPoint a, LongPoint b) {
+  return std::llabs(int64_t{a.x} - b.x) <= 1 && std::llabs(int64_t{a.y} - b.y) <= 1;
+}
+
+}  // namespace
+
+void CScanOutput::AddRun(LongPoint first, LongPoint last, LongPoint step) {
+  if (!records_.empty()) {
+    Record& back = records_.back();
+    LongPoint saved = savedStep_, run = step;
+    // A zero step takes the other's, or both the direction from the last record to this run.
+    if (saved == LongPoint{} && run == LongPoint{}) {
+      saved = run = {Sign(int64_t{first.x} - back.last.x), Sign(int64_t{first.y} - back.last.y)};
+    } else if (saved == LongPoint{}) {
+      saved = run;
+    } else if (run == LongPoint{}) {
+      run = saved;
+    }
+    const bool diagonal = saved.x != 0 && saved.y != 0;
+    const LongPoint next{WrapAdd(back.last.x, saved.x), WrapAdd(back.last.y, saved.y)};
+    if ((!diagonal || settings_.mode == ScanOutputMode::Polylines) && next == first &&
+        run == saved) {
+      back.last = last;
+      savedStep_ = saved;
+      return;
+    }
+  }
+  if (records_.size() >= kMaxRecords) FlushOutput();
+  records_.push_back({first, last});
+  savedStep_ = first == last ? LongPoint{} : step;
+}
+
+void CScanOutput::FlushOutput() {
+  if (settings_.mode == ScanOutputMode::Polylines) {
+    FlushPolylines();
+  } else {
+    FlushRectangles();
+  }
+  records_.clear();
+}
+
+void CScanOutput::FlushPolylines() {
+  std::vector<LongPoint> line;
+  for (size_t i = 0; i < records_.size();) {
+    line.clear();
+    size_t j = i;
+    line.push_back(records_[j].first);
+    line.push_back(records_[j].last);
+    while (j + 1 < records_.size() && AreNeighbours(records_[j].last, records_[j + 1].first)) {
+      ++j;
+      line.push_back(records_[j].first);
+      line.push_back(records_[j].last);
+    }
+    const Record& end = records_[j];
+    if (settings_.deviceKind == 1) {
+      // A display leaves out the last pixel of a line: reach one further.
+      LongPoint& tip = line.back();
+      if (end.first == end.last) {
+        tip.x = WrapAdd(tip.x, 1);
+      } else {
+        tip.x = WrapAdd(tip.x, Sign(int64_t{end.last.x} - end.first.x));
+        tip.y = WrapAdd(tip.y, Sign(int64_t{end.last.y} - end.first.y));
+      }
+    } else if (settings_.deviceKind == 0 && line.size() > 2 && (settings_.drawingFlags & 16) &&
+               (settings_.drawingFlags & (1 | 4))) {
+      // A pen plotter draws the traced staircase as straight strokes.
+      line.resize(SimplifyPoints(line, SimplifyMode::Steps, 1));
+      line.resize(SimplifyPoints(line, SimplifyMode::Points, 1));
+    }
+    (void)sink_.OutputPolyline(line, false);
+    i = j + 1;
+  }
+}
+
+void CScanOutput::FlushRectangles() {
+  // Runs stacked on consecutive lines with the same extent along them become one rectangle.
+  std::vector<LongRect> open;
+  for (const Record& record : records_) {
+    const LongRect r{
+        std::min(record.first.x, record.last.x), std::min(record.first.y, record.last.y),
+        std::max(record.first.x, record.last.x), std::max(record.first.y, record.last.y)};
+    const auto stacks = [&](const LongRect& o) {
+      if (settings_.columns) {
+        const int64_t gap = int64_t{r.left} - o.right;
+        return o.top == r.top && o.bottom == r.bottom && gap >= 0 && gap <= 1;
+      }
+      const int64_t gap = int64_t{r.top} - o.bottom;
+      return o.left == r.left && o.right == r.right && gap >= 0 && gap <= 1;
+    };
+    const auto it = std::find_if(open.begin(), open.end(), stacks);
+    if (it != open.end()) {
+      it->right = std::max(it->right, r.right);
+      it->bottom = std::max(it->bottom, r.bottom);
+    } else {
+      open.push_back(r);
+    }
+  }
+  // The span chains take spans by increasing top, those of a row by increasing x (transposed for
+  // columns).
+  std::stable_sort(open.begin(), open.end(), [&](const LongRect& a, const LongRect& b) {
+    if (settings_.columns) return a.left != b.left ? a.left < b.left : a.top < b.top;
+    return a.top != b.top ? a.top < b.top : a.left < b.left;
+  });
+  for (const LongRect& r : open) SendRectangle(r);
+}
+
+void CScanOutput::SendRectangle(const LongRect& r) {
+  const int32_t w1 = WrapSub(r.right, r.left), h1 = WrapSub(r.bottom, r.top);
+  const int32_t sx = WrapAdd(r.left, settings_.sourceOffset.x);
+  const int32_t sy = WrapAdd(r.top, settings_.sourceOffset.y);
+  switch (settings_.mode) {
+    case ScanOutputMode::Polygons:
+      if (settings_.spanChains)
+        (void)settings_.spanChains->AddSpan(r, settings_.columns ? r.right : r.bottom);
+      break;
+    case ScanOutputMode::PatternRects: (void)sink_.OutputPatternRect(r.left, r.top, w1, h1); break;
+    case ScanOutputMode::Transfers:
+      (void)sink_.OutputImageRect(r.left, r.top, w1, h1, sx, sy, settings_.rop);
+      break;
+    case ScanOutputMode::FilledRects:
+      (void)sink_.OutputFillRect({r.left, r.top, WrapAdd(r.right, 1), WrapAdd(r.bottom, 1)});
+      break;
+    default: (void)sink_.OutputStretchRect(r.left, r.top, w1, h1, sx, sy, settings_.rop); break;
+  }
+}
+
+}  // namespace crv

@@ -1,0 +1,115 @@
+// Stands in for the programs that load the library: one verb a command line.
+//
+//   kq8host draw DRAWING OUT.png|OUT.ppm [--size WxH]
+//
+// Exit status 0 on success; 1, with one line on stderr, when the library answers failure; 2 for
+// bad usage.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crvrendr/crvrendr.h"
+#include "crvrendr/gdi.h"
+#include "support/png_file.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+// The largest surface side; a RECT holds 16-bit coordinates.
+constexpr int kMaxSide = 32767;
+
+struct Size {
+  int width = 800;
+  int height = 600;
+};
+
+int Usage() {
+  std::fputs("usage: kq8host draw DRAWING OUT.png|OUT.ppm [--size WxH]\n", stderr);
+  return kExitUsage;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "kq8host: %s\n", message.c_str());
+  return kExitFailure;
+}
+
+std::optional<int> ParseSide(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxSide)
+    return std::nullopt;
+  return value;
+}
+
+std::optional<Size> ParseSize(std::string_view text) {
+  const auto x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto width = ParseSide(text.substr(0, x));
+  const auto height = ParseSide(text.substr(x + 1));
+  if (!width || !height) return std::nullopt;
+  return Size{*width, *height};
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool WritePpm(const std::string& path, const std::vector<uint32_t>& pixels, Size size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(pixels.size() * 3);
+  for (const uint32_t pixel : pixels) {
+    bytes.push_back(uint8_t(pixel >> 16));
+    bytes.push_back(uint8_t(pixel >> 8));
+    bytes.push_back(uint8_t(pixel));
+  }
+  const bool written = std::fprintf(file, "P6\n%d %d\n255\n", size.width, size.height) > 0 &&
+                       std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+int Draw(const std::string& drawingPath, const std::string& outPath, Size size) {
+  const bool png = EndsWith(outPath, ".png");
+  if (!png && !EndsWith(outPath, ".ppm")) return Usage();
+
+  std::vector<uint32_t> pixels(size_t(size.width) * size_t(size.height), 0x00FFFFFF);
+  HDC dc = CreateSurfaceDC(pixels.data(), size.width, size.height, size_t(size.width) * 4);
+  if (!dc)
+    return Fail("cannot make a surface of " + std::to_string(size.width) + " x " +
+                std::to_string(size.height));
+  void* drawing = LOADDRAWING(drawingPath.c_str());
+  if (!drawing) {
+    DeleteDC(dc);
+    return Fail("cannot load " + drawingPath);
+  }
+  const RECT destination{0, 0, int16_t(size.width), int16_t(size.height)};
+  const bool drawn = DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1) != 0;
+  FREEDRAWING(drawing);
+  DeleteDC(dc);
+  if (!drawn) return Fail("cannot draw " + drawingPath);
+
+  const bool written = png ? crv::WritePng(outPath, pixels, size.width, size.height)
+                           : WritePpm(outPath, pixels, size);
+  return written ? 0 : Fail("cannot write " + outPath);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] != "draw") return Usage();
+  if (args.size() != 3 && !(args.size() == 5 && args[3] == "--size")) return Usage();
+  Size size;
+  if (args.size() == 5) {
+    const auto parsed = ParseSize(args[4]);
+    if (!parsed) return Usage();
+    size = *parsed;
+  }
+  return Draw(args[1], args[2], size);
+}

@@ -1,0 +1,208 @@
+#include "image/store/raster_image.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "base/scope_guard.h"
+#include "support/image/raster_cache_setup.h"
+
+namespace crv {
+namespace {
+
+std::string ReadStart(const std::string& path, size_t bytes) {
+  std::ifstream file(path, std::ios::binary);
+  std::string start(bytes, '\0');
+  file.read(start.data(), static_cast<std::streamsize>(bytes));
+  return start.substr(0, static_cast<size_t>(file.gcount()));
+}
+
+TEST(RasterImage, RandomRowsThroughTheCacheMatchAPlainArray) {
+  SmallRasterCache cache;
+  constexpr int32_t kSize = 2000;
+  std::string fileName;
+  {
+    auto image = CreateRasterImage(RIT_RGB, kSize, kSize, 300);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(image->hasTempFile);
+    EXPECT_LE(image->rowStorage.size(), size_t{24} * 6000);
+    fileName = image->tempFileName;
+    EXPECT_NE(fileName.find("/FRM"), std::string::npos);
+    EXPECT_TRUE(fileName.ends_with(".TMP"));
+    EXPECT_EQ(ReadStart(fileName, 5), "CACHE");
+
+    std::vector<uint8_t> plain(size_t{kSize} * kSize * 3, 0);
+    std::mt19937 random(5);
+    for (int i = 0; i < 20000; ++i) {
+      const int32_t row = static_cast<int32_t>(random() % kSize);
+      const int32_t x = static_cast<int32_t>(random() % kSize);
+      uint8_t* expected = &plain[(size_t(row) * kSize + x) * 3];
+      if (random() % 2) {
+        uint8_t* pixel = GetRasterRow(image.get(), x, row, true);
+        ASSERT_TRUE(pixel);
+        for (int c = 0; c < 3; ++c) pixel[c] = expected[c] = static_cast<uint8_t>(random());
+      } else {
+        const uint8_t* pixel = GetRasterRow(image.get(), x, row, false);
+        ASSERT_TRUE(pixel);
+        ASSERT_EQ(std::memcmp(pixel, expected, 3), 0) << "row " << row << " x " << x;
+      }
+    }
+    for (int32_t row = 0; row < kSize; ++row) {
+      const uint8_t* bytes = GetRasterRow(image.get(), 0, row, false);
+      ASSERT_TRUE(bytes);
+      ASSERT_EQ(std::memcmp(bytes, &plain[size_t(row) * kSize * 3], kSize * 3), 0) << row;
+    }
+    EXPECT_LT(GetRasterResidentPercent(image.get()), 5);
+  }
+  EXPECT_FALSE(std::ifstream(fileName).good());
+  EXPECT_EQ(cache.CountFiles(), 0);
+}
+
+TEST(RasterImage, AFullDiskIsReportedAndLosesNoAcceptedRow) {
+  SmallRasterCache cache;
+  constexpr int32_t kWidth = 100, kHeight = 200;  // 300 bytes a row
+  auto image = CreateRasterImage(RIT_RGB, kWidth, kHeight, 0);
+  ASSERT_TRUE(image && image->hasTempFile);
+  // Only the first 60 rows' places can be written.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 5 + 60 * 300;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  {
+    const ScopeExit restore([&] {
+      setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, oldHandler);
+    });
+    SetRasterError(0);
+    std::vector<bool> accepted(kHeight);
+    for (int32_t row = 0; row < kHeight; ++row) {
+      uint8_t* bytes = GetRasterRow(image.get(), 0, row, true);
+      accepted[row] = bytes != nullptr;
+      if (bytes) std::memset(bytes, row + 1, 300);
+    }
+    EXPECT_EQ(GetRasterError(), RASTER_WRITE_FAILED);
+    EXPECT_FALSE(accepted[kHeight - 1]);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    for (int32_t row = 0; row < kHeight; ++row) {
+      if (!accepted[row]) continue;
+      const uint8_t* bytes = GetRasterRow(image.get(), 0, row, false);
+      ASSERT_TRUE(bytes);
+      EXPECT_EQ(bytes[299], uint8_t(row + 1)) << row;
+    }
+  }
+}
+
+TEST(RasterImage, CreationChecksSizesAndMemory) {
+  SetFreeGlobalSpaceForTesting(uint64_t{1} << 30);
+  SetRasterCacheOptions(nullptr, 100, 256);
+  const ScopeExit restore([] { SetFreeGlobalSpaceForTesting(std::nullopt); });
+  const struct {
+    int16_t type;
+    int32_t width, height;
+    int16_t error;
+  } failures[] = {{RIT_GRAY, 10, 16384, RASTER_TABLE_TOO_LARGE},
+                  {RIT_GRAY, 10, 40000, RASTER_HEIGHT_TOO_LARGE},
+                  {RIT_GRAY, 40000, 10, RASTER_WIDTH_TOO_LARGE}};
+  for (const auto& [type, width, height, error] : failures) {
+    SetRasterError(-1);
+    EXPECT_FALSE(CreateRasterImage(type, width, height, 0));
+    EXPECT_EQ(GetRasterError(), error) << width << " x " << height;
+  }
+  SetRasterError(-1);
+  EXPECT_FALSE(CreateRasterImage(RIT_GRAY, 0, 10, 0));
+  EXPECT_EQ(GetRasterError(), -1);
+  auto tall = CreateRasterImage(RIT_MONO, 9, 16383, 0);
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->rowBytes, 2);
+  EXPECT_EQ(tall->resolution, 75);
+  EXPECT_FALSE(tall->hasTempFile);
+  EXPECT_EQ(GetRasterResidentPercent(tall.get()), 100);
+}
+
+TEST(RasterImage, NewRowsTakeTheFillByteAndRowsOutsideGiveTheScratchRow) {
+  SmallRasterCache cache;
+  auto image = CreateRasterImage(RIT_GRAY, 500, 100, 0);
+  ASSERT_TRUE(image);
+  SetRasterFillByte(image.get(), 0x177);
+  EXPECT_EQ(GetRasterFillByte(image.get()), 0x77);
+  EXPECT_EQ(GetRasterRow(image.get(), 0, -1, false), image->scratchRow.data());
+  EXPECT_EQ(GetRasterRow(image.get(), 0, 100, true), image->scratchRow.data());
+  EXPECT_EQ(GetRasterRow(nullptr, 0, 0, false), nullptr);
+  for (int32_t row = 0; row < 100; ++row) {
+    const uint8_t* bytes = GetRasterRow(image.get(), 0, row, false);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes[row], 0x77);
+  }
+  // Evicted and fetched again, a row keeps its bytes.
+  EXPECT_EQ(GetRasterRow(image.get(), 7, 3, false)[0], 0x77);
+}
+
+TEST(RasterImage, MonoRowsAreExpandedAndPackedBackWhenAnotherRowIsAsked) {
+  SmallRasterCache cache;
+  auto image = CreateRasterImage(RIT_MONO, 10, 3, 0);
+  ASSERT_TRUE(image);
+  uint8_t* expanded = GetRasterRowExpanded(image.get(), 0, 1, true);
+  ASSERT_TRUE(expanded);
+  expanded[0] = 255;
+  expanded[9] = 255;
+  EXPECT_EQ(GetRasterRow(image.get(), 0, 1, false)[0], 0);
+  ASSERT_TRUE(GetRasterRowExpanded(image.get(), 0, 2, false));
+  const uint8_t* packed = GetRasterRow(image.get(), 0, 1, false);
+  EXPECT_EQ(packed[0], 0x80);
+  EXPECT_EQ(packed[1], 0x40);
+  EXPECT_EQ(image->expandedRowIndex, -1);
+}
+
+TEST(RasterImage, CopiesMoveRowsWhereverTheyLive) {
+  SmallRasterCache cache;
+  auto source = CreateRasterImage(RIT_RGB, 1000, 300, 0);
+  ASSERT_TRUE(source && source->hasTempFile);
+  for (int32_t row = 0; row < 300; ++row) {
+    uint8_t* bytes = GetRasterRow(source.get(), 0, row, true);
+    ASSERT_TRUE(bytes);
+    for (int i = 0; i < 3000; ++i) bytes[i] = static_cast<uint8_t>(row * 7 + i);
+  }
+  auto copy = CopyRasterImage(source.get(), nullptr);
+  ASSERT_TRUE(copy);
+  const RasterRect part{10, 20, 19, 279};
+  auto cut = CopyRasterImage(source.get(), &part);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->width, 10);
+  EXPECT_EQ(cut->height, 260);
+  for (int32_t row = 0; row < 300; row += 13) {
+    const uint8_t* bytes = GetRasterRow(copy.get(), 0, row, false);
+    ASSERT_TRUE(bytes);
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(bytes[i], uint8_t(row * 7 + i)) << row;
+    if (row < 20 || row > 279) continue;
+    const uint8_t* piece = GetRasterRow(cut.get(), 0, row - 20, false);
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(piece[i], uint8_t(row * 7 + 30 + i)) << row;
+  }
+}
+
+TEST(RasterPalette, DefaultCubeAndFirstNearestEntry) {
+  auto palette = CreateDefaultRasterPalette();
+  EXPECT_EQ(palette->count, 256);
+  EXPECT_EQ(palette->entries[5 * 36 + 0 * 6 + 3], (RasterRgb{255, 0, 153}));
+  EXPECT_EQ(palette->entries[230], (RasterRgb{230, 230, 230}));
+  EXPECT_EQ(FindRasterPaletteIndex(palette.get(), {255, 0, 0}), 180);
+  EXPECT_EQ(FindRasterPaletteIndex(palette.get(), {0, 0, 0}), 0);
+  // (26, 26, 26) is as near to 0 as to 51; the first entry keeps a tie.
+  RasterPalette two;
+  two.count = 2;
+  two.entries[0] = {0, 0, 0};
+  two.entries[1] = {52, 52, 52};
+  EXPECT_EQ(FindRasterPaletteIndex(&two, {26, 26, 26}), 0);
+  EXPECT_EQ(FindRasterPaletteIndex(&two, {27, 26, 26}), 1);
+  RasterPalette empty;
+  EXPECT_EQ(FindRasterPaletteIndex(&empty, {9, 9, 9}), 0);
+  EXPECT_EQ(FindRasterPaletteIndex(nullptr, {9, 9, 9}), 0);
+}
+
+}  // namespace
+}  // namespace crv

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <new>
+
+#include "support/library/library_fixture.h"
+
+namespace crv {
+namespace {
+
+// What a caller can see of a device context's state.
+struct DcState {
+  int mapMode, windowX, windowY, viewportX, viewportY;
+  friend bool operator==(const DcState&, const DcState&) = default;
+};
+DcState StateOf(HDC dc) {
+  POINT window{}, viewport{};
+  GetWindowOrgEx(dc, &window);
+  GetViewportOrgEx(dc, &viewport);
+  return {GetMapMode(dc), window.x, window.y, viewport.x, viewport.y};
+}
+
+const RECT kWhole{0, 0, 800, 600};
+
+TEST_F(LibraryTest, ReportsItsVersionAndAnswersNothingFromTheEmptyEntryPoints) {
+  EXPECT_EQ(GETCRVRENDERVERSION(), 0x00010000u);
+  EXPECT_EQ(SAVEDRAWING(nullptr), 0);
+  EXPECT_EQ(GETNUMBEROFPAGES(nullptr), 0);
+  EXPECT_EQ(GETNUMBEROFLAYERS(nullptr, 1), 0);
+  EXPECT_EQ(DRAWPREVIEW(nullptr, 1), 0);
+  SETCURRENTPAGE(nullptr);
+  GETMARGINS(nullptr, nullptr);
+  GETPAGESIZE(nullptr, nullptr);
+  GETSYMBOLSSIZE(nullptr, nullptr, 0);
+}
+
+TEST_F(LibraryTest, StartUpGivesTheTaskItsRegistryAndADefaultContextInWorldUnits) {
+  ASSERT_NE(RunningApp(), nullptr);
+  ASSERT_EQ(CServiceRegistry::ForCurrentTask(), RunningApp()->registry());
+  EXPECT_NE(LookupService(SVC_SHEETS_SECTION), nullptr);
+  CRenderContext* context = GetTaskRenderContext();
+  ASSERT_NE(context, nullptr);
+  // 25400 world units are the display's 96 pixels.
+  EXPECT_EQ(TransformPoint({25400, 12700}, context->transforms.deviceMatrix), (LongPoint{96, 48}));
+  StopLibrary();
+  EXPECT_EQ(CServiceRegistry::ForCurrentTask(), nullptr);
+  EXPECT_EQ(RunningApp(), nullptr);
+}
+
+TEST_F(LibraryTest, StartsEvenWithoutADisplayContext) {
+  StopLibrary();
+  {
+    CRenderDllApp app;
+    EXPECT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.defaultContext(), nullptr);
+    EXPECT_EQ(GetTaskRenderContext(), nullptr);
+    EXPECT_NE(LookupService(SVC_SHEETS_SECTION), nullptr);
+  }
+  EXPECT_EQ(CServiceRegistry::ForCurrentTask(), nullptr);
+}
+
+TEST_F(LibraryTest, RefusesFilesThatAreNotDrawings) {
+  const Bytes good = ReadWholeFile(DrawingPath("shapes-primitives.kq8"));
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"foreign", Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}},
+      {"future", Kq8File(0x0300, {})},
+  };
+  for (const auto& [name, bytes] : cases)
+    EXPECT_EQ(LOADDRAWING(File(bytes, name).c_str()), nullptr) << name;
+  EXPECT_EQ(LOADDRAWING(BuildPath("library-no-such-file.kq8").c_str()), nullptr);
+  EXPECT_EQ(LOADDRAWING(nullptr), nullptr);
+  // A file cut short loads what it can, or nothing; either way it draws and frees cleanly.
+  for (size_t length = 12; length < good.size(); length += good.size() / 7) {
+    void* drawing =
+        LOADDRAWING(File(Bytes(good.begin(), good.begin() + length), "cut.kq8").c_str());
+    if (!drawing) continue;
+    (void)DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1);
+    FREEDRAWING(drawing);
+  }
+}
+
+TEST_F(LibraryTest, FreeingAnswersWhetherTheDrawingHeldSectionsAndRefusesStrangers) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  EXPECT_EQ(FREEDRAWING(drawing), 1);
+  // Freed once is gone: a second free, a draw or a measure of it is refused.
+  EXPECT_EQ(FREEDRAWING(drawing), 0);
+  EXPECT_EQ(DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1), 0);
+  RECT out;
+  int16_t units;
+  EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 0);
+  int stranger = 0;
+  EXPECT_EQ(FREEDRAWING(&stranger), 0);
+  EXPECT_EQ(FREEDRAWING(nullptr), 0);
+
+  void* sectionless = LOADDRAWING(File(Kq8File(0x0200, {}), "sectionless.kq8").c_str());
+  ASSERT_NE(sectionless, nullptr);
+  EXPECT_EQ(DRAWPAGE(sectionless, surface, &kWhole, nullptr, 1, 1), 0);
+  EXPECT_EQ(FREEDRAWING(sectionless), 0);
+}
+
+TEST_F(LibraryTest, MeasuresTheContentOnTheCallersDevice) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  RECT out{-1, -1, -1, -1};
+  int16_t units = 0;
+  EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 1);
+  EXPECT_EQ(units, 96);
+  EXPECT_EQ(out.left, 0);
+  EXPECT_EQ(out.top, 0);
+  // The shapes lie on a Letter page: some pixels, and less than the page's 816 x 1056.
+  EXPECT_GT(out.right, 0);
+  EXPECT_GT(out.bottom, 0);
+  EXPECT_LE(out.right, 816);
+  EXPECT_LE(out.bottom, 1056);
+  FREEDRAWING(drawing);
+}
+
+TEST_F(LibraryTest, LeavesTheCallersDeviceContextAsItFoundIt) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  SetMapMode(surface, MM_ANISOTROPIC);
+  SetWindowOrgEx(surface, 10, 20, nullptr);
+  SetViewportOrgEx(surface, -5, 7, nullptr);
+  const DcState before = StateOf(surface);
+  const RECT clip{10, 10, 100, 100};
+  EXPECT_NE(DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1), 0);
+  EXPECT_EQ(StateOf(surface), before);
+  EXPECT_NE(DRAWPAGE(drawing, surface, &kWhole, &clip, 1, 1), 0);
+  EXPECT_EQ(StateOf(surface), before);
+  RECT out;
+  int16_t units;
+  EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 1);
+  EXPECT_EQ(StateOf(surface), before);
+  // Every SaveDC was matched: one more level saved and restored leaves the same state.
+  const int level = SaveDC(surface);
+  EXPECT_EQ(level, 1);
+  RestoreDC(surface, -1);
+  FREEDRAWING(drawing);
+}
+
+TEST_F(LibraryTest, RefusesToDrawOnAContextWithoutADevice) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  SetDeviceMakers({});
+  const DcState before = StateOf(surface);
+  EXPECT_EQ(DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1), 0);
+  RECT out;
+  int16_t units;
+  EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 0);
+  EXPECT_EQ(DRAWPAGE(drawing, surface, nullptr, nullptr, 1, 1), 0);
+  EXPECT_EQ(StateOf(surface), before);
+  FREEDRAWING(drawing);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+constexpr uint32_t kCream = 0xFAF0D7;  // the paper of the current sheet
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+TEST_F(LibraryTest, PaintsTheWholeDestinationWithTheSheetsPaper) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-current-sheet.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  const RECT part{100, 100, 300, 200};
+  const RECT thin{400, 300, 401, 400};
+  ASSERT_NE(DRAWPAGE(drawing, surface, &part, nullptr, 1, 1), 0);
+  ASSERT_NE(DRAWPAGE(drawing, surface, &thin, nullptr, 1, 1), 0);
+  const auto at = [&](int x, int y) { return pixels[size_t(y) * 800 + x] & 0xFFFFFF; };
+  const struct {
+    int x, y;
+    uint32_t color;
+  } probes[] = {
+      // The inset of 2 is for the content only: the paper reaches every edge.
+      {100, 100, kCream},
+      {299, 199, kCream},
+      {101, 150, kCream},
+      {99, 100, kWhite},
+      {300, 199, kWhite},
+      {200, 200, kWhite},
+      // A destination one pixel wide still gets its paper.
+      {400, 350, kCream},
+      {401, 350, kWhite},
+      {399, 350, kWhite},
+  };
+  for (const auto& [x, y, color] : probes) EXPECT_EQ(at(x, y), color) << x << ", " << y;
+  FREEDRAWING(drawing);
+}
+
+TEST_F(LibraryTest, AClipRectangleKeepsThePaperInside) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-current-sheet.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  const RECT clip{200, 150, 400, 300};
+  ASSERT_NE(DRAWPAGE(drawing, surface, &kWhole, &clip, 1, 1), 0);
+  const auto at = [&](int x, int y) { return pixels[size_t(y) * 800 + x] & 0xFFFFFF; };
+  EXPECT_EQ(at(200, 150), kCream);
+  EXPECT_EQ(at(399, 299), kCream);
+  EXPECT_EQ(at(199, 150), kWhite);
+  EXPECT_EQ(at(400, 299), kWhite);
+  EXPECT_EQ(at(10, 10), kWhite);
+  FREEDRAWING(drawing);
+}
+
+RefPtr<COutputDevice> ThrowingDevice(HDC) { throw std::bad_alloc(); }
+
+TEST_F(LibraryTest, NothingThrownLeavesAnEntryPoint) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  SetDeviceMakers({.gdi = ThrowingDevice});
+  const DcState before = StateOf(surface);
+  EXPECT_EQ(DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1), 0);
+  RECT out;
+  int16_t units;
+  EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 0);
+  EXPECT_EQ(StateOf(surface), before);
+  EXPECT_EQ(FREEDRAWING(drawing), 1);
+}
+
+TEST_F(LibraryTest, AMetafileIsMeasuredAtTheMetafileResolution) {
+  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
+  ASSERT_NE(drawing, nullptr);
+  HDC metafile = CreateMetaFile(nullptr);
+  ASSERT_NE(metafile, nullptr);
+  RECT out{};
+  int16_t units = 0;
+  EXPECT_EQ(GETBOUNDINGRECT(drawing, metafile, &out, &units), 1);
+  EXPECT_EQ(units, 300);
+  // The content is 79600 world units wide: 940 metafile units at 300 per inch.
+  EXPECT_NEAR(out.right, 79600 * 300 / 25400, 1);
+  DeleteMetaFile(CloseMetaFile(metafile));
+  FREEDRAWING(drawing);
+}
+
+}  // namespace
+}  // namespace crv

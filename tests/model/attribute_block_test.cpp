@@ -1,0 +1,156 @@
+#include "model/attribute_block.h"
+
+#include <gtest/gtest.h>
+
+#include "model/attribute_item.h"
+#include "model/riff/riff_stream.h"
+#include "support/model/riff_builder.h"
+#include "support/model/scoped_registry.h"
+#include "support/model/stream_fixtures.h"
+
+namespace crv {
+namespace {
+
+// Reads a block whose opening tag begins `items`.
+AttributeSet ReadBlock(const Bytes& items, uint16_t accept, bool* read = nullptr,
+                       Bytes* rest = nullptr) {
+  MemoryStreamReader reader(ItemFile(items));
+  EXPECT_TRUE(reader.EnterFirstChunk());
+  EXPECT_EQ(reader.stream().ReadTag(), kTagAttributeBlock);
+  AttributeSet attributes;
+  const bool ok = ReadAttributeBlock(reader.stream(), accept, attributes);
+  if (read) *read = ok;
+  if (rest) *rest = reader.ReadAll();
+  return attributes;
+}
+
+const Bytes kLineStyle = Item(192, FromHex("05 00 01 00"));
+const Bytes kFill = Item(194, FromHex("02 00 01 00 00 00 00 00 FF 00 00"));
+const Bytes kInnerFill = Concat({Tag(kTagInnerFill), Item(7, Word(3)), Tag(kTagInnerFillEnd)});
+Bytes Font() {
+  return Item(195, Concat({Word(100), Word(200), Half(700), Half(0), FromHex("00 01 00"),
+                           Bytes(31, 0x41), Bytes(1, 0), Half(3)}));
+}
+
+TEST(AttributeBlock, AnEmptyBlockSetsNothing) {
+  bool read = false;
+  const AttributeSet set = ReadBlock(Concat({Tag(0x800000C0), Tag(0x800000C1)}), 0x1F, &read);
+  EXPECT_TRUE(read);
+  EXPECT_FALSE(set.any());
+}
+
+TEST(AttributeBlock, TheAcceptMaskPicksTheRecordsAndTheRestIsPassedOver) {
+  const Bytes block =
+      Concat({Tag(0x800000C0), kLineStyle, kInnerFill, Item(193, Half(1)), kFill,
+              Item(196, Half(4)), Font(), Item(197, Half(0)), Tag(0x800000C1), Item(9, Half(7))});
+  const struct {
+    uint16_t accept;
+    bool lineStyle, lineEnds, fill, effect, font;
+  } rows[] = {{0x1F, true, true, true, true, true},
+              {0x04, false, false, true, false, false},
+              {0x11, true, false, false, false, true},
+              {0, false, false, false, false, false}};
+  for (const auto& row : rows) {
+    Bytes rest;
+    const AttributeSet set = ReadBlock(block, row.accept, nullptr, &rest);
+    EXPECT_EQ(set.lineStyle.has_value(), row.lineStyle) << row.accept;
+    EXPECT_EQ(set.lineEnds.has_value(), row.lineEnds) << row.accept;
+    EXPECT_EQ(set.fill.has_value(), row.fill) << row.accept;
+    EXPECT_EQ(set.effect.has_value(), row.effect) << row.accept;
+    EXPECT_EQ(set.font.has_value(), row.font) << row.accept;
+    EXPECT_EQ(rest, Item(9, Half(7))) << row.accept;
+  }
+}
+
+TEST(AttributeBlock, ABlockWritesBackAsItWasRead) {
+  const Bytes block =
+      Concat({Tag(0x800000C0), kLineStyle, kInnerFill, kFill, Font(), Tag(0x800000C1)});
+  const AttributeSet set = ReadBlock(block, 0x1F);
+  ASSERT_TRUE(set.lineStyle && set.fill && set.font);
+  EXPECT_EQ(set.lineStyle->innerFill, Concat({Item(7, Word(3))}));
+  EXPECT_EQ(set.font->height, 200);
+  EXPECT_EQ(std::string(set.font->face.data()), std::string(31, 'A'));
+  EXPECT_EQ(set.font->kind, 3);
+  EXPECT_EQ(WrittenItems([&](CRiffStream& s) { EXPECT_TRUE(WriteAttributeBlock(s, set)); }), block);
+}
+
+TEST(AttributeBlock, ACutBlockFails) {
+  bool read = true;
+  (void)ReadBlock(Concat({Tag(0x800000C0), kLineStyle}), 0x1F, &read);
+  EXPECT_FALSE(read);
+}
+
+RefPtr<CRefObject> none;
+bool ReadRegisteredFill(CRiffStream& stream, AttributeRecord& record) {
+  const auto value = stream.ReadUInt32();
+  if (value) record.data = Word(*value);
+  return value.has_value();
+}
+
+TEST(AttributeBlock, RegisteredClassesAreReadByTheirFactoryOrPassedOver) {
+  const ScopedRegistry registry;
+  const Bytes block =
+      Concat({Tag(0x800000C0), Tag(0x800000C2), Word(0x00170008), Word(99), Tag(0x800000C2),
+              Word(0x00180007), Item(5, Half(1)), Tag(0x800000C1)});
+  const AttributeSet without = ReadBlock(block, 0x1F);
+  EXPECT_FALSE(without.fill);
+  RegisterService(0x00170008, &ReadRegisteredFill);
+  const AttributeSet with = ReadBlock(block, 0x1F);
+  ASSERT_TRUE(with.fill);
+  EXPECT_EQ(with.fill->service, 0x00170008u);
+  EXPECT_EQ(with.fill->data, Word(99));
+  EXPECT_FALSE(with.lineEnds);
+}
+
+// An item read by type, and what is left of the chunk after it.
+template <class T>
+std::pair<bool, Bytes> ReadItem(uint16_t code, const Bytes& data, T& value) {
+  MemoryStreamReader reader(ItemFile(Concat({Item(code, data), Item(9, Half(7))})));
+  EXPECT_TRUE(reader.EnterFirstChunk());
+  EXPECT_EQ(reader.stream().ReadTag(), code);
+  const bool read = ReadAttributeItem(reader.stream(), code, value);
+  return {read, reader.ReadAll()};
+}
+
+TEST(AttributeItem, ItemsReadTheirTypeAndPassOverWhatANewerWriterAdded) {
+  CMatrix matrix{2, 0, 0, 2, 5, 5};
+  EXPECT_EQ(ReadItem(216, {0x00}, matrix), std::pair(true, Item(9, Half(7))));
+  EXPECT_EQ(matrix, kIdentityMatrix);
+
+  LongRect rect;
+  EXPECT_EQ(ReadItem(209, Concat({Word(1), Word(2), Word(3), Word(4), Word(99)}), rect).second,
+            Item(9, Half(7)));
+  EXPECT_EQ(rect, (LongRect{1, 2, 3, 4}));
+
+  LongPoint point{7, 7};
+  EXPECT_TRUE(ReadItem(208, Word(1), point).first);
+  EXPECT_EQ(point, (LongPoint{7, 7}));  // too short: the point stays
+
+  std::array<uint8_t, 2> word{};
+  EXPECT_FALSE(ReadItem(223, Half(1), word).first);
+}
+
+TEST(AttributeItem, EachTypeWritesWhatItReads) {
+  CObjectTransform transform;
+  transform.matrix = {1, 0.5, 0, 1, 100, -200};
+  PointArray points(std::vector<LongPoint>{{1, 2}, {3, 4}, {-5, 6}});
+  const Bytes written = WrittenItems([&](CRiffStream& s) {
+    EXPECT_TRUE(WriteAttributeItem(s, 219, transform));
+    EXPECT_TRUE(WriteAttributeItem(s, 212, points.points()));
+    EXPECT_FALSE(WriteAttributeItem(s, 223, LongPoint{}));
+  });
+  MemoryStreamReader reader(ItemFile(written));
+  ASSERT_TRUE(reader.EnterFirstChunk());
+  CObjectTransform readTransform;
+  PointArray readPoints;
+  EXPECT_EQ(reader.stream().ReadTag(), 219u);
+  EXPECT_TRUE(ReadAttributeItem(reader.stream(), 219, readTransform));
+  EXPECT_EQ(reader.stream().ReadTag(), 212u);
+  EXPECT_TRUE(ReadAttributeItem(reader.stream(), 212, readPoints));
+  EXPECT_EQ(readTransform, transform);
+  EXPECT_TRUE(std::ranges::equal(readPoints.points(), points.points()));
+  EXPECT_TRUE(reader.ReadAll().empty());
+}
+
+}  // namespace
+}  // namespace crv

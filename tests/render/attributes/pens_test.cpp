@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "paint/cosmetic_dashes.h"
+#include "render/attributes/geometric_line.h"
+#include "render/attributes/pens.h"
+#include "render/attributes/plain_fills.h"
+#include "support/render/fake_attributes.h"
+#include "support/render/pixel_device.h"
+
+namespace crv {
+namespace {
+
+// The lengths of the runs of ink and paper along row y from x0 on.
+std::vector<int> RowRuns(const PixelDevice& device, int y, int x0, int x1) {
+  std::vector<int> runs;
+  bool ink = device.Inked(x0, y);
+  int length = 0;
+  for (int x = x0; x <= x1; ++x) {
+    if (device.Inked(x, y) != ink) {
+      runs.push_back(length);
+      ink = !ink;
+      length = 0;
+    }
+    ++length;
+  }
+  runs.push_back(length);
+  return runs;
+}
+
+class Pens : public ::testing::Test {
+ protected:
+  ScopedRealDefaults defaults;
+};
+
+TEST_F(Pens, CosmeticDashesScaleWithTheDeviceResolution) {
+  const struct {
+    int16_t style;
+    int dpi;
+    int on, off;
+  } cases[] = {{2, 96, 4, 4},   {2, 300, 12, 12}, {2, 0, 4, 4},    {1, 96, 16, 4},
+               {0, 96, 200, 0}, {-1, 96, 200, 0}, {44, 96, 200, 0}};
+  for (const auto& c : cases) {
+    PixelContext pixels(260, 20, c.dpi);
+    const CDashedLineStyle pen(kBlackColor, c.style);
+    ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
+    const LongPoint line[] = {{0, 10}, {250, 10}};
+    ASSERT_TRUE(pixels.context.DrawPolyline(line, false));
+    const std::vector<int> runs = RowRuns(*pixels.device, 10, 0, 199);
+    ASSERT_GE(runs.size(), 1u) << c.style;
+    EXPECT_EQ(runs[0], c.on) << c.style << " at " << c.dpi;
+    if (c.off) {
+      EXPECT_EQ(runs[1], c.off) << c.style << " at " << c.dpi;
+    }
+  }
+}
+
+TEST_F(Pens, DashPhaseRunsOnOutsideTheClipAndAcrossEdges) {
+  // The same dashed outline with and without a clip: inside the clip the pixels agree, outside
+  // none is set.
+  const auto draw = [](const LongRect& clip) {
+    auto pixels = std::make_unique<PixelContext>(120, 120);
+    pixels->context.SetDeviceClipRect(clip);
+    static const CDashedLineStyle pen(kBlackColor, 3);
+    EXPECT_TRUE(pixels->context.SetLineStyle(false, &pen));
+    const LongPoint zigzag[] = {{5, 5}, {110, 5}, {110, 60}, {5, 110}};
+    EXPECT_TRUE(pixels->context.DrawPolyline(zigzag, false));
+    return pixels;
+  };
+  const auto whole = draw({0, 0, 119, 119});
+  const LongRect clip{40, 0, 119, 80};
+  const auto part = draw(clip);
+  int inside = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const bool in = x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+      EXPECT_EQ(part->device->Inked(x, y), in && whole->device->Inked(x, y)) << x << "," << y;
+      inside += in && whole->device->Inked(x, y);
+    }
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(part->device->strays, 0);
+  whole->device->Save("attributes_dashed_zigzag");
+}
+
+TEST_F(Pens, AHugeOutlineIsSteppedOnlyWhereItCanBeSeen) {
+  PixelContext pixels(100, 100);
+  const CDashedLineStyle pen(kBlackColor, 2);
+  ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
+  const LongPoint line[] = {{-200'000'000, 50}, {200'000'000, 50}};
+  ASSERT_TRUE(pixels.context.DrawPolyline(line, false));
+  EXPECT_LE(pixels.device->pixelsSet, 100);
+  EXPECT_GT(pixels.device->InkCount(), 40);
+}
+
+TEST_F(Pens, SkippingKeepsThePhaseOfSteppingPixelByPixel) {
+  PixelDevice device(10, 10);
+  const ColorRecord black = kBlackColor;
+  for (const int16_t style : {1, 20, 43}) {
+    for (const int64_t skip : {1, 7, 35, 1000, 123457}) {
+      DashStepper stepped, skipped;
+      InitDashStepper(stepped, &device, &black, CosmeticDashPatterns(style));
+      InitDashStepper(skipped, &device, &black, CosmeticDashPatterns(style));
+      stepped.clip = {-1, -1, -1, -1};
+      for (int64_t i = 0; i < skip; ++i) StepDashPixel(stepped, {-5, -5});
+      SkipDashPixels(skipped, skip);
+      EXPECT_EQ(stepped.runIndex, skipped.runIndex) << style << " " << skip;
+      EXPECT_EQ(stepped.remaining, skipped.remaining) << style << " " << skip;
+      EXPECT_EQ(stepped.penDown, skipped.penDown) << style << " " << skip;
+    }
+  }
+}
+
+CGeometricLineStyle WidePen(int32_t width, uint8_t cap, uint16_t dash) {
+  CGeometricLineStyle pen;
+  pen.widths[0] = pen.widths[1] = width;
+  pen.flags = cap;
+  pen.dashStyle = dash;
+  return pen;
+}
+
+TEST_F(Pens, WideDashesOfIndexOneAreFourWidthsLongAndOneApart) {
+  PixelContext pixels(400, 60);
+  const CGeometricLineStyle pen = WidePen(20, uint8_t(StrokeCapStyle::CAP_FLAT), 1);
+  ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
+  const LongPoint line[] = {{0, 30}, {390, 30}};
+  ASSERT_TRUE(pixels.context.DrawPolyline(line, false));
+  pixels.device->Save("attributes_wide_dashes");
+  const std::vector<int> runs = RowRuns(*pixels.device, 30, 0, 299);
+  ASSERT_GE(runs.size(), 4u);
+  for (size_t i = 0; i + 1 < runs.size(); ++i) EXPECT_NEAR(runs[i], i % 2 == 0 ? 80 : 20, 1) << i;
+  // 20 wide across.
+  int rows = 0;
+  for (int y = 0; y < 60; ++y) rows += pixels.device->Inked(40, y);
+  EXPECT_NEAR(rows, 20, 1);
+}
+
+TEST_F(Pens, TheBoundsPassEnclosesTheInkOfWideLinesTightly) {
+  const struct {
+    uint8_t cap;
+    uint16_t dash;
+    int32_t width;
+  } cases[] = {{uint8_t(StrokeCapStyle::CAP_ROUND), 0, 30},
+               {uint8_t(StrokeCapStyle::CAP_SQUARE), 0, 17},
+               {uint8_t(StrokeCapStyle::CAP_FLAT), 5, 12},
+               {uint8_t(StrokeCapStyle::CAP_ROUND) | (2 << kLineJoinShift), 0, 25}};
+  for (const auto& c : cases) {
+    PixelContext pixels(300, 300);
+    const CGeometricLineStyle pen = WidePen(c.width, c.cap, c.dash);
+    ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
+    const LongPoint figure[] = {{40, 60}, {250, 80}, {120, 240}};
+    const ContextSnapshot before(pixels.context);
+    ASSERT_TRUE(pixels.context.DrawPolyline(figure, false));
+    EXPECT_TRUE(ContextSnapshot(pixels.context) == before);
+    pixels.context.renderFlags = RF_BOUNDS;
+    ASSERT_TRUE(pixels.context.DrawPolyline(figure, false));
+    ExpectBoundsHoldInk(pixels.context.bounds, pixels.device->InkBounds());
+  }
+}
+
+TEST_F(Pens, AWideStrokePaintsWithItsOwnFillAndReportsWhiteWithout) {
+  PixelContext pixels(100, 100);
+  CGeometricLineStyle pen = WidePen(10, 0, 0);
+  EXPECT_EQ(pen.GetColor(), kWhiteColor);
+  EXPECT_FALSE(pen.SetColor(kRedColor));
+  const LongPoint line[] = {{10, 20}, {90, 20}};
+  ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
+  ASSERT_TRUE(pixels.context.DrawPolyline(line, false));
+  EXPECT_EQ(pixels.device->picture.At(50, 20), 0x000000u);
+  pen.fill = std::make_unique<CSolidFill>(kBlueColor);
+  ASSERT_TRUE(pen.SetColor(kRedColor));
+  EXPECT_EQ(pen.GetColor(), kRedColor);
+  const LongPoint lower[] = {{10, 60}, {90, 60}};
+  ASSERT_TRUE(pixels.context.DrawPolyline(lower, false));
+  EXPECT_EQ(pixels.device->picture.At(50, 60), 0xFF0000u);
+  // The fill's rule is back as it was.
+  EXPECT_EQ(pen.fill->fillRule, kFillRuleAlternate);
+}
+
+TEST_F(Pens, AnAbortStopsAWideStrokeAndRestoresTheContext) {
+  PixelContext pixels(200, 200);
+  const CGeometricLineStyle pen = WidePen(8, uint8_t(StrokeCapStyle::CAP_FLAT), 2);
+  ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
+  (void)pixels.context.SetAbortProc([](CRenderContext&) { return false; });
+  const ContextSnapshot before(pixels.context);
+  const LongPoint line[] = {{0, 100}, {199, 100}};
+  EXPECT_FALSE(pixels.context.DrawPolyline(line, false));
+  EXPECT_TRUE(ContextSnapshot(pixels.context) == before);
+  // One dash was painted before the stop.
+  EXPECT_GT(pixels.device->InkCount(), 0);
+  EXPECT_LT(pixels.device->InkCount(), 8 * 40);
+}
+
+}  // namespace
+}  // namespace crv

@@ -1,0 +1,308 @@
+#include "render/clip/region_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+namespace crv {
+namespace {
+
+using Points = std::vector<LongPoint>;
+using Spans = std::vector<std::span<const LongPoint>>;
+using Pixels = std::set<std::pair<int32_t, int32_t>>;
+
+Points Box(const LongRect& r) {
+  return {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+}
+
+// Paints what reaches the device, and keeps the calls.
+class PixelSink final : public ScanOutputSink {
+ public:
+  Pixels pixels;
+  std::vector<LongRect> rects;
+  std::vector<Points> polylines;
+
+  bool OutputPolyline(std::span<const LongPoint> points, bool) override {
+    polylines.emplace_back(points.begin(), points.end());
+    return true;
+  }
+  bool OutputImageRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {
+    return true;
+  }
+  bool OutputStretchRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {
+    return true;
+  }
+  bool OutputPatternRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
+  bool OutputFillRect(const LongRect& r) override {
+    rects.push_back(r);
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      for (int32_t x = r.left; x < r.right; ++x) EXPECT_TRUE(pixels.insert({x, y}).second);
+    }
+    return true;
+  }
+};
+
+struct Scene {
+  CRegionStore store;
+  std::vector<ClipNode> nodes;
+  int16_t root = kNoClipRoot;
+
+  uint16_t AddClip(const Points& outline, bool winding = false) {
+    const Spans subs{outline};
+    LongRect bounds = kEmptyLongRect;
+    for (const LongPoint p : outline) {
+      bounds = {std::min(bounds.left, p.x), std::min(bounds.top, p.y), std::max(bounds.right, p.x),
+                std::max(bounds.bottom, p.y)};
+    }
+    const int32_t number = store.RegisterRegion(subs, winding, bounds);
+    EXPECT_GE(number, 0);
+    nodes.push_back({.operation = ClipOperation::Leaf, .left = uint16_t(number)});
+    return uint16_t(nodes.size() - 1);
+  }
+  uint16_t Combine(ClipOperation operation, uint16_t left, uint16_t right) {
+    nodes.push_back({.operation = operation,
+                     .leftIsNode = true,
+                     .rightIsNode = true,
+                     .left = left,
+                     .right = right});
+    return uint16_t(nodes.size() - 1);
+  }
+};
+
+struct Result {
+  ScanResult result;
+  PixelSink sink;
+};
+
+std::unique_ptr<Result> Draw(const Scene& scene, const Points& outline,
+                             const ScanParameters& parameters, bool winding = false) {
+  const Spans subs{outline};
+  LongRect bounds = kEmptyLongRect;
+  for (const LongPoint p : outline) {
+    bounds = {std::min(bounds.left, p.x), std::min(bounds.top, p.y), std::max(bounds.right, p.x),
+              std::max(bounds.bottom, p.y)};
+  }
+  const auto request =
+      PrepareRequest(scene.store, scene.nodes, scene.root,
+                     {.subPolygons = subs, .bounds = bounds, .winding = winding}, {});
+  EXPECT_TRUE(request);
+  auto result = std::make_unique<Result>();
+  CScanOutput output(result->sink, {.mode = ScanOutputMode::FilledRects,
+                                    .columns = parameters.axis == ScanAxis::Columns});
+  result->result = ScanRequest(*request, scene.nodes, scene.root, parameters, &output);
+  output.FlushOutput();
+  return result;
+}
+
+Pixels Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  Pixels pixels;
+  for (int32_t y = top; y <= bottom; ++y) {
+    for (int32_t x = left; x <= right; ++x) pixels.insert({x, y});
+  }
+  return pixels;
+}
+
+TEST(RegionScan, EdgesCoverTheirSharesOfPixels) {
+  EXPECT_EQ(EdgePixelsOnLine({0, 0}, {5, 1}, 0, ScanAxis::Rows), (PixelRun{0, 2}));
+  EXPECT_EQ(EdgePixelsOnLine({0, 0}, {5, 1}, 1, ScanAxis::Rows), (PixelRun{3, 5}));
+  EXPECT_EQ(EdgePixelsOnLine({5, 0}, {4, 2}, 0, ScanAxis::Rows), (PixelRun{5, 5}));
+  EXPECT_EQ(EdgePixelsOnLine({5, 0}, {4, 2}, 1, ScanAxis::Rows), (PixelRun{5, 5}));
+  EXPECT_EQ(EdgePixelsOnLine({5, 0}, {4, 2}, 2, ScanAxis::Rows), (PixelRun{4, 4}));
+  // Either way round, and by columns, the same pixels.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int32_t> coordinate(-40, 40);
+  for (int n = 0; n < 300; ++n) {
+    const LongPoint p{coordinate(random), coordinate(random)},
+        q{coordinate(random), coordinate(random)};
+    if (p == q) continue;
+    Pixels byRows, byColumns, reversed;
+    for (int64_t y = std::min(p.y, q.y); y <= std::max(p.y, q.y); ++y) {
+      const PixelRun run = EdgePixelsOnLine(p, q, y, ScanAxis::Rows);
+      for (int64_t x = run.first; x <= run.last; ++x) byRows.insert({int32_t(x), int32_t(y)});
+      const PixelRun back = EdgePixelsOnLine(q, p, y, ScanAxis::Rows);
+      for (int64_t x = back.first; x <= back.last; ++x) reversed.insert({int32_t(x), int32_t(y)});
+    }
+    for (int64_t x = std::min(p.x, q.x); x <= std::max(p.x, q.x); ++x) {
+      const PixelRun run = EdgePixelsOnLine(p, q, x, ScanAxis::Columns);
+      for (int64_t y = run.first; y <= run.last; ++y) byColumns.insert({int32_t(x), int32_t(y)});
+    }
+    EXPECT_EQ(byRows, byColumns) << p.x << ',' << p.y << ' ' << q.x << ',' << q.y;
+    EXPECT_EQ(byRows, reversed);
+    EXPECT_EQ(byRows.size(), size_t(std::max(std::abs(p.x - q.x), std::abs(p.y - q.y)) + 1));
+  }
+}
+
+TEST(RegionScan, DrawingFlagsChooseEdgesAndInterior) {
+  const Scene scene;
+  const Points square = Box({0, 0, 9, 9});
+  const struct {
+    uint16_t flags;
+    Pixels pixels;
+  } cases[] = {
+      {kDrawOutline | kDrawInterior, Rect(0, 0, 9, 9)},
+      {kDrawInterior, Rect(1, 1, 8, 8)},
+  };
+  for (const auto& c : cases) {
+    const auto drawn = Draw(scene, square, {.flags = c.flags});
+    EXPECT_EQ(drawn->result, ScanResult::Drawn);
+    EXPECT_EQ(drawn->sink.pixels, c.pixels) << c.flags;
+  }
+  // The outline alone is the ring.
+  Pixels ring = Rect(0, 0, 9, 9);
+  for (const auto& p : Rect(1, 1, 8, 8)) ring.erase(p);
+  EXPECT_EQ(Draw(scene, square, {.flags = kDrawOutline})->sink.pixels, ring);
+  // Inside a larger clip, the request is one rectangle.
+  Scene clipped;
+  clipped.root = clipped.AddClip(Box({-5, -5, 20, 20}));
+  const auto inside = Draw(clipped, square, {.flags = kDrawOutline | kDrawInterior});
+  EXPECT_EQ(inside->sink.rects, (std::vector<LongRect>{{0, 0, 10, 10}}));
+}
+
+TEST(RegionScan, ClipsIncludeTheirBoundaries) {
+  Scene scene;
+  scene.root = scene.AddClip(Box({5, 5, 20, 20}));
+  const auto drawn = Draw(scene, Box({0, 0, 9, 9}), {.flags = kDrawOutline | kDrawInterior});
+  EXPECT_EQ(drawn->sink.pixels, Rect(5, 5, 9, 9));
+  // A clip square reaches exactly its corners on its top and bottom rows.
+  Scene square;
+  square.root = square.AddClip(Box({0, 0, 10, 10}));
+  EXPECT_EQ(Draw(square, Box({-5, -5, 15, 15}), {.flags = 9})->sink.pixels, Rect(0, 0, 10, 10));
+}
+
+TEST(RegionScan, DiamondVerticesCountOnce) {
+  // Side vertices pass through their rows, top and bottom turn back.
+  const Scene scene;
+  const Points diamond{{10, 0}, {20, 10}, {10, 20}, {0, 10}};
+  const auto drawn = Draw(scene, diamond, {.flags = 9});
+  Pixels expected;
+  for (int y = 0; y <= 20; ++y) {
+    const int half = 10 - std::abs(y - 10);
+    for (int x = 10 - half; x <= 10 + half; ++x) expected.insert({x, y});
+  }
+  EXPECT_EQ(drawn->sink.pixels, expected);
+}
+
+TEST(RegionScan, TestScansFindCuts) {
+  Scene scene;
+  scene.root = scene.AddClip(Box({0, 0, 100, 100}));
+  const Points inside = Box({10, 10, 20, 20}), across = Box({90, 10, 120, 20});
+  const auto test = [&](const Points& outline) {
+    const Spans subs{outline};
+    const auto request = PrepareRequest(
+        scene.store, scene.nodes, scene.root,
+        {.subPolygons = subs, .bounds = {outline[0].x, outline[0].y, outline[2].x, outline[2].y}},
+        {});
+    return ScanRequest(*request, scene.nodes, scene.root, {.mode = ScanMode::Test, .flags = 9},
+                       nullptr);
+  };
+  EXPECT_EQ(test(inside), ScanResult::Whole);
+  EXPECT_EQ(test(across), ScanResult::Cut);
+  // A difference that takes everything away draws nothing.
+  Scene minus;
+  const uint16_t a = minus.AddClip(Box({0, 0, 100, 100}));
+  const uint16_t b = minus.AddClip(Box({-10, -10, 110, 110}));
+  minus.root = minus.Combine(ClipOperation::Difference, a, b);
+  EXPECT_EQ(Draw(minus, inside, {.flags = 9})->result, ScanResult::Nothing);
+}
+
+Points RandomPolygon(std::mt19937& random) {
+  std::uniform_int_distribution<int32_t> coordinate(0, 47);
+  Points points(3 + random() % 6);
+  for (LongPoint& p : points) p = {coordinate(random), coordinate(random)};
+  return points;
+}
+
+TEST(RegionScan, ClipTreesAreBooleanOperationsOnMasks) {
+  std::mt19937 random(11);
+  const Points everything = Box({-2, -2, 50, 50});
+  for (int round = 0; round < 20; ++round) {
+    const Points a = RandomPolygon(random), b = RandomPolygon(random);
+    const bool winding = round % 2;
+    // Each region drawn alone is its mask.
+    const Pixels maskA = Draw(Scene{}, a, {.flags = 9}, winding)->sink.pixels;
+    const Pixels maskB = Draw(Scene{}, b, {.flags = 9}, winding)->sink.pixels;
+    const struct {
+      ClipOperation operation;
+      bool (*keep)(bool, bool);
+    } operations[] = {
+        {ClipOperation::Intersection, [](bool x, bool y) { return x && y; }},
+        {ClipOperation::Difference, [](bool x, bool y) { return x && !y; }},
+        {ClipOperation::Union, [](bool x, bool y) { return x || y; }},
+        {ClipOperation::ExclusiveOr, [](bool x, bool y) { return x != y; }},
+    };
+    for (const auto& [operation, keep] : operations) {
+      Scene scene;
+      const uint16_t left = scene.AddClip(a, winding), right = scene.AddClip(b, winding);
+      scene.root = scene.Combine(operation, left, right);
+      Pixels expected;
+      for (const auto& p : Rect(-2, -2, 50, 50)) {
+        if (keep(maskA.count(p) > 0, maskB.count(p) > 0)) expected.insert(p);
+      }
+      const Pixels rows = Draw(scene, everything, {.flags = 9})->sink.pixels;
+      EXPECT_EQ(rows, expected) << round << ' ' << int(operation);
+      // By columns, backward and alternating: the same pixels.
+      const ScanParameters other{
+          .flags = 9, .axis = ScanAxis::Columns, .along = -1, .lineStep = -1, .alternate = true};
+      EXPECT_EQ(Draw(scene, everything, other)->sink.pixels, expected) << round;
+    }
+  }
+}
+
+TEST(RegionScan, FilledOccludersHideWhatLiesBehind) {
+  Scene scene;
+  const Points front = Box({0, 0, 9, 9});
+  const Spans subs{front};
+  auto first = PrepareRequest(scene.store, {}, kNoClipRoot,
+                              {.subPolygons = subs, .bounds = {0, 0, 9, 9}, .filled = true}, {});
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(FinishRequest(scene.store, std::move(*first), FinishCode::StoreOccluder));
+  const auto behind = Draw(scene, Box({5, 0, 14, 9}), {.flags = 9});
+  EXPECT_EQ(behind->sink.pixels, Rect(10, 0, 14, 9));
+}
+
+TEST(RegionScan, SegmentsOwnOnlyPixelsOfNoSmallerSegment) {
+  // The square's corner (9, 0) belongs to edge 0 (top) and edge 1 (right).
+  const Scene scene;
+  const Points square = Box({0, 0, 9, 9});
+  const auto right = Draw(scene, square, {.flags = kDrawSegment | kDrawOutline, .selectedEdge = 1});
+  EXPECT_EQ(right->sink.pixels, Rect(9, 1, 9, 9));
+  const auto top = Draw(scene, square, {.flags = kDrawSegment | kDrawOutline, .selectedEdge = 0});
+  EXPECT_EQ(top->sink.pixels, Rect(0, 0, 9, 0));
+}
+
+TEST(RegionScan, HugeBoundsStayWithinTheDevice) {
+  const Scene scene;
+  const Points huge = Box({-(1 << 30), -(1 << 30), 1 << 30, 1 << 30});
+  const auto drawn = Draw(scene, huge, {.flags = 9, .deviceClip = LongRect{0, 0, 19, 19}});
+  EXPECT_EQ(drawn->sink.pixels, Rect(0, 0, 19, 19));
+}
+
+TEST(ScanOutput, TracedPiecesReachOnePixelFurtherOnADisplay) {
+  PixelSink sink;
+  CScanOutput output(sink, {.mode = ScanOutputMode::Polylines, .deviceKind = 1});
+  for (int x = 0; x <= 9; ++x) output.AddRun({x, 5}, {x, 5}, {});
+  EXPECT_EQ(output.recordCount(), 1u);
+  output.FlushOutput();
+  ASSERT_EQ(sink.polylines.size(), 1u);
+  EXPECT_EQ(sink.polylines[0], (Points{{0, 5}, {10, 5}}));
+}
+
+TEST(ScanOutput, FullBuffersFlushInBatches) {
+  // 600 rows of two runs each: more than one buffer, and the same pixels.
+  PixelSink sink;
+  CScanOutput output(sink, {.mode = ScanOutputMode::FilledRects});
+  for (int y = 0; y < 600; ++y) {
+    output.AddRun({0, y}, {3, y}, {1, 0});
+    output.AddRun({6, y}, {9, y}, {1, 0});
+  }
+  output.FlushOutput();
+  Pixels expected = Rect(0, 0, 3, 599);
+  for (const auto& p : Rect(6, 0, 9, 599)) expected.insert(p);
+  EXPECT_EQ(sink.pixels, expected);
+  EXPECT_GT(sink.rects.size(), 2u);
+  EXPECT_LT(sink.rects.size(), 8u);
+}
+
+}  // namespace
+}  // namespace crv

@@ -10,7 +10,6 @@
 #include "geometry/trig.h"
 #include "geometry/wide_math.h"
 #include "paint/default_attributes.h"
-#include "raster/shape_filling.h"
 #include "render/attributes/gradient/linear.h"
 #include "render/attributes/gradient/radial.h"
 #include "render/attributes/gradient/square.h"
@@ -173,28 +172,6 @@ bool RenderGradient(const GradientSpec& spec, const CElementList& list, CRenderC
       // An unknown type paints nothing and fails, as stored drawings expect.
       return false;
   }
-}
-
-bool CBandFill::Render(CRenderContext& context, CElementList& list) const {
-  COutputDevice* device = context.device.get();
-  if (!device) return true;
-  const FillMode mode{.winding = fillRule == kFillRuleWinding, .halfOpen = true};
-  return FillElementListSpans(
-      [device](const LongRect& span) {
-        (void)device->FillRect(span);
-        return true;
-      },
-      mode, list);
-}
-
-bool CBandFill::IsEqual(const CFill& other) const {
-  return CFill::IsEqual(other) && other.GetColor() == color;
-}
-
-bool CBandFill::Read(ByteStream& stream) { return CFill::Read(stream) && ReadColor(stream, color); }
-
-bool CBandFill::Write(ByteStream& stream) const {
-  return CFill::Write(stream) && WriteColor(stream, color);
 }
 
 CGradientPainter::CGradientPainter(CRenderContext& context, uint16_t pieceLimit)

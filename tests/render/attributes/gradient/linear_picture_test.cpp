@@ -10,6 +10,7 @@
 #include "paint/default_attributes.h"
 #include "render/attributes/gradient/fill.h"
 #include "render/attributes/gradient/linear.h"
+#include "render/attributes/plain_fills.h"
 #include "support/png_file.h"
 #include "support/render/fake_attributes.h"
 #include "support/render/gradient_pictures.h"
@@ -32,7 +33,7 @@ TEST(LinearGradient, BandsFollowTheAxisDistanceInEveryMode) {
                {"xor_negative", -3300, DT_RASDISPLAY, true}};
   for (const auto& c : cases) {
     const ScopedFakeDefaults fakes;
-    CBandFill black;
+    CSolidFill black{kBlackColor};
     DefaultAttributes defaults = Defaults();
     defaults.blackFill = &black;
     SetDefaults(defaults);

@@ -10,6 +10,7 @@
 #include "paint/default_attributes.h"
 #include "render/attributes/gradient/fill.h"
 #include "render/attributes/gradient/painter.h"
+#include "render/attributes/plain_fills.h"
 #include "support/render/fake_attributes.h"
 #include "support/render/gradient_pictures.h"
 
@@ -29,7 +30,7 @@ struct Fixture {
     RenderLog().clear();
   }
   ScopedFakeDefaults fakes;
-  CBandFill black;
+  CSolidFill black{kBlackColor};
   FakeEffect effect{FX_TRANSFORMED_COPY};
   FakeLineEnd ends{LE_ARROWHEAD};
   CRenderContext context;

@@ -29,6 +29,7 @@ TEST(LinearGradient, BandsFollowTheAxisDistanceInEveryMode) {
                {"spans_quarter", 900, DT_PLOTTER, false},
                {"spans_negative", -900, DT_PLOTTER, false},
                {"clip", 300, DT_RASPRINTER, false},
+               {"software_clip", 300, DT_PLOTTER, false},
                {"xor", 300, DT_RASDISPLAY, true},
                {"xor_negative", -3300, DT_RASDISPLAY, true}};
   for (const auto& c : cases) {

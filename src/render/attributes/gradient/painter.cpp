@@ -127,6 +127,10 @@ bool RenderGradient(const GradientSpec& spec, const CElementList& list, CRenderC
       device->rop2 = kRopXor;
     }
   }
+  // Also after a failed pass: later drawing must not XOR.
+  const ScopeExit copyAgain([&] {
+    if (mask != Mask::NONE) device->rop2 = kRopCopy;
+  });
   const ScopeExit unclip([&] {
     if (clipped) (void)context.ResetClip();
   });

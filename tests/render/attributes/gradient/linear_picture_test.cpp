@@ -25,13 +25,15 @@ TEST(LinearGradient, BandsFollowTheAxisDistanceInEveryMode) {
     int16_t angle;
     int16_t kind;  // a plotter clips in software, a display only natively
     bool noise;
-  } cases[] = {{"spans", 0, DT_PLOTTER, false},
-               {"spans_quarter", 900, DT_PLOTTER, false},
-               {"spans_negative", -900, DT_PLOTTER, false},
-               {"clip", 300, DT_RASPRINTER, false},
-               {"software_clip", 300, DT_PLOTTER, false},
-               {"xor", 300, DT_RASDISPLAY, true},
-               {"xor_negative", -3300, DT_RASDISPLAY, true}};
+  } cases[] = {
+      {"spans", 0, DT_PLOTTER, false},
+      {"spans_quarter", 900, DT_PLOTTER, false},
+      {"spans_negative", -900, DT_PLOTTER, false},
+      {"clip", 300, DT_RASPRINTER, false},
+      // A plotter that cannot clip: the XOR mask, as no software clip is made in these tests.
+      {"plotter", 300, DT_PLOTTER, false},
+      {"xor", 300, DT_RASDISPLAY, true},
+      {"xor_negative", -3300, DT_RASDISPLAY, true}};
   for (const auto& c : cases) {
     const ScopedFakeDefaults fakes;
     CSolidFill black{kBlackColor};

@@ -92,5 +92,51 @@ TEST(RenderGradient, AMetafileTakesItsBandWidthFromTheSettingsForOneCall) {
   EXPECT_EQ(std::unique(column.begin(), column.end()) - column.begin(), 4);
 }
 
+TEST(RenderGradient, AnAbortStopsThePaintingAndRestoresTheContext) {
+  for (const uint16_t type : {GRAD_LINEAR, GRAD_RADIAL, GRAD_TYPE2}) {
+    for (const int16_t kind : {DT_PLOTTER, DT_RASPRINTER, DT_RASDISPLAY}) {
+      Fixture f(kind);
+      f.context.SetAbortProc([](CRenderContext&) { return false; });
+      const ContextSnapshot before(f.context);
+      GradientSpec spec;
+      InitGradientSpec(kRedColor, kBlackColor, type, 0, 50, 50, 300, 1, spec);
+      CElementList shape = SmallSquare();
+      EXPECT_FALSE(RenderGradient(spec, shape, f.context)) << type << " " << kind;
+      EXPECT_EQ(ContextSnapshot(f.context), before) << type << " " << kind;
+      EXPECT_EQ(f.context.device->rop2, R2_COPYPEN) << type << " " << kind;
+    }
+  }
+}
+
+TEST(RenderGradient, AMirroredShapeThatCannotBeClippedIsPaintedInSpans) {
+  for (const uint16_t type : {GRAD_LINEAR, GRAD_TYPE2}) {
+    Fixture f(DT_RASDISPLAY);
+    f.surface->AddNoise(3);
+    const std::vector<uint32_t> background = f.surface->pixels;
+    CObjectTransform mirror;
+    mirror.matrix.a = -1;
+    ASSERT_TRUE(f.context.PushTransform(mirror));
+    GradientSpec spec;
+    InitGradientSpec(kRedColor, kBlackColor, type, 0, 50, 50, 300, 4, spec);
+    CElementList shape = SmallSquare();
+    EXPECT_TRUE(RenderGradient(spec, shape, f.context)) << type;
+    // No XOR mask: the shape's own spans, so nothing outside it changes and nothing inside
+    // shows the background.
+    size_t outside = 0, inside = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const size_t at = size_t(y) * 64 + size_t(x);
+        const bool in = x >= 8 && x < 56 && y >= 8 && y < 56;
+        if (in) {
+          inside += (f.surface->pixels[at] & 0xFFFF) == 0;  // red to black: no green or blue
+        } else {
+          outside += f.surface->pixels[at] == background[at];
+        }
+      }
+    EXPECT_EQ(inside, 48u * 48u) << type;
+    EXPECT_EQ(outside, 64u * 64u - 48u * 48u) << type;
+  }
+}
+
 }  // namespace
 }  // namespace crv

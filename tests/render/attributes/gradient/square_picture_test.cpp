@@ -32,7 +32,7 @@ TEST(SquareGradient, BandsFollowTheLargerAxisDistanceInEveryMode) {
                {"spans_turned", 300, DT_PLOTTER, Way::SPANS, false},
                {"spans_negative", -600, DT_PLOTTER, Way::SPANS, false},
                {"clip", 300, DT_RASPRINTER, Way::FILL, false},
-               {"software_clip", 300, DT_PLOTTER, Way::FILL, false},
+               {"plotter", 300, DT_PLOTTER, Way::FILL, false},
                {"xor", 300, DT_RASDISPLAY, Way::FILL, true},
                {"xor_upright", 900, DT_RASDISPLAY, Way::FILL, true}};
   for (const auto& c : cases) {

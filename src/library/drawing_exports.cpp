@@ -139,8 +139,14 @@ int16_t DrawPage(const CDrawingDocument& document, HDC dc, const RECT& destinati
   GetPageContentBounds(*sheet, background, content);
   const LongRect inset{WrapAdd(target.left, 2), WrapAdd(target.top, 2), WrapSub(target.right, 2),
                        WrapSub(target.bottom, 2)};
+  // A destination too small to hold the inset has room for the paper alone; left unfitted, the
+  // content would spread over the caller's whole device context.
   CMatrix view;
-  (void)FitBoundsToRect(*context, content, inset, view);
+  if (!FitBoundsToRect(*context, content, inset, view) &&
+      (WrapSub(inset.right, inset.left) <= 1 || WrapSub(inset.bottom, inset.top) <= 1)) {
+    context.reset();
+    return 1;
+  }
   context->SetViewMatrix(view);
   context->SetClipRect(content);
 

@@ -196,6 +196,7 @@ namespace {
 
 constexpr uint32_t kCream = 0xFAF0D7;  // the paper of the current sheet
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBluePanel = 0x1E3CDC;  // the panel that fills the content's height
 
 TEST_F(LibraryTest, PaintsTheWholeDestinationWithTheSheetsPaper) {
   void* drawing = LOADDRAWING(DrawingPath("shapes-current-sheet.kq8").c_str());
@@ -232,7 +233,8 @@ TEST_F(LibraryTest, AClipRectangleKeepsThePaperInside) {
   ASSERT_NE(DRAWPAGE(drawing, surface, &kWhole, &clip, 1, 1), 0);
   const auto at = [&](int x, int y) { return pixels[size_t(y) * 800 + x] & 0xFFFFFF; };
   EXPECT_EQ(at(200, 150), kCream);
-  EXPECT_EQ(at(399, 299), kCream);
+  EXPECT_EQ(at(244, 299), kCream);
+  EXPECT_EQ(at(399, 299), kBluePanel);
   EXPECT_EQ(at(199, 150), kWhite);
   EXPECT_EQ(at(400, 299), kWhite);
   EXPECT_EQ(at(10, 10), kWhite);

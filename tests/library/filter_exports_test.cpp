@@ -135,8 +135,8 @@ TEST_F(FilterTest, RecordsADiskMetafileForTheHost) {
   EXPECT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), nullptr, 0, 0, 0), FILTER_OUTPUT_FAILED);
 }
 
-// libwmf, which shares nothing with the library, reads the recorded paper.
-TEST_F(FilterTest, AnotherReaderSeesTheRecordedPaper) {
+// libwmf, which shares nothing with the library, reads the recorded picture.
+TEST_F(FilterTest, AnotherReaderSeesTheRecordedPicture) {
   const ImportFileSpec spec = Spec(DrawingPath("shapes-current-sheet.kq8"));
   const std::string path = BuildPath("library-filter-paper.wmf");
   const std::string picture = BuildPath("library-filter-paper.png");
@@ -145,9 +145,9 @@ TEST_F(FilterTest, AnotherReaderSeesTheRecordedPaper) {
   ASSERT_EQ(RunCommand("wmf2gd -t png -o '" + picture + "' '" + path + "' 2>/dev/null").status, 0);
   const auto read = ReadPng(picture);
   ASSERT_TRUE(read);
-  // The content is twice as high as wide, and the paper is cream.
+  // The content, a blue panel twice as high as wide, fills the picture.
   EXPECT_NEAR(double(read->height) / read->width, 2.0, 0.05);
-  EXPECT_EQ(read->At(read->width / 2, read->height / 2), 0xFAF0D7u);
+  EXPECT_EQ(read->At(read->width / 2, read->height / 2), 0x1E3CDCu);
 }
 
 TEST(FilterResources, LayTheirFieldsOutAsHostsReadThem) {

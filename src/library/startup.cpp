@@ -5,6 +5,7 @@
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
 #include "model/sheets.h"
+#include "render/clip/device_scan_converter.h"
 #include "render/engine/default_objects.h"
 
 namespace crv {
@@ -62,9 +63,11 @@ void InstallEngineParts() {
                      .freeMemoryDcState = &FreeMemoryDcState,
                      .setRasterCacheOptions = &SetRasterCache});
   SetDeviceMakers({.gdi = &MakeGdiDevice});
+  SetScanConverterFactory(&MakeDeviceClipConverter);
 }
 
 void RemoveEngineParts() {
+  SetScanConverterFactory(nullptr);
   SetDeviceMakers({});
   SetEngineServices({});
 }

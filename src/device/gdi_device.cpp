@@ -71,7 +71,7 @@ void CGdiDevice::ClearState() {
 
 bool CGdiDevice::AttachDC(HDC dc) {
   if (state_) (void)DetachDC();
-  DcState* state = AcquireDcState(dc);
+  DcState* state = dc ? AcquireDcState(dc) : nullptr;
   if (!state) return false;
   state_ = state;
   dc_ = dc;
@@ -131,6 +131,14 @@ void CGdiDevice::SelectGdiState(bool brush, bool pen, bool fillable) {
   if (pen) SelectLinePen();
 }
 
+// On a display with the sweeping palette, the hatch word names the palette: the brush cache then
+// makes a dithered brush.
+LOGBRUSH CGdiDevice::SolidBrush(const ColorRecord& color) const {
+  const bool dither = IsDisplay() && Screen().sweepingPalette;
+  return {BS_SOLID, GetColorRef(color),
+          dither ? reinterpret_cast<uintptr_t>(Screen().sweepingPalette) : 0};
+}
+
 void CGdiDevice::SelectFillBrush(bool fillable) {
   DcState& state = *state_;
   const FillDescription described = fill ? fill->Describe() : FillDescription{};
@@ -139,13 +147,8 @@ void CGdiDevice::SelectFillBrush(bool fillable) {
     return;
   }
   BrushKey brush{kPlainBrush, nullptr};
-  const auto solid = [&](const ColorRecord& color) {
-    const bool dither = IsDisplay() && Screen().sweepingPalette;
-    brush.logical = {BS_SOLID, GetColorRef(color),
-                     dither ? reinterpret_cast<uintptr_t>(Screen().sweepingPalette) : 0};
-  };
   switch (described.type) {
-    case FT_SOLID: solid(described.color); break;
+    case FT_SOLID: brush.logical = SolidBrush(described.color); break;
     case FT_HATCH:
       brush.logical = {
           BS_HATCHED, GetColorRef(described.color),
@@ -169,7 +172,9 @@ void CGdiDevice::SelectImageBrush(const FillDescription& described, BrushKey& br
   if (!described.image || !reader || !reader(*described.image, image)) return;
   if (image.kind == ImageBrush::Kind::Bitmap) {
     BITMAP info{};
-    if (!image.bitmap || GetObject(image.bitmap, sizeof info, &info) != sizeof info) return;
+    if (!image.bitmap || GetObject(image.bitmap, sizeof info, &info) != sizeof info ||
+        info.bmWidth < 1 || info.bmHeight < 1 || info.bmWidthBytes < 1)
+      return;
     auto pattern = std::make_shared<BrushPattern>();
     // Brushes paint with the top left 8 by 8 pixels; only those rows are copied.
     pattern->width = std::min<int16_t>(info.bmWidth, 8);
@@ -194,9 +199,7 @@ void CGdiDevice::SelectImageBrush(const FillDescription& described, BrushKey& br
     brush.pattern = std::move(pattern);
   } else if (image.kind == ImageBrush::Kind::Dib) {
     if (image.solid) {
-      const bool dither = IsDisplay() && Screen().sweepingPalette;
-      brush.logical = {BS_SOLID, GetColorRef(image.solidColor),
-                       dither ? reinterpret_cast<uintptr_t>(Screen().sweepingPalette) : 0};
+      brush.logical = SolidBrush(image.solidColor);
     } else if (image.packedDib) {
       brush.logical = {BS_DIBPATTERN, DIB_RGB_COLORS, 0};
       brush.pattern = image.packedDib;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/engine_settings.h"
+#include "crvrendr/window.h"
 #include "device/screen_state.h"
 #include "device/sweeping_palette.h"
 #include "support/device/call_log.h"
@@ -56,6 +57,17 @@ struct LoggedDevice {
   CGdiDevice device;
 };
 
+// A device on a canvas, painting in black.
+struct BlackCanvas {
+  BlackCanvas(int width, int height) : canvas(width, height) {
+    EXPECT_TRUE(device.AttachDC(canvas.dc()));
+    device.fill = &black;
+  }
+  Canvas canvas;
+  CGdiDevice device;
+  const DescribedFill black = SolidFill(kBlackColor);
+};
+
 CElementList ListOf(std::initializer_list<CGraphicElement> elements) {
   CElementList list;
   for (const CGraphicElement& e : elements) EXPECT_TRUE(AppendElement(e, list));
@@ -76,6 +88,7 @@ TEST_F(GdiDeviceTest, FillRectIsInclusiveAndBitBltIsNot) {
   ASSERT_TRUE(device.AttachDC(canvas.dc()));
   ASSERT_TRUE(from.AttachDC(source.dc()));
   EXPECT_EQ(device.caps.kind, DT_RASDISPLAY);
+  EXPECT_EQ(MakeGdiDevice(nullptr), nullptr);
   // Without a fill, nothing that paints a pattern draws; inversions still do.
   EXPECT_FALSE(device.FillRect({0, 0, 9, 9}));
   EXPECT_FALSE(device.PatBlt({0, 0, 9, 9}, PATCOPY));
@@ -95,11 +108,9 @@ TEST_F(GdiDeviceTest, FillRectIsInclusiveAndBitBltIsNot) {
 
 // Nested clip paths paint only their intersection; resetting both frees the surface again.
 TEST_F(GdiDeviceTest, NestedRegionClipsIntersectAndResetInTurn) {
-  Canvas canvas(30, 30);
-  CGdiDevice device;
-  ASSERT_TRUE(device.AttachDC(canvas.dc()));
-  const DescribedFill black = SolidFill(kBlackColor);
-  device.fill = &black;
+  BlackCanvas b(30, 30);
+  Canvas& canvas = b.canvas;
+  CGdiDevice& device = b.device;
   ASSERT_TRUE(device.ClipToPath(RectPath({0, 0, 19, 19})));
   ASSERT_TRUE(device.ClipToPath(RectPath({10, 10, 29, 29})));
   EXPECT_EQ(device.savedClipCount(), 1u);
@@ -186,11 +197,9 @@ TEST_F(GdiDeviceTest, NativeRectanglesGrowByOneAndShapesBeyondSixteenBitsAreClip
 // Vertices a million pixels away are clipped into GDI's range without moving the edges that
 // cross the canvas: every pixel clear of an edge is painted exactly when it lies inside.
 TEST_F(GdiDeviceTest, AHugeTriangleMatchesItsHalfPlanes) {
-  Canvas canvas(100, 100);
-  CGdiDevice device;
-  ASSERT_TRUE(device.AttachDC(canvas.dc()));
-  const DescribedFill black = SolidFill(kBlackColor);
-  device.fill = &black;
+  BlackCanvas b(100, 100);
+  Canvas& canvas = b.canvas;
+  CGdiDevice& device = b.device;
   // The first edge is y = x + 30, the second x = 100 - 0.3 (130 - y); the third lies far away.
   const std::vector<LongPoint> triangle = {
       {-1'000'000, -999'970}, {100, 130}, {-299'900, -999'870}};
@@ -375,6 +384,49 @@ TEST_F(GdiDeviceTest, DisplaysWithTheSweepingPaletteDitherBrushesAndPixels) {
   Screen().sweepingPalette = nullptr;
 }
 
+// The image side's answer for the test's one image: a monochrome checkerboard bitmap.
+HBITMAP gCheckerboard = nullptr;
+bool CheckerboardReader(const CImageRef&, ImageBrush& brush) {
+  brush.kind = ImageBrush::Kind::Bitmap;
+  brush.bitmap = gCheckerboard;
+  brush.foreground = RGB(255, 0, 0);
+  brush.background = RGB(255, 255, 255);
+  return true;
+}
+
+// A bitmap fill paints with a copy of its image's pattern: the image keeps its bitmap however
+// the brush cache turns over, and the same content is the same brush.
+TEST_F(GdiDeviceTest, BitmapFillsPaintWithACopyOfTheirPattern) {
+  const uint8_t rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+  gCheckerboard = CreateBitmap(8, 8, 1, 1, rows);
+  SetImageBrushReader(CheckerboardReader);
+  static const int imageToken = 0;
+  const auto* image = reinterpret_cast<const CImageRef*>(&imageToken);
+  const DescribedFill pattern(
+      {.type = FT_BITMAP, .flags = kBitmapFillNativePattern, .image = image});
+  Canvas canvas(8, 8);
+  CGdiDevice device;
+  ASSERT_TRUE(device.AttachDC(canvas.dc()));
+  EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), kDeviceDrawsFill);
+  device.fill = &pattern;
+  EXPECT_TRUE(device.FillRect({0, 0, 7, 7}));
+  EXPECT_EQ(CountPixels(canvas, kWhite), 32u);
+  EXPECT_EQ(CountPixels(canvas, kRed), 32u);
+  EXPECT_NE(canvas.At(0, 0), canvas.At(1, 0));
+  EXPECT_TRUE(device.FillRect({0, 0, 7, 7}));
+  EXPECT_EQ(device.state()->brushes.count, 1u);
+
+  for (uint8_t c = 1; c <= kBrushCacheSize; ++c) {
+    const DescribedFill solid = SolidFill(RgbRecord(c, c, c));
+    device.fill = &solid;
+    EXPECT_TRUE(device.FillRect({0, 0, 0, 0}));
+  }
+  EXPECT_EQ(GetObjectType(gCheckerboard), OBJ_BITMAP);
+  (void)device.DetachDC();
+  SetImageBrushReader(nullptr);
+  DeleteObject(gCheckerboard);
+}
+
 TEST_F(GdiDeviceTest, RegionsFillUnderTheDevicesClip) {
   Canvas canvas(10, 10);
   CGdiDevice device;
@@ -398,6 +450,27 @@ TEST_F(GdiDeviceTest, RegionsFillUnderTheDevicesClip) {
   EXPECT_EQ(recorder.GetClipBox(), (LongRect{-2147483647, -2147483647, 2147483647, 2147483647}));
   (void)recorder.DetachDC();
   DeleteDC(metafile);
+}
+
+// What the window still had to paint moves with the scroll and joins what the scroll uncovers.
+TEST_F(GdiDeviceTest, ScrollingCarriesTheWindowsUpdateRectangle) {
+  const RECT place{0, 0, 40, 40};
+  HWND window = CreateWindow(nullptr, &place, 0, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ValidateRect(window, nullptr);
+  const RECT pending{0, 0, 5, 5};
+  InvalidateRect(window, &pending, false);
+  HDC dc = GetDC(window);
+  {
+    CGdiDevice device;
+    ASSERT_TRUE(device.AttachDC(dc));
+    RECT update{};
+    EXPECT_TRUE(device.ScrollDC(window, {10, 0}, {0, 0, 40, 40}, {0, 0, 40, 40}, nullptr, update));
+    EXPECT_EQ(LongRectFromRect(update), (LongRect{0, 0, 15, 40}));
+    (void)device.DetachDC();
+  }
+  ReleaseDC(window, dc);
+  DestroyWindow(window);
 }
 
 TEST_F(GdiDeviceTest, PixelsAreSetAndReadBack) {

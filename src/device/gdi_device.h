@@ -78,6 +78,12 @@ class CGdiDevice : public COutputDevice {
   bool StretchBlt(const LongRect& destination, uint32_t rop, const COutputDevice* source,
                   const LongRect& sourceRect) override;
   LongRect GetClipBox() override;
+  void TextOut(const LongPoint& origin, std::span<const uint8_t> text, const int32_t* advances,
+               const CFill* background) override;
+  TextExtent GetTextExtent(std::span<const uint8_t> text) override;
+  int16_t GetTextFace(std::span<char> buffer) override;
+  bool GetTextMetrics(FontMetrics& metrics) override;
+  int16_t EnumFonts(const char* face, FontEnumCallback callback, uint32_t data) override;
   bool StartDoc(const char* documentName, const char* outputName) override;
   bool StartPage() override;
   bool EndPage() override;
@@ -122,6 +128,8 @@ class CGdiDevice : public COutputDevice {
   void DrawPathEscapes(const CPathList& path, bool render);
   bool ClipToPathEscapes(const CPathList& path);
   bool ClipToPathRegion(const CPathList& path);
+  // Selects the device font (its LOGFONT with the height negated); false without one.
+  bool SelectDeviceFont();
   bool IsDisplay() const { return caps.kind == DT_RASDISPLAY; }
   bool IsMetafile() const { return caps.kind == DT_METAFILE; }
 

@@ -1,5 +1,7 @@
 #include "device/type_manager.h"
 
+#include <cstring>
+
 namespace crv {
 
 AtmEntryPoints& AtmEntries() {
@@ -20,5 +22,16 @@ bool BindAtmEntryPoints() {
 }
 
 void ReleaseAtmEntryPoints() { AtmEntries() = {}; }
+
+bool IsAtmFace(const LOGFONT& font) {
+  const auto available =
+      reinterpret_cast<ATMFONTAVAILABLEPROC>(AtmEntries().entries[kAtmFontAvailable]);
+  if (!available) return false;
+  char face[LF_FACESIZE + 1] = {};
+  std::memcpy(face, font.lfFaceName, LF_FACESIZE);
+  bool scratch = false;
+  return available(face, font.lfWeight, font.lfItalic, font.lfUnderline, font.lfStrikeOut,
+                   &scratch) != 0;
+}
 
 }  // namespace crv

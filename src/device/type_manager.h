@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "crvrendr/fonts.h"
 #include "crvrendr/system.h"
 
 namespace crv {
@@ -24,5 +25,11 @@ AtmEntryPoints& AtmEntries();
 bool BindAtmEntryPoints();
 // Forgets the entry points, so that nothing points into a module that may go.
 void ReleaseAtmEntryPoints();
+// Whether the bound type manager has the face in the font's weight and style; false unbound.
+bool IsAtmFace(const LOGFONT& font);
+
+// Indexes into `AtmEntryPoints::entries`.
+inline constexpr size_t kAtmFontAvailable = 1;
+inline constexpr size_t kAtmGetOutline = 3;
 
 }  // namespace crv

@@ -1,10 +1,12 @@
 #include "library/startup.h"
 
 #include "device/dc_state.h"
+#include "device/font_list.h"
 #include "device/gdi_device.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
 #include "model/sheets.h"
+#include "render/clip/device_scan_converter.h"
 #include "render/engine/default_objects.h"
 
 namespace crv {
@@ -57,14 +59,18 @@ void SetRasterCache(const char* directory, int32_t reserve, int32_t share) {
 
 void InstallEngineParts() {
   SetEngineServices({.makeDefaults = &MakeDefaultAttributeObjects,
+                     .enumScreenFonts = &EnumScreenFonts,
+                     .freeScreenFonts = &FreeScreenFonts,
                      .createSweepingPalette = &MakeSweepingPalette,
                      .initMemoryDcState = &InitMemoryDcState,
                      .freeMemoryDcState = &FreeMemoryDcState,
                      .setRasterCacheOptions = &SetRasterCache});
   SetDeviceMakers({.gdi = &MakeGdiDevice});
+  SetScanConverterFactory(&MakeDeviceClipConverter);
 }
 
 void RemoveEngineParts() {
+  SetScanConverterFactory(nullptr);
   SetDeviceMakers({});
   SetEngineServices({});
 }

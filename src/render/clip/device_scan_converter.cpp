@@ -18,6 +18,18 @@ LongRect Destination(int32_t x, int32_t y, int32_t widthLess1, int32_t heightLes
 CDeviceClipConverter::CDeviceClipConverter(COutputDevice& device, bool allowVerticalScans)
     : CScanConverter(device.caps, allowVerticalScans), device_(device) {}
 
+bool CDeviceClipConverter::FillPolyPolygon(bool, const CLineStyle* lineStyle, const CFill* fill,
+                                           const CPolyPolygon& polygons) {
+  const std::vector<std::span<const LongPoint>> subs(polygons.subpolygons.begin(),
+                                                     polygons.subpolygons.end());
+  return CScanConverter::FillPolyPolygon(subs, nullptr, fill, lineStyle);
+}
+
+bool CDeviceClipConverter::DrawPolyline(const CLineStyle* lineStyle,
+                                        std::span<const LongPoint> points) {
+  return CScanConverter::DrawPolyline(points, nullptr, lineStyle);
+}
+
 bool CDeviceClipConverter::OutputPolyline(std::span<const LongPoint> points, bool closed) {
   (void)device_.DrawPolyline(points, closed);
   return true;
@@ -49,6 +61,10 @@ bool CDeviceClipConverter::OutputFillRect(const LongRect& rect) {
   list.elements.push_back(InitRectElement(GraphicElementKind::Rect, rect));
   (void)device_.DrawPolyPolygon(list);
   return true;
+}
+
+std::unique_ptr<ScanConverter> MakeDeviceClipConverter(COutputDevice& device) {
+  return std::make_unique<CDeviceClipConverter>(device);
 }
 
 }  // namespace crv

@@ -8,12 +8,13 @@
 
 #include "device/output_device.h"
 #include "render/clip/scan_converter.h"
+#include "render/context/software_clip.h"
 
 namespace crv {
 
 class CImageRef;
 
-class CDeviceClipConverter final : public CScanConverter {
+class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
  public:
   // The device is borrowed; its capabilities choose the converter's mode.
   explicit CDeviceClipConverter(COutputDevice& device, bool allowVerticalScans = false);
@@ -26,6 +27,24 @@ class CDeviceClipConverter final : public CScanConverter {
   // Draws one piece (destination inclusive, source origin) of the current stretched transfer.
   using StretchPiece = std::function<bool(const LongRect& destination, LongPoint source)>;
   void SetStretchPiece(StretchPiece piece) { stretchPiece_ = std::move(piece); }
+
+  // The context's side.
+  using CScanConverter::AddClipPolyPolygon;
+  using CScanConverter::DrawPolyline;
+  using CScanConverter::FillPolyPolygon;
+  uint16_t Mode() const override { return GetMode(); }
+  void SetMode(uint16_t mode) override { (void)CScanConverter::SetMode(mode); }
+  [[nodiscard]] bool FillPolyPolygon(bool metafile, const CLineStyle* lineStyle, const CFill* fill,
+                                     const CPolyPolygon& polygons) override;
+  [[nodiscard]] bool DrawPolyline(const CLineStyle* lineStyle,
+                                  std::span<const LongPoint> points) override;
+  int16_t AddClipPolyPolygon(const CPolyPolygon& polygons, uint16_t rule) override {
+    return CScanConverter::AddClipPolyPolygon(polygons, rule);
+  }
+  int16_t SetClipRoot(int16_t node) override { return CScanConverter::SetClipRoot(node); }
+  int16_t CombineClipNodes(int16_t first, int16_t second, uint16_t type) override {
+    return CScanConverter::CombineClipNodes(first, second, type);
+  }
 
   bool OutputPolyline(std::span<const LongPoint> points, bool closed) override;
   bool OutputImageRect(int32_t x, int32_t y, int32_t widthLess1, int32_t heightLess1,
@@ -45,5 +64,8 @@ class CDeviceClipConverter final : public CScanConverter {
   const COutputDevice* sourceDevice_ = nullptr;
   StretchPiece stretchPiece_;
 };
+
+// The factory the engine installs: a converter drawing on the context's device.
+std::unique_ptr<ScanConverter> MakeDeviceClipConverter(COutputDevice& device);
 
 }  // namespace crv

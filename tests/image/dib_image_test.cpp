@@ -1,0 +1,219 @@
+#include "image/dib_image.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "image/cached_image.h"
+#include "image/patterns.h"
+
+namespace crv {
+namespace {
+
+std::vector<ColorRecord> GreyPalette(size_t count) {
+  std::vector<ColorRecord> palette;
+  for (size_t i = 0; i < count; ++i) {
+    const auto v = static_cast<uint8_t>(i * 255 / (count - 1));
+    palette.push_back(RgbRecord(v, v, v));
+  }
+  return palette;
+}
+
+CDibImage Image(int32_t width, int32_t height, int16_t bits) {
+  const DibHeader header{.width = width, .height = height, .bitsPerPixel = bits};
+  const auto palette = GreyPalette(bits == 24 ? 2 : size_t{1} << std::min<int16_t>(bits, 8));
+  std::vector<uint8_t> pixels(static_cast<size_t>((bits * width + 31) / 32 * 4 * height));
+  std::mt19937 random(7);
+  for (auto& byte : pixels) byte = static_cast<uint8_t>(random());
+  return CDibImage(header, bits == 24 ? nullptr : palette.data(), pixels);
+}
+
+TEST(DibImage, PixelsAreReadInTheirStoredLayout) {
+  CDibImage rgb = Image(2, 2, 24);
+  auto bits = rgb.bits();
+  // Row 0 is stored last; its first pixel is blue 10, green 20, red 30.
+  bits[8] = 0x10, bits[9] = 0x20, bits[10] = 0x30;
+  ASSERT_TRUE(rgb.SetBits(bits));
+  EXPECT_EQ(ColorToRGB(rgb.GetPixel({0, 0})), (RgbColor{0x30, 0x20, 0x10}));
+  EXPECT_EQ(rgb.GetPixel({2, 0}), kWhiteColor);
+  EXPECT_EQ(rgb.GetPixel({0, -1}), kWhiteColor);
+
+  CDibImage compressed(
+      {.width = 2, .height = 2, .bitsPerPixel = 8, .compression = 1, .imageSize = 3},
+      GreyPalette(256).data(), std::vector<uint8_t>{255, 255, 255});
+  EXPECT_EQ(compressed.GetPixel({0, 0}), ColorRecord{});
+  EXPECT_FALSE(compressed.SetPixel({0, 0}, kWhiteColor));
+
+  // One bit ignores the palette; writing goes by grey.
+  CDibImage mono = Image(9, 1, 1);
+  ASSERT_TRUE(mono.SetPalette(std::vector{kRedColor, kBlueColor}, 0));
+  ASSERT_TRUE(mono.SetPixel({8, 0}, RgbRecord(1, 1, 1)));
+  EXPECT_EQ(mono.bits()[1] & 0x80, 0x80);
+  EXPECT_EQ(mono.GetPixel({8, 0}), kWhiteColor);
+  ASSERT_TRUE(mono.SetPixel({8, 0}, RgbRecord(1, 0, 0)));
+  EXPECT_EQ(mono.bits()[1] & 0x80, 0);
+  EXPECT_EQ(mono.GetPixel({8, 0}), kBlackColor);
+}
+
+TEST(DibImage, FourBitRectanglesTouchOnlyTheirNibbles) {
+  const struct {
+    LongRect rect;
+    uint8_t changed;  // bits of byte 1 that change
+  } cases[] = {{{2, 0, 2, 0}, 0xF0}, {{2, 0, 3, 0}, 0xFF}, {{3, 0, 3, 0}, 0x0F}};
+  for (const auto& [rect, changed] : cases) {
+    CDibImage filled = Image(8, 1, 4);
+    const auto before = filled.bits();
+    filled.FillRect(rect, kWhiteColor);
+    EXPECT_EQ(filled.bits()[1] & changed, 0xFF & changed) << rect.left << rect.right;
+    EXPECT_EQ(filled.bits()[1] & ~changed & 0xFF, before[1] & ~changed & 0xFF);
+    for (size_t i : {0, 2, 3}) EXPECT_EQ(filled.bits()[i], before[i]);
+
+    CDibImage inverted = Image(8, 1, 4);
+    inverted.InvertRect(rect);
+    // The grey ramp is symmetric, so the complement of entry k is entry 15 - k.
+    EXPECT_EQ((inverted.bits()[1] ^ before[1]) & ~changed & 0xFF, 0);
+    EXPECT_EQ((inverted.bits()[1] ^ before[1]) & changed, changed);
+  }
+}
+
+// Each rectangle operation against the same change made pixel by pixel.
+TEST(DibImage, RectanglesMatchTheirPixels) {
+  std::mt19937 random(3);
+  for (const int16_t bits : {1, 4, 8, 24}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      const auto at = [&](int32_t n) { return static_cast<int32_t>(random() % n) - 3; };
+      const LongRect rect{at(45), at(12), at(45), at(12)};
+      const ColorRecord color = RgbRecord(static_cast<uint8_t>(random()), 90, 17);
+      CDibImage image = Image(37, 7, bits);
+      CDibImage filled = image, inverted = image;
+      filled.FillRect(rect, color);
+      inverted.InvertRect(rect);
+      for (int32_t y = 0; y < 7; ++y) {
+        for (int32_t x = 0; x < 37; ++x) {
+          const bool inside =
+              x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
+          CDibImage expectFill = image, expectInvert = image;
+          if (inside) {
+            ASSERT_TRUE(expectFill.SetPixel({x, y}, color));
+            ASSERT_TRUE(expectInvert.SetPixel({x, y}, InvertColor(image.GetPixel({x, y}))));
+          }
+          ASSERT_EQ(filled.GetPixel({x, y}), expectFill.GetPixel({x, y})) << bits << " " << x;
+          ASSERT_EQ(inverted.GetPixel({x, y}), expectInvert.GetPixel({x, y})) << bits << " " << x;
+        }
+      }
+      if (rect.right < rect.left || rect.bottom < rect.top) {
+        EXPECT_EQ(filled.bits(), image.bits());
+        EXPECT_EQ(inverted.bits(), image.bits());
+      }
+    }
+  }
+}
+
+TEST(DibImage, LargeRgbImagesFillAndInvertThroughout) {
+  CDibImage image = Image(1000, 100, 24);
+  image.FillRect({0, 0, 999, 99}, RgbRecord(1, 2, 3));
+  image.InvertRect({500, 50, 2000, 2000});
+  EXPECT_EQ(image.bits().size(), 300'000u);
+  EXPECT_EQ(ColorToRGB(image.GetPixel({499, 99})), (RgbColor{1, 2, 3}));
+  EXPECT_EQ(ColorToRGB(image.GetPixel({999, 99})), (RgbColor{254, 253, 252}));
+  EXPECT_EQ(ColorToRGB(image.GetPixel({999, 49})), (RgbColor{1, 2, 3}));
+}
+
+TEST(DibImage, PatternsAreEightByEightOneBitImages) {
+  CDibImage pattern;
+  ASSERT_TRUE(pattern.MakePattern(10, kRedColor, kBlueColor));
+  EXPECT_EQ(pattern.palette(), (std::vector{kRedColor, kBlueColor}));
+  EXPECT_EQ(pattern.bits(),
+            (std::vector<uint8_t>{0xAA, 0, 0, 0, 0xAA, 0, 0, 0, 0xAA, 0, 0, 0, 0xAA, 0, 0, 0,
+                                  0xAA, 0, 0, 0, 0xAA, 0, 0, 0, 0xAA, 0, 0, 0, 0xAA, 0, 0, 0}));
+  ASSERT_TRUE(pattern.MakePattern(7, kRedColor, kBlueColor));
+  EXPECT_EQ(pattern.bits()[28], 0x01);  // the top row is stored last
+  EXPECT_EQ(pattern.bits()[0], 0xFF);
+  EXPECT_FALSE(pattern.MakePattern(32, kRedColor, kBlueColor));
+}
+
+TEST(DibImage, PackedDibsTakeTheWholeColourTable) {
+  std::vector<uint8_t> dib(40 + 256 * 4 + 4, 0);
+  dib[0] = 40, dib[4] = 1, dib[8] = 1, dib[12] = 1, dib[14] = 8, dib[32] = 16;
+  for (size_t i = 0; i < 256; ++i) dib[40 + 4 * i + 2] = static_cast<uint8_t>(i);  // red
+  dib[40 + 1024] = 200;
+  CDibImage image;
+  ASSERT_TRUE(image.FromPackedDib(dib));
+  EXPECT_EQ(image.palette().size(), 256u);
+  EXPECT_EQ(image.header().colorsUsed, 16);
+  EXPECT_EQ(ColorToRGB(image.GetPixel({0, 0})), (RgbColor{200, 0, 0}));
+  EXPECT_EQ(image.ToPackedDib(false), dib);
+  EXPECT_EQ(image.ToPackedDib(true)->size(), 40u + 1024);
+  dib.pop_back();
+  EXPECT_FALSE(image.FromPackedDib(dib));
+  EXPECT_EQ(image.width(), 0);
+}
+
+TEST(DibImage, RecordsRoundTripAndTruncationsFail) {
+  for (const int16_t bits : {1, 4, 8, 24}) {
+    const CDibImage image = Image(7, 3, bits);
+    ByteWriter writer;
+    ASSERT_TRUE(image.Write(writer));
+    EXPECT_EQ(writer.bytes().size(), image.GetStreamSize());
+    CDibImage read;
+    ByteReader reader(writer.bytes());
+    ASSERT_TRUE(read.Read(reader));
+    EXPECT_TRUE(read.IsEqual(image));
+    ByteWriter rewritten;
+    ASSERT_TRUE(read.Write(rewritten));
+    EXPECT_EQ(rewritten.bytes(), writer.bytes());
+    for (size_t n = 0; n < writer.bytes().size(); ++n) {
+      ByteReader cut(std::span(writer.bytes()).first(n));
+      ASSERT_FALSE(read.Read(cut)) << bits << " " << n;
+      ASSERT_EQ(read.width(), 0);
+    }
+  }
+  const CDibImage empty;
+  ByteWriter writer;
+  ASSERT_TRUE(empty.Write(writer));
+  EXPECT_EQ(writer.bytes(), std::vector<uint8_t>(28, 0));
+  CDibImage read = Image(2, 2, 8);
+  ByteReader reader(writer.bytes());
+  ASSERT_TRUE(read.Read(reader));
+  EXPECT_TRUE(read.IsEqual(empty));
+}
+
+TEST(DibImage, RecordsWithUnsoundHeadersFail) {
+  const struct {
+    DibHeader header;
+  } cases[] = {
+      {{.width = -1, .height = 2, .bitsPerPixel = 24}},
+      {{.width = 2, .height = -2, .bitsPerPixel = 24}},
+      {{.width = 2, .height = 2, .bitsPerPixel = 2}},
+      {{.width = 2, .height = 2, .bitsPerPixel = 24, .imageSize = 15}},  // stride 8
+      {{.width = 2, .height = 2, .bitsPerPixel = 24, .imageSize = -16}},
+      {{.width = 0x7FFFFFFF, .height = 0x7FFFFFFF, .bitsPerPixel = 24}},
+  };
+  for (const auto& [h] : cases) {
+    ByteWriter writer;
+    ASSERT_TRUE(writer.WriteFields(h.width, h.height, h.bitsPerPixel, h.compression, h.imageSize,
+                                   h.xResolution, h.yResolution, h.colorsUsed, h.colorsImportant));
+    ASSERT_TRUE(writer.WriteBytes(std::vector<uint8_t>(64, 0)));
+    CDibImage read;
+    ByteReader reader(writer.bytes());
+    EXPECT_FALSE(read.Read(reader)) << h.width << " " << h.bitsPerPixel << " " << h.imageSize;
+  }
+}
+
+TEST(DibImage, CachedImagesConvertBothWays) {
+  for (const int16_t bits : {1, 4, 8, 24}) {
+    const CDibImage image = Image(33, 5, bits);
+    CCachedImage cached;
+    ASSERT_TRUE(cached.FromDibImage(image)) << bits;
+    EXPECT_EQ(cached.width(), 33);
+    const auto back = cached.ToDibImage();
+    ASSERT_TRUE(back) << bits;
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 33; ++x)
+        ASSERT_EQ(ColorToRGB(back->GetPixel({x, y})), ColorToRGB(image.GetPixel({x, y})))
+            << bits << " " << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace crv

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 
+#include "base/byte_order.h"
 #include "image/cached_image.h"
 #include "image/patterns.h"
+#include "support/test_files.h"
 
 namespace crv {
 namespace {
@@ -212,6 +215,56 @@ TEST(DibImage, CachedImagesConvertBothWays) {
       for (int32_t x = 0; x < 33; ++x)
         ASSERT_EQ(ColorToRGB(back->GetPixel({x, y})), ColorToRGB(image.GetPixel({x, y})))
             << bits << " " << x << "," << y;
+  }
+}
+
+// netpbm writes and reads the files; its table lengths match ours at 4 and 24 bits.
+TEST(DibImage, NetpbmBitmapsReadAndWriteTheSamePixels) {
+  constexpr size_t kFileHeaderBytes = 14;
+  const TemporaryFolder folder;
+  std::mt19937 random(5);
+  for (const int bits : {4, 24}) {
+    for (const int32_t width : {1, 7, 33}) {
+      std::vector<RgbColor> colors(16);
+      for (auto& c : colors)
+        c = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+             static_cast<uint8_t>(random())};
+      std::string ppm = "P6\n" + std::to_string(width) + " 3\n255\n";
+      std::vector<RgbColor> pixels;
+      for (int32_t i = 0; i < width * 3; ++i) {
+        const RgbColor c =
+            bits == 4 ? colors[random() % 16] : RgbColor{static_cast<uint8_t>(random()), 9, 200};
+        pixels.push_back(c);
+        ppm += {static_cast<char>(c.red), static_cast<char>(c.green), static_cast<char>(c.blue)};
+      }
+      WriteWholeFile(folder / "in.ppm", ppm);
+      ASSERT_EQ(RunCommand("ppmtobmp -bpp " + std::to_string(bits) + " '" + (folder / "in.ppm") +
+                           "' > '" + (folder / "in.bmp") + "' 2>/dev/null")
+                    .status,
+                0);
+      const Bytes file = ReadWholeFile(folder / "in.bmp");
+      ASSERT_GT(file.size(), kFileHeaderBytes);
+      CDibImage image;
+      ASSERT_TRUE(image.FromPackedDib(std::span(file).subspan(kFileHeaderBytes))) << bits;
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < width; ++x)
+          ASSERT_EQ(ColorToRGB(image.GetPixel({x, y})), pixels[size_t(y * width + x)])
+              << bits << " bits, width " << width << " at " << x << ", " << y;
+
+      const auto dib = image.ToPackedDib(false);
+      ASSERT_TRUE(dib);
+      Bytes written(kFileHeaderBytes, 0);
+      written[0] = 'B', written[1] = 'M';
+      StoreLittle(written.data() + 2, uint32_t(kFileHeaderBytes + dib->size()));
+      StoreLittle(written.data() + 10,
+                  uint32_t(kFileHeaderBytes + 40 + 4 * size_t(image.GetPaletteSize())));
+      written.insert(written.end(), dib->begin(), dib->end());
+      WriteWholeFile(folder / "out.bmp", written);
+      const auto decoded =
+          RunCommand("bmptopnm '" + (folder / "out.bmp") + "' 2>/dev/null | ppmtoppm");
+      ASSERT_EQ(decoded.status, 0);
+      EXPECT_EQ(decoded.output, ppm) << bits << " bits, width " << width;
+    }
   }
 }
 

@@ -107,7 +107,7 @@ bool CDibImage::SetPaletteEntries(std::span<const ColorRecord> entries, size_t f
 }
 
 bool CDibImage::SetBits(std::span<const uint8_t> bits) {
-  bits_.assign(BitsSize(), 0);
+  bits_.resize(BitsSize(), 0);
   std::copy_n(bits.begin(), std::min(bits.size(), bits_.size()), bits_.begin());
   return !bits_.empty();
 }

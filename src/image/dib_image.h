@@ -54,7 +54,8 @@ class CDibImage {
   // Quads are blue, green, red, reserved.
   [[nodiscard]] bool SetPaletteFromRgbQuads(std::span<const uint8_t> quads, size_t count);
   [[nodiscard]] bool SetPaletteEntries(std::span<const ColorRecord> entries, size_t first);
-  // Sizes the bits to the image size and copies what is given, zero-filling the rest.
+  // Sizes the bits to the image size, keeping what they held, and copies what is given over
+  // them. New bytes are zeros.
   bool SetBits(std::span<const uint8_t> bits);
 
   // An 8 x 8 one-bit image of pattern `number`; a 0 bit shows `first`. False above 31.

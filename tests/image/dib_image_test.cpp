@@ -181,6 +181,54 @@ TEST(DibImage, RecordsRoundTripAndTruncationsFail) {
   EXPECT_TRUE(read.IsEqual(empty));
 }
 
+TEST(DibImage, AHandWrittenRecordGivesItsPixels) {
+  const std::vector<uint8_t> record = {
+      2,    0,    0, 0, 2,    0,    0,   0, 1, 0, 0, 0, 0, 0, 0, 0,  // 2 x 2, one bit, uncompressed
+      0x13, 0x0B, 0, 0, 0x13, 0x0B, 0,   0, 0, 0, 0, 0,              // 2835 pixels per metre
+      0,    0,    0, 0, 0,    0,    0,                               // black
+      0,    0,    0, 0, 255,  255,  255,                             // white
+      0x40, 0,    0, 0, 0x80, 0,    0,   0};                         // rows bottom first
+  CDibImage image;
+  ByteReader reader(record);
+  ASSERT_TRUE(image.Read(reader));
+  EXPECT_TRUE(reader.rest().empty());
+  EXPECT_EQ(image.header().xResolution, 2835);
+  EXPECT_EQ(image.GetPixel({0, 0}), kWhiteColor);
+  EXPECT_EQ(image.GetPixel({1, 0}), kBlackColor);
+  EXPECT_EQ(image.GetPixel({0, 1}), kBlackColor);
+  EXPECT_EQ(image.GetPixel({1, 1}), kWhiteColor);
+  ByteWriter writer;
+  ASSERT_TRUE(image.Write(writer));
+  EXPECT_EQ(writer.bytes(), record);
+  EXPECT_EQ(image.GetStreamSize(), record.size());
+}
+
+// Whatever a damaged record reads as must draw and convert safely.
+TEST(DibImage, MutatedRecordsThatReadStaySafe) {
+  SetRasterCacheOptions(nullptr, 100, 256);
+  std::mt19937 random(11);
+  for (const int16_t bits : {1, 4, 8, 24}) {
+    ByteWriter writer;
+    ASSERT_TRUE(Image(5, 3, bits).Write(writer));
+    for (int trial = 0; trial < 200; ++trial) {
+      auto bytes = writer.bytes();
+      bytes[random() % 28] = static_cast<uint8_t>(random());
+      CDibImage image;
+      ByteReader reader(bytes);
+      if (!image.Read(reader)) continue;
+      image.FillRect({-1, -1, 40, 40}, kRedColor);
+      image.InvertRect({1, 1, 3, 2});
+      for (int32_t x = -1; x < 7; ++x) (void)image.SetPixel({x, 1}, image.GetPixel({x, 0}));
+      const auto dib = image.ToPackedDib(false);
+      ASSERT_TRUE(dib);
+      CCachedImage cached;
+      (void)cached.FromDibImage(image);
+      CDibImage again;
+      (void)again.FromPackedDib(*dib);
+    }
+  }
+}
+
 TEST(DibImage, RecordsWithUnsoundHeadersFail) {
   const struct {
     DibHeader header;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "image/store/pixel_ops.h"
 #include "image/store/raster_dib.h"
 #include "image/store/row_convert.h"
@@ -108,8 +109,12 @@ std::unique_ptr<CCachedImage> CCachedImage::ConvertTo(int16_t rasterType) const 
 
 bool CCachedImage::FromDibImage(const CDibImage& dib) {
   Clear();
-  const auto packed = dib.ToPackedDib(false);
-  if (packed) Attach(DibToRasterImage(*packed, false));
+  auto packed = dib.ToPackedDib(false);
+  if (!packed) return false;
+  // The table is written whole; the conversion takes "colours used" as its length.
+  constexpr size_t kColorsUsedOffset = 32;
+  StoreLittle(packed->data() + kColorsUsedOffset, static_cast<uint32_t>(dib.GetPaletteSize()));
+  Attach(DibToRasterImage(*packed, false));
   return raster_ != nullptr;
 }
 

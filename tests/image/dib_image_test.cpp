@@ -264,6 +264,13 @@ TEST(DibImage, CachedImagesConvertBothWays) {
         ASSERT_EQ(ColorToRGB(back->GetPixel({x, y})), ColorToRGB(image.GetPixel({x, y})))
             << bits << " " << x << "," << y;
   }
+  // The table written is always whole, whatever "colours used" says.
+  CDibImage fewer = Image(3, 2, 8);
+  CDibImage header({.width = 3, .height = 2, .bitsPerPixel = 8, .colorsUsed = 16},
+                   fewer.palette().data(), fewer.bits());
+  CCachedImage cached;
+  ASSERT_TRUE(cached.FromDibImage(header));
+  EXPECT_EQ(ColorToRGB(cached.GetPixel({2, 1})), ColorToRGB(header.GetPixel({2, 1})));
 }
 
 // netpbm writes and reads the files; its table lengths match ours at 4 and 24 bits.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "image/store/pixel_ops.h"
+#include "image/store/raster_dib.h"
 #include "image/store/row_convert.h"
 
 namespace crv {
@@ -103,6 +105,30 @@ std::unique_ptr<CCachedImage> CCachedImage::ConvertTo(int16_t rasterType) const 
   auto converted = std::make_unique<CCachedImage>();
   converted->Attach(ConvertRasterImage(raster_.get(), rasterType, nullptr));
   return converted;
+}
+
+bool CCachedImage::FromDibImage(const CDibImage& dib) {
+  Clear();
+  auto packed = dib.ToPackedDib(false);
+  if (!packed) return false;
+  // The table is written whole; the conversion takes "colours used" as its length.
+  constexpr size_t kColorsUsedOffset = 32;
+  StoreLittle(packed->data() + kColorsUsedOffset, static_cast<uint32_t>(dib.GetPaletteSize()));
+  Attach(DibToRasterImage(*packed, false));
+  return raster_ != nullptr;
+}
+
+std::unique_ptr<CDibImage> CCachedImage::ToDibImage(const LongRect* rect) const {
+  if (!raster_) return nullptr;
+  const auto short16 = [](int32_t v) { return int32_t{static_cast<int16_t>(v)}; };
+  RasterRect area;
+  if (rect)
+    area = {short16(rect->left), short16(rect->top), short16(rect->right), short16(rect->bottom)};
+  const auto packed = RasterImageToDib(raster_.get(), rect ? &area : nullptr);
+  if (!packed) return nullptr;
+  auto dib = std::make_unique<CDibImage>();
+  if (!dib->FromPackedDib(*packed)) return nullptr;
+  return dib;
 }
 
 int16_t CCachedImage::GetBitsPerPixel() const {

@@ -8,6 +8,7 @@
 #include "base/byte_stream.h"
 #include "color/color_record.h"
 #include "geometry/point_rect.h"
+#include "image/dib_image.h"
 #include "image/store/raster_image.h"
 
 namespace crv {
@@ -28,6 +29,11 @@ class CCachedImage {
   [[nodiscard]] bool Create(int16_t rasterType, int32_t width, int32_t height, int32_t resolution);
   void Clear();
   std::unique_ptr<CCachedImage> ConvertTo(int16_t rasterType) const;
+  // Empties itself, then takes the DIB's pixels unexpanded; false when they cannot be had.
+  [[nodiscard]] bool FromDibImage(const CDibImage& dib);
+  // The whole image, or the inclusive rectangle with its coordinates taken as 16-bit; null
+  // without a raster or when memory fails.
+  std::unique_ptr<CDibImage> ToDibImage(const LongRect* rect = nullptr) const;
 
   int16_t GetBitsPerPixel() const;
   uint8_t* GetRow(int32_t x, int32_t row, bool forWrite);

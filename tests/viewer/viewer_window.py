@@ -2,8 +2,9 @@
 """Drives KQ8VIEW in a real window with xdotool and compares what it shows with what DRAWPAGE draws
 through kq8host at the client's size. Runs on an X display of its own (see tests/CMakeLists.txt).
 
-usage: viewer_window.py KQ8VIEW KQ8HOST DRAWINGS_DIR WORK_DIR
+usage: viewer_window.py KQ8VIEW KQ8HOST DRAWINGS_DIR WORK_DIR OTHER_VERSION_LIBRARY
 """
+import os
 import pathlib
 import subprocess
 import sys
@@ -64,7 +65,7 @@ def shows_page(host, work, window, drawing):
     """True when the bottom rows of the window are DRAWPAGE's picture of the client's size; the
     menu bar takes the rows above, a height that the style decides."""
     width, height, rows = capture(window)
-    for menu in range(10, 60):
+    for menu in range(10, 120):
         expected = drawpage(host, work, drawing, width, height - menu)
         if rows[menu:] == expected:
             return True
@@ -85,6 +86,35 @@ def open_file(window, path):
     run("xdotool", "key", "Return")
     wait_for(lambda: not find_window("^Open$"), "the open dialog to close")
     time.sleep(1)
+
+
+def refusals(viewer, other_version):
+    """A library of another version: the error box, then the end without a frame."""
+    environment = dict(os.environ, LD_PRELOAD=str(other_version))
+    process = subprocess.Popen([viewer], env=environment)
+    try:
+        error = wait_for(lambda: find_window("^Error$"), "the version error")
+        faults = [] if not find_window(CAPTION) else ["the frame is shown despite the version"]
+        subprocess.run(["xdotool", "windowfocus", "--sync", error], check=True)
+        run("xdotool", "key", "Return")
+        if process.wait(timeout=20) != 1:
+            faults.append("the refused program did not answer failure")
+        return faults
+    finally:
+        if process.poll() is None:
+            process.kill()
+
+
+def device_pixels(viewer, host, work, drawing):
+    """At two device pixels a point the page is drawn at the device's own pixels."""
+    process = subprocess.Popen([viewer, str(drawing)], env=dict(os.environ, QT_SCALE_FACTOR="2"))
+    try:
+        window = wait_for(lambda: find_window(CAPTION), "the scaled viewer's window")
+        time.sleep(1)
+        return [] if shows_page(host, work, window, drawing) else ["not drawn at device pixels"]
+    finally:
+        process.kill()
+        process.wait()
 
 
 def main():
@@ -139,6 +169,8 @@ def main():
     finally:
         if process.poll() is None:
             process.kill()
+    faults += refusals(viewer, pathlib.Path(sys.argv[5]))
+    faults += device_pixels(viewer, host, work, poster)
     if faults:
         sys.exit("\n".join(faults))
 

@@ -26,7 +26,8 @@ namespace crv {
 namespace {
 
 constexpr char kCaption[] = "KQ8/KQV File Viewer";
-// A RECT holds 16-bit coordinates; a larger client is drawn into its top left 32767 pixels.
+// A RECT holds 16-bit coordinates: a larger client shows the page fitted into its top left
+// 32767 by 32767 pixels.
 constexpr int kMaxSide = 32767;
 
 // Shows the wait cursor while it lives.

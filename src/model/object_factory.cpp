@@ -4,7 +4,6 @@
 #include <type_traits>
 
 #include "base/byte_order.h"
-#include "base/scope_guard.h"
 #include "model/object_list.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
@@ -106,14 +105,13 @@ bool ReadFrameOf(CRiffStream& stream, ItemTag frameOpen, RefPtr<T>& out, MakeBui
   if (header->index < 0) {
     // Only a finished object of the family is taken, and only within the nesting bound.
     auto named = stream.GetObjectOf<T>(header->index);
-    if (named && readDepth + 1 + named->nestingHeight() > kMaxObjectNesting) return false;
+    if (named && !FitsNesting(named->nestingHeight())) return false;
     out = std::move(named);
     stream.SkipItem(frameOpen);
     return stream.GetStatusClass() < kStatusClassFatal;
   }
-  if (readDepth >= kMaxObjectNesting) return false;
-  ++readDepth;
-  const ScopeExit leave([] { --readDepth; });
+  const NestingLevel level;
+  if (!level.entered()) return false;
   RefPtr<T> made = MakeForHeader<T, Registered>(stream, *header, makeBuiltIn, makeUnknown);
   if (!made) {
     stream.SetError(kStatusNoMemory);
@@ -127,6 +125,16 @@ bool ReadFrameOf(CRiffStream& stream, ItemTag frameOpen, RefPtr<T>& out, MakeBui
 }
 
 }  // namespace
+
+NestingLevel::NestingLevel() : entered_(readDepth < kMaxObjectNesting) {
+  if (entered_) ++readDepth;
+}
+
+NestingLevel::~NestingLevel() {
+  if (entered_) --readDepth;
+}
+
+bool FitsNesting(size_t height) { return readDepth + 1 + height <= kMaxObjectNesting; }
 
 void SetObjectClass(uint16_t code, ObjectCreator* creator) {
   if (code < ObjectClasses().size()) ObjectClasses()[code] = creator;

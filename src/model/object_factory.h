@@ -18,6 +18,22 @@ class CRiffStream;
 // Objects nested deeper than this, back-references included, fail the read.
 constexpr size_t kMaxObjectNesting = 64;
 
+// One level more of nesting, for a reader that nests records of its own; refused beyond the
+// bound.
+class [[nodiscard]] NestingLevel {
+ public:
+  NestingLevel();
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+  ~NestingLevel();
+  bool entered() const { return entered_; }
+
+ private:
+  bool entered_;
+};
+// Whether an object whose contents nest `height` deep can be named at the depth being read.
+bool FitsNesting(size_t height);
+
 // The creator of an object class that lives on a higher floor (text, dimension lines): the
 // library fills the table once at start-up.
 using ObjectCreator = RefPtr<CDrawingObject>();

@@ -1,16 +1,17 @@
-// A primitive of a class that nothing here reads: it keeps its frame and writes it back, and has
-// no outline.
+// A primitive of a class that nothing here reads: it keeps its record as raw tokens and writes it
+// back, and has no outline.
 #pragma once
 
+#include "model/objects/raw_tokens.h"
 #include "model/primitives/path_primitive.h"
-#include "model/raw_frame.h"
 
 namespace crv {
 
-class CUnknownPrimitive final : public CPathPrimitive {
+class CUnknownPrimitive final : public CPathPrimitive, public CRawTokenList {
  public:
-  explicit CUnknownPrimitive(ItemTag frameOpen = kTagPrimitiveFrame)
-      : CPathPrimitive(PRIM_UNKNOWN), frame_(frameOpen) {}
+  explicit CUnknownPrimitive(ItemTag frameTag = kTagPrimitiveFrame)
+      : CPathPrimitive(PRIM_UNKNOWN), CRawTokenList(frameTag) {}
+  CUnknownPrimitive(const CUnknownPrimitive&) = default;
 
   RefPtr<CPathPrimitive> Copy() const override { return MakeRef<CUnknownPrimitive>(*this); }
   LongRect GetBounds(const CMatrix&) const override { return kEmptyLongRect; }
@@ -21,13 +22,9 @@ class CUnknownPrimitive final : public CPathPrimitive {
   bool AddToPath(CRenderContext&, uint32_t) const override { return true; }
   void Offset(LongPoint) override {}
   void Transform(const CObjectTransform&) override {}
-  bool Read(CRiffStream& stream) override { return frame_.Read(stream, *this); }
-  bool Write(CRiffStream& stream) override { return frame_.Write(stream, *this); }
-
-  const RawFrame& frame() const { return frame_; }
-
- private:
-  RawFrame frame_;
+  bool Read(CRiffStream& stream) override { return ReadRawTokens(stream, *this, *this); }
+  bool Write(CRiffStream& stream) override { return WriteRawTokens(stream, *this, *this); }
+  size_t nestingHeight() const override { return CRawTokenList::nestingHeight(); }
 };
 
 }  // namespace crv

@@ -84,8 +84,13 @@ TEST(TransferRoundTrip, EveryClassWritesBackTheSameBytesAndKeepsItsSharing) {
     ASSERT_TRUE(pie && shared);
     EXPECT_EQ(pie->primitive(), shared->primitive());
     EXPECT_EQ((*list)[4], (*list)[5]);
-    EXPECT_EQ(dynamic_cast<CUnknownObject*>((*list)[12].get())->frame().classTag(), 0x800000F0u);
-    EXPECT_EQ(dynamic_cast<CUnknownObject*>((*list)[13].get())->frame().classValue(), 0x00990001u);
+    // The frame's tag and index come first, then the class tag and, when registered, its id.
+    const auto token = [&](size_t object, size_t at) {
+      const RawToken& found = dynamic_cast<CUnknownObject&>(*(*list)[object]).tokens().at(at);
+      return std::pair(found.kind, std::get<uint32_t>(found.value));
+    };
+    EXPECT_EQ(token(12, 2), std::pair(RawTokenKind::Open, 0x800000F0u));
+    EXPECT_EQ(token(13, 3), std::pair(RawTokenKind::Value, 0x00990001u));
     const auto* unknown = dynamic_cast<CPathShape*>((*list)[14].get());
     EXPECT_EQ(GetPrimitiveType(unknown->primitive()), PRIM_UNKNOWN);
   }

@@ -2,11 +2,6 @@
 
 #include "support/test_files.h"
 
-// Fontconfig drops pieces of its parsed configuration without freeing them; they are not ours.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-
 int main(int argc, char** argv) {
   testing::InitGoogleMock(&argc, argv);
   // Whatever the developer or the machine has set must not reach the tests.

@@ -86,6 +86,9 @@ struct DeviceMakers {
 void SetDeviceMakers(const DeviceMakers& makers);
 const DeviceMakers& GetDeviceMakers();
 
+// A new serial number for a context's text state.
+uint64_t NextTextSerial();
+
 class CRenderContext : public DeviceHost {
  public:
   // `Init` (0): no device.
@@ -242,6 +245,8 @@ class CRenderContext : public DeviceHost {
   FontRecord font;
   FontRecord deviceFont;
   FontRecord lastFont;
+  // Names the context to the font metrics cache; never reused.
+  uint64_t textSerial = NextTextSerial();
   // Gradient band width in device units; 0 = the fill's own.
   uint8_t gradientBandWidth = 0;
   AbortProc abortProc = nullptr;

@@ -5,8 +5,11 @@
 #include "device/gdi_device.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
+#include "model/service_registry.h"
 #include "model/sheets.h"
 #include "render/engine/default_objects.h"
+#include "render/text/font_metrics_cache.h"
+#include "render/text/outline_cache.h"
 
 namespace crv {
 
@@ -65,9 +68,13 @@ void InstallEngineParts() {
                      .freeMemoryDcState = &FreeMemoryDcState,
                      .setRasterCacheOptions = &SetRasterCache});
   SetDeviceMakers({.gdi = &MakeGdiDevice});
+  SetTaskRenderContextProvider(&GetTaskRenderContext);
 }
 
 void RemoveEngineParts() {
+  FreeFontMetricsCache();
+  ClearOutlineCache();
+  SetTaskRenderContextProvider(nullptr);
   SetDeviceMakers({});
   SetEngineServices({});
 }

@@ -52,6 +52,8 @@ MetricsCache& Cache() {
   return cache;
 }
 
+CRenderContext* TaskContext() { return Cache().taskContext ? Cache().taskContext() : nullptr; }
+
 // Equal bytes, or equal fields and faces: records read from files may differ in padding.
 bool SameFont(const FontRecord& a, const FontRecord& b) {
   if (a == b) return true;
@@ -135,7 +137,7 @@ CharRecord* GetCharRecord(MetricsEntry& entry, uint16_t code) {
 // Runs `measure` on the measuring context in world-unit mode with the font requested.
 template <class Measure>
 void WithMeasuringContext(CRenderContext* context, const FontRecord& font, Measure&& measure) {
-  if (!context) context = GetTaskRenderContext();
+  if (!context) context = TaskContext();
   HWND desktop = nullptr;
   HDC dc = nullptr;
   std::unique_ptr<CRenderContext> temporary;
@@ -178,10 +180,6 @@ int32_t Thousandths(int64_t value, int32_t divisor) {
 
 void SetTaskRenderContextProvider(TaskRenderContextProvider provider) {
   Cache().taskContext = provider;
-}
-
-CRenderContext* GetTaskRenderContext() {
-  return Cache().taskContext ? Cache().taskContext() : nullptr;
 }
 
 // The cache knows contexts by serial number, as addresses are reused.

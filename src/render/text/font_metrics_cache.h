@@ -16,10 +16,10 @@ inline constexpr size_t kFontMetricsEntries = 10;
 inline constexpr size_t kCharHashBuckets = 127;
 inline constexpr size_t kCharRecordsPerBlock = 128;
 
-// The render context of the calling task, set by the document model; null when it has none.
+// The render context of the calling task, which the document model knows; the start-up sets it.
+// The provider answers null when the task has none.
 using TaskRenderContextProvider = CRenderContext* (*)();
 void SetTaskRenderContextProvider(TaskRenderContextProvider provider);
-CRenderContext* GetTaskRenderContext();
 
 // Nonzero on success; null font gives 0.
 [[nodiscard]] bool GetCachedFontMetrics(FontMetrics& out, const FontRecord* font,

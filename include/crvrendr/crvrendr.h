@@ -32,4 +32,43 @@ CRV_API void GETPAGESIZE(void* drawing, void* unused);                      /* 2
 CRV_API int16_t DRAWPREVIEW(void* drawing, int16_t unused);                 /* 29: 0 */
 CRV_API void GETSYMBOLSSIZE(void* drawing, void* unused1, int16_t unused2); /* 32 */
 
+/* The graphic import filter: the same drawings for page-layout hosts. */
+
+/* The host's description of a file: the filter reads only the zero-terminated path that begins at
+   byte 16, however long it is. */
+typedef struct ImportFileSpec {
+  uint8_t hostData[16];
+  char path[260];
+} ImportFileSpec;
+
+/* What OUTPUTGR fills when it records a metafile; 13 bytes, as hosts lay it out. */
+typedef struct __attribute__((packed)) ImportPictureInfo {
+  HGLOBAL metafileBits; /* a memory metafile's bits; not written for a disk metafile */
+  RECT bounds;          /* (0, 0, width, height) */
+  int16_t unitsPerInch;
+  uint8_t flags; /* bits 1 and 2 are cleared, the others kept */
+} ImportPictureInfo;
+
+/* The answers of the filter's entry points. */
+enum FilterResult {
+  FILTER_OK = 0,
+  FILTER_NOT_MY_FILE = 5301,
+  FILTER_OUTPUT_FAILED = 5311,
+  FILTER_BUSY = 5359 /* one of ISTHISMYFILE and OUTPUTGR was already working */
+};
+
+/* Answers 0x0100 and stores 0, 2 and 2. */
+CRV_API int16_t GETFILTERVERSION(uint32_t unused, int16_t* first, int16_t* second,
+                                 int16_t* third); /* 8 */
+/* 0 when LOADDRAWING takes the file, else FILTER_NOT_MY_FILE; the file is not kept loaded. */
+CRV_API int16_t ISTHISMYFILE(const ImportFileSpec* spec); /* 10 */
+/* Shows what the filter is, in a message box owned by `owner`; answers 0. */
+CRV_API int16_t GETFILTERPREF(int16_t unused1, HWND owner, uint32_t unused2, uint32_t unused3,
+                              uint32_t unused4, uint32_t unused5); /* 11 */
+/* Draws the file into `dcOrNull`, fitted to its window, or, without a device context, records it
+   as a metafile: on disk under `metafileNameOrNull`, else in memory with its bits in `info`. */
+CRV_API int16_t OUTPUTGR(HDC dcOrNull, int16_t unused1, const ImportFileSpec* spec,
+                         const char* metafileNameOrNull, ImportPictureInfo* info, int16_t unused2,
+                         uint32_t unused3, int16_t unused4); /* 12 */
+
 #endif

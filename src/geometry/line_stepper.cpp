@@ -1,5 +1,6 @@
 #include "geometry/line_stepper.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "geometry/point_array.h"
@@ -28,13 +29,20 @@ bool EdgeRuns(RunCallback callback, LongPoint from, LongPoint to) {
   bool last = true;
   do {
     const int64_t runStart = major;
-    int64_t runEnd = major;
-    for (;;) {
-      if (n-- <= 0) break;
-      e -= m;
-      if (e <= 0) break;
-      runEnd += s;
+    // The run goes on while the error term stays positive: its length is found at once, so that
+    // a long flat edge costs one step per run rather than one per point.
+    const int64_t toBreak = e <= 0 ? 1 : m == 0 ? INT64_MAX : (e + m - 1) / m;
+    int64_t extend;
+    if (toBreak <= n) {
+      n -= toBreak;
+      e -= toBreak * m;
+      extend = toBreak - 1;
+    } else {
+      // The edge ends inside this run; the error term is not needed again.
+      extend = n;
+      n = 0;
     }
+    const int64_t runEnd = major + s * extend;
     last = callback(static_cast<int32_t>(runStart), static_cast<int32_t>(runEnd),
                     static_cast<int32_t>(minor), axis);
     e += d;

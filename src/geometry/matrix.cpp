@@ -24,8 +24,8 @@ void Normalise(Rect& r) {
 }
 
 // x' and y' side by side, two doubles at a time: the same operations in the same order as
-// `RoundPoint` of the general formula, for a matrix whose components are all finite (so that no
-// result is NaN).
+// `RoundPoint` of the general formula, for a matrix whose components are all finite. Their
+// products can still overflow to opposite infinities, whose NaN sum rounds to 0 as well.
 using Double2 = double __attribute__((vector_size(16)));
 using Int2 = int32_t __attribute__((vector_size(8)));
 
@@ -38,6 +38,7 @@ void MapFinite(std::span<LongPoint> points, const CMatrix& m) {
     Double2 r = v >= zero ? v + half : v - half;
     r = r > high ? high : r;
     r = r < -high ? -high : r;
+    r = r == r ? r : zero;
     const Int2 rounded = __builtin_convertvector(r, Int2);
     p = std::bit_cast<LongPoint>(rounded);
   }

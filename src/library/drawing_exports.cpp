@@ -11,6 +11,7 @@
 #include "base/arithmetic.h"
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
+#include "library/export_guard.h"
 #include "library/page_fit.h"
 #include "library/startup.h"
 #include "model/section_loader.h"
@@ -50,15 +51,6 @@ class LiveDrawings {
 LiveDrawings& Drawings() {
   static LiveDrawings drawings;
   return drawings;
-}
-
-template <class Result, class Body>
-Result Guarded(Result failure, Body body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
 }
 
 LongRect ToLongRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -147,8 +139,14 @@ int16_t DrawPage(const CDrawingDocument& document, HDC dc, const RECT& destinati
   GetPageContentBounds(*sheet, background, content);
   const LongRect inset{WrapAdd(target.left, 2), WrapAdd(target.top, 2), WrapSub(target.right, 2),
                        WrapSub(target.bottom, 2)};
+  // A destination too small to hold the inset has room for the paper alone; left unfitted, the
+  // content would spread over the caller's whole device context.
   CMatrix view;
-  (void)FitBoundsToRect(*context, content, inset, view);
+  if (!FitBoundsToRect(*context, content, inset, view) &&
+      (WrapSub(inset.right, inset.left) <= 1 || WrapSub(inset.bottom, inset.top) <= 1)) {
+    context.reset();
+    return 1;
+  }
   context->SetViewMatrix(view);
   context->SetClipRect(content);
 

@@ -7,6 +7,7 @@
 #include "image/store/raster_image.h"
 #include "model/service_registry.h"
 #include "model/sheets.h"
+#include "render/clip/device_scan_converter.h"
 #include "render/engine/default_objects.h"
 #include "render/text/font_metrics_cache.h"
 #include "render/text/outline_cache.h"
@@ -68,10 +69,12 @@ void InstallEngineParts() {
                      .freeMemoryDcState = &FreeMemoryDcState,
                      .setRasterCacheOptions = &SetRasterCache});
   SetDeviceMakers({.gdi = &MakeGdiDevice});
+  SetScanConverterFactory(&MakeDeviceClipConverter);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
 }
 
 void RemoveEngineParts() {
+  SetScanConverterFactory(nullptr);
   FreeFontMetricsCache();
   ClearOutlineCache();
   SetTaskRenderContextProvider(nullptr);

@@ -4,14 +4,30 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "model/attribute_block.h"
 #include "model/property_bag.h"
 
 namespace crv {
 
+class CFill;
+class CLineEnd;
+class CLineStyle;
 class CRenderContext;
 class CRiffStream;
+class CShapeEffect;
+
+// The attribute objects that drawing selects, made from the stored records when first drawn.
+// A record of a class that no reader knows makes none, and the slot then counts as unset.
+struct RealizedAttributes {
+  RealizedAttributes();
+  ~RealizedAttributes();
+  std::unique_ptr<CLineStyle> lineStyle;
+  std::unique_ptr<CLineEnd> lineEnds;
+  std::unique_ptr<CFill> fill;
+  std::unique_ptr<CShapeEffect> effect;
+};
 
 // The attribute bits, in the high word of the attribute flags: the low byte keeps the owner's
 // own attribute when its parent imposes one; the high byte imposes it on the children.
@@ -40,15 +56,17 @@ enum DrawFlag : uint16_t {
 
 class CDrawable {
  public:
-  CDrawable() = default;
-  CDrawable(const CDrawable&) = default;
-  CDrawable& operator=(const CDrawable&) = default;
-  virtual ~CDrawable() = default;
+  CDrawable();
+  // The objects made from the records are not copied: a copy makes its own when drawn.
+  CDrawable(const CDrawable& other);
+  CDrawable& operator=(const CDrawable& other);
+  virtual ~CDrawable();
 
   // Answers false when drawing should stop.
   virtual bool Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags);
 
   const AttributeSet& attributes() const { return attributes_; }
+  const RealizedAttributes& realized() const;
   // Each setter stores a copy (nothing for none) and takes the slot's bits of `flags`.
   virtual void SetLineStyle(const AttributeRecord* style, uint16_t flags);
   virtual void SetLineEnds(const AttributeRecord* ends, uint16_t flags);
@@ -56,7 +74,7 @@ class CDrawable {
   virtual void SetEffect(const AttributeRecord* effect, uint16_t flags);
   virtual void SetFontRecord(const FontRecord* font, uint16_t flags);
   // The whole set as read from a block.
-  void SetAttributes(AttributeSet attributes) { attributes_ = std::move(attributes); }
+  void SetAttributes(AttributeSet attributes);
 
   CPropertyBag& properties() { return properties_; }
   const CPropertyBag& properties() const { return properties_; }
@@ -74,6 +92,29 @@ class CDrawable {
   CPropertyBag properties_;
   uint32_t attributeFlags_ = 0;
   AttributeSet attributes_;
+  mutable std::unique_ptr<RealizedAttributes> realized_;
+};
+
+// Installs a drawable's attributes in the context for its drawing and puts the context's back
+// afterwards. An attribute that the drawable does not set, or that its parent imposes (the bits
+// of the draw flags that the drawable does not keep), stays as the context has it.
+class [[nodiscard]] ObjectAttributeScope {
+ public:
+  ObjectAttributeScope(CRenderContext& context, const CDrawable& drawable, uint16_t simplify,
+                       uint16_t drawFlags);
+  ObjectAttributeScope(const ObjectAttributeScope&) = delete;
+  ObjectAttributeScope& operator=(const ObjectAttributeScope&) = delete;
+  ~ObjectAttributeScope();
+
+  // What the drawable hands its children: simplify mask high, draw flags low.
+  uint32_t state() const { return state_; }
+  uint16_t childSimplify() const { return static_cast<uint16_t>(state_ >> 16); }
+  uint16_t childFlags() const { return static_cast<uint16_t>(state_); }
+
+ private:
+  struct Saved;
+  uint32_t state_ = 0;
+  std::unique_ptr<Saved> saved_;
 };
 
 constexpr ItemTag kTagDrawableBlock = 0x80000042;

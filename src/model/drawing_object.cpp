@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include <array>
+
+#include "base/scope_guard.h"
 #include "model/attribute_item.h"
 #include "model/object_factory.h"
 #include "model/object_geometry.h"
 #include "model/riff/item_fields.h"
 #include "model/riff/riff_stream.h"
 #include "model/service_registry.h"
+#include "render/context/render_context.h"
 
 namespace crv {
 namespace {
@@ -56,9 +60,15 @@ bool CDrawingObject::DrawContent(CRenderContext&, uint32_t) { return true; }
 
 bool CDrawingObject::Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags) {
   if (!IsVisible() && !(drawFlags & kDrawHidden)) return true;
-  uint16_t inherit = 0;
-  return DrawContent(context,
-                     ComputeAttributeState(simplify, drawFlags, attributeFlags(), inherit));
+  if (!context.path && context.device) {
+    int16_t overprint = 0;
+    (void)properties().GetValue(kPropertyOverprint, overprint);
+    context.device->SetOverprint(overprint != 0);
+  }
+  if (!context.PushTransform(transform_)) return true;
+  const ScopeExit pop([&] { context.PopTransform(); });
+  const ObjectAttributeScope attributes(context, *this, simplify, drawFlags);
+  return DrawContent(context, attributes.state());
 }
 
 bool CDrawingObject::Read(CRiffStream& stream) { return ReadBaseFields(stream); }
@@ -182,6 +192,11 @@ const LongRect& CDrawingObject::GetDrawnBounds(CRenderContext* context) {
 void CDrawingObject::InvalidateBounds() {
   stateFlags_ |= kPathBoundsInvalid | kDrawnBoundsInvalid;
   UpdateAttachedBit();
+  if (kind_ == ObjectKind::Dimension) BoundsInvalidated();
+}
+
+CRefObject* GetTextBody(const CDrawingObject* object) {
+  return object && object->kind() == ObjectKind::Text ? object->TextBody() : nullptr;
 }
 
 void CDrawingObject::InvalidateDrawnBounds() {
@@ -203,6 +218,24 @@ bool CDrawingObject::AttachObject(RefPtr<CDrawingObject> attached) {
   attached_->AddTail(std::move(attached));
   UpdateAttachedBit();
   return true;
+}
+
+std::optional<size_t> CDrawingObject::FindAttachedObject(const CDrawingObject* attached) const {
+  if (!attached_) return std::nullopt;
+  const size_t position = attached_->Find(attached);
+  if (position == attached_->size()) return std::nullopt;
+  return position;
+}
+
+CDrawingObject* CDrawingObject::ForEachAttached(FunctionRef<bool(CDrawingObject&)> visit) const {
+  CDrawingObject* last = nullptr;
+  if (!attached_) return last;
+  for (const auto& object : *attached_) {
+    if (!object) continue;
+    last = object.get();
+    if (!visit(*object)) break;
+  }
+  return last;
 }
 
 bool CDrawingObject::ReadBaseFields(CRiffStream& stream) {
@@ -251,7 +284,10 @@ bool CDrawingObject::ReadBaseFields(CRiffStream& stream) {
 
 bool CDrawingObject::WriteBaseFields(CRiffStream& stream) const {
   if (!stream.WriteFields(kTagBaseFields) || !WriteObjectPropertyBlock(stream, *this) ||
-      !WriteAttributeItem(stream, kItemObjectTransform, transform_))
+      !WriteAttributeItem(stream, kItemObjectTransform,
+                          stream.version() == 0x0100 && StoresIdentityTransformIn0100()
+                              ? kDefaultObjectTransform
+                              : transform_))
     return false;
   const uint16_t attachedBit = stateFlags_ & kHasAttached;
   const bool defaults = !value1_ && !value2_ && !attributeFlags() && attachedBit;
@@ -281,12 +317,35 @@ uint32_t ComputeAttributeState(uint16_t simplify, uint16_t drawFlags, uint32_t a
   return uint32_t{simplify} << 16 | (drawFlags & 0xFF80) | ((impose | inherit) & kAll);
 }
 
+namespace {
+
+// Whether a child lies outside the clip. Nothing is culled while bounds are measured or a path
+// is open, nor under an envelope, whose bounds the corners do not give.
+bool OutsideClip(CRenderContext& context, CDrawingObject& child) {
+  if ((context.renderFlags & RF_BOUNDS) || context.path ||
+      !child.GetTransform().envelopes.items.empty())
+    return false;
+  const LongRect& own = child.GetDrawnBounds(&context);
+  if (IsEmptyLongRect(own)) return false;
+  std::array<LongPoint, 4> corners{
+      {{own.left, own.top}, {own.right, own.top}, {own.right, own.bottom}, {own.left, own.bottom}}};
+  MapPointsToDevice(corners, context.transforms);
+  return !LongRectsOverlap(BoundsOfPoints(corners), context.deviceClip);
+}
+
+}  // namespace
+
 bool DrawChildren(CRenderContext& context, uint16_t simplify, uint16_t drawFlags,
                   const CObjectList& list) {
+  using DrawProgress = void();
+  auto* progress = LookupService<DrawProgress>(SVC_DRAW_PROGRESS);
   const size_t count = list.size();
   for (size_t k = 0; k < count; ++k) {
     const auto& child = list[(drawFlags & kDrawReversed) ? count - 1 - k : k];
-    if (child && !child->Draw(context, simplify, drawFlags)) return false;
+    if (!child || OutsideClip(context, *child)) continue;
+    if (!child->Draw(context, simplify, drawFlags)) return false;
+    if (progress) progress();
+    if (!context.ContinueDrawing()) return false;
   }
   return true;
 }
@@ -305,6 +364,11 @@ void ComputeChildrenBounds(LongRect& bounds, CRenderContext* context, BoundsMode
       UnionLongRect(bounds, own, bounds);
     first = false;
   }
+}
+
+CObjectList& CopyObjectListInto(const CObjectList& source, CObjectList& destination) {
+  for (const auto& object : source) destination.AddTail(object);
+  return destination;
 }
 
 uint32_t OrChildFlags(const CObjectList& list) {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "base/function_ref.h"
 #include "geometry/point_rect.h"
 #include "geometry/transforms/object_transform.h"
 #include "model/drawable.h"
@@ -88,6 +90,11 @@ class CDrawingObject : public CRefObject, public CDrawable {
   // False for a null object or one already attached.
   bool AttachObject(RefPtr<CDrawingObject> attached);
   const CObjectList* attachedObjects() const { return attached_.get(); }
+  // The position of `attached` in the attached list, or none.
+  std::optional<size_t> FindAttachedObject(const CDrawingObject* attached) const;
+  // Calls `visit` with each attached object until it answers false; answers the object at which
+  // it stopped, or the last one.
+  CDrawingObject* ForEachAttached(FunctionRef<bool(CDrawingObject&)> visit) const;
   bool HasAttachedObjects() const { return stateFlags_ & kHasAttached; }
 
   ObjectKind kind() const { return kind_; }
@@ -104,6 +111,13 @@ class CDrawingObject : public CRefObject, public CDrawable {
 
  protected:
   void AttributesChanged() override { InvalidateBounds(); }
+  // Hooks of the classes on higher floors: a dimension line rebuilds itself once its bounds go;
+  // a text object whose frame has its own shape stores the identity transform in version 0x0100
+  // files; a text object answers its shared body.
+  virtual void BoundsInvalidated() {}
+  virtual bool StoresIdentityTransformIn0100() const { return false; }
+  virtual CRefObject* TextBody() const { return nullptr; }
+  friend CRefObject* GetTextBody(const CDrawingObject* object);
   virtual size_t MeasureNesting() const;
   CObjectTransform& transform() { return transform_; }
 
@@ -138,6 +152,8 @@ uint32_t ComputeAttributeState(uint16_t simplify, uint16_t drawFlags, uint32_t a
 // The path shape's primitive, or null for another kind.
 class CPathPrimitive;
 const CPathPrimitive* GetShapePrimitive(const CDrawingObject* object);
+// The text body of a text object, or null for another kind.
+CRefObject* GetTextBody(const CDrawingObject* object);
 
 // Children of composite objects. Drawing goes last to first for negative draw flags, and stops
 // when a child says so.
@@ -146,6 +162,8 @@ bool DrawChildren(CRenderContext& context, uint16_t simplify, uint16_t drawFlags
 void ComputeChildrenBounds(LongRect& bounds, CRenderContext* context, BoundsMode mode,
                            uint32_t state, const CObjectList& list);
 uint32_t OrChildFlags(const CObjectList& list);
+// Appends the source's objects, shared, to `destination`.
+CObjectList& CopyObjectListInto(const CObjectList& source, CObjectList& destination);
 uint32_t SumChildCounts(const CObjectList& list);
 size_t ChildrenNestingHeight(const CObjectList& list);
 

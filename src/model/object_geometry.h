@@ -16,6 +16,33 @@ constexpr bool IsEmptyLongRect(const LongRect& r) { return r.right < r.left || r
 constexpr bool LongRectsOverlap(const LongRect& a, const LongRect& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
+// 32-bit differences and halves, as stored rectangles have always been measured.
+constexpr int32_t RectWidth(const LongRect& r) {
+  return static_cast<int32_t>(uint32_t(r.right) - uint32_t(r.left));
+}
+constexpr int32_t RectHeight(const LongRect& r) {
+  return static_cast<int32_t>(uint32_t(r.bottom) - uint32_t(r.top));
+}
+// Truncated toward zero, the sum taken in 64 bits.
+constexpr int32_t RectCenterX(const LongRect& r) {
+  return static_cast<int32_t>((int64_t{r.left} + r.right) / 2);
+}
+constexpr int32_t RectCenterY(const LongRect& r) {
+  return static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2);
+}
+// p2 - p1, componentwise, wrapping.
+constexpr LongPoint PointDifference(LongPoint p1, LongPoint p2) {
+  return {static_cast<int32_t>(uint32_t(p2.x) - uint32_t(p1.x)),
+          static_cast<int32_t>(uint32_t(p2.y) - uint32_t(p1.y))};
+}
+constexpr bool PointsDiffer(const LongPoint& p, const LongPoint& q) {
+  return p.x != q.x || p.y != q.y;
+}
+constexpr void ClearPoint(LongPoint& p) { p = {0, 0}; }
+inline void TranslateMatrixD(CMatrix& m, double dx, double dy) {
+  m.tx += dx;
+  m.ty += dy;
+}
 void OffsetLongRect(LongRect& r, LongPoint delta);
 void NormaliseLongRect(LongRect& r);
 // The box of `points`, or the empty rectangle for none.

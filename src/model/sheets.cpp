@@ -26,7 +26,9 @@ enum : uint32_t {
   kItemPageMatrix = 52,
 };
 
-bool ReadPageSetupGroup(CRiffStream& stream, PageSetup& setup) {
+}  // namespace
+
+bool ReadPageSetup(CRiffStream& stream, PageSetup& setup) {
   for (;;) {
     const auto tag = stream.ReadTag();
     if (!tag) return false;
@@ -42,13 +44,15 @@ bool ReadPageSetupGroup(CRiffStream& stream, PageSetup& setup) {
   }
 }
 
-bool WritePageSetupGroup(CRiffStream& stream, const PageSetup& s) {
+bool WritePageSetup(CRiffStream& stream, const PageSetup& s) {
   return stream.WriteFields(kTagPageSetup) &&
          WriteItemFields(stream, kItemPageSetupFields, s.custom, s.orientation, s.width, s.height,
                          s.printable.left, s.printable.top, s.printable.right,
                          s.printable.bottom) &&
          stream.WriteFields(kTagPageSetupEnd);
 }
+
+namespace {
 
 // Draws the drawables in order, or last to first for negative draw flags, until one says stop.
 template <class List>
@@ -87,10 +91,8 @@ bool CLayer::IsSkipped(uint16_t drawFlags) const {
 
 bool CLayer::Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags) {
   if (IsSkipped(drawFlags)) return true;
-  uint16_t inherit = 0;
-  const uint32_t state = ComputeAttributeState(simplify, drawFlags, attributeFlags(), inherit);
-  return DrawChildren(context, static_cast<uint16_t>(state >> 16), static_cast<uint16_t>(state),
-                      objects_);
+  const ObjectAttributeScope attributes(context, *this, simplify, drawFlags);
+  return DrawChildren(context, attributes.childSimplify(), attributes.childFlags(), objects_);
 }
 
 bool CLayer::Read(CRiffStream& stream) {
@@ -136,9 +138,8 @@ CSheet::CSheet(const CSheet& other)
 
 bool CSheet::Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags) {
   if (!IsVisible() && !(drawFlags & kDrawHidden)) return true;
-  uint16_t inherit = 0;
-  const uint32_t state = ComputeAttributeState(simplify, drawFlags, attributeFlags(), inherit);
-  return DrawInOrder(layers_, context, state, drawFlags);
+  const ObjectAttributeScope attributes(context, *this, simplify, drawFlags);
+  return DrawInOrder(layers_, context, attributes.state(), drawFlags);
 }
 
 bool CSheet::Read(CRiffStream& stream) {
@@ -159,7 +160,7 @@ bool CSheet::Read(CRiffStream& stream) {
         if (filled) matrixSet_ = 1;
         break;
       }
-      case kTagPageSetup: read = ReadPageSetupGroup(stream, pageSetup_); break;
+      case kTagPageSetup: read = ReadPageSetup(stream, pageSetup_); break;
       case kTagLayer: {
         auto layer = std::make_unique<CLayer>();
         read = layer->Read(stream);
@@ -176,7 +177,7 @@ bool CSheet::Read(CRiffStream& stream) {
 bool CSheet::Write(CRiffStream& stream) const {
   const CMatrix& m = pageMatrix_;
   if (!stream.WriteFields(kTagSheet) || !WriteDrawableBlock(stream, *this) ||
-      !WritePageSetupGroup(stream, pageSetup_) ||
+      !WritePageSetup(stream, pageSetup_) ||
       !WriteItemFields(stream, kItemSheetFields, currentLayer_, sheetWord_, values_[0], values_[1],
                        sheetWord2_, values_[2], values_[3], values_[4], values_[5]) ||
       !WriteItemFields(stream, kItemPageMatrix, m.a, m.b, m.c, m.d, m.tx, m.ty))

@@ -31,6 +31,10 @@ inline constexpr PageSetup kLetterPageSetup{};
 void SetPageSetup(uint16_t orientation, int32_t width, int32_t height, const LongRect& printable,
                   const PageSetup& defaults, PageSetup& setup);
 
+// The group 0x80000032 ... 0x80000033; read after its opening tag.
+[[nodiscard]] bool ReadPageSetup(CRiffStream& stream, PageSetup& setup);
+[[nodiscard]] bool WritePageSetup(CRiffStream& stream, const PageSetup& setup);
+
 class CLayer final : public CDrawable {
  public:
   bool Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags) override;

@@ -52,6 +52,45 @@ TEST(LineStepper, EdgesSplitIntoRunsOfOneMinorCoordinate) {
             (std::vector<StepRun>{{INT32_MIN, INT32_MAX, 0, H}}));
 }
 
+// The walk one point at a time: a point joins the run while the error term stays positive.
+std::vector<StepRun> PointByPointRuns(LongPoint from, LongPoint to) {
+  const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
+  const bool alongX = std::abs(dy) < std::abs(dx);
+  const int64_t d = alongX ? std::abs(dx) : std::abs(dy), m = alongX ? std::abs(dy) : std::abs(dx);
+  const int64_t s = (alongX ? dx : dy) < 0 ? -1 : 1, t = (alongX ? dy : dx) < 0 ? -1 : 1;
+  int64_t major = alongX ? from.x : from.y, minor = alongX ? from.y : from.x;
+  int64_t e = dy >= 0 ? d / 2 : (d + 1) / 2, n = d;
+  std::vector<StepRun> runs;
+  while (n > 0) {
+    int64_t end = major;
+    for (;;) {
+      if (n-- <= 0) break;
+      e -= m;
+      if (e <= 0) break;
+      end += s;
+    }
+    runs.push_back({int32_t(major), int32_t(end), int32_t(minor), alongX ? H : V});
+    e += d;
+    minor += t;
+    major = end + s;
+  }
+  return runs;
+}
+
+TEST(LineStepper, RunsMatchAWalkOfOnePointAtATime) {
+  uint32_t seed = 7;
+  const auto next = [&](int32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return int32_t(seed >> 8) % range - range / 2;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t range = i % 3 == 0 ? 9 : i % 3 == 1 ? 200 : 5000;
+    const LongPoint from{next(range), next(range)}, to{next(range), next(range)};
+    EXPECT_EQ(Runs(from, to), PointByPointRuns(from, to))
+        << from.x << "," << from.y << " " << to.x << "," << to.y;
+  }
+}
+
 TEST(LineStepper, PointWalksVisitEachGridPointAndStopWhenAsked) {
   const LongPoint path[] = {{0, 0}, {2, 0}, {2, -2}};
   std::vector<LongPoint> seen;

@@ -48,6 +48,9 @@ TEST(Matrix, PointsRoundHalvesAwayFromZeroAndClamp) {
       {{1, 0, 0, 1, 1, 0}, {2147483647, 0}, {-2147483647 - 1, 0}},
       // NaN from a damaged file comes out as 0.
       {{std::nan(""), 0, 0, 1, 0, 0}, {5, 5}, {0, 5}},
+      // Finite components whose products overflow to opposite infinities sum to NaN too.
+      {{1e308, 1e308, -1e308, -1e308, 0, 0}, {10, 10}, {0, 0}},
+      {{1e308, 0, 1e308, 1, 0, 0}, {10, 10}, {2147483647, 10}},
   };
   for (const auto& [m, in, out] : cases) {
     LongPoint p[] = {in};

@@ -1,6 +1,7 @@
 // Stands in for the programs that load the library: one verb a command line.
 //
 //   kq8host draw DRAWING OUT.png|OUT.ppm [--size WxH]
+//   kq8host wmf DRAWING OUT.wmf      the disk metafile that the import filter records
 //
 // Exit status 0 on success; 1, with one line on stderr, when the library answers failure; 2 for
 // bad usage.
@@ -29,7 +30,10 @@ struct Size {
 };
 
 int Usage() {
-  std::fputs("usage: kq8host draw DRAWING OUT.png|OUT.ppm [--size WxH]\n", stderr);
+  std::fputs(
+      "usage: kq8host draw DRAWING OUT.png|OUT.ppm [--size WxH]\n"
+      "       kq8host wmf DRAWING OUT.wmf\n",
+      stderr);
   return kExitUsage;
 }
 
@@ -99,10 +103,22 @@ int Draw(const std::string& drawingPath, const std::string& outPath, Size size) 
   return written ? 0 : Fail("cannot write " + outPath);
 }
 
+int RecordMetafile(const std::string& drawingPath, const std::string& outPath) {
+  if (!EndsWith(outPath, ".wmf")) return Usage();
+  ImportFileSpec spec{};
+  if (drawingPath.size() >= sizeof spec.path) return Fail("the path is too long: " + drawingPath);
+  drawingPath.copy(spec.path, drawingPath.size());
+  ImportPictureInfo info{};
+  if (OUTPUTGR(nullptr, 0, &spec, outPath.c_str(), &info, 0, 0, 0) != FILTER_OK)
+    return Fail("cannot record " + drawingPath);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "wmf") return RecordMetafile(args[1], args[2]);
   if (args.empty() || args[0] != "draw") return Usage();
   if (args.size() != 3 && !(args.size() == 5 && args[3] == "--size")) return Usage();
   Size size;

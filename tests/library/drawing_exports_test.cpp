@@ -2,6 +2,7 @@
 
 #include <array>
 #include <new>
+#include <vector>
 
 #include "support/library/library_fixture.h"
 
@@ -60,7 +61,6 @@ TEST_F(LibraryTest, StartsEvenWithoutADisplayContext) {
 }
 
 TEST_F(LibraryTest, RefusesFilesThatAreNotDrawings) {
-  const Bytes good = ReadWholeFile(DrawingPath("shapes-primitives.kq8"));
   const struct {
     const char* name;
     Bytes bytes;
@@ -73,12 +73,31 @@ TEST_F(LibraryTest, RefusesFilesThatAreNotDrawings) {
     EXPECT_EQ(LOADDRAWING(File(bytes, name).c_str()), nullptr) << name;
   EXPECT_EQ(LOADDRAWING(BuildPath("library-no-such-file.kq8").c_str()), nullptr);
   EXPECT_EQ(LOADDRAWING(nullptr), nullptr);
-  // A file cut short loads what it can, or nothing; either way it draws and frees cleanly.
-  for (size_t length = 12; length < good.size(); length += good.size() / 7) {
-    void* drawing =
-        LOADDRAWING(File(Bytes(good.begin(), good.begin() + length), "cut.kq8").c_str());
+}
+
+// A file cut short or with bytes changed loads what it can, or nothing; either way it draws,
+// measures and frees cleanly.
+TEST_F(LibraryTest, DamagedFilesDoNoHarm) {
+  const Bytes good = ReadWholeFile(DrawingPath("shapes-primitives.kq8"));
+  std::vector<Bytes> damaged;
+  for (size_t length = 12; length < good.size(); length += good.size() / 7)
+    damaged.emplace_back(good.begin(), good.begin() + length);
+  uint32_t seed = 12345;
+  for (int k = 0; k < 40; ++k) {
+    Bytes bytes = good;
+    for (int n = 0; n < 4; ++n) {
+      seed = seed * 1103515245 + 12345;
+      bytes[12 + (seed >> 8) % (bytes.size() - 12)] ^= uint8_t(1 + (seed >> 24) % 255);
+    }
+    damaged.push_back(std::move(bytes));
+  }
+  for (const Bytes& bytes : damaged) {
+    void* drawing = LOADDRAWING(File(bytes, "damaged.kq8").c_str());
     if (!drawing) continue;
     (void)DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1);
+    RECT out;
+    int16_t units;
+    (void)GETBOUNDINGRECT(drawing, surface, &out, &units);
     FREEDRAWING(drawing);
   }
 }
@@ -104,20 +123,32 @@ TEST_F(LibraryTest, FreeingAnswersWhetherTheDrawingHeldSectionsAndRefusesStrange
 }
 
 TEST_F(LibraryTest, MeasuresTheContentOnTheCallersDevice) {
-  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
-  ASSERT_NE(drawing, nullptr);
-  RECT out{-1, -1, -1, -1};
-  int16_t units = 0;
-  EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 1);
-  EXPECT_EQ(units, 96);
-  EXPECT_EQ(out.left, 0);
-  EXPECT_EQ(out.top, 0);
-  // The shapes lie on a Letter page: some pixels, and less than the page's 816 x 1056.
-  EXPECT_GT(out.right, 0);
-  EXPECT_GT(out.bottom, 0);
-  EXPECT_LE(out.right, 816);
-  EXPECT_LE(out.bottom, 1056);
-  FREEDRAWING(drawing);
+  HDC metafile = CreateMetaFile(nullptr);
+  const struct {
+    Bytes object;
+    HDC dc;
+    RECT expected;
+    int16_t units;
+  } cases[] = {
+      {Shape(RectPrimitive({0, 0, 25400, 12700})), surface, {0, 0, 96, 48}, 96},
+      {Shape(RectPrimitive({0, 0, 25400, 12700})), metafile, {0, 0, 300, 150}, 300},
+      {{}, surface, {0, 0, 0, 0}, 96},
+      // 400 inches is wider than a 16-bit extent.
+      {Shape(RectPrimitive({0, 0, 25400 * 400, 254})), surface, {0, 0, 32767, 1}, 96},
+  };
+  for (const auto& [object, dc, expected, expectedUnits] : cases) {
+    void* drawing = LOADDRAWING(
+        (object.empty() ? OneSheetFile({}, "empty.kq8") : OneSheetFile({object})).c_str());
+    ASSERT_NE(drawing, nullptr);
+    RECT out{-1, -1, -1, -1};
+    int16_t units = 0;
+    EXPECT_EQ(GETBOUNDINGRECT(drawing, dc, &out, &units), 1);
+    EXPECT_EQ(units, expectedUnits);
+    EXPECT_EQ((std::array{out.left, out.top, out.right, out.bottom}),
+              (std::array{expected.left, expected.top, expected.right, expected.bottom}));
+    FREEDRAWING(drawing);
+  }
+  DeleteMetaFile(CloseMetaFile(metafile));
 }
 
 TEST_F(LibraryTest, LeavesTheCallersDeviceContextAsItFoundIt) {
@@ -165,6 +196,7 @@ namespace {
 
 constexpr uint32_t kCream = 0xFAF0D7;  // the paper of the current sheet
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBluePanel = 0x1E3CDC;  // the panel that fills the content's height
 
 TEST_F(LibraryTest, PaintsTheWholeDestinationWithTheSheetsPaper) {
   void* drawing = LOADDRAWING(DrawingPath("shapes-current-sheet.kq8").c_str());
@@ -201,7 +233,8 @@ TEST_F(LibraryTest, AClipRectangleKeepsThePaperInside) {
   ASSERT_NE(DRAWPAGE(drawing, surface, &kWhole, &clip, 1, 1), 0);
   const auto at = [&](int x, int y) { return pixels[size_t(y) * 800 + x] & 0xFFFFFF; };
   EXPECT_EQ(at(200, 150), kCream);
-  EXPECT_EQ(at(399, 299), kCream);
+  EXPECT_EQ(at(244, 299), kCream);
+  EXPECT_EQ(at(399, 299), kBluePanel);
   EXPECT_EQ(at(199, 150), kWhite);
   EXPECT_EQ(at(400, 299), kWhite);
   EXPECT_EQ(at(10, 10), kWhite);
@@ -221,21 +254,6 @@ TEST_F(LibraryTest, NothingThrownLeavesAnEntryPoint) {
   EXPECT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 0);
   EXPECT_EQ(StateOf(surface), before);
   EXPECT_EQ(FREEDRAWING(drawing), 1);
-}
-
-TEST_F(LibraryTest, AMetafileIsMeasuredAtTheMetafileResolution) {
-  void* drawing = LOADDRAWING(DrawingPath("shapes-primitives.kq8").c_str());
-  ASSERT_NE(drawing, nullptr);
-  HDC metafile = CreateMetaFile(nullptr);
-  ASSERT_NE(metafile, nullptr);
-  RECT out{};
-  int16_t units = 0;
-  EXPECT_EQ(GETBOUNDINGRECT(drawing, metafile, &out, &units), 1);
-  EXPECT_EQ(units, 300);
-  // The content is 79600 world units wide: 940 metafile units at 300 per inch.
-  EXPECT_NEAR(out.right, 79600 * 300 / 25400, 1);
-  DeleteMetaFile(CloseMetaFile(metafile));
-  FREEDRAWING(drawing);
 }
 
 }  // namespace

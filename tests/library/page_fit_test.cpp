@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "library/page_fit.h"
 #include "support/library/library_fixture.h"
@@ -60,6 +61,67 @@ TEST_F(PageFitTest, EmptyContentFitsWithoutOverflow) {
   CMatrix view;
   (void)FitBoundsToRect(*owned, kEmptyLongRect, {2, 2, 798, 598}, view);
   EXPECT_TRUE(std::isfinite(view.a) && std::isfinite(view.tx) && std::isfinite(view.ty));
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// A sheets section of the role whose sheets have the given visibility.
+std::unique_ptr<CSection> SheetsSection(int16_t role, const std::vector<bool>& visible) {
+  auto set = std::make_unique<CSheetSet>();
+  EXPECT_TRUE(set->properties().SetValue(kPropertySectionRole, role));
+  for (const bool shown : visible) {
+    auto sheet = std::make_unique<CSheet>();
+    EXPECT_TRUE(sheet->properties().SetValue(kPropertyVisible, shown));
+    set->sheets().push_back(std::move(sheet));
+  }
+  set->setCurrentSheet(0);
+  return set;
+}
+
+CSheet* FirstSheetOf(const CDrawingDocument& document, size_t section) {
+  return static_cast<CSheetSet&>(*document.sections()[section]).sheets().front().get();
+}
+
+TEST(PageSheets, TheBackgroundIsTheFirstSheetOfTheFirstBackgroundSectionWhenVisible) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int16_t, std::vector<bool>>> sections;
+    int background;  // the section whose first sheet it is, or -1
+  } cases[] = {
+      {"none", {{1, {true}}}, -1},
+      {"visible", {{1, {true}}, {3, {true, true}}}, 1},
+      {"hidden first", {{1, {true}}, {3, {false, true}}, {3, {true}}}, -1},
+      {"empty first", {{1, {true}}, {3, {}}, {3, {true}}}, -1},
+  };
+  for (const auto& [name, sections, background] : cases) {
+    CDrawingDocument document;
+    for (const auto& [role, visible] : sections)
+      document.sections().push_back(SheetsSection(role, visible));
+    EXPECT_EQ(FindBackgroundSheet(document),
+              background < 0 ? nullptr : FirstSheetOf(document, size_t(background)))
+        << name;
+    EXPECT_EQ(FindCurrentSheet(document), FirstSheetOf(document, 0)) << name;
+    LongRect bounds;
+    GetPageContentBounds(*FirstSheetOf(document, 0), FindBackgroundSheet(document), bounds);
+    EXPECT_EQ(bounds, kEmptyLongRect) << name;
+  }
+}
+
+TEST(PageSheets, ACurrentIndexThatNamesNoSheetGivesNone) {
+  CDrawingDocument document;
+  EXPECT_EQ(FindCurrentSheet(document), nullptr);
+  document.sections().push_back(std::make_unique<CSection>(kSectionRaw, 0));
+  document.sections().push_back(SheetsSection(1, {true}));
+  auto& set = static_cast<CSheetSet&>(*document.sections()[1]);
+  EXPECT_EQ(FindSheetsSection(document), &set);
+  for (const int16_t index : {-1, 1, 7}) {
+    set.setCurrentSheet(index);
+    EXPECT_EQ(FindCurrentSheet(document), nullptr) << index;
+  }
 }
 
 }  // namespace

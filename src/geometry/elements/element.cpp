@@ -243,11 +243,13 @@ void ElementBounds(const CGraphicElement& e, LongRect& bounds) {
     case Kind::RoundRect: UnionLongRect(bounds, e.rect, bounds); return;
     case Kind::Polyline: ExtendRectByPoints(bounds, e.points.points()); return;
     case Kind::Bezier:
-      if (e.points.size() >= 4) {
+      // The curve bounds take cubic segments; other degrees are bounded by their polygon.
+      if (e.points.size() >= 4 && SegmentPointsOf(e) == kCubicSegmentPoints) {
         UnionLongRect(bounds, BezierBounds(e.points.points()), bounds);
       } else {
         PointArray polygon;
-        add_polygon(FlattenBezier(polygon, e.points.points(), 3, false, false, 1), polygon);
+        add_polygon(FlattenBezier(polygon, e.points.points(), SegmentPointsOf(e), false, false, 1),
+                    polygon);
       }
       return;
     case Kind::Curve: UnionLongRect(bounds, CurveBounds(e.points.points()), bounds); return;

@@ -194,8 +194,8 @@ bool PathToElementList(CElementList& list, bool outline, bool apply_matrices, in
     const bool close = i > 0 || (path.modeWord & kPathCloseFirstFigure) != 0;
     const bool ok = outline ? FigureToBezierElement(e, close, apply_matrices, figure)
                             : FigureToPolygonElement(e, close, apply_matrices, tolerance, figure);
-    if (!ok) return false;
-    (void)AppendElement(std::move(e), list);
+    // A list that cannot take the element would lose the figure.
+    if (!ok || !AppendElement(std::move(e), list)) return false;
   }
   return true;
 }

@@ -186,7 +186,7 @@ int32_t DpiToDibResolution(int16_t dpi) { return int32_t{dpi} * 10000 / 254; }
 
 std::optional<std::vector<uint8_t>> RasterImageToDib(RasterImage* image,
                                                      const RasterRect* rectangle) {
-  if (!image) return std::nullopt;
+  if (!image || !PackExpandedRasterRow(image)) return std::nullopt;
   const RasterRect r =
       rectangle ? *rectangle : RasterRect{0, 0, image->width - 1, image->height - 1};
   if (r.left < 0 || r.top < 0 || r.right >= image->width || r.bottom >= image->height ||

@@ -116,6 +116,9 @@ void DestroyRasterImage(RasterImagePtr image);
 // One byte per pixel (0 or 255) for RIT_MONO, packed back when another row is asked for.
 [[nodiscard]] uint8_t* GetRasterRowExpanded(RasterImage* image, int32_t x, int32_t row,
                                             bool forWrite);
+// Packs the one-bit row that GetRasterRowExpanded holds for writing back into its row, so that
+// what reads packed rows sees it; false when that row could not be had (it is then lost).
+[[nodiscard]] bool PackExpandedRasterRow(RasterImage* image);
 uint8_t* GetResidentRasterRow(RasterImage* image, int32_t row);
 int16_t GetRasterResidentPercent(const RasterImage* image);
 // Writes rows out to free rowBytes-sized buffers worth `bytes`; false when a write failed.

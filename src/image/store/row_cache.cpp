@@ -120,20 +120,25 @@ uint8_t* GetRasterRow(RasterImage* image, int32_t x, int32_t row, bool forWrite)
   return buffer + PixelOffset(*image, x);
 }
 
+bool PackExpandedRasterRow(RasterImage* image) {
+  if (!image || image->expandedRowIndex < 0) return true;
+  const int32_t owed = std::exchange(image->expandedRowIndex, -1);
+  uint8_t* packed = GetRasterRow(image, 0, owed, true);
+  if (!packed) return false;
+  const auto& expanded = image->expandedRow;
+  for (int32_t i = 0; i < image->rowBytes; ++i) {
+    uint8_t byte = 0;
+    for (int bit = 0; bit < 8; ++bit) byte |= (expanded[i * 8 + bit] & 0x80) >> bit;
+    packed[i] = byte;
+  }
+  return true;
+}
+
 uint8_t* GetRasterRowExpanded(RasterImage* image, int32_t x, int32_t row, bool forWrite) {
   if (!image || image->type != RIT_MONO) return GetRasterRow(image, x, row, forWrite);
   auto& expanded = image->expandedRow;
   if (image->expandedRowIndex >= 0 && image->expandedRowIndex == row) return &expanded[x];
-  if (image->expandedRowIndex >= 0) {
-    const int32_t owed = std::exchange(image->expandedRowIndex, -1);
-    uint8_t* packed = GetRasterRow(image, 0, owed, true);
-    if (!packed) return nullptr;
-    for (int32_t i = 0; i < image->rowBytes; ++i) {
-      uint8_t byte = 0;
-      for (int bit = 0; bit < 8; ++bit) byte |= (expanded[i * 8 + bit] & 0x80) >> bit;
-      packed[i] = byte;
-    }
-  }
+  if (!PackExpandedRasterRow(image)) return nullptr;
   const uint8_t* packed = GetRasterRow(image, 0, row, forWrite);
   if (!packed) return nullptr;
   for (int32_t i = 0; i < image->rowBytes; ++i)
@@ -205,6 +210,7 @@ void SwapRasterRows(RasterImage* first, RasterImage* second, int32_t row) {
 RasterImagePtr CopyRasterImage(RasterImage* source, const RasterRect* rectangle) {
   if (!source) return nullptr;
   if (!rectangle) {
+    if (!PackExpandedRasterRow(source)) return nullptr;
     auto copy = CreateRasterImage(source->type, source->width, source->height, source->resolution);
     if (copy)
       for (int32_t row = 0; row < source->height; ++row) CopyRasterRow(source, copy.get(), row);
@@ -228,7 +234,7 @@ RasterImagePtr CopyRasterImage(RasterImage* source, const RasterRect* rectangle)
     if (into) std::memcpy(into, pixels.data(), bytes);
   }
   // The last row written is still owed to the packed row.
-  if (copy->type == RIT_MONO) (void)GetRasterRowExpanded(copy.get(), 0, 0, false);
+  if (!PackExpandedRasterRow(copy.get())) return nullptr;
   return copy;
 }
 

@@ -93,7 +93,8 @@ std::vector<int32_t>& DiffusionErrors() {
   return errors;
 }
 
-void DiffuseToCube(const RgbBytes* pixels, uint8_t* destination, int32_t count) {
+template <class PixelAt>
+void DiffuseToCube(PixelAt pixelAt, uint8_t* destination, int32_t count) {
   auto& errors = DiffusionErrors();
   const size_t size = (static_cast<size_t>(count) + 2) * 3;
   if (errors.size() != size) errors.assign(size, 0);
@@ -101,7 +102,7 @@ void DiffuseToCube(const RgbBytes* pixels, uint8_t* destination, int32_t count) 
     int level[3];
     for (int c = 0; c < 3; ++c) {
       int32_t* here = &errors[(static_cast<size_t>(i) + 1) * 3 + c];
-      const int32_t n = pixels[i][c] + *here;
+      const int32_t n = pixelAt(i)[c] + *here;
       int32_t error;
       if (n >= 255) {
         level[c] = 5;
@@ -119,15 +120,6 @@ void DiffuseToCube(const RgbBytes* pixels, uint8_t* destination, int32_t count) 
     }
     destination[i] = static_cast<uint8_t>(level[0] * 36 + level[1] * 6 + level[2]);
   }
-}
-
-// Every source type reads as colours for the conversions that go through RGB.
-std::vector<RgbBytes> ToRgbPixels(const uint8_t* source, int16_t type, int32_t count) {
-  std::vector<RgbBytes> pixels(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i)
-    pixels[i] = type == RIT_CMYK ? CmykToRgbForRows(source + 4 * i)
-                                 : RgbBytes{source[3 * i], source[3 * i + 1], source[3 * i + 2]};
-  return pixels;
 }
 
 void WriteRgb(uint8_t* destination, int16_t type, int32_t i, const RgbBytes& rgb) {
@@ -179,31 +171,30 @@ void FromPalette(const uint8_t* source, const RasterPalette& palette, uint8_t* d
   for (int32_t i = 0; i < count; ++i) WriteRgb(destination, type, i, palette.entries[source[i]]);
 }
 
+// RGB and CMYK sources, read through the converters' CMYK to RGB.
 void FromColor(const uint8_t* source, int16_t sourceType, uint8_t* destination, int16_t type,
                int32_t count) {
-  const auto pixels = ToRgbPixels(source, sourceType, count);
-  if (type == RIT_PALETTE) return DiffuseToCube(pixels.data(), destination, count);
-  if (sourceType == RIT_CMYK) {
-    auto grey = [&](int32_t i) {
-      return CmykLightness(
-          {source[4 * i], source[4 * i + 1], source[4 * i + 2], source[4 * i + 3]});
-    };
-    if (type == RIT_MONO)
-      return PackBits(destination, count, [&](int32_t i) { return (grey(i) & 0x80) != 0; });
-    if (type == RIT_GRAY) {
+  const bool cmyk = sourceType == RIT_CMYK;
+  auto pixelAt = [&](int32_t i) {
+    return cmyk ? CmykToRgbForRows(source + 4 * i)
+                : RgbBytes{source[3 * i], source[3 * i + 1], source[3 * i + 2]};
+  };
+  auto grey = [&](int32_t i) {
+    if (!cmyk) return static_cast<uint8_t>(Luminance(pixelAt(i)));
+    const uint8_t* p = source + 4 * i;
+    return CmykLightness({p[0], p[1], p[2], p[3]});
+  };
+  switch (type) {
+    case RIT_PALETTE: return DiffuseToCube(pixelAt, destination, count);
+    case RIT_MONO:
+      return PackBits(destination, count,
+                      [&](int32_t i) { return cmyk ? (grey(i) & 0x80) != 0 : grey(i) > 127; });
+    case RIT_GRAY:
       for (int32_t i = 0; i < count; ++i) destination[i] = grey(i);
       return;
-    }
-    for (int32_t i = 0; i < count; ++i) WriteRgb(destination, RIT_RGB, i, pixels[i]);
-    return;
+    default:
+      for (int32_t i = 0; i < count; ++i) WriteRgb(destination, type, i, pixelAt(i));
   }
-  if (type == RIT_MONO)
-    return PackBits(destination, count, [&](int32_t i) { return Luminance(pixels[i]) > 127; });
-  if (type == RIT_GRAY) {
-    for (int32_t i = 0; i < count; ++i) destination[i] = static_cast<uint8_t>(Luminance(pixels[i]));
-    return;
-  }
-  for (int32_t i = 0; i < count; ++i) WriteRgb(destination, RIT_CMYK, i, pixels[i]);
 }
 
 size_t RowBytes(int16_t type, int32_t count) {
@@ -251,7 +242,8 @@ void ConvertRasterRow(const uint8_t* source, int16_t sourceType, const RasterPal
 
 RasterImagePtr ConvertRasterImage(RasterImage* image, int16_t newType,
                                   const RasterRowProgress* progress) {
-  if (!image) return nullptr;
+  // A one-bit row held expanded for writing is converted as written.
+  if (!image || !PackExpandedRasterRow(image)) return nullptr;
   auto converted = CreateRasterImage(newType, image->width, image->height, image->resolution);
   if (!converted) return nullptr;
   if (newType == RIT_PALETTE) {

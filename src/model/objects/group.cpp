@@ -4,6 +4,7 @@
 #include "model/object_frame.h"
 #include "model/object_geometry.h"
 #include "model/objects/body_items.h"
+#include "model/objects/clip_scope.h"
 #include "model/riff/riff_stream.h"
 
 namespace crv {
@@ -40,7 +41,16 @@ void CGroupObject::ComputeBounds(CRenderContext* context, LongRect& bounds, Boun
   bounds = IsEmptyLongRect(own) ? own : MapRectCorners(own, GetTransform().matrix);
 }
 
-bool CGroupObject::DrawContent(CRenderContext&, uint32_t) { return true; }
+bool CGroupObject::DrawContent(CRenderContext& context, uint32_t state) {
+  return DrawChildren(context, static_cast<uint16_t>(state >> 16), static_cast<uint16_t>(state),
+                      children_);
+}
+
+bool CGroupObjectVariant::DrawContent(CRenderContext& context, uint32_t state) {
+  if (IsEmptyLongRect(clip_)) return CGroupObject::DrawContent(context, state);
+  const std::optional<ClipScope> clip = ClipScope::Open(context, clip_);
+  return CGroupObject::DrawContent(context, state);
+}
 
 bool CGroupObject::ReadOwnItem(CRiffStream& stream, ItemTag tag) {
   stream.SkipItem(tag);

@@ -49,6 +49,7 @@ class CGroupObjectVariant final : public CGroupObject {
   void ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode,
                      uint32_t state) override;
   RefPtr<CRefObject> Clone() const override { return MakeRef<CGroupObjectVariant>(*this); }
+  bool DrawContent(CRenderContext& context, uint32_t state) override;
 
   const LongRect& clip() const { return clip_; }
   void SetClip(const LongRect& clip) {

@@ -5,6 +5,7 @@
 #include "model/object_frame.h"
 #include "model/object_geometry.h"
 #include "model/objects/body_items.h"
+#include "model/objects/clip_scope.h"
 #include "model/riff/riff_stream.h"
 
 namespace crv {
@@ -51,7 +52,15 @@ void CPathShape::ComputeBounds(CRenderContext*, LongRect& bounds, BoundsMode, ui
   bounds = primitive_ ? primitive_->GetBounds(GetTransform().matrix) : kEmptyLongRect;
 }
 
-bool CPathShape::DrawContent(CRenderContext&, uint32_t) { return true; }
+bool CPathShape::DrawContent(CRenderContext& context, uint32_t state) {
+  return !primitive_ || primitive_->AddToPath(context, state);
+}
+
+bool CClippedShape::DrawContent(CRenderContext& context, uint32_t state) {
+  if (!primitive() || IsEmptyLongRect(clip_)) return CPathShape::DrawContent(context, state);
+  const std::optional<ClipScope> clip = ClipScope::Open(context, clip_);
+  return CPathShape::DrawContent(context, state);
+}
 
 bool CPathShape::ReadOwnItem(CRiffStream& stream, ItemTag tag) {
   stream.SkipItem(tag);

@@ -54,6 +54,7 @@ class CClippedShape final : public CPathShape {
   void ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode,
                      uint32_t state) override;
   RefPtr<CRefObject> Clone() const override { return MakeRef<CClippedShape>(*this); }
+  bool DrawContent(CRenderContext& context, uint32_t state) override;
 
   const LongRect& clip() const { return clip_; }
 

@@ -3,6 +3,7 @@
 #include "model/drawing_object.h"
 #include "model/object_geometry.h"
 #include "model/riff/item_fields.h"
+#include "render/context/render_context.h"
 
 namespace crv {
 namespace {
@@ -54,12 +55,23 @@ uint32_t CCompoundPrimitive::CountObjects() const { return SumChildCounts(object
 
 size_t CCompoundPrimitive::nestingHeight() const { return ChildrenNestingHeight(objects_); }
 
+bool CCompoundPrimitive::AddToPath(CRenderContext& context, uint32_t) const {
+  // The figures' own draw flags: every attribute of the compound's shape imposed on them.
+  constexpr uint16_t kFigureFlags = 0x733F;
+  const LineEndsScope ends(context, !closed_);
+  if (!context.StartPath(closed_ ? 3 : 2, 0)) return false;
+  // The path must not be left half built: drawing cannot be stopped while the figures draw.
+  const AbortProc abort = context.SetAbortProc(nullptr);
+  const bool drawn = DrawChildren(context, 0, kFigureFlags, objects_);
+  context.SetAbortProc(abort);
+  return context.FinishPath(false) && drawn;
+}
+
 void CCompoundPrimitive::Offset(LongPoint delta) {
   for (const auto& object : objects_) {
     if (!object) continue;
     CObjectTransform moved = object->GetTransform();
-    moved.matrix.tx += delta.x;
-    moved.matrix.ty += delta.y;
+    TranslateMatrixD(moved.matrix, delta.x, delta.y);
     object->SetTransform(moved);
   }
 }

@@ -20,6 +20,7 @@ class CCompoundPrimitive final : public CBuiltInPrimitive {
   bool AppendElements(CElementList& list, bool asBezier, uint16_t flatness) const override;
   uint32_t GetFlags() const override;
   uint32_t CountObjects() const override;
+  bool AddToPath(CRenderContext& context, uint32_t value) const override;
   void Offset(LongPoint delta) override;
   void Transform(const CObjectTransform& transform) override;
   size_t nestingHeight() const override;

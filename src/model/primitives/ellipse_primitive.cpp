@@ -8,6 +8,7 @@
 #include "model/primitives/element_output.h"
 #include "model/primitives/poly_primitive.h"
 #include "model/riff/item_fields.h"
+#include "render/context/render_context.h"
 
 namespace crv {
 namespace {
@@ -69,6 +70,13 @@ bool CEllipsePrimitive::AppendElements(CElementList& list, bool asBezier, uint16
                   subtype_ == kEllipseChord || subtype_ == kEllipsePie,
                   subtype_ == kEllipseArcBackward, subtype_ == kEllipsePie);
   return OutputElement(std::move(element), asBezier, list);
+}
+
+bool CEllipsePrimitive::AddToPath(CRenderContext& context, uint32_t) const {
+  const LineEndsScope ends(context, !IsClosed());
+  if (subtype_ == kEllipseFull) return context.DrawEllipse(rect_);
+  return context.DrawArc(rect_, start_, end_, subtype_ == kEllipseChord || subtype_ == kEllipsePie,
+                         subtype_ == kEllipseArcBackward, subtype_ == kEllipsePie);
 }
 
 void CEllipsePrimitive::Offset(LongPoint delta) {

@@ -6,6 +6,7 @@
 #include "model/primitives/element_output.h"
 #include "model/primitives/poly_primitive.h"
 #include "model/riff/item_fields.h"
+#include "render/context/render_context.h"
 
 namespace crv {
 namespace {
@@ -30,6 +31,12 @@ bool CLinePrimitive::AppendElements(CElementList& list, bool asBezier, uint16_t)
   // A polyline needs no flattening.
   return SetPolylineElement(element, points, false) && (!asBezier || ElementToBezier(element)) &&
          AppendElement(std::move(element), list);
+}
+
+bool CLinePrimitive::AddToPath(CRenderContext& context, uint32_t) const {
+  const LineEndsScope ends(context, true);
+  const LongPoint points[] = {start_, end_};
+  return context.DrawPolyline(points, false);
 }
 
 void CLinePrimitive::Offset(LongPoint delta) {

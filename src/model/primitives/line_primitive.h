@@ -16,6 +16,7 @@ class CLinePrimitive final : public CBuiltInPrimitive {
   uint16_t GetPointCount() const override { return 2; }
   uint16_t GetPoints(std::span<LongPoint> out) const override;
   bool AppendElements(CElementList& list, bool asBezier, uint16_t flatness) const override;
+  bool AddToPath(CRenderContext& context, uint32_t value) const override;
   void Offset(LongPoint delta) override;
   void Transform(const CObjectTransform& transform) override;
 

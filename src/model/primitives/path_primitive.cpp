@@ -2,6 +2,7 @@
 
 #include "model/primitives/poly_primitive.h"
 #include "model/riff/riff_stream.h"
+#include "render/context/render_context.h"
 
 namespace crv {
 
@@ -15,6 +16,13 @@ bool CPathPrimitive::IsClosed() const {
   if (type_ == PRIM_LINE) return false;
   return ClosedFigure();
 }
+
+LineEndsScope::LineEndsScope(CRenderContext& context, bool open)
+    : context_(context), flags_(context.GetRenderFlags()) {
+  if (open) context.SetRenderFlags(flags_ | RF_LINE_ENDS);
+}
+
+LineEndsScope::~LineEndsScope() { context_.SetRenderFlags(flags_); }
 
 PrimitiveType GetPrimitiveType(const CPathPrimitive* primitive) {
   return primitive ? primitive->type() : PRIM_UNKNOWN;

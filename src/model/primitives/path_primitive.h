@@ -57,6 +57,9 @@ class CPathPrimitive : public CRefObject {
   virtual bool AppendElements(CElementList& list, bool asBezier, uint16_t flatness) const = 0;
   virtual uint32_t GetFlags() const { return 0; }
   virtual uint32_t CountObjects() const { return 0; }
+  // Draws the outline through the context's drawing operations; with a path open on the context,
+  // they add their figures to it.
+  virtual bool AddToPath(CRenderContext& context, uint32_t value) const = 0;
   virtual void Offset(LongPoint delta) = 0;
   virtual void Transform(const CObjectTransform& transform) = 0;
   // The frame after its opening tag, and the whole frame.
@@ -78,6 +81,19 @@ class CPathPrimitive : public CRefObject {
 };
 
 PrimitiveType GetPrimitiveType(const CPathPrimitive* primitive);
+
+// Line ends apply to the figures drawn while one of these lives: an open figure's.
+class [[nodiscard]] LineEndsScope {
+ public:
+  LineEndsScope(CRenderContext& context, bool open);
+  LineEndsScope(const LineEndsScope&) = delete;
+  LineEndsScope& operator=(const LineEndsScope&) = delete;
+  ~LineEndsScope();
+
+ private:
+  CRenderContext& context_;
+  uint16_t flags_;
+};
 // Rounds half away from zero; the product is taken in 64 bits.
 int32_t PercentOf(int32_t value, int32_t percent);
 

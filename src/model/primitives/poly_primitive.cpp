@@ -7,6 +7,7 @@
 #include "geometry/curves/points_to_bezier.h"
 #include "model/attribute_item.h"
 #include "model/riff/riff_stream.h"
+#include "render/context/render_context.h"
 
 namespace crv {
 namespace {
@@ -117,8 +118,10 @@ std::vector<PolyRun> CPolyPrimitive::Runs(bool forDrawing) const {
     if (curve) {
       kind = RunKind::Curve;
       while (j + 1 < n && NodeKind(types_[j]) == PT_CURVE) ++j;
-    } else if (ControlKind(t1) == PT_BEZIER && i + 3 < n) {
-      // A run lacking the last points of its triple is drawn as a polyline.
+    } else if (ControlKind(t1) == PT_BEZIER && i + 3 >= n) {
+      // A run lacking the last points of its triple is drawn as a polyline to the end.
+      j = n - 1;
+    } else if (ControlKind(t1) == PT_BEZIER) {
       kind = RunKind::Bezier;
       j = i + 3;
       while (j + 3 < n && ControlKind(types_[j + 1]) == PT_BEZIER) j += 3;
@@ -176,6 +179,69 @@ bool CPolyPrimitive::AppendElements(CElementList& list, bool asBezier, uint16_t 
     if (!AppendPoints(out, {&first, 1})) return false;
   }
   return AppendElement(std::move(element), list);
+}
+
+namespace {
+
+// A Bézier run is drawn at most this many segments at a time.
+constexpr size_t kBezierSegmentsPerCall = 28;
+
+bool DrawRun(CRenderContext& context, RunKind kind, std::span<const LongPoint> points,
+             bool closed) {
+  switch (kind) {
+    case RunKind::Polyline: return context.DrawPolyline(points, closed);
+    case RunKind::Bezier:
+      while (points.size() > kBezierSegmentsPerCall * 3 + 1) {
+        if (!context.DrawBezier(points.first(kBezierSegmentsPerCall * 3 + 1), false,
+                                kCubicSegmentPoints))
+          return false;
+        points = points.subspan(kBezierSegmentsPerCall * 3);
+      }
+      return context.DrawBezier(points, closed, kCubicSegmentPoints);
+    case RunKind::Spline: return context.DrawSpline(points, closed, 0);
+    case RunKind::Curve: return context.DrawCurve(points, closed, 1, 0);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CPolyPrimitive::AddToPath(CRenderContext& context, uint32_t) const {
+  if (points_.empty()) return true;
+  const LineEndsScope ends(context, true);
+  const bool closed = types_.back() & PT_CLOSE;
+  const auto all = points_.points();
+  const std::vector<PolyRun> runs = Runs(true);
+  // A closed figure of curve-through points is one smooth curve across its closing point.
+  const bool smoothRing = closed && all.size() > 3 && runs.size() > 1 &&
+                          std::all_of(types_.begin() + 1, types_.end() - 1,
+                                      [](uint8_t t) { return NodeKind(t) == PT_CURVE; });
+  if (smoothRing) return context.DrawCurve(all.first(all.size() - 1), true, 1, 0);
+  if (runs.size() == 1)
+    return DrawRun(context, runs[0].kind, all.subspan(runs[0].first, runs[0].last + 1), closed);
+  if (!context.StartPath(closed ? 3 : 2, 0)) return false;
+  bool drawn = true;
+  for (const PolyRun& run : runs) {
+    // Spline and curve runs take up to two points before them as context for their first
+    // piece; the end mode then says the start is context only.
+    size_t first = run.first;
+    if (run.kind == RunKind::Spline || run.kind == RunKind::Curve) {
+      const auto isContext = [&](uint8_t t) {
+        return run.kind == RunKind::Spline ? ControlKind(t) == PT_SPLINE : t == PT_CURVE;
+      };
+      while (first > 0 && run.first - first < 2 && isContext(types_[first - 1])) --first;
+    }
+    const auto points = all.subspan(first, run.last - first + 1);
+    const uint16_t ends = first < run.first ? 2 : 0;
+    if (run.kind == RunKind::Spline)
+      drawn = context.DrawSpline(points, false, ends);
+    else if (run.kind == RunKind::Curve)
+      drawn = context.DrawCurve(points, false, 1, ends);
+    else
+      drawn = DrawRun(context, run.kind, points, false);
+    if (!drawn) break;
+  }
+  return context.FinishPath(false) && drawn;
 }
 
 void CPolyPrimitive::Offset(LongPoint delta) {

@@ -8,6 +8,7 @@
 #include "model/primitives/element_output.h"
 #include "model/primitives/poly_primitive.h"
 #include "model/riff/item_fields.h"
+#include "render/context/render_context.h"
 
 namespace crv {
 namespace {
@@ -39,6 +40,11 @@ bool CRectPrimitive::AppendElements(CElementList& list, bool asBezier, uint16_t)
   else
     SetRectElement(element, rect_);
   return OutputElement(std::move(element), asBezier, list);
+}
+
+bool CRectPrimitive::AddToPath(CRenderContext& context, uint32_t) const {
+  if (cornerSize_) return context.DrawRoundRect(rect_, cornerSize_, cornerSize_);
+  return context.DrawRectangle(rect_);
 }
 
 void CRectPrimitive::Offset(LongPoint delta) { OffsetLongRect(rect_, delta); }

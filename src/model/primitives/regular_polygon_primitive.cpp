@@ -8,6 +8,7 @@
 #include "model/primitives/element_output.h"
 #include "model/primitives/poly_primitive.h"
 #include "model/riff/item_fields.h"
+#include "render/context/render_context.h"
 
 namespace crv {
 namespace {
@@ -47,6 +48,11 @@ bool CRegularPolygonPrimitive::AppendElements(CElementList& list, bool asBezier,
       starPercent_ ? SetStarElement(element, centre_, vertex_, pointCount_, InnerRadius())
                    : SetRegularPolygonElement(element, centre_, vertex_, pointCount_, edgeFlag_);
   return set && OutputElement(std::move(element), asBezier, list);
+}
+
+bool CRegularPolygonPrimitive::AddToPath(CRenderContext& context, uint32_t) const {
+  if (starPercent_) return context.DrawStar(centre_, vertex_, pointCount_, InnerRadius());
+  return context.DrawRegularPolygon(centre_, vertex_, pointCount_, edgeFlag_);
 }
 
 void CRegularPolygonPrimitive::Offset(LongPoint delta) {

@@ -22,6 +22,7 @@ class CRegularPolygonPrimitive final : public CBuiltInPrimitive {
   uint16_t GetPointCount() const override { return starPercent_ ? 2 : 1; }
   uint16_t GetPoints(std::span<LongPoint> out) const override;
   bool AppendElements(CElementList& list, bool asBezier, uint16_t flatness) const override;
+  bool AddToPath(CRenderContext& context, uint32_t value) const override;
   void Offset(LongPoint delta) override;
   void Transform(const CObjectTransform& transform) override;
 

@@ -18,6 +18,7 @@ class CUnknownPrimitive final : public CPathPrimitive {
   uint16_t GetPointCount() const override { return 0; }
   uint16_t GetPoints(std::span<LongPoint>) const override { return 0; }
   bool AppendElements(CElementList&, bool, uint16_t) const override { return true; }
+  bool AddToPath(CRenderContext&, uint32_t) const override { return true; }
   void Offset(LongPoint) override {}
   void Transform(const CObjectTransform&) override {}
   bool Read(CRiffStream& stream) override { return frame_.Read(stream, *this); }

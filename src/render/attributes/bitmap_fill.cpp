@@ -166,6 +166,7 @@ std::optional<LongRect> CBitmapFill::TileSize(CRenderContext& context) const {
   if (dpi <= 0) dpi = kDefaultImageDpi;
   const ScopedValue flagsNow(context.renderFlags,
                              uint16_t(context.renderFlags & ~RF_DEVICE_COORDS));
+  EnsureFullMatrix(context.transforms);
   const DeviceCaps& caps = context.device->caps;
   LongRect inch{0, 0, caps.pixelsPerInchX, caps.pixelsPerInchY};
   InvTransformVectorRect(inch, context.transforms.deviceMatrix.Linear());

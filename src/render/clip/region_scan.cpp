@@ -406,7 +406,8 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
   ScanParameters parameters = given;
   const bool test = parameters.mode == ScanMode::Test;
   if (test) {
-    parameters.axis = TestScanAxis(request.shape.bounds, parameters.allowVerticalScans);
+    parameters.axis = TestScanAxis(parameters.bounds ? *parameters.bounds : request.shape.bounds,
+                                   parameters.allowVerticalScans);
     parameters.along = 1;
     parameters.lineStep = 1;
     parameters.alternate = false;
@@ -414,7 +415,7 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
     return ScanResult::Failed;
   }
   const ScanAxis axis = parameters.axis;
-  const LongRect& bounds = request.shape.bounds;
+  const LongRect& bounds = parameters.bounds ? *parameters.bounds : request.shape.bounds;
   const bool rows = axis == ScanAxis::Rows;
   int64_t lineLow = rows ? bounds.top : bounds.left, lineHigh = rows ? bounds.bottom : bounds.right;
   int64_t alongLow = rows ? bounds.left : bounds.top,

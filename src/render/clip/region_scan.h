@@ -48,6 +48,8 @@ struct ScanParameters {
   // In segment mode the request's polyline and hatch keep all their edges (registration mode 48).
   bool allSegmentEdges = false;
   bool allowVerticalScans = false;
+  // The box to scan, when not the request's own (a segment of its outline).
+  std::optional<LongRect> bounds;
   // Lines and pixels outside this are skipped as though scanned; the device shows none of them.
   std::optional<LongRect> deviceClip;
 };

@@ -34,6 +34,9 @@ struct ClipNode {
   uint16_t right = 0;
 };
 
+// The clip tree's nodes; a node's operands are always made before it.
+using ClipNodeTable = std::vector<ClipNode>;
+
 inline constexpr int16_t kNoClipRoot = -1;
 
 // Whether a leaf below `root` (or an operand of a node below it) names `objectNumber`.

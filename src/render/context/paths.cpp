@@ -190,7 +190,7 @@ bool CRenderContext::SetClipPath(CPathList& clip) {
   // asked for it paints nothing rather than everything.
   std::unique_ptr<CDeviceScanConverter> created;
   if (!scanConverter) {
-    auto converter = MakeScanConverter(device->caps);
+    auto converter = MakeScanConverter(*device);
     if (!converter) return false;
     converter->SetMode(kScanClipMode | (converter->Mode() & kScanKeptModeBits));
     created = std::make_unique<CDeviceScanConverter>();

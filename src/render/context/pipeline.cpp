@@ -256,7 +256,7 @@ void CRenderContext::PopBounds() {
 
 bool CRenderContext::BeginOcclusion() {
   if (scanConverter || !device) return false;
-  auto converter = MakeScanConverter(device->caps);
+  auto converter = MakeScanConverter(*device);
   if (!converter) return false;
   converter->SetMode(kScanOcclusionMode | (converter->Mode() & kScanKeptModeBits));
   scanConverter = std::make_unique<CDeviceScanConverter>();

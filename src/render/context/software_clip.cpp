@@ -12,8 +12,8 @@ ScanConverterFactory& Factory() {
 
 void SetScanConverterFactory(ScanConverterFactory factory) { Factory() = factory; }
 
-std::unique_ptr<ScanConverter> MakeScanConverter(const DeviceCaps& caps) {
-  return Factory() ? Factory()(caps) : nullptr;
+std::unique_ptr<ScanConverter> MakeScanConverter(COutputDevice& device) {
+  return Factory() ? Factory()(device) : nullptr;
 }
 
 bool CDeviceScanConverter::PushClip(int16_t node) {

@@ -44,10 +44,10 @@ class ScanConverter {
   virtual int16_t CombineClipNodes(int16_t first, int16_t second, uint16_t type) = 0;
 };
 
-// Makes the converter for a device's capabilities; null when it cannot be made.
-using ScanConverterFactory = std::unique_ptr<ScanConverter> (*)(const DeviceCaps& caps);
+// Makes the converter that draws on a device; null when it cannot be made.
+using ScanConverterFactory = std::unique_ptr<ScanConverter> (*)(COutputDevice& device);
 void SetScanConverterFactory(ScanConverterFactory factory);
-std::unique_ptr<ScanConverter> MakeScanConverter(const DeviceCaps& caps);
+std::unique_ptr<ScanConverter> MakeScanConverter(COutputDevice& device);
 
 // The context's software clip: the converter and the clips in force.
 struct CDeviceScanConverter {

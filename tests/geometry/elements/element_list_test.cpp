@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "geometry/elements/path_list.h"
@@ -216,6 +217,18 @@ TEST(PathLists, FiguresBecomePolygonsAndOutlines) {
   EXPECT_EQ(
       PointsOf(joined.points),
       (Points{{0, 0}, {1, 2}, {3, 2}, {4, 0}, {4, 0}, {4, 0}, {9, 9}, {8, 8}, {7, 7}, {6, 6}}));
+}
+
+TEST(PathLists, AFullListFailsTheConversion) {
+  // A list that cannot take another element must not drop the figure silently.
+  CElementList full;
+  full.elements.resize(std::numeric_limits<uint16_t>::max());
+  ASSERT_FALSE(AppendElement(Polyline({{0, 0}, {1, 1}}), full));
+  for (const bool outline : {false, true}) {
+    CElementList list = full;
+    EXPECT_FALSE(PathToElementList(list, outline, true, 1, ThreeElementPath()));
+    EXPECT_EQ(list.size(), full.size());
+  }
 }
 
 TEST(PathLists, PendingMatricesApplyOnce) {

@@ -203,6 +203,26 @@ TEST(Elements, ConversionsChangeKindOnlyOnSuccess) {
   EXPECT_EQ(bounds, (LongRect{0, -100, 100, 0}));
 }
 
+TEST(Elements, BezierListsOfEveryDegreeBoundToTheirCurve) {
+  // Only cubic lists are bounded segment by segment; a list of another degree reaches its end.
+  struct Case {
+    uint16_t segmentPoints;
+    Points points;
+    LongRect bounds;
+  };
+  const Case cases[] = {
+      {4, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 1000}}, {0, 0, 0, 1000}},
+      {2, {{0, 0}, {50, 0}, {100, 0}, {150, 0}, {200, 0}}, {0, 0, 200, 0}},
+      {1, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-5, 20}}, {-5, 0, 10, 20}},
+      {3, {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, {0, 0, 100, 75}},
+  };
+  for (const Case& c : cases) {
+    LongRect bounds = kEmptyLongRect;
+    ElementBounds(InitPointElement(Kind::Bezier, c.points, false, c.segmentPoints, 0), bounds);
+    EXPECT_EQ(bounds, c.bounds) << "segment points " << c.segmentPoints;
+  }
+}
+
 TEST(Elements, TransformsKeepTheShapeTheyCan) {
   const CMatrix mirror_x{-1, 0, 0, 1, 0, 0}, mirror_both{-1, 0, 0, -1, 0, 0};
   const CGraphicElement arc =

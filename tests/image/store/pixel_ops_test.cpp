@@ -200,3 +200,21 @@ TEST(RowConvert, WholeImagesGetAPaletteForTheirSource) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(RowConvert, AOneBitRowHeldForWritingIsConvertedAsWritten) {
+  SetRasterCacheOptions(nullptr, 100, 256);
+  auto image = CreateRasterImage(RIT_MONO, 8, 2, 0);
+  ASSERT_TRUE(image);
+  GetRasterRowExpanded(image.get(), 0, 1, true)[3] = 255;
+  auto grey = ConvertRasterImage(image.get(), RIT_GRAY, nullptr);
+  ASSERT_TRUE(grey);
+  EXPECT_EQ(GetRasterRow(grey.get(), 3, 1, false)[0], 255);
+  auto copy = CopyRasterImage(image.get(), nullptr);
+  EXPECT_EQ(GetRasterRow(copy.get(), 0, 1, false)[0], 0x10);
+}
+
+}  // namespace
+}  // namespace crv

@@ -5,11 +5,13 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "base/scope_guard.h"
 #include "support/image/raster_cache_setup.h"
+#include "support/test_files.h"
 
 namespace crv {
 namespace {
@@ -202,6 +204,75 @@ TEST(RasterPalette, DefaultCubeAndFirstNearestEntry) {
   RasterPalette empty;
   EXPECT_EQ(FindRasterPaletteIndex(&empty, {9, 9, 9}), 0);
   EXPECT_EQ(FindRasterPaletteIndex(nullptr, {9, 9, 9}), 0);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(RasterImage, RowsLoadFromAFileIntoMemoryAndTheCache) {
+  SmallRasterCache cache;
+  constexpr int32_t kWidth = 1000, kHeight = 100;  // 24 rows resident, the rest on file
+  Bytes rows(size_t{kWidth} * 3 * kHeight);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 7 / 3);
+  const TemporaryFolder folder;
+  WriteWholeFile(folder / "rows", rows);
+  for (const bool invert : {false, true}) {
+    auto image = CreateRasterImage(RIT_RGB, kWidth, kHeight, 0);
+    ASSERT_TRUE(image && image->hasTempFile);
+    const HFILE file = _lopen((folder / "rows").c_str(), OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    int32_t lastDone = 0, total = 0;
+    auto note = [&](int32_t done, int32_t all, int16_t) {
+      lastDone = done;
+      total = all;
+      return 0;
+    };
+    const RasterProgress progress = note;
+    EXPECT_EQ(LoadRasterRowsFromFile(image.get(), file, invert, &progress), kHeight);
+    _lclose(file);
+    EXPECT_EQ(total, kWidth * 3 * kHeight / 1024);
+    EXPECT_GE(lastDone, total - 5);  // each of the five reads counts its whole KB alone
+    for (int32_t row = kHeight - 1; row >= 0; row -= 3) {
+      const uint8_t* bytes = GetRasterRow(image.get(), 0, row, false);
+      ASSERT_TRUE(bytes);
+      for (int32_t i = 0; i < kWidth * 3; i += 101) {
+        const uint8_t expected = rows[size_t(row) * kWidth * 3 + size_t(i)];
+        ASSERT_EQ(bytes[i], invert ? uint8_t(~expected) : expected) << row << " " << i;
+      }
+    }
+  }
+  auto image = CreateRasterImage(RIT_RGB, kWidth, kHeight + 1, 0);
+  const HFILE file = _lopen((folder / "rows").c_str(), OF_READ);
+  EXPECT_EQ(LoadRasterRowsFromFile(image.get(), file, false, nullptr), -1);  // a short file
+  _lclose(file);
+  EXPECT_EQ(LoadRasterRowsFromFile(nullptr, file, false, nullptr), -1);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(RasterImage, TemporaryFilesLiveInLongDirectoriesForTheirOwnerAlone) {
+  SmallRasterCache cache;
+  const std::string deep = cache.directory() + "/" + std::string(90, 'd');
+  ASSERT_TRUE(std::filesystem::create_directory(deep));
+  SetRasterCacheOptions(deep.c_str(), 0, 1);
+  auto first = CreateRasterImage(RIT_GRAY, 100, 100, 0);
+  auto second = CreateRasterImage(RIT_GRAY, 100, 100, 0);
+  ASSERT_TRUE(first && second && first->hasTempFile && second->hasTempFile);
+  EXPECT_GT(first->tempFileName.size(), 100u);
+  EXPECT_NE(first->tempFileName, second->tempFileName);
+  const auto permissions = std::filesystem::status(first->tempFileName).permissions();
+  EXPECT_EQ(permissions & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::string name = first->tempFileName;
+  DestroyRasterImage(std::move(first));
+  EXPECT_FALSE(std::filesystem::exists(name));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(Pens, AHugeOutlineIsSteppedOnlyWhereItCanBeSeen) {
   PixelContext pixels(100, 100);
   const CDashedLineStyle pen(kBlackColor, 2);
   ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
-  const LongPoint line[] = {{-200'000'000, 50}, {200'000'000, 50}};
+  const LongPoint line[] = {{-2'000'000'000, 50}, {2'000'000'000, 50}};
   ASSERT_TRUE(pixels.context.DrawPolyline(line, false));
   EXPECT_LE(pixels.device->pixelsSet, 100);
   EXPECT_GT(pixels.device->InkCount(), 40);

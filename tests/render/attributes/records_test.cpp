@@ -6,6 +6,7 @@
 #include "render/attributes/bitmap_fill.h"
 #include "render/attributes/effects.h"
 #include "render/attributes/geometric_line.h"
+#include "render/attributes/gradient/fill.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
 #include "render/attributes/readers.h"
@@ -117,6 +118,32 @@ TEST_F(Records, HandWrittenRecordsReadWriteBackAndMatchTheirSize) {
   }
 }
 
+TEST_F(Records, DamagedRecordsReadSafelyAndWhatIsReadWritesItsStatedSize) {
+  // Kind words of every family first, then noise.
+  uint32_t seed = 2024;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return uint8_t(seed >> 24);
+  };
+  for (int round = 0; round < 4000; ++round) {
+    Bytes bytes(size_t(2 + next() % 64));
+    for (uint8_t& b : bytes) b = next();
+    bytes[0] = uint8_t(1 + round % 6);
+    bytes[1] = 0;
+    // A fill record nested in a line or effect is likelier to be well-formed.
+    if (bytes.size() > 4 && round % 3 == 0) {
+      bytes[2] = uint8_t(round % 2);
+      bytes[3] = 0;
+    }
+    for (const Family family : {Family::Fill, Family::Line, Family::End, Family::Effect}) {
+      const Read r = ReadRecord(family, bytes);
+      if (r.ok && !r.empty) {
+        EXPECT_EQ(r.size, r.written.size()) << round;
+      }
+    }
+  }
+}
+
 TEST_F(Records, UnknownKindWordsLeaveTheSlotEmptyAndSucceed) {
   const struct {
     Family family;
@@ -132,6 +159,19 @@ TEST_F(Records, UnknownKindWordsLeaveTheSlotEmptyAndSucceed) {
     // Only the kind word is taken.
     EXPECT_EQ(r.left, FromHex(c.hex).size() - 2) << c.hex;
   }
+}
+
+TEST_F(Records, GradientFillsComeBackThroughTheFillReader) {
+  CGradientFill gradient(kFillRuleWinding);
+  gradient.spec.color1 = kRedColor;
+  gradient.spec.color2 = kBlueColor;
+  ByteWriter writer;
+  ASSERT_TRUE(gradient.Write(writer));
+  const Read r = ReadRecord(Family::Fill, writer.bytes());
+  ASSERT_TRUE(r.ok);
+  ASSERT_FALSE(r.empty);
+  EXPECT_EQ(r.written, writer.bytes());
+  EXPECT_EQ(r.size, writer.bytes().size());
 }
 
 TEST_F(Records, OlderGeometricRecordsComeBackInTheNewForm) {
@@ -199,6 +239,15 @@ TEST_F(Records, EqualityIgnoresWhatTheFormatSaysItIgnores) {
   const auto clone = p.Clone();
   EXPECT_TRUE(clone->IsEqual(p));
   EXPECT_EQ(static_cast<CTransformedCopyEffect&>(*clone).anchor, kAnchorCentre);
+
+  // A colour of no known model carries no data and never matches, not even itself.
+  ColorRecord odd;
+  odd.model = 0x0F;
+  const CDashedLineStyle oddPen(odd);
+  EXPECT_FALSE(oddPen.IsEqual(oddPen));
+  EXPECT_FALSE(CSolidFill(odd).IsEqual(CSolidFill(odd)));
+  EXPECT_TRUE(CDashedLineStyle(kRedColor, 3).IsEqual(CDashedLineStyle(kRedColor, 3)));
+  EXPECT_FALSE(CDashedLineStyle(kRedColor, 3).IsEqual(CDashedLineStyle(kRedColor, 4)));
 
   // No-line and no-fill reference flags decide the record, not equality.
   EXPECT_TRUE(CNoFill(5).IsEqual(CNoFill(0)));

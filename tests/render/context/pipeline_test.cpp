@@ -67,7 +67,7 @@ class PipelineTest : public ::testing::Test {
  protected:
   PipelineTest() {
     Converters() = {};
-    SetScanConverterFactory([](const DeviceCaps&) -> std::unique_ptr<ScanConverter> {
+    SetScanConverterFactory([](COutputDevice&) -> std::unique_ptr<ScanConverter> {
       return std::make_unique<FakeConverter>();
     });
     RenderLog().clear();

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/gdi/printer_driver.h"
+#include "support/device/test_printer.h"
 
 namespace crv {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t kPathCapsAnswer = 0x12;
 constexpr uint16_t kPolyModeDefault = 1;
 
-class PathPrinter final : public platform::PrinterDriver {
+class PathPrinter final : public AcceptingPrinter {
  public:
   platform::DeviceCaps Caps() const override {
     platform::DeviceCaps caps;
@@ -40,11 +40,6 @@ class PathPrinter final : public platform::PrinterDriver {
     PathPrinterEscapes().push_back({escape, {input.begin(), input.end()}});
     return escape == SET_POLY_MODE ? kPolyModeDefault : 1;
   }
-  int StartDoc(platform::DeviceContext&, const DOCINFO&) override { return 1; }
-  int StartPage(platform::DeviceContext&) override { return 1; }
-  int EndPage(platform::DeviceContext&, const platform::Bitmap*) override { return 1; }
-  int EndDoc(platform::DeviceContext&) override { return 1; }
-  int AbortDoc(platform::DeviceContext&) override { return 1; }
 };
 
 }  // namespace
@@ -54,17 +49,6 @@ std::vector<LoggedEscape>& PathPrinterEscapes() {
   return escapes;
 }
 
-HDC CreatePathPrinterDC() {
-  static const bool registered = [] {
-    platform::RegisterPrinterDriver(
-        "CRVPATHS",
-        [](const std::string&, const std::string&) -> std::unique_ptr<platform::PrinterDriver> {
-          return std::make_unique<PathPrinter>();
-        });
-    return true;
-  }();
-  (void)registered;
-  return CreateDC("CRVPATHS", "Paths", "LPT1:", nullptr);
-}
+HDC CreatePathPrinterDC() { return CreateTestPrinterDC<PathPrinter>("CRVPATHS", "Paths"); }
 
 }  // namespace crv

@@ -19,10 +19,23 @@ GradientSurface::GradientSurface(int width, int height, int16_t kind)
 
 void GradientSurface::SetPixel(const LongPoint& p, const ColorRecord& color) {
   if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) return;
+  if (clipped && (p.x < kGradientShapeLeft || p.x >= kGradientShapeRight ||
+                  p.y < kGradientShapeLeft || p.y >= kGradientShapeRight))
+    return;
   const RgbColor rgb = ColorToRGB(color);
   const uint32_t value = uint32_t(rgb.red) << 16 | uint32_t(rgb.green) << 8 | rgb.blue;
   uint32_t& pixel = pixels[size_t(p.y) * size_t(width) + size_t(p.x)];
   pixel = rop2 == R2_XORPEN ? pixel ^ value : value;
+}
+
+bool GradientSurface::ClipToPath(const CPathList&) {
+  clipped = clipsToPaths;
+  return clipsToPaths;
+}
+
+bool GradientSurface::ResetClip() {
+  clipped = false;
+  return true;
 }
 
 void GradientSurface::AddNoise(uint32_t seed) {

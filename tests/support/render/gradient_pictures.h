@@ -11,17 +11,22 @@
 
 namespace crv {
 
-// Sets pixels (0xRRGGBB), honouring the XOR raster operation; square pixels.
+// Sets pixels (0xRRGGBB), honouring the XOR raster operation; square pixels. With `clipsToPaths`
+// it takes any clip path as the square shape below, as a device that clips natively would.
 class GradientSurface final : public COutputDevice {
  public:
   GradientSurface(int width, int height, int16_t kind);
   void SetPixel(const LongPoint& p, const ColorRecord& color) override;
   LongRect GetClipBox() override { return {0, 0, width - 1, height - 1}; }
+  bool ClipToPath(const CPathList&) override;
+  bool ResetClip() override;
   // Every pixel random.
   void AddNoise(uint32_t seed);
 
   int width, height;
   std::vector<uint32_t> pixels;
+  bool clipsToPaths = false;
+  bool clipped = false;
 };
 
 // The 440-pixel picture and the 400-pixel square shape inside it (half-open, 20 to 420).

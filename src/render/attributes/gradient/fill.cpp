@@ -1,7 +1,7 @@
 #include "render/attributes/gradient/fill.h"
 
-#include "paint/default_attributes.h"
 #include "render/attributes/gradient/painter.h"
+#include "render/attributes/plain_fills.h"
 #include "render/context/render_context.h"
 
 namespace crv {
@@ -32,12 +32,7 @@ bool CGradientFill::IsEqual(const CFill& other) const {
 
 void CGradientFill::DrawSwatch(CRenderContext& context, LongRect rect,
                                const CLineStyle* pen) const {
-  const ScopedAttributes swatch(context,
-                                {.lineStyle = pen ? pen : Defaults().blackPen, .fill = this});
-  const uint16_t flags = context.GetRenderFlags();
-  context.SetRenderFlags(flags | RF_DEVICE_COORDS);
-  (void)context.DrawRectangle(rect);
-  context.SetRenderFlags(flags);
+  DrawFillSwatch(context, rect, pen, this);
 }
 
 bool CGradientFill::SetColor(const ColorRecord& color) {

@@ -32,12 +32,6 @@ void LinearBandColors(const GradientSpec& spec, CLinearGradientPainter& p) {
   p.bandColors = GetGradientBandColors(spec, size_t(std::max(p.lastColor + 1, 0)));
 }
 
-bool FillShapeSpans(CLinearGradientPainter& p) {
-  std::vector<std::span<const LongPoint>> figures(p.subPolygons.begin(), p.subPolygons.end());
-  const bool filled = p.FillPolyPolygon(figures);
-  return p.Flush() && filled;
-}
-
 bool DrawLinearBands(CLinearGradientPainter& p) {
   for (int32_t i = 0; i < p.bandCount; ++i) {
     const auto e = size_t(i) * 2;
@@ -90,7 +84,7 @@ bool CLinearGradientPainter::BuildLinearBandEdges() {
   return true;
 }
 
-bool CLinearGradientPainter::EmitRect(const LongRect& rect) {
+bool CLinearGradientPainter::CutLinearSpanRect(const LongRect& rect) {
   if (!IntersectLongRect(rect, clipBox, workRect)) return true;
   return CutLinearBandPieces();
 }
@@ -180,7 +174,7 @@ bool RenderLinearGradient(const GradientSpec& spec, std::span<SubPolygon> subPol
   bool result = true;
   if (!p.bandColors.empty()) {
     if (mode == GradientMode::SPANS) {
-      result = FillShapeSpans(p);
+      result = p.FillShapeSpans(p.subPolygons);
     } else if (mode == GradientMode::XOR_SECOND || p.BuildLinearBandEdges()) {
       result = DrawLinearBands(p);
     }

@@ -19,6 +19,8 @@ class CLinearGradientPainter final : public CGradientPainter {
 
   void SelectLinearBandColor(int32_t band);
   [[nodiscard]] bool BuildLinearBandEdges();
+  // The span rectangle list's rectangles, limited to the clip box, cut by band.
+  [[nodiscard]] bool CutLinearSpanRect(const LongRect& rect);
   [[nodiscard]] bool CutLinearBandPieces();
   [[nodiscard]] bool OutputLinearPiece();
   void SwapQuarterTurn();
@@ -48,7 +50,7 @@ class CLinearGradientPainter final : public CGradientPainter {
   int32_t bandCount = 0;
 
  protected:
-  bool EmitRect(const LongRect& rect) override;
+  bool EmitRect(const LongRect& rect) override { return CutLinearSpanRect(rect); }
 };
 
 // Modes CLIPPED and XOR_FIRST draw whole bands, XOR_SECOND draws again what XOR_FIRST kept, SPANS

@@ -10,7 +10,6 @@
 #include "geometry/trig.h"
 #include "geometry/wide_math.h"
 #include "paint/default_attributes.h"
-#include "raster/shape_filling.h"
 #include "render/attributes/gradient/linear.h"
 #include "render/attributes/gradient/radial.h"
 #include "render/attributes/gradient/square.h"
@@ -27,7 +26,8 @@ constexpr uint16_t kRopCopy = R2_COPYPEN;
 constexpr uint16_t kRopXor = R2_XORPEN;
 
 // Tries the shape as the context's clip path: the device's own when it can, the software clip
-// otherwise unless the settings or the device ask for the device's alone.
+// otherwise, unless the device must clip alone (ForceXISClipping off on a display, or a radial
+// gradient on anything but a plotter).
 bool ClipToShape(const GradientSpec& spec, CElementList& shape, CRenderContext& context) {
   const int16_t kind = context.device->caps.kind;
   const bool deviceOnly =
@@ -127,6 +127,10 @@ bool RenderGradient(const GradientSpec& spec, const CElementList& list, CRenderC
       device->rop2 = kRopXor;
     }
   }
+  // Also after a failed pass: later drawing must not XOR.
+  const ScopeExit copyAgain([&] {
+    if (mask != Mask::NONE) device->rop2 = kRopCopy;
+  });
   const ScopeExit unclip([&] {
     if (clipped) (void)context.ResetClip();
   });
@@ -174,28 +178,6 @@ bool RenderGradient(const GradientSpec& spec, const CElementList& list, CRenderC
   }
 }
 
-bool CBandFill::Render(CRenderContext& context, CElementList& list) const {
-  COutputDevice* device = context.device.get();
-  if (!device) return true;
-  const FillMode mode{.winding = fillRule == kFillRuleWinding, .halfOpen = true};
-  return FillElementListSpans(
-      [device](const LongRect& span) {
-        (void)device->FillRect(span);
-        return true;
-      },
-      mode, list);
-}
-
-bool CBandFill::IsEqual(const CFill& other) const {
-  return CFill::IsEqual(other) && other.GetColor() == color;
-}
-
-bool CBandFill::Read(ByteStream& stream) { return CFill::Read(stream) && ReadColor(stream, color); }
-
-bool CBandFill::Write(ByteStream& stream) const {
-  return CFill::Write(stream) && WriteColor(stream, color);
-}
-
 CGradientPainter::CGradientPainter(CRenderContext& context, uint16_t pieceLimit)
     : CPolygonFiller(context.fill && context.fill->fillRule == kFillRuleWinding, true),
       context(context),
@@ -231,6 +213,12 @@ bool CGradientPainter::CountPiece() {
   if (++pieceCount_ <= pieceLimit_) return true;
   pieceCount_ = 0;
   return ContinueDrawing();
+}
+
+bool CGradientPainter::FillShapeSpans(std::span<const SubPolygon> subPolygons) {
+  std::vector<std::span<const LongPoint>> figures(subPolygons.begin(), subPolygons.end());
+  const bool filled = FillPolyPolygon(figures);
+  return Flush() && filled;
 }
 
 bool CGradientPainter::ContinueDrawing() {

@@ -10,6 +10,7 @@
 #include "raster/polygon_filler.h"
 #include "raster/span_rects.h"
 #include "render/attributes/gradient/description.h"
+#include "render/attributes/plain_fills.h"
 #include "render/context/render_context.h"
 
 namespace crv {
@@ -32,25 +33,6 @@ inline constexpr LongRect kNoGradientClip{-2147483647, -2147483647, 2147483647, 
 [[nodiscard]] bool RenderGradient(const GradientSpec& spec, const CElementList& list,
                                   CRenderContext& context);
 
-// The solid fill of one band.
-class CBandFill final : public CFill {
- public:
-  CBandFill() : CFill(FT_SOLID, kFillRuleAlternate) {}
-
-  // The list's spans, each filled by the device with its current fill.
-  [[nodiscard]] bool Render(CRenderContext& context, CElementList& list) const override;
-  std::unique_ptr<CFill> Clone() const override { return std::make_unique<CBandFill>(*this); }
-  bool IsEqual(const CFill& other) const override;
-  void DrawSwatch(CRenderContext&, LongRect, const CLineStyle*) const override {}
-  const ColorRecord& GetColor() const override { return color; }
-  const ColorRecord& GetBackColor() const override { return color; }
-  uint32_t StreamSize() const override { return 4 + GetColorStreamSize(color); }
-  [[nodiscard]] bool Read(ByteStream& stream) override;
-  [[nodiscard]] bool Write(ByteStream& stream) const override;
-
-  ColorRecord color;
-};
-
 // What the three engines share: the shape's spans collected into rectangles, which the engine
 // cuts by band (`EmitRect`), and the selection of each band's colour.
 class CGradientPainter : public CPolygonFiller, public CSpanRectList {
@@ -69,6 +51,9 @@ class CGradientPainter : public CPolygonFiller, public CSpanRectList {
   [[nodiscard]] bool OutputBandPiece(const LongRect& piece);
   // A closed polygon (device pixels) in the band colour, without outline.
   [[nodiscard]] bool DrawBandPolygon(std::span<const LongPoint> points);
+  // The shape's spans, merged into rectangles, to the engine's `EmitRect`; false when a rectangle
+  // failed.
+  [[nodiscard]] bool FillShapeSpans(std::span<const SubPolygon> subPolygons);
   // The context's abort test; true when there is none.
   [[nodiscard]] bool ContinueDrawing();
 
@@ -81,7 +66,7 @@ class CGradientPainter : public CPolygonFiller, public CSpanRectList {
   [[nodiscard]] bool CountPiece();
 
  private:
-  CBandFill bandFill_;
+  CSolidFill bandFill_;
   std::optional<ScopedAttributes> band_;
   uint16_t pieceCount_ = 0;
   uint16_t pieceLimit_;

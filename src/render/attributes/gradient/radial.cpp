@@ -43,12 +43,6 @@ int32_t RadialGradientRadius(const CRadialGradientPainter& p) {
   return best < 0 ? 0 : PointDistance({0, 0}, farthest);
 }
 
-bool FillShapeSpans(CRadialGradientPainter& p) {
-  std::vector<std::span<const LongPoint>> figures(p.subPolygons.begin(), p.subPolygons.end());
-  const bool filled = p.FillPolyPolygon(figures);
-  return p.Flush() && filled;
-}
-
 // Follows the run of rows through the centre column and keeps the nearest boundary of it.
 class CInscribedRadiusFiller final : public CPolygonFiller {
  public:
@@ -62,6 +56,13 @@ class CInscribedRadiusFiller final : public CPolygonFiller {
 
  protected:
   bool EmitSpan(int32_t left, int32_t right, int32_t y) override {
+    return InscribedSpanCheck(left, right, y);
+  }
+
+ private:
+  // Rows above the centre start the run afresh when they do not follow; below it a gap ends the
+  // fill.
+  bool InscribedSpanCheck(int32_t left, int32_t right, int32_t y) {
     const LongPoint c = p_.center;
     const bool follows = y == lastRow + 1;
     if (y <= c.y) {
@@ -81,7 +82,6 @@ class CInscribedRadiusFiller final : public CPolygonFiller {
     return true;
   }
 
- private:
   const CRadialGradientPainter& p_;
 };
 
@@ -150,7 +150,7 @@ void CRadialGradientPainter::FindInscribedRadius() {
   innerRadius = ColumnsToRows(Saturate(d), aspectX, aspectY);
 }
 
-bool CRadialGradientPainter::EmitRect(const LongRect& rect) {
+bool CRadialGradientPainter::CutRadialSpanRect(const LongRect& rect) {
   if (!IntersectLongRect(rect, clipBox, workRect)) return true;
   return PaintRadialRect();
 }
@@ -253,7 +253,7 @@ bool RenderRadialGradient(const GradientSpec& spec, std::span<SubPolygon> subPol
   } else {
     p.firstBand = p.bandCount;
     if (p.useInnerCircles) p.FindInscribedRadius();
-    result = FillShapeSpans(p);
+    result = p.FillShapeSpans(p.subPolygons);
     if (result && p.firstBand < p.bandCount) result = p.DrawRadialCircles();
   }
   p.bandColors.clear();

@@ -31,6 +31,8 @@ class CRadialGradientPainter final : public CGradientPainter {
   void SelectRadialBandColor(int32_t band);
   [[nodiscard]] bool DrawRadialCircles();
   void FindInscribedRadius();
+  // The span rectangle list's rectangles, limited to the clip box.
+  [[nodiscard]] bool CutRadialSpanRect(const LongRect& rect);
   [[nodiscard]] bool PaintRadialRect();
   // Outputs the pending run and shrinks `workRect` to the box of the next band's circle; `ry`
   // receives that circle's radius in rows, 0 when there is no next band or the box is empty.
@@ -59,7 +61,7 @@ class CRadialGradientPainter final : public CGradientPainter {
   LongRect stripRect{};
 
  protected:
-  bool EmitRect(const LongRect& rect) override;
+  bool EmitRect(const LongRect& rect) override { return CutRadialSpanRect(rect); }
 };
 
 // `ellipses`: the device draws ellipses itself; `clipped`: a clip path limits the output.

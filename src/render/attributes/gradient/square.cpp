@@ -83,12 +83,6 @@ bool DrawSquareBands(CType2GradientPainter& p) {
   return true;
 }
 
-bool FillShapeSpans(CType2GradientPainter& p) {
-  std::vector<std::span<const LongPoint>> figures(p.subPolygons.begin(), p.subPolygons.end());
-  const bool filled = p.FillPolyPolygon(figures);
-  return p.Flush() && filled;
-}
-
 // The farthest of the two ends of a range from c.
 int64_t Farthest(int32_t c, int32_t a, int32_t b) {
   return std::max(std::abs(int64_t(c) - a), std::abs(int64_t(c) - b));
@@ -129,7 +123,7 @@ bool CType2GradientPainter::BuildSquares() {
   return true;
 }
 
-bool CType2GradientPainter::EmitRect(const LongRect& rect) {
+bool CType2GradientPainter::CutSquareSpanRect(const LongRect& rect) {
   if (!IntersectLongRect(rect, clipBox, workRect)) return true;
   return angle != 0 ? PaintSquareRectRows() : PaintSquareRectNested();
 }
@@ -227,7 +221,7 @@ bool RenderType2Gradient(const GradientSpec& spec, std::span<SubPolygon> subPoly
   }
   bool result = true;
   if (!p.bandColors.empty())
-    result = mode == GradientMode::SPANS ? FillShapeSpans(p) : DrawSquareBands(p);
+    result = mode == GradientMode::SPANS ? p.FillShapeSpans(p.subPolygons) : DrawSquareBands(p);
   if (mode == GradientMode::XOR_FIRST && result) return true;
   p.bandColors.clear();
   p.squares.clear();

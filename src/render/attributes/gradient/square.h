@@ -27,6 +27,8 @@ class CType2GradientPainter final : public CGradientPainter {
   int32_t HalfHeight(int32_t k) const;
   void SelectSquareBandColor(int32_t k);
   [[nodiscard]] bool BuildSquares();
+  // The span rectangle list's rectangles, limited to the clip box, painted band by band.
+  [[nodiscard]] bool CutSquareSpanRect(const LongRect& rect);
   [[nodiscard]] bool PaintSquareRectNested();
   [[nodiscard]] bool PaintSquareRectRows();
   // The band of the innermost square holding the pixel.
@@ -56,7 +58,7 @@ class CType2GradientPainter final : public CGradientPainter {
   int32_t bandCount = 0;
 
  protected:
-  bool EmitRect(const LongRect& rect) override;
+  bool EmitRect(const LongRect& rect) override { return CutSquareSpanRect(rect); }
 };
 
 // The modes of `RenderLinearGradient`.

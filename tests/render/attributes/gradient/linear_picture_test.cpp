@@ -10,6 +10,7 @@
 #include "paint/default_attributes.h"
 #include "render/attributes/gradient/fill.h"
 #include "render/attributes/gradient/linear.h"
+#include "render/attributes/plain_fills.h"
 #include "support/png_file.h"
 #include "support/render/fake_attributes.h"
 #include "support/render/gradient_pictures.h"
@@ -24,20 +25,24 @@ TEST(LinearGradient, BandsFollowTheAxisDistanceInEveryMode) {
     int16_t angle;
     int16_t kind;  // a plotter clips in software, a display only natively
     bool noise;
-  } cases[] = {{"spans", 0, DT_PLOTTER, false},
-               {"spans_quarter", 900, DT_PLOTTER, false},
-               {"spans_negative", -900, DT_PLOTTER, false},
-               {"clip", 300, DT_RASPRINTER, false},
-               {"xor", 300, DT_RASDISPLAY, true},
-               {"xor_negative", -3300, DT_RASDISPLAY, true}};
+  } cases[] = {
+      {"spans", 0, DT_PLOTTER, false},
+      {"spans_quarter", 900, DT_PLOTTER, false},
+      {"spans_negative", -900, DT_PLOTTER, false},
+      {"clip", 300, DT_RASPRINTER, false},
+      // A plotter that cannot clip: the XOR mask, as no software clip is made in these tests.
+      {"plotter", 300, DT_PLOTTER, false},
+      {"xor", 300, DT_RASDISPLAY, true},
+      {"xor_negative", -3300, DT_RASDISPLAY, true}};
   for (const auto& c : cases) {
     const ScopedFakeDefaults fakes;
-    CBandFill black;
+    CSolidFill black{kBlackColor};
     DefaultAttributes defaults = Defaults();
     defaults.blackFill = &black;
     SetDefaults(defaults);
     CRenderContext context;
     auto* surface = new GradientSurface(kGradientPicture, kGradientPicture, c.kind);
+    surface->clipsToPaths = c.kind == DT_RASPRINTER;
     ASSERT_TRUE(context.AttachDevice(surface));
     if (c.noise) surface->AddNoise(7);
     const std::vector<uint32_t> background = surface->pixels;

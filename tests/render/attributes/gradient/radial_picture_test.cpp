@@ -31,6 +31,8 @@ TEST(RadialGradient, BandsFollowTheRadiusInEveryMode) {
       // A software clip path with spans, then with ellipses.
       {"clip_spans", DT_RASPRINTER, 0, Way::FILL, false},
       {"clip_circles", DT_RASPRINTER, DCAPS_ELLIPSE, Way::FILL, false},
+      {"plotter", DT_PLOTTER, 0, Way::FILL, false},
+      {"plotter_circles", DT_PLOTTER, DCAPS_ELLIPSE, Way::FILL, false},
       // A display that cannot clip: spans, and ellipses inside the inscribed circle.
       {"inner_circles", DT_RASDISPLAY, DCAPS_ELLIPSE, Way::FILL, true},
   };
@@ -38,6 +40,7 @@ TEST(RadialGradient, BandsFollowTheRadiusInEveryMode) {
     const ScopedFakeDefaults fakes;
     CRenderContext context;
     auto* surface = new GradientSurface(kGradientPicture, kGradientPicture, c.kind);
+    surface->clipsToPaths = c.kind == DT_RASPRINTER;
     surface->caps.shapeCaps = c.shapeCaps;
     ASSERT_TRUE(context.AttachDevice(surface));
     if (c.noise) surface->AddNoise(5);

@@ -10,6 +10,7 @@
 #include "paint/default_attributes.h"
 #include "render/attributes/gradient/fill.h"
 #include "render/attributes/gradient/square.h"
+#include "render/attributes/plain_fills.h"
 #include "support/png_file.h"
 #include "support/render/fake_attributes.h"
 #include "support/render/gradient_pictures.h"
@@ -31,16 +32,18 @@ TEST(SquareGradient, BandsFollowTheLargerAxisDistanceInEveryMode) {
                {"spans_turned", 300, DT_PLOTTER, Way::SPANS, false},
                {"spans_negative", -600, DT_PLOTTER, Way::SPANS, false},
                {"clip", 300, DT_RASPRINTER, Way::FILL, false},
+               {"plotter", 300, DT_PLOTTER, Way::FILL, false},
                {"xor", 300, DT_RASDISPLAY, Way::FILL, true},
                {"xor_upright", 900, DT_RASDISPLAY, Way::FILL, true}};
   for (const auto& c : cases) {
     const ScopedFakeDefaults fakes;
-    CBandFill black;
+    CSolidFill black{kBlackColor};
     DefaultAttributes defaults = Defaults();
     defaults.blackFill = &black;
     SetDefaults(defaults);
     CRenderContext context;
     auto* surface = new GradientSurface(kGradientPicture, kGradientPicture, c.kind);
+    surface->clipsToPaths = c.kind == DT_RASPRINTER;
     ASSERT_TRUE(context.AttachDevice(surface));
     if (c.noise) surface->AddNoise(11);
     const std::vector<uint32_t> background = surface->pixels;

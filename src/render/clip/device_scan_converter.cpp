@@ -1,0 +1,70 @@
+#include "render/clip/device_scan_converter.h"
+
+#include "base/arithmetic.h"
+#include "geometry/elements/element_list.h"
+
+namespace crv {
+namespace {
+
+// The raster operation that the pieces of a pattern transfer have always been given.
+constexpr uint32_t kPatternRop = 0x00CC0020;
+
+LongRect Destination(int32_t x, int32_t y, int32_t widthLess1, int32_t heightLess1) {
+  return {x, y, WrapAdd(x, widthLess1), WrapAdd(y, heightLess1)};
+}
+
+}  // namespace
+
+CDeviceClipConverter::CDeviceClipConverter(COutputDevice& device, bool allowVerticalScans)
+    : CScanConverter(device.caps, allowVerticalScans), device_(device) {}
+
+bool CDeviceClipConverter::FillPolyPolygon(bool, const CLineStyle* lineStyle, const CFill* fill,
+                                           const CPolyPolygon& polygons) {
+  const std::vector<std::span<const LongPoint>> subs(polygons.subpolygons.begin(),
+                                                     polygons.subpolygons.end());
+  return CScanConverter::FillPolyPolygon(subs, nullptr, fill, lineStyle);
+}
+
+bool CDeviceClipConverter::DrawPolyline(const CLineStyle* lineStyle,
+                                        std::span<const LongPoint> points) {
+  return CScanConverter::DrawPolyline(points, nullptr, lineStyle);
+}
+
+bool CDeviceClipConverter::OutputPolyline(std::span<const LongPoint> points, bool closed) {
+  (void)device_.DrawPolyline(points, closed);
+  return true;
+}
+
+bool CDeviceClipConverter::OutputImageRect(int32_t x, int32_t y, int32_t widthLess1,
+                                           int32_t heightLess1, int32_t sourceX, int32_t sourceY,
+                                           uint32_t rop) {
+  const LongRect destination = Destination(x, y, widthLess1, heightLess1);
+  const LongPoint source{sourceX, sourceY};
+  if (sourceImage_) return device_.DrawImage(destination, rop, *sourceImage_, source);
+  return device_.BitBlt(destination, rop, sourceDevice_, &source);
+}
+
+bool CDeviceClipConverter::OutputStretchRect(int32_t x, int32_t y, int32_t widthLess1,
+                                             int32_t heightLess1, int32_t sourceX, int32_t sourceY,
+                                             uint32_t) {
+  if (!stretchPiece_) return false;
+  return stretchPiece_(Destination(x, y, widthLess1, heightLess1), {sourceX, sourceY});
+}
+
+bool CDeviceClipConverter::OutputPatternRect(int32_t x, int32_t y, int32_t widthLess1,
+                                             int32_t heightLess1) {
+  return device_.PatBlt(Destination(x, y, widthLess1, heightLess1), kPatternRop);
+}
+
+bool CDeviceClipConverter::OutputFillRect(const LongRect& rect) {
+  CElementList list;
+  list.elements.push_back(InitRectElement(GraphicElementKind::Rect, rect));
+  (void)device_.DrawPolyPolygon(list);
+  return true;
+}
+
+std::unique_ptr<ScanConverter> MakeDeviceClipConverter(COutputDevice& device) {
+  return std::make_unique<CDeviceClipConverter>(device);
+}
+
+}  // namespace crv

@@ -1,0 +1,71 @@
+// The software clip of a rendering context: the scan converter whose visible pieces go to the
+// context's output device. The context sets the source of a transfer before it calls
+// `BlitRect`, and its own stretched transfer for the pieces of a stretch.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "device/output_device.h"
+#include "render/clip/scan_converter.h"
+#include "render/context/software_clip.h"
+
+namespace crv {
+
+class CImageRef;
+
+class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
+ public:
+  // The device is borrowed; its capabilities choose the converter's mode.
+  explicit CDeviceClipConverter(COutputDevice& device, bool allowVerticalScans = false);
+
+  // The source of the transfers that follow: an image, or another device.
+  void SetSourceImage(const CImageRef* image) { sourceImage_ = image, sourceDevice_ = nullptr; }
+  void SetSourceDevice(const COutputDevice* device) {
+    sourceDevice_ = device, sourceImage_ = nullptr;
+  }
+  // Draws one piece (destination inclusive, source origin) of the current stretched transfer.
+  using StretchPiece = std::function<bool(const LongRect& destination, LongPoint source)>;
+  void SetStretchPiece(StretchPiece piece) { stretchPiece_ = std::move(piece); }
+
+  // The context's side.
+  using CScanConverter::AddClipPolyPolygon;
+  using CScanConverter::DrawPolyline;
+  using CScanConverter::FillPolyPolygon;
+  uint16_t Mode() const override { return GetMode(); }
+  void SetMode(uint16_t mode) override { (void)CScanConverter::SetMode(mode); }
+  [[nodiscard]] bool FillPolyPolygon(bool metafile, const CLineStyle* lineStyle, const CFill* fill,
+                                     const CPolyPolygon& polygons) override;
+  [[nodiscard]] bool DrawPolyline(const CLineStyle* lineStyle,
+                                  std::span<const LongPoint> points) override;
+  int16_t AddClipPolyPolygon(const CPolyPolygon& polygons, uint16_t rule) override {
+    return CScanConverter::AddClipPolyPolygon(polygons, rule);
+  }
+  int16_t SetClipRoot(int16_t node) override { return CScanConverter::SetClipRoot(node); }
+  int16_t CombineClipNodes(int16_t first, int16_t second, uint16_t type) override {
+    return CScanConverter::CombineClipNodes(first, second, type);
+  }
+
+  bool OutputPolyline(std::span<const LongPoint> points, bool closed) override;
+  bool OutputImageRect(int32_t x, int32_t y, int32_t widthLess1, int32_t heightLess1,
+                       int32_t sourceX, int32_t sourceY, uint32_t rop) override;
+  bool OutputStretchRect(int32_t x, int32_t y, int32_t widthLess1, int32_t heightLess1,
+                         int32_t sourceX, int32_t sourceY, uint32_t rop) override;
+  bool OutputPatternRect(int32_t x, int32_t y, int32_t widthLess1, int32_t heightLess1) override;
+  bool OutputFillRect(const LongRect& rect) override;
+
+ protected:
+  void SetOutputFill(const CFill* fill) override { device_.fill = fill; }
+  void SetOutputLineStyle(const CLineStyle* lineStyle) override { device_.lineStyle = lineStyle; }
+
+ private:
+  COutputDevice& device_;
+  const CImageRef* sourceImage_ = nullptr;
+  const COutputDevice* sourceDevice_ = nullptr;
+  StretchPiece stretchPiece_;
+};
+
+// The factory the engine installs: a converter drawing on the context's device.
+std::unique_ptr<ScanConverter> MakeDeviceClipConverter(COutputDevice& device);
+
+}  // namespace crv

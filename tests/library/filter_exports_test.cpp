@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "crvrendr/system.h"
+#include "library/filter_resources.h"
+#include "support/library/library_fixture.h"
+#include "support/png_file.h"
+
+namespace crv {
+namespace {
+
+ImportFileSpec Spec(const std::string& path) {
+  ImportFileSpec spec{};
+  std::memset(spec.hostData, 0xEE, sizeof spec.hostData);
+  std::strncpy(spec.path, path.c_str(), sizeof spec.path - 1);
+  return spec;
+}
+
+// The answers of calls made while a load is under way, from the stream's progress hook.
+int16_t nestedCheck = -1;
+int16_t nestedOutput = -1;
+void CallWhileLoading(uint32_t) {
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+  ImportPictureInfo info{};
+  nestedCheck = ISTHISMYFILE(&spec);
+  nestedOutput = OUTPUTGR(nullptr, 0, &spec, nullptr, &info, 0, 0, 0);
+}
+
+using FilterTest = LibraryTest;
+
+TEST_F(FilterTest, ReportsItsVersion) {
+  int16_t words[3] = {-1, -1, -1};
+  EXPECT_EQ(GETFILTERVERSION(0, &words[0], &words[1], &words[2]), 0x0100);
+  EXPECT_EQ(words[0], 0);
+  EXPECT_EQ(words[1], 2);
+  EXPECT_EQ(words[2], 2);
+}
+
+TEST_F(FilterTest, ShowsWhatItIsInABoxOfTheHostsWindow) {
+  struct Shown {
+    HWND owner = nullptr;
+    std::string caption;
+    int boxes = 0;
+  } shown;
+  const AlertHooks hooks{.messageBox =
+                             [](void* data, HWND owner, const char* text, const char* caption) {
+                               auto& seen = *static_cast<Shown*>(data);
+                               seen.owner = owner;
+                               seen.caption = caption;
+                               seen.boxes += text && *text ? 1 : 0;
+                             },
+                         .data = &shown};
+  SetAlertHooks(&hooks);
+  HWND owner = reinterpret_cast<HWND>(&shown);
+  EXPECT_EQ(GETFILTERPREF(0, owner, 0, 0, 0, 0), 0);
+  SetAlertHooks(nullptr);
+  EXPECT_EQ(shown.owner, owner);
+  EXPECT_EQ(shown.caption, "KQ8/KQV Import Filter");
+  EXPECT_EQ(shown.boxes, 1);
+}
+
+TEST_F(FilterTest, ClaimsTheFilesThatLoad) {
+  const ImportFileSpec drawing = Spec(DrawingPath("shapes-primitives.kq8"));
+  const ImportFileSpec text = Spec(File(Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "notes.txt"));
+  EXPECT_EQ(ISTHISMYFILE(&drawing), FILTER_OK);
+  EXPECT_EQ(ISTHISMYFILE(&text), FILTER_NOT_MY_FILE);
+  EXPECT_EQ(ISTHISMYFILE(nullptr), FILTER_NOT_MY_FILE);
+}
+
+TEST_F(FilterTest, RefusesCallsWhileItWorks) {
+  RegisterService(SVC_STREAM_PROGRESS, &CallWhileLoading);
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+  EXPECT_EQ(ISTHISMYFILE(&spec), FILTER_OK);
+  EXPECT_EQ(nestedCheck, FILTER_BUSY);
+  EXPECT_EQ(nestedOutput, FILTER_BUSY);
+  nestedCheck = nestedOutput = -1;
+  EXPECT_EQ(OUTPUTGR(surface, 0, &spec, nullptr, nullptr, 0, 0, 0), FILTER_OK);
+  EXPECT_EQ(nestedCheck, FILTER_BUSY);
+  EXPECT_EQ(nestedOutput, FILTER_BUSY);
+  RegisterService(SVC_STREAM_PROGRESS, static_cast<StreamProgressHook*>(nullptr));
+  // Free again afterwards.
+  EXPECT_EQ(ISTHISMYFILE(&spec), FILTER_OK);
+}
+
+TEST_F(FilterTest, DrawsIntoTheHostsWindowAndLeavesThePictureInfoAlone) {
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-current-sheet.kq8"));
+  ImportPictureInfo info;
+  std::memset(&info, 0xAB, sizeof info);
+  // The window's extent gives the right and bottom edges.
+  SetMapMode(surface, MM_ANISOTROPIC);
+  SetWindowExtEx(surface, 400, 300, nullptr);
+  SetViewportExtEx(surface, 400, 300, nullptr);
+  EXPECT_EQ(OUTPUTGR(surface, 0, &spec, nullptr, &info, 0, 0, 0), FILTER_OK);
+  EXPECT_EQ(pixels[size_t(299) * 800 + 399] & 0xFFFFFF, 0xFAF0D7u);
+  EXPECT_EQ(pixels[size_t(300) * 800 + 400] & 0xFFFFFF, 0xFFFFFFu);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&info);
+  for (size_t k = 0; k < sizeof info; ++k) EXPECT_EQ(bytes[k], 0xAB) << k;
+  const ImportFileSpec missing = Spec(BuildPath("library-no-such-drawing.kq8"));
+  EXPECT_EQ(OUTPUTGR(surface, 0, &missing, nullptr, &info, 0, 0, 0), FILTER_OUTPUT_FAILED);
+  EXPECT_EQ(OUTPUTGR(surface, 0, nullptr, nullptr, &info, 0, 0, 0), FILTER_OUTPUT_FAILED);
+}
+
+TEST_F(FilterTest, RecordsAMemoryMetafileWithItsBoundsAndUnits) {
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+  ImportPictureInfo info{};
+  info.flags = 0xFF;
+  ASSERT_EQ(OUTPUTGR(nullptr, 0, &spec, nullptr, &info, 0, 0, 0), FILTER_OK);
+  EXPECT_NE(info.metafileBits, 0);
+  const RECT bounds = info.bounds;
+  EXPECT_EQ(bounds.left, 0);
+  EXPECT_EQ(bounds.top, 0);
+  // The content is 79600 x 59600 world units; the metafile has 300 units to the inch.
+  EXPECT_NEAR(bounds.right, 79600 * 300 / 25400, 1);
+  EXPECT_NEAR(bounds.bottom, 59600 * 300 / 25400, 1);
+  EXPECT_EQ(info.unitsPerInch, 300);
+  EXPECT_EQ(info.flags, 0xF9);
+  EXPECT_TRUE(GlobalFree(info.metafileBits));
+}
+
+TEST_F(FilterTest, RecordsADiskMetafileForTheHost) {
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+  const std::string path = BuildPath("library-filter-picture.wmf");
+  ImportPictureInfo info{};
+  info.metafileBits = 77;
+  ASSERT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), &info, 0, 0, 0), FILTER_OK);
+  EXPECT_EQ(info.metafileBits, 77);
+  EXPECT_EQ(info.unitsPerInch, 300);
+  const Bytes written = ReadWholeFile(path);
+  ASSERT_GT(written.size(), 18u);
+  // A disk metafile's header: type 2, header size 9 words.
+  EXPECT_EQ(written[0], 2);
+  EXPECT_EQ(written[2], 9);
+  EXPECT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), nullptr, 0, 0, 0), FILTER_OUTPUT_FAILED);
+}
+
+// libwmf, which shares nothing with the library, reads the recorded picture.
+TEST_F(FilterTest, AnotherReaderSeesTheRecordedPicture) {
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-current-sheet.kq8"));
+  const std::string path = BuildPath("library-filter-paper.wmf");
+  const std::string picture = BuildPath("library-filter-paper.png");
+  ImportPictureInfo info{};
+  ASSERT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), &info, 0, 0, 0), FILTER_OK);
+  ASSERT_EQ(RunCommand("wmf2gd -t png -o '" + picture + "' '" + path + "' 2>/dev/null").status, 0);
+  const auto read = ReadPng(picture);
+  ASSERT_TRUE(read);
+  // The content, a blue panel twice as high as wide, fills the picture.
+  EXPECT_NEAR(double(read->height) / read->width, 2.0, 0.05);
+  EXPECT_EQ(read->At(read->width / 2, read->height / 2), 0x1E3CDCu);
+}
+
+TEST(FilterResources, LayTheirFieldsOutAsHostsReadThem) {
+  const Bytes filter = FilterResource();
+  ASSERT_EQ(filter.size(), 224u);
+  EXPECT_EQ(filter[0], 18);
+  EXPECT_EQ(filter[2] | filter[3] << 8, 0x0100);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&filter[6])), "CRVRENDR.");
+  for (const auto& [offset, extension, description] :
+       {std::tuple{18, "KQ8", "Corvane Skelda (KQ8)"}, {118, "KQV", "Corvane Skelda (KQV)"}}) {
+    EXPECT_EQ(filter[offset], 100);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&filter[offset + 16])), extension);
+    EXPECT_EQ(filter[offset + 20], 66);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&filter[offset + 22])), description);
+    EXPECT_EQ(filter[offset + 86], 14);
+    EXPECT_EQ(filter[offset + 88], 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&filter[offset + 90])), extension);
+  }
+  const Bytes compatible = CompatibleComponentsResource();
+  ASSERT_EQ(compatible.size(), 64u);
+  EXPECT_EQ(compatible[0], 0x41);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&compatible[1])), "Aldus Pagemaker");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&compatible[17])), "05.00.00, R1, 5/6/93");
+}
+
+}  // namespace
+}  // namespace crv

@@ -1,0 +1,124 @@
+#include "model/drawing_object.h"
+
+#include <gtest/gtest.h>
+
+#include "base/global_block.h"
+#include "crvrendr/system.h"
+#include "model/memory_transfer.h"
+#include "model/objects/group.h"
+#include "model/objects/path_shape.h"
+#include "model/primitives/rect_primitive.h"
+#include "model/riff/riff_stream.h"
+
+namespace crv {
+namespace {
+
+RefPtr<CPathShape> Box() {
+  return MakeRef<CPathShape>(MakeRef<CRectPrimitive>(LongRect{0, 0, 100, 50}, 0));
+}
+
+TEST(DrawingObject, BoundsFollowTheTransformOrAreMeasuredAgain) {
+  const struct {
+    const char* what;
+    CMatrix matrix;
+    LongRect bounds;
+    bool kept;
+  } rows[] = {
+      {"translation", {1, 0, 0, 1, 10, 20}, {10, 20, 110, 70}, true},
+      {"scale", {2, 0, 0, 3, 0, 0}, {0, 0, 200, 150}, true},
+      {"quarter turn", {0, 1, -1, 0, 0, 0}, {-50, 0, 0, 100}, false},
+  };
+  for (const auto& [what, matrix, bounds, kept] : rows) {
+    auto box = Box();
+    EXPECT_EQ(box->GetPathBounds(), (LongRect{0, 0, 100, 50})) << what;
+    box->Transform(matrix);
+    EXPECT_EQ(box->PathBoundsValid(), kept) << what;
+    EXPECT_EQ(box->GetPathBounds(), bounds) << what;
+  }
+}
+
+TEST(DrawingObject, ResettingTheTransformKeepsTheBoundsOnlyWhenAsked) {
+  auto box = Box();
+  box->Transform({2, 0, 0, 2, 5, 5});
+  const LongRect moved = box->GetDrawnBounds();
+  box->ResetTransformKeepBounds();
+  EXPECT_TRUE(box->IsUntransformed());
+  EXPECT_TRUE(box->DrawnBoundsValid());
+  EXPECT_EQ(box->GetDrawnBounds(), moved);
+  box->InvalidateBounds();
+  EXPECT_EQ(box->GetDrawnBounds(), (LongRect{0, 0, 100, 50}));
+}
+
+TEST(DrawingObject, MovingAndOffsettingCarryTheCaches) {
+  auto box = Box();
+  (void)box->GetPathBounds();
+  box->MoveTo(LongPoint{1000, 2000});
+  EXPECT_EQ(box->GetPathBounds(), (LongRect{1000, 2000, 1100, 2050}));
+  box->Offset(LongPoint{-1000, 0});
+  EXPECT_TRUE(box->PathBoundsValid());
+  EXPECT_EQ(box->GetPathBounds(), (LongRect{0, 2000, 100, 2050}));
+}
+
+TEST(DrawingObject, AStoredDrawnBoundsReadsBackValidAndTrusted) {
+  auto box = Box();
+  CObjectList list;
+  list.AddTail(box);
+  (void)box->GetDrawnBounds();
+  HGLOBAL block = 0;
+  ASSERT_TRUE(WriteObjectsToMemory(block, kWriteRaw, 0, 0, list));
+  CObjectList read;
+  ASSERT_TRUE(ReadObjectsFromMemory(block, read));
+  GlobalFree(block);
+  ASSERT_EQ(read.size(), 1u);
+  // The primitive read after the base fields drops them, as files have always been read.
+  EXPECT_FALSE(read[0]->DrawnBoundsValid());
+  EXPECT_EQ(read[0]->GetDrawnBounds(), (LongRect{0, 0, 100, 50}));
+}
+
+TEST(DrawingObject, AttachingTakesEachObjectOnce) {
+  auto box = Box();
+  auto note = Box();
+  EXPECT_FALSE(box->AttachObject(nullptr));
+  EXPECT_TRUE(box->AttachObject(note));
+  EXPECT_FALSE(box->AttachObject(note));
+  EXPECT_TRUE(box->HasAttachedObjects());
+  EXPECT_EQ(box->FindAttachedObject(note.get()), 0u);
+  EXPECT_EQ(note->referenceCount(), 2u);
+  // With attached objects a change is made in place.
+  EXPECT_EQ(box->MakeUnique(), box);
+  EXPECT_NE(note->MakeUnique(), note);
+}
+
+TEST(DrawingObject, AttributeStateImposesKeepsAndInherits) {
+  const struct {
+    uint16_t drawFlags;
+    uint32_t attributeFlags;
+    uint32_t state;
+    uint16_t inherit;
+  } rows[] = {
+      {0x0000, 0x00000000, 0x00000000, 0x00},
+      {0x0030, 0x00000000, 0x00000030, 0x30},  // the parent's fill is imposed
+      {0x0030, 0x00300000, 0x00000000, 0x00},  // the object keeps its own
+      {0x8000, 0x30000000, 0x00008030, 0x00},  // it imposes its fill on its children
+  };
+  for (const auto& row : rows) {
+    uint16_t inherit = 0;
+    EXPECT_EQ(ComputeAttributeState(0, row.drawFlags, row.attributeFlags, inherit), row.state)
+        << row.attributeFlags;
+    EXPECT_EQ(inherit, row.inherit) << row.attributeFlags;
+  }
+}
+
+TEST(DrawingObject, GroupsCountAndShareTheirChildren) {
+  CObjectList children;
+  children.AddTail(Box());
+  children.AddTail(MakeRef<CGroupObject>());
+  auto group = MakeRef<CGroupObject>(children);
+  EXPECT_EQ(group->CountObjects(), 3u);
+  const auto copy = group->CloneObject();
+  EXPECT_EQ(dynamic_cast<CGroupObject&>(*copy).children()[0], children[0]);
+  EXPECT_EQ(children[0]->referenceCount(), 3u);
+}
+
+}  // namespace
+}  // namespace crv

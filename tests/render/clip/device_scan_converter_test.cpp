@@ -1,0 +1,67 @@
+#include "render/clip/device_scan_converter.h"
+
+#include <gtest/gtest.h>
+
+namespace crv {
+namespace {
+
+using Points = std::vector<LongPoint>;
+using Spans = std::vector<std::span<const LongPoint>>;
+
+class RecordingDevice final : public COutputDevice {
+ public:
+  std::vector<LongRect> blits, patterns, rects;
+  std::vector<LongPoint> sources;
+  std::vector<std::pair<Points, bool>> polylines;
+
+  bool DrawPolyline(std::span<const LongPoint> points, bool closed) override {
+    polylines.emplace_back(Points(points.begin(), points.end()), closed);
+    return false;
+  }
+  bool BitBlt(const LongRect& destination, uint32_t, const COutputDevice*,
+              const LongPoint* origin) override {
+    blits.push_back(destination);
+    sources.push_back(origin ? *origin : LongPoint{});
+    return true;
+  }
+  bool PatBlt(const LongRect& destination, uint32_t rop) override {
+    EXPECT_EQ(rop, 0x00CC0020u);
+    patterns.push_back(destination);
+    return true;
+  }
+  bool DrawPolyPolygon(CElementList& list) override {
+    EXPECT_EQ(list.size(), 1u);
+    if (!list.empty()) rects.push_back(list[0].rect);
+    return true;
+  }
+};
+
+Points Box(const LongRect& r) {
+  return {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+}
+
+TEST(DeviceClipConverter, PiecesReachTheDevice) {
+  RecordingDevice device;
+  device.caps.kind = 1;
+  CDeviceClipConverter converter(device);
+  const Points clip = Box({5, 0, 100, 100});
+  (void)converter.SetClipRoot(converter.AddClipPolyPolygon(Spans{clip}, 1));
+  // A transfer from another device, cut at the clip's left edge.
+  RecordingDevice source;
+  converter.SetSourceDevice(&source);
+  ASSERT_TRUE(converter.BlitRect(0, 0, 10, 4, 100, 200, 0x00CC0020, false));
+  EXPECT_EQ(device.blits, (std::vector<LongRect>{{5, 0, 9, 3}}));
+  EXPECT_EQ(device.sources, (std::vector<LongPoint>{{105, 200}}));
+  // Rectangles as one rectangle element, right and bottom exclusive; pattern pieces inclusive.
+  EXPECT_TRUE(converter.OutputFillRect({1, 2, 3, 4}));
+  EXPECT_EQ(device.rects, (std::vector<LongRect>{{1, 2, 3, 4}}));
+  EXPECT_TRUE(converter.OutputPatternRect(1, 2, 9, 4));
+  EXPECT_EQ(device.patterns, (std::vector<LongRect>{{1, 2, 10, 6}}));
+  // Polylines go through whatever the device answers; a stretch without its piece fails.
+  EXPECT_TRUE(converter.OutputPolyline(clip, true));
+  EXPECT_EQ(device.polylines.size(), 1u);
+  EXPECT_FALSE(converter.OutputStretchRect(0, 0, 1, 1, 0, 0, 0));
+}
+
+}  // namespace
+}  // namespace crv

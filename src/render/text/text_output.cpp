@@ -26,13 +26,21 @@ std::span<const uint8_t> TextBytes(const char* text, int32_t count) {
 }
 
 // The screen's measure of the device font, for faces the device does not draw itself.
-bool ScreenExtent(const FontRecord& font, std::span<const uint8_t> text, TextExtent& extent) {
+// The screen-compatible memory context with the font selected (its height as the em); null
+// outside the engine's life.
+DcState* SelectScreenFont(const FontRecord& font, LOGFONT& logical) {
   DcState* state = MemoryDcState();
-  if (!state) return false;
-  LOGFONT logical;
+  if (!state) return nullptr;
   FontRecordToLogFont(font, logical);
   logical.lfHeight = -logical.lfHeight;
   (void)SelectDcFont(logical, *state);
+  return state;
+}
+
+bool ScreenExtent(const FontRecord& font, std::span<const uint8_t> text, TextExtent& extent) {
+  LOGFONT logical;
+  DcState* state = SelectScreenFont(font, logical);
+  if (!state) return false;
   SIZEL size{};
   if (!GetTextExtentPoint32(state->dc, reinterpret_cast<const char*>(text.data()), int(text.size()),
                             &size))
@@ -42,12 +50,9 @@ bool ScreenExtent(const FontRecord& font, std::span<const uint8_t> text, TextExt
 }
 
 bool ScreenMetrics(const FontRecord& font, FontMetrics& metrics) {
-  DcState* state = MemoryDcState();
-  if (!state) return false;
   LOGFONT logical;
-  FontRecordToLogFont(font, logical);
-  logical.lfHeight = -logical.lfHeight;
-  (void)SelectDcFont(logical, *state);
+  DcState* state = SelectScreenFont(font, logical);
+  if (!state) return false;
   TEXTMETRIC metric{};
   if (!::GetTextMetrics(state->dc, &metric)) return false;
   TextMetricToFontMetrics(metric, logical, metrics);

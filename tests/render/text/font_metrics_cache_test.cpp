@@ -2,29 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "device/dc_state.h"
-#include "device/font_list.h"
-#include "device/gdi_device.h"
 #include "render/context/render_context.h"
-#include "render/engine/render_engine.h"
 #include "support/platform/canvas.h"
+#include "support/render/text_engine.h"
 
 namespace crv {
 namespace {
 
 class FontMetricsCacheTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    SetEngineServices({.enumScreenFonts = &EnumScreenFonts,
-                       .freeScreenFonts = &FreeScreenFonts,
-                       .initMemoryDcState = &InitMemoryDcState,
-                       .freeMemoryDcState = &FreeMemoryDcState});
-    SetDeviceMakers({.gdi = &MakeGdiDevice});
-  }
-  static void TearDownTestSuite() {
-    SetDeviceMakers({});
-    SetEngineServices({});
-  }
   FontMetricsCacheTest() : context(canvas.dc()) { FreeFontMetricsCache(); }
   ~FontMetricsCacheTest() override { FreeFontMetricsCache(); }
 
@@ -34,7 +20,7 @@ class FontMetricsCacheTest : public ::testing::Test {
     return font;
   }
 
-  RenderEngine engine;
+  ScopedTextEngine engine;
   Canvas canvas{8, 8};
   CRenderContext context;
 };

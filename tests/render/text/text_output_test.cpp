@@ -2,15 +2,12 @@
 
 #include <cstring>
 
-#include "device/dc_state.h"
-#include "device/font_list.h"
-#include "device/gdi_device.h"
 #include "render/context/render_context.h"
-#include "render/engine/render_engine.h"
 #include "render/text/font_choice.h"
 #include "render/text/outline_cache.h"
 #include "support/device/described_attributes.h"
 #include "support/platform/canvas.h"
+#include "support/render/text_engine.h"
 
 namespace crv {
 namespace {
@@ -18,18 +15,6 @@ namespace {
 // The engine with the screen's font list and memory context, and a context on a canvas.
 class TextOutputTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    SetEngineServices({.enumScreenFonts = &EnumScreenFonts,
-                       .freeScreenFonts = &FreeScreenFonts,
-                       .initMemoryDcState = &InitMemoryDcState,
-                       .freeMemoryDcState = &FreeMemoryDcState});
-    SetDeviceMakers({.gdi = &MakeGdiDevice});
-  }
-  static void TearDownTestSuite() {
-    SetDeviceMakers({});
-    SetEngineServices({});
-  }
-
   TextOutputTest() : context(canvas.dc()) {
     ClearOutlineCache();
     EXPECT_TRUE(context.SetFill(false, &black));
@@ -39,7 +24,7 @@ class TextOutputTest : public ::testing::Test {
     InitFontRecord({0, height}, 400, escapement, false, false, false, face, 0, 0, context.font);
   }
 
-  RenderEngine engine;
+  ScopedTextEngine engine;
   Canvas canvas{400, 200};
   CRenderContext context;
   const DescribedFill black = SolidFill(kBlackColor);

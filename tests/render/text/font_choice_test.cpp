@@ -29,6 +29,11 @@ class FontDevice final : public COutputDevice {
   FontMetrics metrics;
 };
 
+size_t& Counted() {
+  static size_t count = 0;
+  return count;
+}
+
 class FontChoiceTest : public ::testing::Test {
  protected:
   void Attach(uint8_t textCaps) {
@@ -99,6 +104,30 @@ TEST_F(FontChoiceTest, AProportionalOtherFaceIsEightFourteenthsOfItsHeight) {
   EXPECT_EQ(context.deviceFont.width, 8);
   list.entries.erase(list.entries.begin() + ptrdiff_t(at));
   --list.counts[size_t(FontFaceKind::Other) - 1];
+}
+
+int16_t CountFace(const FontFaceRecord&, const FontMetrics&, uint16_t, uint32_t data) {
+  EXPECT_EQ(data, 5u);
+  ++Counted();
+  return 1;
+}
+
+TEST_F(FontChoiceTest, PrintersAreToldOfTheScalableListedFaces) {
+  const FontFaceList& list = ScreenFontList();
+  ASSERT_GT(list.count(FontFaceKind::TrueType), 0);
+  const struct {
+    uint8_t caps;
+    size_t reported;
+  } cases[] = {
+      {0, size_t(list.count(FontFaceKind::TrueType) + list.count(FontFaceKind::Type1))},
+      {DCAPS_OTHERTEXT, size_t(list.count(FontFaceKind::TrueType) +
+                               list.count(FontFaceKind::Type1) + list.count(FontFaceKind::Other))}};
+  for (const auto& [caps, reported] : cases) {
+    Attach(caps);
+    Counted() = 0;
+    EXPECT_EQ(context.EnumFonts(nullptr, &CountFace, 5), 1);
+    EXPECT_EQ(Counted(), reported) << int(caps);
+  }
 }
 
 TEST(TextLines, BreakAtCarriageReturnsFollowedByLineFeeds) {

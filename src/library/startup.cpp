@@ -5,9 +5,12 @@
 #include "device/gdi_device.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
+#include "model/service_registry.h"
 #include "model/sheets.h"
 #include "render/clip/device_scan_converter.h"
 #include "render/engine/default_objects.h"
+#include "render/text/font_metrics_cache.h"
+#include "render/text/outline_cache.h"
 
 namespace crv {
 
@@ -67,10 +70,14 @@ void InstallEngineParts() {
                      .setRasterCacheOptions = &SetRasterCache});
   SetDeviceMakers({.gdi = &MakeGdiDevice});
   SetScanConverterFactory(&MakeDeviceClipConverter);
+  SetTaskRenderContextProvider(&GetTaskRenderContext);
 }
 
 void RemoveEngineParts() {
   SetScanConverterFactory(nullptr);
+  FreeFontMetricsCache();
+  ClearOutlineCache();
+  SetTaskRenderContextProvider(nullptr);
   SetDeviceMakers({});
   SetEngineServices({});
 }

@@ -86,6 +86,9 @@ struct DeviceMakers {
 void SetDeviceMakers(const DeviceMakers& makers);
 const DeviceMakers& GetDeviceMakers();
 
+// A new serial number for a context's text state.
+uint64_t NextTextSerial();
+
 class CRenderContext : public DeviceHost {
  public:
   // `Init` (0): no device.
@@ -204,6 +207,22 @@ class CRenderContext : public DeviceHost {
   void InvertRect(const LongRect& rect);
   void InvertPolygon(std::span<const LongPoint> points, bool closed);
 
+  // Text, in the requested `font` (world units). A count of -1 runs to the terminator; advances
+  // are world units, one per byte. Lines break at CR LF.
+  bool DrawText(const LongPoint& origin, const char* text, int32_t count, const int32_t* advances,
+                const CFill* background);
+  // The widest line's width and the tallest line's height, in world units; (0, 0) for nothing.
+  LongPoint MeasureText(const char* text, int32_t count);
+  // Appends one closed element per contour of each character, in world units: Bezier elements
+  // for form 1, polygons for form 0.
+  [[nodiscard]] bool TextToElements(CElementList& list, const LongPoint& origin, const char* text,
+                                    int32_t count, const int32_t* advances, uint16_t form);
+  // The metrics of the requested font, in world units; false without a device.
+  bool GetTextMetrics(FontMetrics& metrics, bool choose);
+  int16_t GetTextFace(std::span<char> buffer);
+  // The last callback result.
+  int16_t EnumFonts(const char* face, FontEnumCallback callback, uint32_t data);
+
   // DeviceHost.
   LongRect GetDeviceClipRect() const override { return deviceClip; }
   bool ContinueDrawing() override { return !abortProc || abortProc(*this); }
@@ -226,6 +245,8 @@ class CRenderContext : public DeviceHost {
   FontRecord font;
   FontRecord deviceFont;
   FontRecord lastFont;
+  // Names the context to the font metrics cache; never reused.
+  uint64_t textSerial = NextTextSerial();
   // Gradient band width in device units; 0 = the fill's own.
   uint8_t gradientBandWidth = 0;
   AbortProc abortProc = nullptr;
@@ -265,6 +286,13 @@ class CRenderContext : public DeviceHost {
   void PopBounds();
   void PrepareDevice(const RenderJob& job, const CFill* fill, const CLineStyle* lineStyle);
   bool RenderElement(CGraphicElement element);
+  bool NeedsTextOutlines(int32_t& extraAngle);
+  bool TextLeavesThePage(const LongPoint& origin, std::span<const uint8_t> text,
+                         const int32_t* advances);
+  bool DrawTextOutlines(const LongPoint& origin, std::span<const uint8_t> line,
+                        const int32_t* advances);
+  void DeviceTextOut(const LongPoint& origin, std::span<const uint8_t> line,
+                     const int32_t* advances, int32_t extraAngle, const CFill* background);
 };
 
 // The slots' temporary override: each given slot gets the borrowed object (null empties it)

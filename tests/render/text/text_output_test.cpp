@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "render/context/render_context.h"
+#include "render/text/font_choice.h"
+#include "render/text/outline_cache.h"
+#include "support/device/described_attributes.h"
+#include "support/platform/canvas.h"
+#include "support/render/text_engine.h"
+
+namespace crv {
+namespace {
+
+// The engine with the screen's font list and memory context, and a context on a canvas.
+class TextOutputTest : public ::testing::Test {
+ protected:
+  TextOutputTest() : context(canvas.dc()) {
+    ClearOutlineCache();
+    EXPECT_TRUE(context.SetFill(false, &black));
+  }
+
+  void Request(int32_t height, const char* face = "Liberation Sans", int16_t escapement = 0) {
+    InitFontRecord({0, height}, 400, escapement, false, false, false, face, 0, 0, context.font);
+  }
+
+  ScopedTextEngine engine;
+  Canvas canvas{400, 200};
+  CRenderContext context;
+  const DescribedFill black = SolidFill(kBlackColor);
+};
+
+TEST_F(TextOutputTest, WorldUnitMetricsAndExtentsScaleExactly) {
+  ASSERT_NE(context.device, nullptr);
+  context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
+  Request(1000);
+  FontMetrics metrics;
+  ASSERT_TRUE(context.GetTextMetrics(metrics, true));
+  EXPECT_EQ(metrics.ascent, 905);
+  EXPECT_EQ(metrics.descent, 212);
+  const LongPoint hello = context.MeasureText("Hello", -1);
+  EXPECT_EQ(hello.x, 2278);
+  Request(2000);
+  FontMetrics twice;
+  ASSERT_TRUE(context.GetTextMetrics(twice, true));
+  EXPECT_EQ(twice.ascent, 2 * metrics.ascent);
+  EXPECT_EQ(twice.descent, 2 * metrics.descent);
+  EXPECT_EQ(context.MeasureText("Hello", -1).x, 2 * hello.x);
+  // The tallest line and the widest, not their sum.
+  const LongPoint lines = context.MeasureText("Hello\r\nHe", -1);
+  EXPECT_EQ(lines.x, 2 * hello.x);
+  EXPECT_EQ(lines.y, context.MeasureText("He", -1).y);
+}
+
+TEST_F(TextOutputTest, ZeroHeightDrawsNothingAndKeepsTheChoice) {
+  Request(40);
+  ASSERT_TRUE(context.DrawText({10, 10}, "Hi", -1, nullptr, nullptr));
+  const uint16_t state = context.fontState, valid = context.fontValid;
+  const FontRecord chosen = context.deviceFont;
+  canvas.Fill(0xFFFFFF);
+  Request(0);
+  EXPECT_TRUE(context.DrawText({10, 10}, "Hi", -1, nullptr, nullptr));
+  EXPECT_EQ(canvas.Picture().find('#'), std::string::npos);
+  EXPECT_EQ(context.fontState, state);
+  EXPECT_EQ(context.fontValid, valid);
+  EXPECT_EQ(context.deviceFont, chosen);
+}
+
+TEST_F(TextOutputTest, AnUnlistedFaceBecomesTheDefaultFace) {
+  Request(40, "No Such Face Anywhere");
+  EXPECT_NE(ChooseFont(false, 0, context), kChoiceNothing);
+  EXPECT_STREQ(context.deviceFont.face.data(), "Arial");
+}
+
+// Outlines drawn by the engine and device text cover the same pixels.
+TEST_F(TextOutputTest, OutlineTextSharesItsInkWithDeviceText) {
+  for (const int16_t escapement : {int16_t(0), int16_t(300)}) {
+    Request(100, "Liberation Sans", escapement);
+    Canvas device(400, 200), outline(400, 200);
+    CRenderContext onDevice(device.dc()), onOutline(outline.dc());
+    for (CRenderContext* c : {&onDevice, &onOutline}) {
+      c->font = context.font;
+      EXPECT_TRUE(c->SetFill(false, &black));
+    }
+    ASSERT_TRUE(onDevice.DrawText({40, 60}, "Hag", -1, nullptr, nullptr));
+    ASSERT_EQ(onDevice.fontValid, kChoiceDeviceText);
+    CElementList list;
+    ASSERT_TRUE(onOutline.TextToElements(list, {40, 60}, "Hag", -1, nullptr, 1));
+    ASSERT_FALSE(list.empty());
+    for (const CGraphicElement& e : list.elements) EXPECT_EQ(e.kind, GraphicElementKind::Bezier);
+    ASSERT_TRUE(onOutline.RenderElements(list));
+    size_t both = 0, either = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const bool a = device.At(x, y) != 0xFFFFFF, b = outline.At(x, y) != 0xFFFFFF;
+        both += a && b;
+        either += a || b;
+      }
+    ASSERT_GT(either, 0u);
+    // Outlines are scaled from a 1000-unit em with truncating division and sit about a pixel
+    // above and left of the device's hinted baseline and advances: at 100 pixels that costs the
+    // edges of every stroke.
+    EXPECT_GE(double(both) / double(either), 0.75) << escapement;
+    device.Save("text-device-" + std::to_string(escapement));
+    outline.Save("text-outline-" + std::to_string(escapement));
+  }
+}
+
+TEST_F(TextOutputTest, FlattenedOutlinesBecomePolygons) {
+  context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
+  Request(1000);
+  CElementList list;
+  ASSERT_TRUE(context.TextToElements(list, {0, 0}, "o", -1, nullptr, 0));
+  ASSERT_EQ(list.size(), 2u);
+  for (const CGraphicElement& e : list.elements) {
+    EXPECT_EQ(e.kind, GraphicElementKind::Polyline);
+    EXPECT_TRUE(e.closed);
+  }
+}
+
+TEST_F(TextOutputTest, TheOutlineCacheReplacesItsOldestEntry) {
+  context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
+  Request(1000);
+  CPolyPolygon outline;
+  for (uint16_t code = 33; code < 33 + kOutlineCacheEntries; ++code)
+    ASSERT_TRUE(GetCharOutline(context, nullptr, true, OutlineForm::Bezier, code, outline));
+  const size_t misses = OutlineCacheMisses();
+  ASSERT_TRUE(GetCharOutline(context, nullptr, true, OutlineForm::Bezier, 33, outline));
+  EXPECT_EQ(OutlineCacheMisses(), misses);
+  // The 53rd character takes the place of the first, the oldest.
+  ASSERT_TRUE(GetCharOutline(context, nullptr, true, OutlineForm::Bezier, 33 + 52, outline));
+  ASSERT_TRUE(GetCharOutline(context, nullptr, true, OutlineForm::Bezier, 34, outline));
+  EXPECT_EQ(OutlineCacheMisses(), misses + 1);
+  ASSERT_TRUE(GetCharOutline(context, nullptr, true, OutlineForm::Bezier, 33, outline));
+  EXPECT_EQ(OutlineCacheMisses(), misses + 2);
+}
+
+}  // namespace
+}  // namespace crv

@@ -149,6 +149,40 @@ TEST_F(HatchFill, CustomSetsStepFromTheOffsetAndFollowTheAngle) {
   EXPECT_GE(along, inked * 9 / 10);
 }
 
+TEST_F(HatchFill, StandardSetsKeepToDevicePixelsAndCustomSetsFollowTheMapping) {
+  const auto rows = [](uint8_t flags) {
+    PixelContext pixels(60, 60);
+    CMatrix twice;
+    ScaleAbout({0, 0}, 2, 2, twice);
+    pixels.context.SetViewMatrix(twice);
+    CHatchFill fill({{{.style = HS_HORIZONTAL}, Custom(0, 10, 3)}}, kBlackColor, kWhiteColor);
+    fill.flags = flags;
+    EXPECT_TRUE(pixels.context.SetFill(false, &fill));
+    EXPECT_TRUE(pixels.context.DrawRectangle({0, 0, 25, 25}));
+    pixels.device->Save("hatch_mixed");
+    return InkedRows(*pixels.device);
+  };
+  // Standard lines at 4 + 8k; custom ones at world 3 + 10k, device 6 + 20k.
+  const std::vector<int> expected{4, 6, 12, 20, 26, 28, 36, 44, 46};
+  EXPECT_EQ(rows(HF_OBJECT_SPACE), expected);
+  EXPECT_EQ(rows(0), expected);
+}
+
+TEST_F(HatchFill, TheSwatchShowsAboutFourLinesOfTheDensestSet) {
+  PixelContext pixels(60, 60);
+  const CMatrix view = pixels.context.transforms.viewMatrix;
+  const CHatchFill fill = Transparent({Custom(0, 1000), Custom(900, 400)});
+  fill.DrawSwatch(pixels.context, {0, 0, 40, 40}, nullptr);
+  EXPECT_EQ(pixels.context.transforms.viewMatrix, view);
+  pixels.device->Save("hatch_swatch");
+  // 40 pixels over 4 x 400 units: one line every 10 pixels across, inside the black outline.
+  int lines = 0;
+  for (int x = 2; x < 38; ++x) lines += pixels.device->Inked(x, 20);
+  EXPECT_GE(lines, 3);
+  EXPECT_LE(lines, 5);
+  EXPECT_TRUE(pixels.device->Inked(0, 20));
+}
+
 TEST_F(HatchFill, WidthZeroTakesTheDefaultWidthOnlyWhenScaledUp) {
   // Lines 20 apart; width 0 is a one-pixel pen unless the width is scaled above 100 %.
   const auto thickness = [](uint16_t widthScale) {

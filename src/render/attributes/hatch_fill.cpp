@@ -167,24 +167,33 @@ uint32_t CHatchFill::StreamSize() const {
          GetColorStreamSize(backColor);
 }
 
+// Leaves the fill as it was, fill rule aside, when the record is damaged.
 bool CHatchFill::Read(ByteStream& stream) {
   uint16_t count = 0;
   if (!CFill::Read(stream) || !stream.ReadFields(count)) return false;
-  std::vector<HatchLineSet> sets(count);
-  for (HatchLineSet& s : sets)
+  std::vector<HatchLineSet> sets;
+  for (uint16_t i = 0; i < count; ++i) {
+    HatchLineSet& s = sets.emplace_back();
     if (!stream.ReadFields(s.style, s.angle, s.spacing, s.width, s.offset, s.dashStyle))
       return false;
-  lineSets = std::move(sets);
-  uint16_t word = 0;
-  if (!ReadColor(stream, color) || !ReadColor(stream, backColor) ||
-      !stream.ReadFields(word, spacingScale, widthScale, defaultWidth))
+  }
+  ColorRecord line{}, back{};
+  uint16_t word = 0, spacing = 0, width = 0;
+  int32_t defaultLineWidth = 0;
+  if (!ReadColor(stream, line) || !ReadColor(stream, back) ||
+      !stream.ReadFields(word, spacing, width, defaultLineWidth))
     return false;
+  lineSets = std::move(sets);
+  color = line, backColor = back;
   // The stored bit 1 says page space; the fill's says object space.
   flags = uint8_t((word & 1) | (word & 2 ? 0 : HF_OBJECT_SPACE));
+  spacingScale = spacing, widthScale = width, defaultWidth = defaultLineWidth;
   return true;
 }
 
 bool CHatchFill::Write(ByteStream& stream) const {
+  // The count is stored in 16 bits.
+  if (lineSets.size() > UINT16_MAX) return false;
   if (!CFill::Write(stream) || !stream.WriteFields(uint16_t(lineSets.size()))) return false;
   for (const HatchLineSet& s : lineSets)
     if (!stream.WriteFields(s.style, s.angle, s.spacing, s.width, s.offset, s.dashStyle))

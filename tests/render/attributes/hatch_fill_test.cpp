@@ -250,6 +250,26 @@ TEST_F(HatchFill, AClipThatCannotBeSetPaintsNothingAndResetsNothing) {
   EXPECT_EQ(pixels.device->clipDepth, 0);
 }
 
+TEST_F(HatchFill, AnAbortedRenderLeavesTheContextAsItWas) {
+  const struct {
+    int allowed;
+    int64_t lines;
+  } cases[] = {{0, 0}, {3, 3}, {1000, 5}};
+  for (const auto& [allowed, lines] : cases) {
+    static int left;
+    left = allowed;
+    PixelContext pixels(60, 60);
+    (void)pixels.context.SetAbortProc([](CRenderContext&) { return left-- > 0; });
+    const CHatchFill fill = Transparent({{.style = HS_HORIZONTAL}});
+    ASSERT_TRUE(pixels.context.SetFill(false, &fill));
+    const ContextSnapshot before(pixels.context);
+    EXPECT_EQ(pixels.context.DrawRectangle({0, 0, 40, 40}), allowed > 5) << allowed;
+    EXPECT_TRUE(ContextSnapshot(pixels.context) == before) << allowed;
+    EXPECT_EQ(pixels.device->clipDepth, 0);
+    EXPECT_EQ(int64_t(InkedRows(*pixels.device).size()), lines) << allowed;
+  }
+}
+
 TEST_F(HatchFill, HugeBoundsDrawOnlyWhatIsVisibleAndStopAtTheWorkLimit) {
   const LongRect huge{-2000000000, -2000000000, 2000000000, 2000000000};
   const auto start = std::chrono::steady_clock::now();

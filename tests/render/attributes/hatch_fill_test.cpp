@@ -254,7 +254,7 @@ TEST_F(HatchFill, AnAbortedRenderLeavesTheContextAsItWas) {
   const struct {
     int allowed;
     int64_t lines;
-  } cases[] = {{0, 0}, {3, 3}, {1000, 5}};
+  } cases[] = {{0, 0}, {3, 3}, {1000, 5}};  // one test before the first line, one after each
   for (const auto& [allowed, lines] : cases) {
     static int left;
     left = allowed;

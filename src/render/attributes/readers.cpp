@@ -5,6 +5,7 @@
 #include "render/attributes/effects.h"
 #include "render/attributes/geometric_line.h"
 #include "render/attributes/gradient/fill.h"
+#include "render/attributes/hatch_fill.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
 
@@ -29,6 +30,7 @@ bool ReadFill(ByteStream& stream, std::unique_ptr<CFill>& slot) {
       slot = std::make_unique<CNoFill>();
       return slot->CFill::Read(stream);
     case FT_SOLID: slot = std::make_unique<CSolidFill>(); break;
+    case FT_HATCH: slot = std::make_unique<CHatchFill>(); break;
     case FT_BITMAP: slot = std::make_unique<CBitmapFill>(true, 0, true); break;
     case FT_GRADIENT: slot = std::make_unique<CGradientFill>(); break;
     case FT_NONE: slot = std::make_unique<CNoFill>(); break;

@@ -7,6 +7,7 @@
 #include "render/attributes/effects.h"
 #include "render/attributes/geometric_line.h"
 #include "render/attributes/gradient/fill.h"
+#include "render/attributes/hatch_fill.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
 #include "render/attributes/readers.h"
@@ -101,6 +102,10 @@ TEST_F(Records, HandWrittenRecordsReadWriteBackAndMatchTheirSize) {
       {"shadow", Family::Effect,
        "02 00 11 00 30 00 00 00 00 00 00 24 40 00 00 00 00 00 00 34 40 " + kSolid + " " + kPen, 43},
       {"bitmap without image", Family::Fill, "04 00 01 00 01 00 64 00 00 00", 10},
+      {"one-set hatch", Family::Fill,
+       "03 00 01 00 01 00 06 00 84 03 10 00 00 00 00 00 02 00 00 00 " + std::string(kRgb) + kRgb +
+           "03 00 64 00 C8 00 60 01 00 00",
+       44},
   };
   for (const auto& c : cases) {
     const Bytes bytes = FromHex(c.hex);

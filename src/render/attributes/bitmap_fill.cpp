@@ -6,6 +6,7 @@
 #include "geometry/wide_math.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/plain_fills.h"
+#include "render/attributes/shape_clip.h"
 
 namespace crv {
 namespace {
@@ -200,13 +201,7 @@ bool CBitmapFill::Render(CRenderContext& context, CElementList& list) const {
                                  uint16_t(context.renderFlags | RF_DEVICE_COORDS));
   LongRect bounds = kEmptyLongRect;
   ElementListBounds(bounds, list);
-  // Clip to the shape; a clip that cannot be set paints nothing and is not reset.
-  if (context.StartPath(kPathAlwaysSet | kPathPaintInterior, 1) == 0) return true;
-  if (!context.RenderElements(list)) {
-    (void)context.FinishPath(true);
-    return true;
-  }
-  if (!context.FinishPath(false)) return true;
+  if (!ClipToShape(context, list)) return true;
   const ScopeExit resetClip([&] { (void)context.ResetClip(); });
   if (context.device->caps.kind == kMetafileDeviceKind && Settings().wmfImageFill == 0) {
     const CFill* grey = Defaults().greyFill ? Defaults().greyFill : Defaults().blackFill;

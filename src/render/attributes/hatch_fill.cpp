@@ -11,6 +11,7 @@
 #include "render/attributes/geometric_line.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
+#include "render/attributes/shape_clip.h"
 
 namespace crv {
 namespace {
@@ -410,13 +411,7 @@ bool CHatchFill::Render(CRenderContext& context, CElementList& list) const {
                                  uint16_t(context.renderFlags | RF_DEVICE_COORDS));
   LongRect d = kEmptyLongRect;
   ElementListBounds(d, list);
-  // Clip to the shape; a clip that cannot be set paints nothing and is not reset.
-  if (context.StartPath(kPathAlwaysSet | kPathPaintInterior, 1) == 0) return true;
-  if (!context.RenderElements(list)) {
-    (void)context.FinishPath(true);
-    return true;
-  }
-  if (!context.FinishPath(false)) return true;
+  if (!ClipToShape(context, list)) return true;
   const ScopeExit resetClip([&] { (void)context.ResetClip(); });
 
   // What of the device lines can reach, with a pixel to spare for pens and rounding.

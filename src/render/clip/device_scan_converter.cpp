@@ -40,6 +40,7 @@ bool CDeviceClipConverter::OutputImageRect(int32_t x, int32_t y, int32_t widthLe
                                            uint32_t rop) {
   const LongRect destination = Destination(x, y, widthLess1, heightLess1);
   const LongPoint source{sourceX, sourceY};
+  if (transferPiece_) return transferPiece_(destination, source);
   if (sourceImage_) return device_.DrawImage(destination, rop, *sourceImage_, source);
   return device_.BitBlt(destination, rop, sourceDevice_, &source);
 }
@@ -47,8 +48,19 @@ bool CDeviceClipConverter::OutputImageRect(int32_t x, int32_t y, int32_t widthLe
 bool CDeviceClipConverter::OutputStretchRect(int32_t x, int32_t y, int32_t widthLess1,
                                              int32_t heightLess1, int32_t sourceX, int32_t sourceY,
                                              uint32_t) {
+  if (transferPiece_)
+    return transferPiece_(Destination(x, y, widthLess1, heightLess1), {sourceX, sourceY});
   if (!stretchPiece_) return false;
   return stretchPiece_(Destination(x, y, widthLess1, heightLess1), {sourceX, sourceY});
+}
+
+bool CDeviceClipConverter::Transfer(int32_t x, int32_t y, int32_t width, int32_t height,
+                                    LongPoint source, uint32_t rop, bool stretch,
+                                    TransferPiece piece) {
+  transferPiece_ = std::move(piece);
+  const bool ok = BlitRect(x, y, width, height, source.x, source.y, rop, stretch);
+  transferPiece_ = nullptr;
+  return ok;
 }
 
 bool CDeviceClipConverter::OutputPatternRect(int32_t x, int32_t y, int32_t widthLess1,

@@ -45,6 +45,9 @@ class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
   int16_t CombineClipNodes(int16_t first, int16_t second, uint16_t type) override {
     return CScanConverter::CombineClipNodes(first, second, type);
   }
+  // The pieces go to `piece` instead of the source set above, for this one transfer.
+  [[nodiscard]] bool Transfer(int32_t x, int32_t y, int32_t width, int32_t height, LongPoint source,
+                              uint32_t rop, bool stretch, TransferPiece piece) override;
 
   bool OutputPolyline(std::span<const LongPoint> points, bool closed) override;
   bool OutputImageRect(int32_t x, int32_t y, int32_t widthLess1, int32_t heightLess1,
@@ -63,6 +66,7 @@ class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
   const CImageRef* sourceImage_ = nullptr;
   const COutputDevice* sourceDevice_ = nullptr;
   StretchPiece stretchPiece_;
+  TransferPiece transferPiece_;
 };
 
 // The factory the engine installs: a converter drawing on the context's device.

@@ -207,6 +207,32 @@ class CRenderContext : public DeviceHost {
   void InvertRect(const LongRect& rect);
   void InvertPolygon(std::span<const LongPoint> points, bool closed);
 
+  // Pixel transfers into the destination rectangle (inclusive, world units unless
+  // RF_DEVICE_COORDS), through the software clip when one is in force. Each answers the device's
+  // or the clip's result, and true when nothing is drawn (no RF_DRAW, no device, a plotter, or a
+  // device without bitmap transfers). Source points and rectangles of images are image pixels;
+  // those of another context are in its coordinates.
+  bool BlitImage(const LongRect& rect, uint32_t rop, const CImageRef& image,
+                 const LongPoint* source);
+  bool BlitFrom(const LongRect& rect, uint32_t rop, CRenderContext* source,
+                const LongPoint* sourcePoint);
+  // Stretched; a null source is the whole image {0, 0, width, height}.
+  bool DrawImage(const LongRect& rect, uint32_t rop, const CImageRef& image,
+                 const LongRect* source);
+  bool StretchBlitFrom(const LongRect& rect, uint32_t rop, CRenderContext& source,
+                       const LongRect& sourceRect);
+  // The raster operation with the current fill as the pattern.
+  bool PatBlt(const LongRect& rect, uint32_t rop);
+  // Always true.
+  bool SetPixel(const LongPoint& point, const ColorRecord& color);
+  // White without a device.
+  ColorRecord GetPixel(const LongPoint& point);
+  // Width and height are cut to 16 bits; the context is not used.
+  static HBITMAP CreateBitmap(int32_t width, int32_t height, uint16_t planes, uint16_t bitsPerPixel,
+                              const void* bits);
+  // Null without a device or a reference context.
+  HBITMAP CreateCompatibleBitmap(const CRenderContext* reference, int32_t width, int32_t height);
+
   // Text, in the requested `font` (world units). A count of -1 runs to the terminator; advances
   // are world units, one per byte. Lines break at CR LF.
   bool DrawText(const LongPoint& origin, const char* text, int32_t count, const int32_t* advances,
@@ -286,6 +312,10 @@ class CRenderContext : public DeviceHost {
   void PopBounds();
   void PrepareDevice(const RenderJob& job, const CFill* fill, const CLineStyle* lineStyle);
   bool RenderElement(CGraphicElement element);
+  bool CanTransfer() const;
+  LongRect MapTransferRect(LongRect rect);
+  bool SoftwareTransfer(LongRect destination, LongPoint source, uint32_t rop, bool stretch,
+                        ScanConverter::TransferPiece piece);
   bool NeedsTextOutlines(int32_t& extraAngle);
   bool TextLeavesThePage(const LongPoint& origin, std::span<const uint8_t> text,
                          const int32_t* advances);
@@ -294,6 +324,12 @@ class CRenderContext : public DeviceHost {
   void DeviceTextOut(const LongPoint& origin, std::span<const uint8_t> line,
                      const int32_t* advances, int32_t extraAngle, const CFill* background);
 };
+
+// The source piece of one visible piece of a stretched transfer of `source` into `destination`
+// (right and bottom exclusive): each ratio is formed in floating point before it multiplies, and
+// each product is truncated toward zero. The piece is inclusive; empty when `destination` is.
+LongRect StretchedSourcePiece(const LongRect& destination, const LongRect& source,
+                              const LongRect& piece);
 
 // The slots' temporary override: each given slot gets the borrowed object (null empties it)
 // until the scope ends, when an object owned meanwhile is destroyed and the saved one returns.

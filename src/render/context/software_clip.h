@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -42,6 +43,15 @@ class ScanConverter {
   // Makes `node` the clip root and answers the previous one.
   virtual int16_t SetClipRoot(int16_t node) = 0;
   virtual int16_t CombineClipNodes(int16_t first, int16_t second, uint16_t type) = 0;
+
+  // One visible piece of a transfer: its destination (inclusive) and its source origin.
+  using TransferPiece = std::function<bool(const LongRect& destination, LongPoint source)>;
+  // Cuts the transfer of the rectangle (`width` by `height` pixels at x, y; source origin
+  // `source`) into its visible pieces and hands each to `piece`; `stretch` cuts a stretched
+  // transfer, whose pieces carry no source.
+  [[nodiscard]] virtual bool Transfer(int32_t x, int32_t y, int32_t width, int32_t height,
+                                      LongPoint source, uint32_t rop, bool stretch,
+                                      TransferPiece piece) = 0;
 };
 
 // Makes the converter that draws on a device; null when it cannot be made.

@@ -51,6 +51,10 @@ class FakeConverter final : public ScanConverter {
     if (Converters().refuseCombine) return kNoClipNode;
     return Add("(" + Converters().nodes[first] + "&" + Converters().nodes[second] + ")");
   }
+  bool Transfer(int32_t, int32_t, int32_t, int32_t, LongPoint, uint32_t, bool,
+                TransferPiece) override {
+    return true;
+  }
   static std::string Root() {
     return Converters().root == kNoClipNode ? "none" : Converters().nodes[Converters().root];
   }

@@ -7,7 +7,9 @@
 
 #include "base/global_block.h"
 #include "crvrendr/system.h"
+#include "model/section_loader.h"
 #include "support/model/riff_builder.h"
+#include "support/model/scoped_registry.h"
 #include "support/model/stream_fixtures.h"
 
 namespace crv {
@@ -174,6 +176,30 @@ TEST(UserWordListSection, TheSpellerSectionForwardsToItsList) {
                        section.list()));
   EXPECT_EQ(section.GetRequest().stats[0], 1);
   EXPECT_EQ(Words(section.list()), std::vector<std::string>{"abc16"});
+}
+
+std::unique_ptr<CSection> MakeSpellerSection(CRiffStream&, uint32_t) {
+  return std::make_unique<CSpellerSection>(kBudget);
+}
+
+TEST(UserWordListSection, ADrawingLoadsItsListThroughTheRegisteredFactory) {
+  const ScopedRegistry registry;
+  RegisterService(SectionFactoryId(kSectionUserWords), &MakeSpellerSection);
+  const TemporaryFolder folder;
+  const auto load = [&](const Bytes& dict) {
+    WriteWholeFile(folder / "words.kq8", UserWordsFile(dict));
+    auto document = std::make_unique<CDrawingDocument>();
+    document->SetFileName(folder / "words.kq8");
+    EXPECT_TRUE(LoadDrawingSections(*document, {}));
+    return document;
+  };
+  const auto good = load(Concat({Half(1), Record(0, 0, 0, 0, 4, Text("abc"))}));
+  ASSERT_EQ(good->sections().size(), 1u);
+  auto* section = dynamic_cast<CSpellerSection*>(good->sections().front().get());
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(Words(section->list()), std::vector<std::string>{"abc0"});
+  EXPECT_TRUE(load(Concat({Half(1), Record(0, 0, 0, 0, 70, Text("abc"))}))->sections().empty())
+      << "a damaged list is dropped";
 }
 
 }  // namespace

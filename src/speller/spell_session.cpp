@@ -10,6 +10,7 @@
 #include "speller/hyphen/command.h"
 #include "speller/spell_command.h"
 #include "speller/user/word_list.h"
+#include "speller/user/word_list_section.h"
 
 namespace crv {
 namespace {
@@ -96,6 +97,10 @@ int16_t AddUserWordList(UserDictRequest& list, SpellRequest& request) {
     return 0;
   }
   return request.nextListId++;
+}
+
+int16_t AddUserWordList(CSpellerSection& section, SpellRequest& request) {
+  return AddUserWordList(section.GetRequest(), request);
 }
 
 int16_t RemoveUserWordList(int16_t id, SpellRequest& request) {

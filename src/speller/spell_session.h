@@ -13,6 +13,7 @@
 namespace crv {
 
 struct UserDictRequest;
+class CSpellerSection;
 
 struct SpellSessionSpec {
   uint8_t language = 0;
@@ -27,6 +28,8 @@ SpellRequest& OpenSpellSession(const SpellSessionSpec& spec, int16_t listCapacit
 void CloseSpellSession(SpellRequest& request);
 // The list stays the caller's; remove it before it goes. Answers its id, 0 when not open.
 int16_t AddUserWordList(UserDictRequest& list, SpellRequest& request);
+// The list of a drawing's user word section, which likewise stays the caller's.
+int16_t AddUserWordList(CSpellerSection& section, SpellRequest& request);
 int16_t RemoveUserWordList(int16_t id, SpellRequest& request);
 
 // 1 when the first `length` characters (-1: all) of the word are spelt right.

@@ -7,6 +7,7 @@
 #include "speller/hyphen/command.h"
 #include "speller/spell_command.h"
 #include "speller/user/word_list.h"
+#include "speller/user/word_list_section.h"
 #include "support/speller/test_dictionaries.h"
 
 namespace crv {
@@ -52,6 +53,17 @@ TEST(SpellSession, ListsGrowAndKeepTheirIds) {
   EXPECT_EQ(request.userLists[1], &lists[2]);
   CloseSpellSession(request);
   EXPECT_EQ(AddUserWordList(lists[0], request), 0);
+}
+
+TEST(SpellSession, TheListOfADrawingsSectionJoinsTheSession) {
+  SpellRequest request;
+  OpenSpellSession(English(), 0, request);
+  CSpellerSection section(4096);
+  ASSERT_TRUE(section.list().AddWord("Zorblax"));
+  EXPECT_EQ(AddUserWordList(section, request), 1);
+  EXPECT_EQ(request.userLists.front(), &section.GetRequest());
+  EXPECT_EQ(CheckSpelling("Zorblax", -1, request), 1);
+  CloseSpellSession(request);
 }
 
 TEST(SpellSession, UserListsAddAndExcludeWords) {

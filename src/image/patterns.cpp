@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "image/strip/color_match.h"
+
 namespace crv {
 
 const std::array<PatternRows, kPatternCount> kPatterns = {{
@@ -117,25 +119,8 @@ void InvertDib4Rect(const LongRect& rect, int32_t height, size_t stride,
 }
 
 uint16_t FindNearestPaletteIndex(uint32_t colorRef, std::span<const ColorRecord> palette) {
-  const auto channel = [](uint32_t ref, int shift) {
-    return static_cast<int32_t>(ref >> shift & 0xFF);
-  };
-  uint32_t best = 0x7FFFFFFF;
-  uint16_t answer = 0;
-  for (size_t i = 0; i < palette.size(); ++i) {
-    const uint32_t entry = GetColorRef(palette[i]);
-    uint32_t distance = 0;
-    for (const int shift : {0, 8, 16}) {
-      const int32_t delta = channel(colorRef, shift) - channel(entry, shift);
-      distance += static_cast<uint32_t>(delta * delta);
-    }
-    if (distance <= best) {
-      best = distance;
-      answer = static_cast<uint16_t>(i);
-      if (distance == 0) break;
-    }
-  }
-  return answer;
+  return FindNearestEntry(colorRef, palette,
+                          [](const ColorRecord& entry) { return GetColorRef(entry); });
 }
 
 uint32_t RgbColorRef(RgbColor rgb) {

@@ -62,6 +62,7 @@ CGdiDevice::~CGdiDevice() {
 }
 
 void CGdiDevice::ClearState() {
+  band_.Clear();
   state_ = nullptr;
   dc_ = nullptr;
   clip_ = {};

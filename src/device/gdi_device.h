@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crvrendr/gdi.h"
+#include "device/band_buffer.h"
 #include "device/dc_state.h"
 #include "device/output_device.h"
 
@@ -77,6 +78,11 @@ class CGdiDevice : public COutputDevice {
               const LongPoint* sourceOrigin) override;
   bool StretchBlt(const LongRect& destination, uint32_t rop, const COutputDevice* source,
                   const LongRect& sourceRect) override;
+  // Device-independent and cached raster images; false for the kinds not drawn here.
+  bool DrawImage(const LongRect& destination, uint32_t rop, const CImageRef& image,
+                 const LongPoint& sourceOrigin) override;
+  bool StretchImage(const LongRect& destination, uint32_t rop, const CImageRef& image,
+                    const LongRect& sourceRect) override;
   LongRect GetClipBox() override;
   void TextOut(const LongPoint& origin, std::span<const uint8_t> text, const int32_t* advances,
                const CFill* background) override;
@@ -140,6 +146,8 @@ class CGdiDevice : public COutputDevice {
   std::vector<ClipEntry> savedClips_;
   COLORREF pixelBrushColor_ = 0;
   HBRUSH pixelBrush_ = nullptr;
+  // Kept from one banded image to the next; a clone starts with its own.
+  CBandBuffer band_;
 };
 
 // A GDI device bound to the context, for the rendering context's device makers; null when

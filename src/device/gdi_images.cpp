@@ -1,0 +1,124 @@
+// The GDI device's image output: device-independent images go out as DIB transfers, cached
+// raster images in bands. GDI bitmaps and strip bitmaps answer failure until their kinds exist.
+#include <algorithm>
+#include <cstring>
+
+#include "base/arithmetic.h"
+#include "device/band_buffer.h"
+#include "device/gdi_device.h"
+#include "image/image_ref.h"
+
+namespace crv {
+namespace {
+
+// Bytes of one band of rows of an unscaled DIB transfer.
+constexpr size_t kDibBandBytes = 32768;
+
+// The header and one colour a palette entry; the colour counts never claim more entries than
+// are stored.
+std::vector<uint8_t> DibInfo(const CDibImage& dib, int32_t rows) {
+  const DibHeader& h = dib.header();
+  const size_t colors = dib.palette().size();
+  std::vector<uint8_t> block(sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD));
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = h.width;
+  header.biHeight = rows;
+  header.biPlanes = 1;
+  header.biBitCount = static_cast<uint16_t>(h.bitsPerPixel);
+  header.biCompression = static_cast<uint32_t>(h.compression);
+  header.biSizeImage = static_cast<uint32_t>(h.imageSize);
+  header.biXPelsPerMeter = h.xResolution;
+  header.biYPelsPerMeter = h.yResolution;
+  header.biClrUsed = static_cast<uint32_t>(std::clamp<int64_t>(h.colorsUsed, 0, colors));
+  header.biClrImportant = static_cast<uint32_t>(std::clamp<int64_t>(h.colorsImportant, 0, colors));
+  std::memcpy(block.data(), &header, sizeof header);
+  for (size_t i = 0; i < colors; ++i) {
+    const uint32_t ref = GetColorRef(dib.palette()[i]);
+    const RGBQUAD quad{static_cast<uint8_t>(ref >> 16), static_cast<uint8_t>(ref >> 8),
+                       static_cast<uint8_t>(ref), 0};
+    std::memcpy(block.data() + sizeof header + i * sizeof quad, &quad, sizeof quad);
+  }
+  return block;
+}
+
+const BITMAPINFO* Info(const std::vector<uint8_t>& block) {
+  return reinterpret_cast<const BITMAPINFO*>(block.data());
+}
+
+// Only uncompressed images whose every row is held can be cut into bands.
+bool HoldsEveryRow(const CDibImage& dib) {
+  return dib.header().compression == 0 && dib.width() > 0 && dib.height() > 0 &&
+         dib.bits().size() >= dib.Stride() * static_cast<size_t>(dib.height());
+}
+
+// Draws the DIB at the destination's top left, bands from the bottom up. The raster operation
+// and the source origin do not apply to this transfer.
+bool DrawDibUnscaled(HDC dc, const LongRect& destination, const CDibImage& dib) {
+  if (!HoldsEveryRow(dib)) return false;
+  const size_t stride = dib.Stride();
+  const auto height = static_cast<size_t>(dib.height());
+  const size_t bandRows = std::max<size_t>(1, kDibBandBytes / stride);
+  std::vector<uint8_t> rows;
+  int result = 0;
+  for (size_t start = 0; start < height; start += bandRows) {
+    const size_t count = std::min(bandRows, height - start);
+    rows.assign(dib.bits().begin() + static_cast<ptrdiff_t>(start * stride),
+                dib.bits().begin() + static_cast<ptrdiff_t>((start + count) * stride));
+    const auto info = DibInfo(dib, static_cast<int32_t>(count));
+    const int32_t top = SaturateAdd(destination.top, static_cast<int32_t>(height - start - count));
+    result =
+        SetDIBitsToDevice(dc, destination.left, top, dib.width(), static_cast<int>(count), 0, 0, 0,
+                          static_cast<int>(count), rows.data(), Info(info), DIB_RGB_COLORS);
+    if (result == 0) break;
+  }
+  return result != 0;
+}
+
+// The inclusive destination from the source rectangle, whose y counts from the DIB's bottom.
+bool StretchDib(HDC dc, const LongRect& d, const CDibImage& dib, const LongRect& s, uint32_t rop) {
+  if (!HoldsEveryRow(dib)) return false;
+  const int32_t sourceY = s.bottom < 0 || s.bottom > dib.height() ? 0 : dib.height() - s.bottom;
+  const auto info = DibInfo(dib, dib.height());
+  return StretchDIBits(dc, d.left, d.top, SaturateAdd(SaturateSub(d.right, d.left), 1),
+                       SaturateAdd(SaturateSub(d.bottom, d.top), 1), s.left, sourceY,
+                       std::max(1, SaturateSub(s.right, s.left)),
+                       std::max(1, SaturateSub(s.bottom, s.top)), dib.bits().data(), Info(info),
+                       DIB_RGB_COLORS, rop) != 0;
+}
+
+}  // namespace
+
+bool CGdiDevice::DrawImage(const LongRect& destination, uint32_t /*rop*/, const CImageRef& image,
+                           const LongPoint& /*sourceOrigin*/) {
+  if (!state_) return false;
+  SelectGdiState(false, false, false);
+  switch (image.kind()) {
+    case IMAGE_KIND_DIB: return image.dib() && DrawDibUnscaled(dc_, destination, *image.dib());
+    case IMAGE_KIND_CACHED:
+      return image.cached() && DrawBanded(*image.cached(), destination, dc_, owner, band_) != 0;
+    default: return false;
+  }
+}
+
+bool CGdiDevice::StretchImage(const LongRect& destination, uint32_t rop, const CImageRef& image,
+                              const LongRect& sourceRect) {
+  if (!state_) return false;
+  SelectGdiState(false, false, false);
+  switch (image.kind()) {
+    case IMAGE_KIND_DIB:
+      return image.dib() && StretchDib(dc_, destination, *image.dib(), sourceRect, rop);
+    case IMAGE_KIND_CACHED: {
+      CCachedImage* cached = image.cached();
+      if (!cached) return false;
+      if (!IsMetafile())
+        return DrawImageBanded(*cached, destination, sourceRect, dc_, owner, band_) != 0;
+      const auto dib = cached->ToDibImage(&sourceRect);
+      const LongRect whole{0, 0, dib ? dib->width() : 0, dib ? dib->height() : 0};
+      return dib && StretchDib(dc_, destination, *dib, whole, SRCCOPY);
+    }
+    default: return false;
+  }
+}
+
+}  // namespace crv

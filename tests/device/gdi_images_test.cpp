@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "device/band_buffer.h"
+#include "device/gdi_device.h"
+#include "image/image_ref.h"
+#include "image/store/raster_image.h"
+#include "support/platform/canvas.h"
+
+namespace crv {
+namespace {
+
+struct ClipHost final : DeviceHost {
+  explicit ClipHost(LongRect clip) : clip(clip) {}
+  LongRect GetDeviceClipRect() const override { return clip; }
+  bool ContinueDrawing() override { return ++tests < abortAfter; }
+  CRenderContext& Context() override { return *reinterpret_cast<CRenderContext*>(this); }
+  LongRect clip;
+  int tests = 0;
+  int abortAfter = 1 << 30;
+};
+
+struct ImageCanvas {
+  ImageCanvas(int width, int height) : canvas(width, height), host({0, 0, width - 1, height - 1}) {
+    EXPECT_TRUE(device.AttachDC(canvas.dc()));
+    device.owner = &host;
+  }
+  Canvas canvas;
+  ClipHost host;
+  CGdiDevice device;
+};
+
+const std::map<uint32_t, char> kLegend = {{0xFF0000, 'R'}, {0x00FF00, 'G'}, {0x0000FF, 'B'}};
+
+// Red, green over blue, white: 24 bits, rows stored bottom-up, four bytes a row.
+CImageRef TwoByTwoDib() {
+  const uint8_t bits[] = {0xFF, 0, 0,    0xFF, 0xFF, 0xFF, 0, 0,   // bottom: blue, white
+                          0,    0, 0xFF, 0,    0xFF, 0,    0, 0};  // top: red, green
+  CDibImage dib({.width = 2, .height = 2, .bitsPerPixel = 24}, nullptr, bits);
+  return CImageRef(dib, true);
+}
+
+CCachedImage TwoByTwoCached() {
+  CCachedImage image(RIT_RGB, 2, 2, 72);
+  EXPECT_TRUE(image.SetPixel({0, 0}, kRedColor));
+  EXPECT_TRUE(image.SetPixel({1, 0}, kGreenColor));
+  EXPECT_TRUE(image.SetPixel({0, 1}, kBlueColor));
+  EXPECT_TRUE(image.SetPixel({1, 1}, kWhiteColor));
+  return image;
+}
+
+TEST(GdiImages, ADibDrawnUnscaledIgnoresMixAndSourceOrigin) {
+  ImageCanvas target(4, 4);
+  target.canvas.Fill(0);
+  EXPECT_TRUE(
+      target.device.DrawImage({1, 1, 2, 2}, 0x00000042u /* BLACKNESS */, TwoByTwoDib(), {5, 5}));
+  EXPECT_EQ(target.canvas.Picture(kLegend), "####\n#RG#\n#B.#\n####");
+}
+
+TEST(GdiImages, ADibStretchesOverItsInclusiveDestination) {
+  ImageCanvas target(4, 4);
+  EXPECT_TRUE(target.device.StretchImage({0, 0, 3, 3}, SRCCOPY, TwoByTwoDib(), {0, 0, 2, 2}));
+  EXPECT_EQ(target.canvas.Picture(kLegend), "RRGG\nRRGG\nBB..\nBB..");
+}
+
+TEST(GdiImages, KindsNotDrawnHereFail) {
+  ImageCanvas target(2, 2);
+  const CImageRef none;
+  EXPECT_FALSE(target.device.DrawImage({0, 0, 1, 1}, SRCCOPY, none, {0, 0}));
+  EXPECT_FALSE(target.device.StretchImage({0, 0, 1, 1}, SRCCOPY, none, {0, 0, 2, 2}));
+}
+
+TEST(GdiImages, ACachedImageDrawsUnscaledAndStretched) {
+  CCachedImage image = TwoByTwoCached();
+  const CImageRef ref(image, false);
+  const struct {
+    LongRect source;
+    const char* picture;
+  } cases[] = {
+      {{0, 0, 1, 1}, "RRGG\nRRGG\nBB..\nBB.."},
+      // Past the image the reads stay on its last row and column; the steps keep the size asked.
+      {{0, 0, 3, 3}, "RGGG\nB...\nB...\nB..."},
+      {{-2, -2, 1, 1}, "RRRG\nRRRG\nRRRG\nBBB."},
+  };
+  for (const auto& [source, picture] : cases) {
+    ImageCanvas target(4, 4);
+    EXPECT_TRUE(target.device.StretchImage({0, 0, 3, 3}, SRCCOPY, ref, source));
+    EXPECT_EQ(target.canvas.Picture(kLegend), picture) << source.right;
+  }
+  ImageCanvas target(3, 3);
+  EXPECT_TRUE(target.device.DrawImage({1, 1, 2, 2}, SRCCOPY, ref, {0, 0}));
+  EXPECT_EQ(target.canvas.Picture(kLegend), "...\n.RG\n.B.");
+}
+
+TEST(GdiImages, ADestinationOutsideTheClipDrawsNothingAndSucceeds) {
+  ImageCanvas target(4, 4);
+  target.host.clip = {0, 0, 1, 1};
+  CCachedImage image = TwoByTwoCached();
+  CBandBuffer band;
+  EXPECT_EQ(
+      DrawImageBanded(image, {2, 2, 3, 3}, {0, 0, 1, 1}, target.canvas.dc(), &target.host, band),
+      1);
+  EXPECT_EQ(target.canvas.Picture(kLegend), "....\n....\n....\n....");
+  // A clipped destination moves the source with it.
+  // Half of the destination's width cut from the left moves the source a column right.
+  target.host.clip = {2, 0, 3, 1};
+  EXPECT_EQ(
+      DrawImageBanded(image, {0, 0, 4, 4}, {0, 0, 2, 2}, target.canvas.dc(), &target.host, band),
+      1);
+  EXPECT_EQ(target.canvas.Picture(kLegend), "..GG\n....\n....\n....");
+}
+
+// A gradient wide enough that its rows go out in several bands.
+CCachedImage Gradient(int32_t width, int32_t height) {
+  CCachedImage image(RIT_RGB, width, height, 72);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      EXPECT_TRUE(image.SetPixel(
+          {x, y}, RgbRecord(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0x80)));
+  return image;
+}
+
+TEST(GdiImages, ACachedImageInBandsMatchesItDrawnWhole) {
+  constexpr int32_t kWidth = 200, kHeight = 300;  // 600-byte rows: 109 rows a band
+  CCachedImage image = Gradient(kWidth, kHeight);
+  ImageCanvas banded(kWidth, kHeight), whole(kWidth, kHeight);
+  CBandBuffer band;
+  EXPECT_EQ(
+      DrawBanded(image, {0, 0, kWidth - 1, kHeight - 1}, banded.canvas.dc(), &banded.host, band),
+      1);
+  const auto dib = image.ToDibImage();
+  ASSERT_TRUE(dib);
+  EXPECT_TRUE(whole.device.DrawImage({0, 0, kWidth - 1, kHeight - 1}, SRCCOPY,
+                                     CImageRef(*dib, false), {0, 0}));
+  EXPECT_EQ(banded.canvas.Picture(), whole.canvas.Picture());
+  EXPECT_EQ(banded.canvas.At(199, 299), 0xC72B80u);
+  EXPECT_EQ(banded.host.tests, kHeight / 20);
+}
+
+TEST(GdiImages, AnAbortEndsBandedOutputWithFailure) {
+  CCachedImage image = Gradient(8, 100);
+  ImageCanvas target(8, 100);
+  target.host.abortAfter = 2;
+  CBandBuffer band;
+  EXPECT_EQ(DrawBanded(image, {0, 0, 7, 99}, target.canvas.dc(), &target.host, band), 0);
+  EXPECT_EQ(target.host.tests, 2);
+}
+
+}  // namespace
+}  // namespace crv

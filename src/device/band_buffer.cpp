@@ -1,6 +1,8 @@
 #include "device/band_buffer.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
 #include "device/output_device.h"
 #include "image/cached_image.h"
@@ -51,14 +53,37 @@ bool CBandBuffer::Init(HDC dc) {
   return ready;
 }
 
+namespace {
+
+// The device clip the destination is cut to: the host's, or without one the context's own.
+std::optional<LongRect> DeviceClip(HDC dc, const DeviceHost* host) {
+  if (host) return host->GetDeviceClipRect();
+  RECT box{};
+  if (GetClipBox(dc, &box) == ERROR) return std::nullopt;
+  return LongRect{box.left, box.top, box.right - 1, box.bottom - 1};
+}
+
+// One destination row in 24-bit DIB order, resampled from the converted source row.
+void ResampleRow(std::span<const uint8_t> rgb, std::span<const size_t> columns, uint8_t* out) {
+  for (size_t x = 0; x < columns.size(); ++x) {
+    const uint8_t* pixel = rgb.data() + columns[x];
+    out[3 * x] = pixel[2];
+    out[3 * x + 1] = pixel[1];
+    out[3 * x + 2] = pixel[0];
+  }
+}
+
+}  // namespace
+
 int16_t DrawImageBanded(CCachedImage& image, const LongRect& destination, const LongRect& source,
                         HDC dc, DeviceHost* host, CBandBuffer& band) {
-  const LongRect clip = host ? host->GetDeviceClipRect() : destination;
-  if (destination.right < clip.left || destination.left > clip.right ||
-      destination.bottom < clip.top || destination.top > clip.bottom)
+  const std::optional<LongRect> clip = DeviceClip(dc, host);
+  if (!clip || destination.right < clip->left || destination.left > clip->right ||
+      destination.bottom < clip->top || destination.top > clip->bottom)
     return 1;
-  LongRect dst{std::max(destination.left, clip.left), std::max(destination.top, clip.top),
-               std::min(destination.right, clip.right), std::min(destination.bottom, clip.bottom)};
+  const LongRect dst{std::max(destination.left, clip->left), std::max(destination.top, clip->top),
+                     std::min(destination.right, clip->right),
+                     std::min(destination.bottom, clip->bottom)};
   LongRect src = source;
   CutSource(destination.left, destination.right, dst.left, dst.right, src.left, src.right);
   CutSource(destination.top, destination.bottom, dst.top, dst.bottom, src.top, src.bottom);
@@ -73,37 +98,34 @@ int16_t DrawImageBanded(CCachedImage& image, const LongRect& destination, const 
   const int64_t stepX = (int64_t{src.right} - src.left + 1) * kOne / dstWidth;
   const int64_t stepY = (int64_t{src.bottom} - src.top + 1) * kOne / dstHeight;
   const size_t stride = Stride24(dstWidth);
-  const int64_t bandRows = std::max<int64_t>(1, static_cast<int64_t>(kBandBytes / stride));
-  band.block1.assign(stride * static_cast<size_t>(std::min(bandRows, dstHeight)), 0);
+  const int64_t held =
+      std::min(dstHeight, std::max<int64_t>(1, static_cast<int64_t>(kBandBytes / stride)));
+  band.block1.assign(stride * static_cast<size_t>(held), 0);
   band.block2.assign(3 * static_cast<size_t>(image.width()), 0);
+  std::vector<uint8_t> resampled(stride);
 
-  const auto clampX = [&](int64_t x) { return std::clamp<int64_t>(x, 0, image.width() - 1); };
   std::vector<size_t> columns(static_cast<size_t>(dstWidth));
   int64_t accX = stepX / 2;
   for (size_t x = 0; x < columns.size(); ++x, accX += stepX)
-    columns[x] = 3 * static_cast<size_t>(clampX(src.left + (accX >> 16)));
+    columns[x] =
+        3 * static_cast<size_t>(std::clamp<int64_t>(src.left + (accX >> 16), 0, image.width() - 1));
 
   int64_t accY = stepY / 2;
   int64_t fetched = -1;
   int64_t bandTop = dst.top;
-  const int64_t held = std::min(bandRows, dstHeight);
   for (int64_t y = 0; y < dstHeight; ++y, accY += stepY) {
     const int64_t row = std::clamp<int64_t>(src.top + (accY >> 16), 0, image.height() - 1);
     if (row != fetched) {
       image.ConvertRow(static_cast<int32_t>(row), band.block2.data(), RIT_RGB, image.width());
+      ResampleRow(band.block2, columns, resampled.data());
       fetched = row;
     }
     // Bands are bottom-up: the band's first row is its last in memory.
     const int64_t inBand = int64_t{dst.top} + y - bandTop;
-    uint8_t* out = band.block1.data() + stride * static_cast<size_t>(held - 1 - inBand);
-    for (size_t x = 0; x < columns.size(); ++x) {
-      const uint8_t* rgb = band.block2.data() + columns[x];
-      out[3 * x] = rgb[2];
-      out[3 * x + 1] = rgb[1];
-      out[3 * x + 2] = rgb[0];
-    }
-    const bool last = y + 1 == dstHeight;
-    if (inBand + 1 == held || last) {
+    std::copy(resampled.begin(), resampled.end(),
+              band.block1.begin() +
+                  static_cast<ptrdiff_t>(stride * static_cast<size_t>(held - 1 - inBand)));
+    if (inBand + 1 == held || y + 1 == dstHeight) {
       const int64_t rows = inBand + 1;
       const BITMAPINFO info =
           BandHeader(static_cast<int32_t>(dstWidth), static_cast<int32_t>(rows));

@@ -1,5 +1,5 @@
 // The GDI device's image output: device-independent images go out as DIB transfers, cached
-// raster images in bands. GDI bitmaps and strip bitmaps answer failure until their kinds exist.
+// raster images in bands. The other kinds answer failure.
 #include <algorithm>
 #include <cstring>
 

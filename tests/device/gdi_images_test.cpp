@@ -60,6 +60,11 @@ TEST(GdiImages, ADibStretchesOverItsInclusiveDestination) {
   ImageCanvas target(4, 4);
   EXPECT_TRUE(target.device.StretchImage({0, 0, 3, 3}, SRCCOPY, TwoByTwoDib(), {0, 0, 2, 2}));
   EXPECT_EQ(target.canvas.Picture(kLegend), "RRGG\nRRGG\nBB..\nBB..");
+  // A source bottom below the image counts from the image's bottom row; what lies past the image
+  // reads as black.
+  ImageCanvas past(4, 4);
+  EXPECT_TRUE(past.device.StretchImage({0, 0, 3, 3}, SRCCOPY, TwoByTwoDib(), {0, 0, 4, 4}));
+  EXPECT_EQ(past.canvas.Picture(kLegend), "####\n####\nRG##\nB.##");
 }
 
 TEST(GdiImages, KindsNotDrawnHereFail) {

@@ -1,0 +1,112 @@
+#include "model/objects/bitmap_object.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "model/object_factory.h"
+#include "model/riff/riff_stream.h"
+#include "support/model/riff_builder.h"
+#include "support/model/stream_fixtures.h"
+
+namespace crv {
+namespace {
+
+constexpr uint32_t kRopSourceInvert = 0x00660046;
+
+// A 2 x 2 image of 24-bit pixels, rows padded to four bytes.
+RefPtr<CBitmapPayload> SmallPayload() {
+  const DibHeader header{.width = 2, .height = 2, .bitsPerPixel = 24};
+  const Bytes bits{1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+  CDibImage image(header, nullptr, bits);
+  return MakeRef<CBitmapPayload>(image);
+}
+
+Bytes Written(CDrawingObject& object) {
+  return WrittenItems([&](CRiffStream& stream) { EXPECT_TRUE(object.Write(stream)); });
+}
+
+RefPtr<CDrawingObject> ReadBack(const Bytes& items) {
+  MemoryStreamReader reader(ItemFile(items));
+  if (!reader.EnterFirstChunk()) return nullptr;
+  const auto tag = reader.stream().ReadTag();
+  RefPtr<CDrawingObject> object;
+  if (tag != kTagObjectFrame || !ReadDrawingObject(reader.stream(), object)) return nullptr;
+  return object;
+}
+
+bool Contains(const Bytes& haystack, const Bytes& needle) {
+  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+         haystack.end();
+}
+
+Bytes Placement(uint32_t length, uint32_t rop, const LongRect& source, const LongRect& d) {
+  Bytes data =
+      Concat({Word(rop), Word(source.left), Word(source.top), Word(source.right),
+              Word(source.bottom), Word(d.left), Word(d.top), Word(d.right), Word(d.bottom)});
+  data.resize(length, 0);
+  return Item(0x53, data);
+}
+
+TEST(BitmapObject, AHandMadeBitmapRoundTripsByteForByte) {
+  CBitmapObject bitmap(SmallPayload(), {0, 0, 2, 2}, {100, 200, 900, 1000}, kRopSourceInvert);
+  const Bytes items = Written(bitmap);
+  EXPECT_TRUE(
+      Contains(items, Placement(36, kRopSourceInvert, {0, 0, 2, 2}, {100, 200, 900, 1000})));
+  EXPECT_TRUE(Contains(items, Concat({Tag(0x80000059), Tag(0xC0000051)})));
+
+  const RefPtr<CDrawingObject> read = ReadBack(items);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->kind(), ObjectKind::Bitmap);
+  const auto& copy = static_cast<CBitmapObject&>(*read);
+  EXPECT_EQ(copy.rop(), kRopSourceInvert);
+  EXPECT_EQ(copy.destination(), (LongRect{100, 200, 900, 1000}));
+  ASSERT_TRUE(copy.payload());
+  EXPECT_EQ(copy.payload()->image().kind(), IMAGE_KIND_DIB);
+  EXPECT_EQ(copy.payload()->image().GetWidth(), 2);
+  EXPECT_EQ(Written(*read), items);
+}
+
+TEST(BitmapObject, APlacementItemTooShortIsSkippedWholeAndALongerOneReadsItsFirst36Bytes) {
+  const LongRect source{1, 2, 3, 4}, destination{10, 20, 30, 40};
+  const struct {
+    uint32_t length;
+    uint32_t rop;
+  } rows[] = {{40, kRopSourceInvert}, {20, kRopSourceCopy}};
+  for (const auto& [length, rop] : rows) {
+    const Bytes items = Concat({Tag(kTagObjectFrame), Word(0), Tag(0x80000058),
+                                Placement(length, kRopSourceInvert, source, destination),
+                                Tag(0x80000059), Tag(0xC0000051)});
+    const RefPtr<CDrawingObject> read = ReadBack(items);
+    ASSERT_TRUE(read) << length;
+    EXPECT_EQ(static_cast<CBitmapObject&>(*read).rop(), rop) << length;
+    EXPECT_FALSE(static_cast<CBitmapObject&>(*read).payload()) << length;
+  }
+}
+
+TEST(BitmapObject, BitmapsSharingAPayloadWriteTheImageOnce) {
+  const RefPtr<CBitmapPayload> payload = SmallPayload();
+  CBitmapObject first(payload, {0, 0, 2, 2}, {0, 0, 100, 100}, kRopSourceCopy);
+  CBitmapObject second(payload, {0, 0, 2, 2}, {200, 0, 300, 100}, kRopSourceCopy);
+  const Bytes items = WrittenItems([&](CRiffStream& stream) {
+    EXPECT_TRUE(first.Write(stream));
+    EXPECT_TRUE(second.Write(stream));
+  });
+  const Bytes image = Word(226);
+  const auto once = std::search(items.begin(), items.end(), image.begin(), image.end());
+  ASSERT_NE(once, items.end());
+  EXPECT_EQ(std::search(once + 4, items.end(), image.begin(), image.end()), items.end());
+  EXPECT_TRUE(Contains(items, Concat({Tag(0xC0000060), Word(0xFFFFFFFF), Tag(0xC0000061)})));
+}
+
+TEST(BitmapObject, FlagsAndCountAreFixed) {
+  CBitmapObject empty(nullptr, {}, {}, kRopSourceCopy);
+  CBitmapObject full(SmallPayload(), {0, 0, 2, 2}, {0, 0, 9, 9}, kRopSourceInvert);
+  for (const CBitmapObject* bitmap : {&empty, &full}) {
+    EXPECT_EQ(bitmap->GetFlags(), 73500u);
+    EXPECT_EQ(bitmap->CountObjects(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace crv

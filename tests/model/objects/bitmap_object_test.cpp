@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/byte_order.h"
 #include "model/object_factory.h"
 #include "model/riff/riff_stream.h"
 #include "support/model/riff_builder.h"
@@ -96,7 +97,13 @@ TEST(BitmapObject, BitmapsSharingAPayloadWriteTheImageOnce) {
   const auto once = std::search(items.begin(), items.end(), image.begin(), image.end());
   ASSERT_NE(once, items.end());
   EXPECT_EQ(std::search(once + 4, items.end(), image.begin(), image.end()), items.end());
-  EXPECT_TRUE(Contains(items, Concat({Tag(0xC0000060), Word(0xFFFFFFFF), Tag(0xC0000061)})));
+  // The second payload frame is a back-reference alone.
+  const Bytes frame = Tag(0xC0000060);
+  const auto firstFrame = std::search(items.begin(), items.end(), frame.begin(), frame.end());
+  const auto secondFrame = std::search(firstFrame + 4, items.end(), frame.begin(), frame.end());
+  ASSERT_LE(secondFrame + 12, items.end());
+  EXPECT_LT(LoadLittle<int32_t>(&*(secondFrame + 4)), 0);
+  EXPECT_EQ(Bytes(secondFrame + 8, secondFrame + 12), Tag(0xC0000061));
 }
 
 TEST(BitmapObject, FlagsAndCountAreFixed) {

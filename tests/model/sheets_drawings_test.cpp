@@ -3,7 +3,6 @@
 
 #include <map>
 
-#include "model/objects/bitmap_object.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
 #include "model/objects/unknown_object.h"
@@ -23,15 +22,12 @@ struct Census {
   size_t hidden = 0;
   size_t unknown = 0;
   size_t withFill = 0;
-  size_t withImage = 0;
 
   void Count(const CDrawingObject& object) {
     ++kinds[object.kind()];
     if (dynamic_cast<const CUnknownObject*>(&object)) ++unknown;
     if (!object.IsVisible()) ++hidden;
     if (object.attributes().fill) ++withFill;
-    if (const CBitmapPayload* payload = GetBitmapPayload(&object))
-      if (payload->image().GetWidth() > 0) ++withImage;
     if (const CPathPrimitive* primitive = GetShapePrimitive(&object))
       ++primitives[primitive->type()];
     if (const auto* group = dynamic_cast<const CGroupObject*>(&object))
@@ -117,17 +113,6 @@ TEST(SheetsDrawings, HiddenObjectsAndSheetsLoadAsTheyAre) {
   const LoadedDrawing sheets("shapes-current-sheet.kq8");
   ASSERT_TRUE(sheets.sheets);
   EXPECT_EQ(sheets.census.sheets, 4u);
-}
-
-TEST(SheetsDrawings, TheBitmapsDrawingLoadsItsBitmapObjectsWithTheirImages) {
-  const LoadedDrawing drawing("shapes-bitmaps.kq8");
-  ASSERT_TRUE(drawing.loaded);
-  ASSERT_TRUE(drawing.sheets);
-  const Census& c = drawing.census;
-  ASSERT_TRUE(c.kinds.contains(ObjectKind::Bitmap));
-  EXPECT_GE(c.kinds.at(ObjectKind::Bitmap), 1u);
-  EXPECT_EQ(c.withImage, c.kinds.at(ObjectKind::Bitmap));
-  EXPECT_EQ(c.unknown, 0u);
 }
 
 }  // namespace

@@ -66,6 +66,10 @@ class CBitmapObject final : public CDrawingObject {
   const LongRect& destination() const { return destination_; }
   uint32_t rop() const { return rop_; }
 
+ protected:
+  // The fill does not change where a bitmap draws, so its bounds stay.
+  void AttributesChanged() override {}
+
  private:
   static constexpr uint32_t kBitmapFlags = 0x00011F1C;
   [[nodiscard]] bool ReadPlacement(CRiffStream& stream);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/byte_order.h"
+#include "model/attribute_block.h"
 #include "model/object_factory.h"
 #include "model/riff/riff_stream.h"
 #include "support/model/riff_builder.h"
@@ -113,6 +114,41 @@ TEST(BitmapObject, FlagsAndCountAreFixed) {
     EXPECT_EQ(bitmap->GetFlags(), 73500u);
     EXPECT_EQ(bitmap->CountObjects(), 1u);
   }
+}
+
+TEST(BitmapObject, AnImageItemStatingTooShortALengthStillReadsItsWholeImage) {
+  CBitmapObject bitmap(SmallPayload(), {0, 0, 2, 2}, {0, 0, 100, 100}, kRopSourceCopy);
+  Bytes items = Written(bitmap);
+  const Bytes code = Word(226);
+  const auto item = std::search(items.begin(), items.end(), code.begin(), code.end());
+  ASSERT_NE(item, items.end());
+  const Bytes shortLength = Word(4);
+  std::copy(shortLength.begin(), shortLength.end(), item + 4);
+  const RefPtr<CDrawingObject> read = ReadBack(items);
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(GetBitmapPayload(read.get()));
+  EXPECT_EQ(GetBitmapPayload(read.get())->image().GetHeight(), 2);
+}
+
+TEST(BitmapObject, AStripBitmapImageFailsTheRead) {
+  for (const uint16_t kind : {IMAGE_KIND_VBM_OLD, IMAGE_KIND_VBM}) {
+    const Bytes items = Concat({Tag(kTagObjectFrame), Word(0), Tag(0x80000058), Tag(0xC0000060),
+                                Word(0), Item(226, Concat({Half(kind), Word(0)})), Tag(0xC0000061),
+                                Tag(0x80000059), Tag(0xC0000051)});
+    EXPECT_FALSE(ReadBack(items)) << kind;
+  }
+}
+
+TEST(BitmapObject, RotationsAreRefusedAndOnlyTheFillIsKept) {
+  CBitmapObject bitmap(nullptr, {}, {0, 0, 100, 100}, kRopSourceCopy);
+  CObjectTransform turned;
+  turned.matrix = {.a = 0, .b = 1, .c = -1, .d = 0};
+  bitmap.SetTransform(turned);
+  EXPECT_TRUE(bitmap.IsUntransformed());
+  const AttributeRecord record{};
+  bitmap.SetLineStyle(&record, 0x0303);
+  bitmap.SetEffect(&record, 0x0808);
+  EXPECT_FALSE(bitmap.attributes().any());
 }
 
 }  // namespace

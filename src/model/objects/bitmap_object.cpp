@@ -8,8 +8,7 @@
 #include "model/attribute_item.h"
 #include "model/object_frame.h"
 #include "model/riff/riff_stream.h"
-#include "render/attributes/effects.h"
-#include "render/attributes/plain_fills.h"
+#include "paint/default_attributes.h"
 #include "render/context/render_context.h"
 
 namespace crv {
@@ -113,10 +112,12 @@ void CBitmapObject::ComputeBounds(CRenderContext* context, LongRect& bounds, Bou
 }
 
 bool CBitmapObject::DrawFrame(CRenderContext& context) const {
-  static const CNoFill noFill;
-  static const CNoEffect noEffect;
-  const ScopedAttributes stock(
-      context, {.lineStyle = nullptr, .lineEnds = nullptr, .fill = &noFill, .effect = &noEffect});
+  // The stock objects: the pen a null line style selects, and no line ends, fill or effect.
+  const DefaultAttributes& stock = Defaults();
+  const ScopedAttributes frame(context, {.lineStyle = stock.blackPen,
+                                         .lineEnds = stock.noLineEnd,
+                                         .fill = stock.noFill,
+                                         .effect = stock.noEffect});
   const LongRect& d = destination_;
   const std::array<LongPoint, 2> falling{{{d.left, d.top}, {d.right, d.bottom}}};
   const std::array<LongPoint, 2> rising{{{d.right, d.top}, {d.left, d.bottom}}};

@@ -10,6 +10,7 @@
 #include "model/riff/riff_stream.h"
 #include "support/model/riff_builder.h"
 #include "support/model/stream_fixtures.h"
+#include "support/render/pixel_device.h"
 
 namespace crv {
 namespace {
@@ -149,6 +150,20 @@ TEST(BitmapObject, RotationsAreRefusedAndOnlyTheFillIsKept) {
   bitmap.SetLineStyle(&record, 0x0303);
   bitmap.SetEffect(&record, 0x0808);
   EXPECT_FALSE(bitmap.attributes().any());
+}
+
+TEST(BitmapObject, InFrameModeABitmapDrawsItsDestinationAndBothDiagonalsEvenWithoutAnImage) {
+  const ScopedRealDefaults defaults;
+  PixelContext pixels(200, 200);
+  CBitmapObject bitmap(nullptr, {}, {20, 20, 180, 180}, kRopSourceCopy);
+  EXPECT_TRUE(bitmap.DrawContent(pixels.context, 0));
+  EXPECT_EQ(pixels.device->InkCount(), 0);
+  EXPECT_TRUE(bitmap.DrawContent(pixels.context, 0x1000));
+  const struct {
+    int x, y;
+  } inked[] = {{100, 100}, {60, 60}, {140, 60}, {60, 140}, {100, 20}, {20, 100}};
+  for (const auto& [x, y] : inked) EXPECT_TRUE(pixels.device->Inked(x, y)) << x << "," << y;
+  EXPECT_FALSE(pixels.device->Inked(100, 60));
 }
 
 }  // namespace

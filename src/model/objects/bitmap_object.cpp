@@ -22,8 +22,6 @@ constexpr ItemTag kItemPlacement = 0x00000053;
 constexpr uint32_t kPlacementSize = 36;
 // Bit of the drawing flags' low half: the bitmap is drawn as its outlined destination.
 constexpr uint32_t kDrawBitmapFrame = 0x1000;
-// The drawn bounds, as a mirror measures them.
-constexpr uint32_t kMirrorBoundsState = 0x00000030;
 
 // Counts what the image reader takes, so that the rest of the item can be skipped.
 class CountingReader final : public ByteStream {
@@ -104,11 +102,17 @@ void CBitmapObject::SetPayload(RefPtr<CBitmapPayload> payload) {
 void CBitmapObject::ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode, uint32_t) {
   bounds = kEmptyLongRect;
   if (!payload_ || !context) return;
-  const uint16_t saved = context->GetRenderFlags();
-  context->SetRenderFlags(static_cast<uint16_t>((saved & ~RF_DRAW) | RF_BOUNDS));
+  // The image is measured under the object's transform, and the context's own measure is kept.
+  const uint16_t savedFlags = context->GetRenderFlags();
+  const LongRect savedBounds = context->bounds;
+  if (!context->PushTransform(GetTransform())) return;
+  context->SetRenderFlags(static_cast<uint16_t>((savedFlags & ~RF_DRAW) | RF_BOUNDS));
+  context->bounds = kEmptyLongRect;
   (void)context->DrawImage(destination_, rop_, payload_->image(), &source_);
   bounds = context->bounds;
-  context->SetRenderFlags(saved);
+  context->SetRenderFlags(savedFlags);
+  context->PopTransform();
+  context->bounds = savedBounds;
 }
 
 bool CBitmapObject::DrawFrame(CRenderContext& context) const {
@@ -135,7 +139,6 @@ bool CBitmapObject::DrawContent(CRenderContext& context, uint32_t state) {
 }
 
 void CBitmapObject::FitDrawnBounds(const CMatrix& toTarget) {
-  InvalidateDrawnBounds();
   const LongRect old = GetDrawnBounds();
   LongRect target = old;
   TransformRect(target, toTarget);

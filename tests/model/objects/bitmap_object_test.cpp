@@ -7,6 +7,7 @@
 #include "base/byte_order.h"
 #include "model/attribute_block.h"
 #include "model/object_factory.h"
+#include "model/object_geometry.h"
 #include "model/riff/riff_stream.h"
 #include "support/model/riff_builder.h"
 #include "support/model/stream_fixtures.h"
@@ -164,6 +165,22 @@ TEST(BitmapObject, InFrameModeABitmapDrawsItsDestinationAndBothDiagonalsEvenWith
   } inked[] = {{100, 100}, {60, 60}, {140, 60}, {60, 140}, {100, 20}, {20, 100}};
   for (const auto& [x, y] : inked) EXPECT_TRUE(pixels.device->Inked(x, y)) << x << "," << y;
   EXPECT_FALSE(pixels.device->Inked(100, 60));
+}
+
+TEST(BitmapObject, AMirrorMovesTheBitmapButKeepsItUprightAndItsSize) {
+  const ScopedRealDefaults defaults;
+  PixelContext pixels(400, 400);
+  CBitmapObject bitmap(SmallPayload(), {0, 0, 2, 2}, {100, 100, 200, 150}, kRopSourceCopy);
+  const LongRect before = bitmap.GetDrawnBounds(&pixels.context);
+  ASSERT_FALSE(IsEmptyLongRect(before));
+  bitmap.ScaleAbout({300, 125}, -1, 1);
+  EXPECT_GT(bitmap.GetTransform().matrix.a, 0);
+  bitmap.InvalidateBounds();
+  const LongRect after = bitmap.GetDrawnBounds(&pixels.context);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  EXPECT_EQ(after.left, 600 - before.right);
+  EXPECT_EQ(after.top, before.top);
 }
 
 }  // namespace

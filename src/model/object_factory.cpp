@@ -5,6 +5,7 @@
 
 #include "base/byte_order.h"
 #include "model/object_list.h"
+#include "model/objects/bitmap_object.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
 #include "model/objects/unknown_object.h"
@@ -62,6 +63,8 @@ RefPtr<CDrawingObject> MakeBuiltInObject(uint16_t code) {
   switch (code) {
     case kCodeGroup: return MakeRef<CGroupObject>();
     case kCodeGroupVariant: return MakeRef<CGroupObjectVariant>();
+    case kCodeBitmap:
+      return MakeRef<CBitmapObject>(nullptr, LongRect{}, LongRect{}, kRopSourceCopy);
     case kCodePathShape: return MakeRef<CPathShape>();
     case kCodeClippedShape: return MakeRef<CClippedShape>();
     default:

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "render/attributes/geometric_line.h"
 #include "render/attributes/pens.h"
 #include "render/context/render_context.h"
+#include "support/model/drawing_builder.h"
 #include "support/model/riff_builder.h"
 #include "support/model/stream_fixtures.h"
 #include "support/render/fake_attributes.h"
@@ -141,6 +143,41 @@ TEST(SymbolLineEnd, ZeroSizeFactorGivesNoWidthAndFlatArrowsNoInset) {
   EXPECT_FALSE(LineEndInsets(&pen, nullptr, startInset, endInset, &ends));
   EXPECT_EQ(startInset, 0);
   EXPECT_EQ(endInset, 0);
+}
+
+TEST(SymbolLineEnd, InsetsFollowTheJoinOfAWideLine) {
+  const struct {
+    uint8_t join;
+    uint16_t yScale;
+    int32_t inset;
+  } cases[] = {{0, 100, 20}, {1, 100, 10}, {3, 100, 0}, {2, 100, 44}, {2, 0, 0}};
+  for (const auto& [join, yScale, inset] : cases) {
+    CGeometricLineStyle line;
+    line.widths[1] = 40;
+    line.flags = uint8_t(join << kLineJoinShift);
+    CSymbolLineEnd ends(2, 7);
+    ends.start.yScale = yScale;
+    int32_t startInset = -1;
+    int32_t endInset = -1;
+    EXPECT_EQ(LineEndInsets(&line, nullptr, startInset, endInset, &ends), inset != 0);
+    EXPECT_EQ(startInset, inset) << int(join) << " " << yScale;
+    EXPECT_EQ(endInset, 0);
+  }
+}
+
+TEST(SymbolLineEnd, OnlyAGroupBecomesACustomSymbol) {
+  const Bytes rect = Shape(RectPrimitive({0, 0, 100, 50}));
+  const struct {
+    Bytes object;
+    bool kept;
+  } cases[] = {{rect, false}, {GroupObject({rect}), true}};
+  for (const auto& [object, kept] : cases) {
+    CSymbolLineEnd read(3, 3);
+    ASSERT_TRUE(
+        ReadFrom(Concat({Tag(0x800000C6), object, Tag(0x800000C7), Tag(0x800000C3)}), read));
+    EXPECT_EQ(bool(read.start.symbol), kept);
+    EXPECT_EQ(read.start.style, 3);
+  }
 }
 
 TEST(SymbolLineEnd, InsetsMoveEachPointTowardTheOther) {

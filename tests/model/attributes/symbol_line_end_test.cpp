@@ -133,6 +133,24 @@ TEST(SymbolLineEnd, HollowSymbolsAndClosedFiguresAreNotFilled) {
   EXPECT_FALSE(closed.pixels.device->Inked(330, 130));
 }
 
+TEST(SymbolLineEnd, ACustomSymbolIsCentredOnTheEndAndTakesTheLinesColour) {
+  CSymbolLineEnd stored;
+  ASSERT_TRUE(
+      ReadFrom(Concat({Tag(0x800000C8), GroupObject({Shape(RectPrimitive({0, 0, 100, 50}))}),
+                       Tag(0x800000C9), Tag(0x800000C3)}),
+               stored));
+  ASSERT_TRUE(stored.end.symbol);
+  SymbolScene scene(CSymbolLineEnd(0, stored.end.symbol.get()));
+  scene.Draw();
+  const PixelDevice& d = *scene.pixels.device;
+  // The 100 x 50 box scaled to 80 x 40 about the end point.
+  EXPECT_NEAR(d.InkBounds().right, 340, 1);
+  EXPECT_NEAR(d.InkBounds().top, 80, 1);
+  EXPECT_NEAR(d.InkBounds().bottom, 120, 1);
+  EXPECT_EQ(d.picture.At(330, 110), 0x000000u);
+  EXPECT_FALSE(d.Inked(330, 130));
+}
+
 TEST(SymbolLineEnd, ZeroSizeFactorGivesNoWidthAndFlatArrowsNoInset) {
   CSymbolLineEnd ends(1, 1);
   ends.sizeFactor = 0;

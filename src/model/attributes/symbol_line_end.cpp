@@ -17,6 +17,8 @@
 #include "model/riff/item_capture.h"
 #include "model/riff/riff_stream.h"
 #include "paint/default_attributes.h"
+#include "render/attributes/geometric_line.h"
+#include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
 #include "render/context/render_context.h"
 
@@ -364,11 +366,20 @@ bool DrawStandardShape(CRenderContext& context, uint16_t style, int32_t barX, co
   }
 }
 
+// The line's own style without its dash pattern, so that outlines of symbols are whole.
+std::unique_ptr<CLineStyle> SolidCopy(const CLineStyle& lineStyle) {
+  std::unique_ptr<CLineStyle> copy = lineStyle.Clone();
+  if (auto* pen = dynamic_cast<CDashedLineStyle*>(copy.get())) pen->dashStyle = 0;
+  if (auto* geometric = dynamic_cast<CGeometricLineStyle*>(copy.get())) geometric->dashStyle = 0;
+  return copy;
+}
+
 void DrawStandardSymbol(CRenderContext& context, const SymbolEndSettings& e,
                         const CLineStyle* lineStyle, const CMatrix& m) {
   const DefaultAttributes& defaults = Defaults();
   const bool useLine = e.useLineAttributes != 0;
-  const CLineStyle* pen = useLine && lineStyle ? lineStyle : defaults.blackPen;
+  const std::unique_ptr<CLineStyle> solid = useLine && lineStyle ? SolidCopy(*lineStyle) : nullptr;
+  const CLineStyle* pen = solid ? solid.get() : defaults.blackPen;
   const std::unique_ptr<CFill> fill = StandardSymbolFill(e, lineStyle);
   const bool geometric = useLine && lineStyle && lineStyle->kind == LS_GEOMETRIC;
   const ScopedAttributes symbol(context, {.lineStyle = pen,

@@ -151,6 +151,17 @@ TEST(SymbolLineEnd, ACustomSymbolIsCentredOnTheEndAndTakesTheLinesColour) {
   EXPECT_FALSE(d.Inked(330, 130));
 }
 
+TEST(SymbolLineEnd, SymbolOutlinesOfADashedLineAreWhole) {
+  SymbolScene scene(CSymbolLineEnd(0, 9));
+  const CDashedLineStyle dashed(kBlackColor, 2);
+  ASSERT_TRUE(scene.pixels.context.SetLineStyle(false, &dashed));
+  scene.Draw();
+  const PixelDevice& d = *scene.pixels.device;
+  const int right = d.InkBounds().right;
+  EXPECT_NEAR(right, 340, 1);
+  for (int y = 62; y <= 138; ++y) EXPECT_TRUE(d.Inked(right, y)) << y;
+}
+
 TEST(SymbolLineEnd, ZeroSizeFactorGivesNoWidthAndFlatArrowsNoInset) {
   CSymbolLineEnd ends(1, 1);
   ends.sizeFactor = 0;

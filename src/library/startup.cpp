@@ -5,6 +5,7 @@
 #include "device/gdi_device.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
+#include "model/attributes/symbol_line_end.h"
 #include "model/service_registry.h"
 #include "model/sheets.h"
 #include "render/clip/device_scan_converter.h"
@@ -26,6 +27,9 @@ std::optional<CRenderDllApp>& App() {
 void RegisterBuiltIns(CServiceRegistry& registry) {
   CServiceRegistry::SetEntry(registry, SVC_SHEETS_SECTION,
                              reinterpret_cast<ServiceFunction>(&CreateSheetsSection));  // NOLINT
+  CServiceRegistry::SetEntry(
+      registry, SVC_SYMBOL_LINE_END,
+      reinterpret_cast<ServiceFunction>(&ReadSymbolLineEndRecord));  // NOLINT
 }
 
 CRenderDllApp::CRenderDllApp() : CWinApp("") {

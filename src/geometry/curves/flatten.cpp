@@ -41,13 +41,7 @@ bool FlattenSegment(PointArray& out, std::span<const LongPoint> segment, bool in
   if (segment.size() < 3) return AppendPolyline(out, segment, keep);
   std::array<LongPoint, 4> cubic;
   if (segment.size() == 3) {
-    // A quadratic, raised to the cubic with the same curve.
-    const LongPoint &p0 = segment[0], &p1 = segment[1], &p2 = segment[2];
-    const auto toward = [&](const LongPoint& to) {
-      return LongPoint{Wrap<int32_t>(p1.x + (int64_t{to.x} - p1.x) / 3),
-                       Wrap<int32_t>(p1.y + (int64_t{to.y} - p1.y) / 3)};
-    };
-    cubic = {p0, toward(p0), toward(p2), p2};
+    cubic = QuadraticAsCubic(segment[0], segment[1], segment[2]);
     segment = cubic;
   }
   if (segment.size() > 4)
@@ -76,6 +70,15 @@ bool FlattenBezierList(PointArray& out, const PointArray& bezier) {
 }
 
 }  // namespace
+
+std::array<LongPoint, 4> QuadraticAsCubic(const LongPoint& p0, const LongPoint& p1,
+                                          const LongPoint& p2) {
+  const auto toward = [&](const LongPoint& to) {
+    return LongPoint{Wrap<int32_t>(p1.x + (int64_t{to.x} - p1.x) / 3),
+                     Wrap<int32_t>(p1.y + (int64_t{to.y} - p1.y) / 3)};
+  };
+  return {p0, toward(p0), toward(p2), p2};
+}
 
 bool FlattenBezier(PointArray& out, std::span<const LongPoint> p, uint16_t segment_points,
                    bool integer_kernels, bool keep_points, int32_t tolerance) {

@@ -5,6 +5,7 @@
 // instead of through the merging append.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -15,6 +16,10 @@ namespace crv {
 
 // Ellipses up to this size are traced by the integer ellipse walk.
 inline constexpr int32_t kLargestWalkedEllipse = 256;
+
+// The cubic with the same curve as the quadratic p0, p1, p2 (thirds truncating toward zero).
+std::array<LongPoint, 4> QuadraticAsCubic(const LongPoint& p0, const LongPoint& p1,
+                                          const LongPoint& p2);
 
 // `segment_points` is the degree of the segments; outside 1..10 it is taken as 3, and 1 makes
 // the list a polyline.

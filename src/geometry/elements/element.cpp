@@ -43,6 +43,23 @@ void StraightenDegenerateSegments(PointArray& points) {
   }
 }
 
+// A list of lines (one point per segment) or quadratics (two) as cubics of the same shape; its
+// first point is appended as it is, as for any Bezier list.
+bool RaiseToCubics(PointArray& out, std::span<const LongPoint> p, uint16_t per_segment) {
+  if (p.empty()) return true;
+  if (!AppendPoints(out, p.first(1))) return false;
+  for (size_t i = 0; i + 1 < p.size(); i += per_segment) {
+    const size_t k = std::min<size_t>(per_segment + 1u, p.size() - i);
+    if (k < 3) {
+      if (!LineToBezier(out, p[i], p[i + 1])) return false;
+      continue;
+    }
+    const auto cubic = QuadraticAsCubic(p[i], p[i + 1], p[i + 2]);
+    if (!AppendPoints(out, std::span(cubic).subspan(1))) return false;
+  }
+  return true;
+}
+
 // Runs `convert` on the element's points moved out of it, appending back into it.
 template <class Convert>
 bool ConvertOwnPoints(CGraphicElement& e, Convert convert) {
@@ -57,6 +74,8 @@ bool AppendBezierOutline(const CGraphicElement& e, PointArray& out) {
     case Kind::Bezier:
       if (SegmentPointsOf(e) > kCubicSegmentPoints)
         return HighDegreeBezierToCubic(out, e.points.points(), SegmentPointsOf(e) + 1);
+      if (SegmentPointsOf(e) < kCubicSegmentPoints)
+        return RaiseToCubics(out, e.points.points(), SegmentPointsOf(e));
       return AppendPoints(out, e.points.points());
     case Kind::Spline: return SplineToBezier(out, e.points.points());
     case Kind::Ellipse: return EllipseToBezier(out, e.rect);
@@ -278,6 +297,11 @@ bool ElementToBezier(CGraphicElement& e) {
         const size_t per_segment = SegmentPointsOf(e) + 1u;
         ok = ConvertOwnPoints(e, [&](std::span<const LongPoint> p) {
           return HighDegreeBezierToCubic(e.points, p, per_segment);
+        });
+      } else if (SegmentPointsOf(e) < kCubicSegmentPoints) {
+        const uint16_t per_segment = SegmentPointsOf(e);
+        ok = ConvertOwnPoints(e, [&](std::span<const LongPoint> p) {
+          return RaiseToCubics(e.points, p, per_segment);
         });
       } else {
         StraightenDegenerateSegments(e.points);

@@ -223,6 +223,32 @@ TEST(Elements, BezierListsOfEveryDegreeBoundToTheirCurve) {
   }
 }
 
+TEST(Elements, LinesAndQuadraticsKeepTheirShapeAsCubics) {
+  // A list of one or two points per segment is raised to cubics, not read as one.
+  struct Case {
+    uint16_t segmentPoints;
+    Points points, cubics;
+  };
+  const Case cases[] = {
+      {2, {{0, 0}, {30, 60}, {60, 0}}, {{0, 0}, {20, 40}, {40, 40}, {60, 0}}},
+      {2,
+       {{0, 0}, {30, 60}, {60, 0}, {90, 0}},
+       {{0, 0}, {20, 40}, {40, 40}, {60, 0}, {70, 0}, {80, 0}, {90, 0}}},
+      {1,
+       {{0, 0}, {30, 0}, {30, 30}},
+       {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {30, 10}, {30, 20}, {30, 30}}},
+  };
+  for (const Case& c : cases) {
+    CGraphicElement e = InitPointElement(Kind::Bezier, c.points, false, c.segmentPoints, 0);
+    PointArray outline;
+    ASSERT_TRUE(ElementOutlineToBezier(e, outline));
+    EXPECT_EQ(PointsOf(outline), c.cubics) << "segment points " << c.segmentPoints;
+    ASSERT_TRUE(ElementToBezier(e));
+    EXPECT_EQ(e.segmentPoints, kCubicSegmentPoints);
+    EXPECT_EQ(PointsOf(e.points), c.cubics) << "segment points " << c.segmentPoints;
+  }
+}
+
 TEST(Elements, TransformsKeepTheShapeTheyCan) {
   const CMatrix mirror_x{-1, 0, 0, 1, 0, 0}, mirror_both{-1, 0, 0, -1, 0, 0};
   const CGraphicElement arc =

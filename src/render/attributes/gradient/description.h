@@ -53,7 +53,7 @@ GradientSpec& InitGradientSpec(const ColorRecord& color1, const ColorRecord& col
                                uint8_t bandWidth, GradientSpec& spec);
 // Replaces the destination's description, stops included.
 [[nodiscard]] bool CopyGradientSpec(const GradientSpec& source, GradientSpec& destination);
-// False, the spec left without stops, when there are more than a record can hold.
+// False, the description left without stops, when there are more than a record can hold.
 [[nodiscard]] bool SetGradientStops(std::span<const GradientStop> stops, GradientSpec& spec);
 bool CompareGradientSpecs(const GradientSpec& a, const GradientSpec& b);
 void FreeGradientStops(GradientSpec& spec);

@@ -18,10 +18,6 @@ const ColorRecord& FillColor(const CFill* fill) {
 
 }  // namespace
 
-void COutputDevice::Release() {
-  if (refCount > 0 && --refCount == 0) delete this;
-}
-
 void COutputDevice::CopyFieldsFrom(const COutputDevice& source) {
   caps = source.caps;
   fill = source.fill;

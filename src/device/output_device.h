@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/ref_counted.h"
 #include "base/ref_ptr.h"
 #include "color/color_record.h"
 #include "crvrendr/types.h"
@@ -64,7 +65,8 @@ using FontEnumCallback = int16_t (*)(const FontFaceRecord& face, const FontMetri
 // The family's default colour: opaque white, where the current fill or line style is missing.
 inline constexpr ColorRecord kDeviceDefaultColor = kWhiteColor;
 
-class COutputDevice {
+// Counted by the contexts that use it; the last to let go destroys it.
+class COutputDevice : public RefCounted {
  public:
   COutputDevice() = default;
   COutputDevice(const COutputDevice&) = delete;
@@ -121,12 +123,6 @@ class COutputDevice {
   virtual bool EndDoc();
   virtual bool AbortDoc();
 
-  void AddRef() { ++refCount; }
-  // Destroys the device when the count reaches 0.
-  void Release();
-
-  // Number of contexts using the device.
-  uint16_t refCount = 0;
   DeviceCaps caps;
   // Borrowed from the context for the current primitive; the device frees none of them.
   const CFill* fill = nullptr;

@@ -139,7 +139,7 @@ TEST_F(GdiDeviceTest, ClonesCopyTheClipAndLentRegionsAreNotDeleted) {
   ASSERT_TRUE(device->ClipToPath(RectPath({0, 0, 4, 4})));
   RefPtr<COutputDevice> clone = device->Clone();
   ASSERT_TRUE(clone);
-  EXPECT_EQ(clone->refCount, 1);
+  EXPECT_EQ(clone->referenceCount(), 1u);
   auto* gdiClone = static_cast<CGdiDevice*>(clone.get());
   ASSERT_NE(gdiClone->clipRegion(), nullptr);
   EXPECT_NE(gdiClone->clipRegion(), device->clipRegion());

@@ -50,7 +50,7 @@ TEST(OutputDevice, AFreshDeviceHasTheDefaults) {
   const COutputDevice device;
   EXPECT_EQ(device.rop2, R2_COPYPEN);
   EXPECT_EQ(device.fillMode, 1);
-  EXPECT_EQ(device.refCount, 0);
+  EXPECT_EQ(device.referenceCount(), 0u);
   EXPECT_EQ(device.caps, DeviceCaps{});
   EXPECT_EQ(device.fill, nullptr);
   EXPECT_EQ(device.owner, nullptr);
@@ -178,13 +178,13 @@ TEST(OutputDevice, ACloneHasOneReferenceAndOutlivesItsOriginal) {
   original->rop2 = R2_NOT;
   original->caps.extra = 7;
   RefPtr<COutputDevice> clone = original->Clone();
-  EXPECT_EQ(clone->refCount, 1);
-  EXPECT_EQ(original->refCount, 1);
+  EXPECT_EQ(clone->referenceCount(), 1u);
+  EXPECT_EQ(original->referenceCount(), 1u);
   EXPECT_EQ(clone->fill, &fill);
   EXPECT_EQ(clone->rop2, R2_NOT);
   EXPECT_EQ(clone->caps.extra, 7);
   original.reset();
-  EXPECT_EQ(clone->refCount, 1);
+  EXPECT_EQ(clone->referenceCount(), 1u);
 }
 
 }  // namespace

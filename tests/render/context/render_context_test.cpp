@@ -116,8 +116,8 @@ TEST_F(RenderContextTest, ACopyOwnsItsOwnAttributesAndDevice) {
   EXPECT_EQ(copy->worldClip, (LongRect{1, 2, 3, 4}));
   ASSERT_TRUE(copy->device);
   EXPECT_NE(copy->device.get(), fake.device);
-  EXPECT_EQ(copy->device->refCount, 1);
-  EXPECT_EQ(fake.device->refCount, 1);
+  EXPECT_EQ(copy->device->referenceCount(), 1u);
+  EXPECT_EQ(fake.device->referenceCount(), 1u);
 
   // A context without a device copies to one without a device.
   CRenderContext bare;

@@ -257,9 +257,10 @@ TEST(PsOperators, TextIsSetInReencodedFonts) {
 namespace crv {
 namespace {
 
-// Lines 1/12 inch apart over a 2-inch square 1 inch from the top left, at 144 pixels per inch:
-// 12 pixels apart over the pixels 144 to 432.
-std::optional<Picture> RenderedFills(const std::string& folder) {
+// Draws with the procedure set on a Letter page in units of 1/2000 inch, y down, and renders it at
+// 144 pixels per inch into `png`.
+std::optional<Picture> RenderOnPage(const std::string& png,
+                                    const std::function<void(CPostScriptStream&)>& draw) {
   PsCapture capture;
   CPostScriptStream& s = capture.stream();
   WriteProcedureSet(s);
@@ -267,22 +268,29 @@ std::optional<Picture> RenderedFills(const std::string& folder) {
   EmitTranslate(s, 0, 792);
   EmitScale(s, 0.036, -0.036);
   EmitSaveCtm(s);
-  const struct {
-    int32_t x, y, style;
-  } hatches[] = {{2000, 2000, 0}, {8000, 2000, 1}, {2000, 8000, 2}, {8000, 8000, 3}};
-  for (const auto& [x, y, style] : hatches) {
-    EmitRectangle(s, 4000, 4000, x, y, true);
-    EmitHatchFill(s, PsFillRule::Winding, style);
-    EmitNewPath(s);
-  }
-  EmitRectangle(s, 4000, 4000, 2000, 14000, true);
-  EmitPatternFill(s, PsFillRule::Winding, {0x0F, 0x0F, 0x0F, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF});
-  EmitNewPath(s);
+  draw(s);
   EmitEnd(s);
-  const std::string png = folder + "/fills.png";
   const GhostscriptResult result = RenderGhostscript(capture.Text(), png, 144);
   EXPECT_EQ(result.status, 0) << result.output;
   return ReadPng(png);
+}
+
+// Lines 1/12 inch apart over a 2-inch square 1 inch from the top left, at 144 pixels per inch:
+// 12 pixels apart over the pixels 144 to 432.
+std::optional<Picture> RenderedFills(const std::string& folder) {
+  return RenderOnPage(folder + "/fills.png", [](CPostScriptStream& s) {
+    const struct {
+      int32_t x, y, style;
+    } hatches[] = {{2000, 2000, 0}, {8000, 2000, 1}, {2000, 8000, 2}, {8000, 8000, 3}};
+    for (const auto& [x, y, style] : hatches) {
+      EmitRectangle(s, 4000, 4000, x, y, true);
+      EmitHatchFill(s, PsFillRule::Winding, style);
+      EmitNewPath(s);
+    }
+    EmitRectangle(s, 4000, 4000, 2000, 14000, true);
+    EmitPatternFill(s, PsFillRule::Winding, {0x0F, 0x0F, 0x0F, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF});
+    EmitNewPath(s);
+  });
 }
 
 bool Dark(const Picture& p, int x, int y) { return (p.At(x, y) & 0xFF) < 128; }
@@ -324,32 +332,23 @@ namespace {
 
 // Shapes in units of 1/2000 inch, y down, rendered at 144 pixels per inch: a unit is 0.072 pixel.
 std::optional<Picture> RenderedShapes(const std::string& folder) {
-  PsCapture capture;
-  CPostScriptStream& s = capture.stream();
-  WriteProcedureSet(s);
-  EmitBeginDictionary(s);
-  EmitTranslate(s, 0, 792);
-  EmitScale(s, 0.036, -0.036);
-  EmitSaveCtm(s);
-  EmitEllipse(s, true, 1500, 1000, 8000, 3000);
-  EmitFill(s);
-  EmitArc(s, true, 0, 900, false, 1000, -1000, 12000, 3000);
-  EmitClosePath(s);
-  EmitFill(s);
-  EmitRoundRect(s, true, 1000, 1000, 4000, 2000, 2000, 6000);
-  EmitClosePath(s);
-  EmitFill(s);
-  EmitRectangle(s, 2000, 3000, 8000, 6000, true);
-  EmitClosePath(s);
-  EmitClip(s, PsFillRule::Winding);
-  EmitNewPath(s);
-  EmitEllipse(s, true, 2000, 2000, 8000, 6000);
-  EmitFill(s);
-  EmitGRestore(s);
-  EmitEnd(s);
-  const std::string png = folder + "/shapes.png";
-  EXPECT_EQ(RenderGhostscript(capture.Text(), png, 144).status, 0);
-  return ReadPng(png);
+  return RenderOnPage(folder + "/shapes.png", [](CPostScriptStream& s) {
+    EmitEllipse(s, true, 1500, 1000, 8000, 3000);
+    EmitFill(s);
+    EmitArc(s, true, 0, 900, false, 1000, -1000, 12000, 3000);
+    EmitClosePath(s);
+    EmitFill(s);
+    EmitRoundRect(s, true, 1000, 1000, 4000, 2000, 2000, 6000);
+    EmitClosePath(s);
+    EmitFill(s);
+    EmitRectangle(s, 2000, 3000, 8000, 6000, true);
+    EmitClosePath(s);
+    EmitClip(s, PsFillRule::Winding);
+    EmitNewPath(s);
+    EmitEllipse(s, true, 2000, 2000, 8000, 6000);
+    EmitFill(s);
+    EmitGRestore(s);
+  });
 }
 
 TEST(PsOperators, ShapesFillTheirGeometry) {

@@ -60,4 +60,41 @@ bool ArchiveReadVectorPair3F(ByteStream& archive, Vector3F& first, Vector3F& sec
   return true;
 }
 
+bool ReadRecord(ByteStream& stream, Vector3F& vector) {
+  return ArchiveReadVector3F(stream, vector);
+}
+
+bool WriteRecord(ByteStream& stream, const Vector3F& vector) {
+  return ArchiveWriteVector3F(stream, vector);
+}
+
+bool ReadRecord(ByteStream& stream, FaceVertex3D& vertex) {
+  return ReadRecord(stream, vertex.position) && ReadRecord(stream, vertex.normal) &&
+         ReadRecord(stream, vertex.eye);
+}
+
+bool WriteRecord(ByteStream& stream, const FaceVertex3D& vertex) {
+  return WriteRecord(stream, vertex.position) && WriteRecord(stream, vertex.normal) &&
+         WriteRecord(stream, vertex.eye);
+}
+
+bool WriteVectorArray3D(CObjectStream3D& stream, const GrowArray3D<Vector3F>& array) {
+  return WriteArray3D(stream, kVectorsArray3D, kVectorBytes, array);
+}
+
+bool ReadVectorArray3D(CObjectStream3D& stream, GrowArray3D<Vector3F>& array) {
+  return ReadArray3D(stream, array);
+}
+
+bool WriteVectorPair3D(CObjectStream3D& stream, const Vector3F& first, const Vector3F& second) {
+  return stream.BeginWrite(kVectorPair3D, 2 * kVectorBytes) &&
+         ArchiveWriteVectorPair3F(stream.stream(), first, second) && stream.EndWrite(kVectorPair3D);
+}
+
+bool ReadVectorPair3D(CObjectStream3D& stream, Vector3F& first, Vector3F& second) {
+  uint32_t type = 0;
+  return stream.SkipHeader() && ArchiveReadVectorPair3F(stream.stream(), first, second) &&
+         stream.EndRead(type);
+}
+
 }  // namespace crv

@@ -5,6 +5,7 @@
 #include "base/byte_stream.h"
 #include "scene3d/math/transform3d.h"
 #include "scene3d/math/vector3f.h"
+#include "scene3d/records/grow_array.h"
 #include "scene3d/records/object_stream3d.h"
 
 namespace crv {
@@ -23,5 +24,19 @@ namespace crv {
 [[nodiscard]] bool ArchiveWriteVectorPair3F(ByteStream& archive, const Vector3F& first,
                                             const Vector3F& second);
 [[nodiscard]] bool ArchiveReadVectorPair3F(ByteStream& archive, Vector3F& first, Vector3F& second);
+
+// The element forms of vector and face-vertex arrays.
+[[nodiscard]] bool ReadRecord(ByteStream& stream, Vector3F& vector);
+[[nodiscard]] bool WriteRecord(ByteStream& stream, const Vector3F& vector);
+[[nodiscard]] bool ReadRecord(ByteStream& stream, FaceVertex3D& vertex);
+[[nodiscard]] bool WriteRecord(ByteStream& stream, const FaceVertex3D& vertex);
+
+// The 12-byte family 0x1020: outline points and vertices.
+[[nodiscard]] bool WriteVectorArray3D(CObjectStream3D& stream, const GrowArray3D<Vector3F>& array);
+[[nodiscard]] bool ReadVectorArray3D(CObjectStream3D& stream, GrowArray3D<Vector3F>& array);
+// Sub-record 0x104A of two vectors; reading accepts any header.
+[[nodiscard]] bool WriteVectorPair3D(CObjectStream3D& stream, const Vector3F& first,
+                                     const Vector3F& second);
+[[nodiscard]] bool ReadVectorPair3D(CObjectStream3D& stream, Vector3F& first, Vector3F& second);
 
 }  // namespace crv

@@ -28,8 +28,8 @@ bool CNode3D::Read(CObjectStream3D& stream) {
       !stream.stream().ReadFields(flags, nodeWord_) || !stream.EndRead(type))
     return false;
   if (flags & kNodeHasAppearance) {
-    RefPtr<CObject3D> appearance;
-    if (!ReadObject3D(stream, appearance, Class3DGroup::Appearance)) return false;
+    RefPtr<CAppearance3D> appearance;
+    if (!ReadObjectAs3D(stream, appearance, Class3DGroup::Appearance)) return false;
     if (appearance) SetAppearance(std::move(appearance));
   }
   if (flags & kNodeHasExtra) {
@@ -50,6 +50,18 @@ bool CNode3D::Write(CObjectStream3D& stream) const {
   int32_t number = 0;
   if (appearance_ && !WriteObject3D(*appearance_, number, stream)) return false;
   return !extra_ || WriteObject3D(*extra_, number, stream);
+}
+
+bool CNode3D::GetOffsetBounds(Box3D& box, int32_t argument) {
+  if (!GetBounds(box, argument)) return false;
+  if (appearance_) {
+    const Vector3F offset = appearance_->GetOffset();
+    for (Vector3F* triple : {&box.minimum, &box.middle, &box.maximum}) {
+      MakeVector3F(double{triple->x} + offset.x, double{triple->y} + offset.y,
+                   double{triple->z} + offset.z, *triple);
+    }
+  }
+  return true;
 }
 
 bool CShape3D::Read(CObjectStream3D& stream) {

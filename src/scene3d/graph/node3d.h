@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "scene3d/graph/appearance.h"
 #include "scene3d/math/box3d.h"
 #include "scene3d/math/transform3d.h"
 #include "scene3d/records/object3d.h"
@@ -31,8 +32,8 @@ class CNode3D : public CObject3D {
 
   const Transform3D& transform() const { return transform_; }
   void SetTransform(const Transform3D& transform) { transform_ = transform; }
-  const RefPtr<CObject3D>& appearance() const { return appearance_; }
-  void SetAppearance(RefPtr<CObject3D> appearance) { appearance_ = std::move(appearance); }
+  const RefPtr<CAppearance3D>& appearance() const { return appearance_; }
+  void SetAppearance(RefPtr<CAppearance3D> appearance) { appearance_ = std::move(appearance); }
   const RefPtr<CObject3D>& GetExtra() const { return extra_; }
   void SetExtra(RefPtr<CObject3D> extra) { extra_ = std::move(extra); }
   SizeEstimate3D& estimate() { return estimate_; }
@@ -42,7 +43,7 @@ class CNode3D : public CObject3D {
   Transform3D transform_;
   SizeEstimate3D estimate_;
   uint16_t nodeWord_ = 0;
-  RefPtr<CObject3D> appearance_;
+  RefPtr<CAppearance3D> appearance_;
   RefPtr<CObject3D> extra_;
 };
 

@@ -45,20 +45,20 @@ const Transform3D& CurrentTransform(const RenderState3D& state) { return state.c
 namespace {
 
 template <class Get>
-CObject3D* Nearest(const RenderState3D& state, Get get) {
+auto Nearest(const RenderState3D& state, Get get) -> decltype(get(*state.currentNode)) {
   if (state.currentNode) {
-    if (CObject3D* found = get(*state.currentNode)) return found;
+    if (auto* found = get(*state.currentNode)) return found;
   }
   for (auto saved = state.nodeStack.rbegin(); saved != state.nodeStack.rend(); ++saved) {
     if (!*saved) continue;
-    if (CObject3D* found = get(**saved)) return found;
+    if (auto* found = get(**saved)) return found;
   }
   return nullptr;
 }
 
 }  // namespace
 
-CObject3D* CurrentAppearance(const RenderState3D& state) {
+CAppearance3D* CurrentAppearance(const RenderState3D& state) {
   return Nearest(state, [](const CNode3D& node) { return node.appearance().get(); });
 }
 

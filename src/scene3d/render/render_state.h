@@ -11,6 +11,7 @@
 
 namespace crv {
 
+class CAppearance3D;
 class CNode3D;
 
 // What a counting pass (render mode -2) collects for one node; geometries overwrite it.
@@ -47,7 +48,7 @@ void FreeRenderState(RenderState3D& state);
 const Transform3D& CurrentTransform(const RenderState3D& state);
 // The appearance (3D line style) of the current node, else of the nearest saved node that has
 // one, else null.
-CObject3D* CurrentAppearance(const RenderState3D& state);
+CAppearance3D* CurrentAppearance(const RenderState3D& state);
 CObject3D* CurrentExtra(const RenderState3D& state);
 
 }  // namespace crv

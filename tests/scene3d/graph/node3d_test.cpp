@@ -93,7 +93,7 @@ TEST(Shape3D, RendersOnlyWithAStyleOrInTheHookAndCountingModes) {
     auto geometry = MakeRef<CProbeGeometry3D>();
     shape->SetGeometry(geometry);
     auto group = MakeRef<CShape3D>();
-    if (styled) group->SetAppearance(MakeRef<CTestObject3D>());
+    if (styled) group->SetAppearance(MakeRef<CEmptyAppearance3D>());
     RenderPass3D pass{.renderMode = mode};
     InitRenderState(*group, pass.state);
     PushRenderState(pass.state);
@@ -128,7 +128,7 @@ TEST(RenderState3D, StacksRestoreTransformsAndFindTheNearestStyle) {
   RenderState3D state;
   InitRenderState(*root, state);
   EXPECT_EQ(CurrentAppearance(state), nullptr);
-  const auto appearance = MakeRef<CTestObject3D>();
+  const auto appearance = MakeRef<CEmptyAppearance3D>();
   root->SetAppearance(appearance);
   PushRenderState(state);
   EnterNode(*child, state);

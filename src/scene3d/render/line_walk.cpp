@@ -86,6 +86,24 @@ bool StepLineWalk(LineWalk3D& walk, WalkRun& run) {
   return true;
 }
 
+namespace {
+
+// The rows that end on a break while pixels remain, of an X walk.
+int64_t WholeRowsLeft(const LineWalk3D& walk) {
+  const int64_t error = IsUpKind(walk.kind) ? int64_t{walk.error} - 1 : walk.error;
+  if (walk.dy <= 0 || error < 0) return 0;
+  // The n-th break comes after floor((e + (n - 1) dx) / dy) + 1 pixel steps, which must stay
+  // below the count.
+  return CeilPositive((int64_t{walk.count} - 1) * walk.dy - error, walk.dx);
+}
+
+}  // namespace
+
+int64_t LineWalkRowsLeft(const LineWalk3D& walk) {
+  if (walk.count <= 0) return 0;
+  return IsXKind(walk.kind) ? WholeRowsLeft(walk) + 1 : walk.count;
+}
+
 WalkSkip SkipLineWalkRows(LineWalk3D& walk, int64_t rows) {
   WalkSkip skip;
   if (rows <= 0 || walk.count <= 0) return skip;
@@ -101,14 +119,8 @@ WalkSkip SkipLineWalkRows(LineWalk3D& walk, int64_t rows) {
     walk.count = static_cast<int32_t>(walk.count - skip.rows);
     return skip;
   }
-  // Whole rows that end on a break while pixels remain: the n-th break comes after
-  // floor((e + (n - 1) dx) / dy) + 1 pixel steps, which must stay below the count.
   const int64_t error = up ? int64_t{walk.error} - 1 : walk.error;
-  int64_t whole = 0;
-  if (dy > 0 && error >= 0) {
-    const int64_t room = (int64_t{walk.count} - 1) * dy - error;
-    whole = std::min(rows, CeilPositive(room, dx));
-  }
+  const int64_t whole = std::min(rows, WholeRowsLeft(walk));
   if (whole > 0) {
     const int64_t pixels = (error + (whole - 1) * dx) / dy + 1;
     walk.x = static_cast<int32_t>(walk.x + pixels * walk.xStep);

@@ -48,5 +48,7 @@ struct WalkSkip {
   int64_t pixels = 0;
 };
 WalkSkip SkipLineWalkRows(LineWalk3D& walk, int64_t rows);
+// The calls of `StepLineWalk` that still answer true.
+int64_t LineWalkRowsLeft(const LineWalk3D& walk);
 
 }  // namespace crv

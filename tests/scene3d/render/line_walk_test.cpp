@@ -43,6 +43,7 @@ TEST(LineWalk, SkippingRowsMatchesSteppingThem) {
     StartLineWalk(walk, coordinate(random), coordinate(random), coordinate(random),
                   coordinate(random));
     const int64_t rows = std::uniform_int_distribution<int64_t>(0, 130)(random);
+    EXPECT_EQ(LineWalkRowsLeft(walk), static_cast<int64_t>(Runs(walk).size())) << trial;
     LineWalk3D stepped = walk;
     WalkRun run;
     int64_t steppedRows = 0;

@@ -31,7 +31,8 @@ void ScaleBy(Vector3F& vector, double factor) {
 
 double NormalizeVector3F(Vector3F& vector) {
   const double length = std::sqrt(DotVector3F(vector, vector));
-  ScaleBy(vector, 1.0 / length);
+  // A zero vector has no direction: it stays as it is.
+  if (length > 0) ScaleBy(vector, 1.0 / length);
   return length;
 }
 
@@ -39,7 +40,7 @@ double ScaleToUnitMax3F(Vector3F& vector) {
   const double largest = std::max(
       {std::fabs(double{vector.x}), std::fabs(double{vector.y}), std::fabs(double{vector.z})});
   const double factor = 1.0 / largest;
-  ScaleBy(vector, factor);
+  if (largest > 0) ScaleBy(vector, factor);
   return factor;
 }
 

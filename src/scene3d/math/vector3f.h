@@ -29,10 +29,10 @@ void MakeVector3F(double x, double y, double z, Vector3F& out);
 // out = a + (b - a) t, per component.
 void LerpVector3F(const Vector3F& a, const Vector3F& b, double t, Vector3F& out);
 void LerpFaceVertex3D(const FaceVertex3D& a, const FaceVertex3D& b, double t, FaceVertex3D& out);
-// Scales to unit length and answers the old length. A zero vector gives non-finite components,
-// which callers must not use.
+// Scales to unit length and answers the old length; a zero vector stays zero.
 double NormalizeVector3F(Vector3F& vector);
-// Scales so that the largest magnitude is 1 and answers the factor; a zero vector as above.
+// Scales so that the largest magnitude is 1 and answers the factor; a zero vector stays zero
+// and answers infinity.
 double ScaleToUnitMax3F(Vector3F& vector);
 // The target takes the smaller (larger) of each pair of components.
 void MinVector3F(const Vector3F& source, Vector3F& target);

@@ -5,6 +5,7 @@
 #include "scene3d/graph/material.h"
 #include "scene3d/graph/node3d.h"
 #include "scene3d/records/class_registry.h"
+#include "scene3d/solids/mesh.h"
 
 namespace crv {
 
@@ -15,6 +16,7 @@ void RegisterBuiltinClasses3D(Class3DRegistry& registry) {
     CreateFunction3D create;
   } classes[] = {
       {kCameraTypeId, Class3DGroup::Camera, CreateObject3D<CCamera3D>},
+      {kMeshTypeId, Class3DGroup::Geometry, CreateObject3D<CMesh3D>},
       {kShape3DTypeId, Class3DGroup::Node, CreateObject3D<CShape3D>},
       {kDirectionalLightTypeId, Class3DGroup::Light, CreateObject3D<CDirectionalLight3D>},
       {kAttenuatedLightTypeId, Class3DGroup::Light, CreateObject3D<CAttenuatedLight3D>},

@@ -34,7 +34,7 @@ class CDepthSortList3D : public CFaceList3D {
   // The same for a line face; false when its segment does not cross the plane.
   [[nodiscard]] bool SplitLineFaceByPlane(size_t index, Face3D& planeFace, RenderPass3D& pass);
 
-  // Shared by every depth and plane test of one sort.
+  // The sort's `DepthTolerance`, shared by every depth and plane test of one sort.
   double depthTolerance = 0;
 
  private:

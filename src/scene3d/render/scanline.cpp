@@ -5,6 +5,8 @@
 
 #include "base/arithmetic.h"
 #include "base/scope_guard.h"
+#include "image/cached_image.h"
+#include "image/image_ref.h"
 #include "scene3d/graph/camera.h"
 #include "scene3d/records/block_pool.h"
 #include "scene3d/render/render_pass.h"
@@ -104,7 +106,9 @@ Vector3F ShadePoint(const RenderPass3D& pass, const CAppearance3D* appearance,
 }  // namespace
 
 struct CScanlineRenderer3D::RowBuffers {
-  RasterImagePtr image;
+  // The row image, wrapped once for every run of every row.
+  CImageRef image;
+  RasterImage* raster = nullptr;
   std::vector<int32_t> depthRow;
   std::vector<int16_t> idRow;
   std::vector<std::vector<ScanEdge3D*>> buckets;
@@ -227,8 +231,12 @@ bool CScanlineRenderer3D::SetUpImage(RenderPass3D& pass, RowBuffers& buffers) {
   columns =
       static_cast<int32_t>(std::min<int64_t>(columns, (int64_t{clip.right} - clip.left) / stepX));
   rows = static_cast<int32_t>(std::min<int64_t>(rows, (int64_t{clip.bottom} - clip.top) / stepY));
-  buffers.image = CreateRasterImage(RIT_RGB, columns, 1, 0);
-  if (!buffers.image) return false;
+  CCachedImage rowImage;
+  rowImage.Attach(CreateRasterImage(RIT_RGB, columns, 1, 0));
+  if (!rowImage.raster()) return false;
+  buffers.image = CImageRef(rowImage, true);
+  buffers.raster = buffers.image.cached() ? buffers.image.cached()->raster() : nullptr;
+  if (!buffers.raster) return false;
   buffers.depthRow.assign(static_cast<size_t>(columns), kEmptyDepth);
   buffers.idRow.assign(static_cast<size_t>(columns), 0);
   buffers.buckets.assign(static_cast<size_t>(rows), {});
@@ -383,7 +391,7 @@ bool CScanlineRenderer3D::RenderImage(int16_t, RenderPass3D& pass) {
     if (!buffers.spans.empty() || !buffers.lines.empty()) {
       const int64_t y = (int64_t{i} + firstRow) * stepY + top;
       if (y >= clip.top && y <= clip.bottom) {
-        buffers.pixels = GetRasterRow(buffers.image.get(), 0, 0, true);
+        buffers.pixels = GetRasterRow(buffers.raster, 0, 0, true);
         if (!buffers.pixels) return false;
         SpanPass(pass, buffers);
         LinePass(pass, buffers);

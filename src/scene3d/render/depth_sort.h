@@ -11,6 +11,7 @@
 
 #include "scene3d/math/point2f.h"
 #include "scene3d/render/face_list.h"
+#include "scene3d/render/screen_index.h"
 
 namespace crv {
 
@@ -38,10 +39,7 @@ class CDepthSortList3D : public CFaceList3D {
   double depthTolerance = 0;
 
  private:
-  struct Extent {
-    Point2F minimum;
-    Point2F maximum;
-  };
+  using Extent = ScreenExtent;
   enum class Step { Next, Swapped, Cut, Stop };
 
   bool Resolve(RenderPass3D& pass, size_t count);
@@ -50,6 +48,8 @@ class CDepthSortList3D : public CFaceList3D {
   Step Cut(size_t faceIndex, size_t planeIndex, size_t& count, RenderPass3D& pass);
 
   std::vector<Extent> extents_;
+  ScreenIndex index_;
+  std::vector<size_t> candidates_;
   // A face is marked moved while its stamp equals the current one.
   std::vector<uint64_t> movedStamps_;
   uint64_t stamp_ = 0;

@@ -46,7 +46,7 @@ void UpdateRunDepth(ScanEdge3D& edge) {
   const int64_t steps = edge.walk.xStep == -1 ? int64_t{edge.walk.count} - edge.walkCount + 1
                                               : int64_t{edge.runStart} - edge.runEnd +
                                                     edge.walkCount - edge.walk.count - 1;
-  edge.depth = Saturate<int32_t>(edge.depth0 + int64_t{edge.depthStep} * steps);
+  edge.depth = Saturate<int32_t>(edge.depth0 + Int128{edge.depthStep} * steps);
 }
 
 bool StepEdgeWalk(ScanEdge3D& edge) {
@@ -65,7 +65,7 @@ void AddShadeRows(ScanEdge3D& edge, int64_t rows) {
   if (edge.mode == 4) {
     for (int k = 0; k < 3; ++k)
       edge.shadeColour[k] =
-          Saturate<int32_t>(edge.shadeColour[k] + int64_t{edge.shadeColourStep[k]} * rows);
+          Saturate<int32_t>(edge.shadeColour[k] + Int128{edge.shadeColourStep[k]} * rows);
   } else {
     edge.shadeNormal = Added(edge.shadeNormal, edge.shadeNormalStep, static_cast<double>(rows));
   }
@@ -77,8 +77,8 @@ int CompareSpanEdges(const ScanEdge3D& a, const ScanEdge3D& b) {
   const int64_t middleA = int64_t{a.runStart} + a.runEnd;
   const int64_t middleB = int64_t{b.runStart} + b.runEnd;
   if (middleA != middleB) return middleA < middleB ? -1 : 1;
-  const int64_t slopeA = int64_t{a.walk.dx} * a.walk.xStep * b.walk.dy;
-  const int64_t slopeB = int64_t{b.walk.dx} * b.walk.xStep * a.walk.dy;
+  const Int128 slopeA = Int128{a.walk.dx} * a.walk.xStep * b.walk.dy;
+  const Int128 slopeB = Int128{b.walk.dx} * b.walk.xStep * a.walk.dy;
   return slopeA < slopeB ? -1 : slopeA > slopeB ? 1 : 0;
 }
 
@@ -219,7 +219,7 @@ bool CScanlineRenderer3D::AddEdge(ScanEdgePtr edge, RenderPass3D& pass) {
       AddShadeRows(e, HasPixels(e) ? skip.rows : skip.rows - 1);
     }
   }
-  if (!haveFirstRow_ || e.walk.y < firstRow) firstRow = e.walk.y;
+  if (!haveFirstRow_ || e.walk.y < firstRow) firstRow = Saturate<int32_t>(e.walk.y);
   haveFirstRow_ = true;
   edges_.push_back(std::move(edge));
   return true;

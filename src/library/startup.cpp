@@ -3,6 +3,7 @@
 #include "device/dc_state.h"
 #include "device/font_list.h"
 #include "device/gdi_device.h"
+#include "device/short_points.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
 #include "model/attributes/symbol_line_end.h"
@@ -81,6 +82,7 @@ void RemoveEngineParts() {
   SetScanConverterFactory(nullptr);
   FreeFontMetricsCache();
   ClearOutlineCache();
+  FreeShortPoints();
   SetTaskRenderContextProvider(nullptr);
   SetDeviceMakers({});
   SetEngineServices({});

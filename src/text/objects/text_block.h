@@ -14,7 +14,7 @@
 
 namespace crv {
 
-class CElementList;
+struct CElementList;
 class CRenderContext;
 class CRiffStream;
 class CTextBody;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/drawing_object.h"
 #include "model/ref_object.h"
 #include "text/objects/text_settings.h"
 
@@ -27,8 +28,6 @@ struct TextChain;
 struct TextFrame;
 struct TextFrameGeometry;
 
-// The most bytes the append buffer holds.
-inline constexpr size_t kMaxAppendBytes = 0x7FFF;
 // Characters handed to the engine in one batch when a plain text becomes engine text.
 inline constexpr size_t kEditBatchSize = 200;
 
@@ -90,6 +89,11 @@ class CTextBody final : public CRefObject {
   void SetVerticalAlignment(int16_t code);
   // A null transform is the identity.
   void SetShapeAndTransform(const RefPtr<CPathPrimitive>& shape, const CObjectTransform* transform);
+
+  // Drawing (body_drawing.cpp): the text through the context, and its bounds in world units as
+  // drawn in `mode`; the empty rectangle when there is nothing.
+  bool Draw(CRenderContext& context, uint32_t flags, uint16_t one);
+  void GetBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode, uint32_t flags);
 
   bool SuspendUpdates();
   bool ResumeUpdates();

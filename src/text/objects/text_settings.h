@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/function_ref.h"
 #include "base/ref_ptr.h"
 #include "geometry/matrix.h"
 #include "geometry/point_rect.h"
@@ -17,7 +18,7 @@
 
 namespace crv {
 
-class CElementList;
+struct CElementList;
 class CPathPrimitive;
 class CTextBlock;
 class CTextBody;
@@ -56,12 +57,42 @@ struct TextAttributes {
   std::optional<FontRecord> font;
 };
 
+// What a body is constructed from; every pointer may be null.
+struct TextSettingsValues {
+  const char* text = nullptr;
+  const FontRecord* font = nullptr;
+  const AttributeRecord* fill = nullptr;
+  const AttributeRecord* lineStyle = nullptr;
+  const AttributeRecord* effect = nullptr;
+  const ParagraphFormat* paragraphFormat = nullptr;
+  const CharFormat* charFormat = nullptr;
+  RefPtr<CPathPrimitive> frameShape;
+  int16_t* frameResult = nullptr;
+  bool noPlace = false;
+};
+
+// How far the paragraph graphics of a text reach: from a graphic's left edge to the text, and
+// the widest graphic.
+struct GraphicExtent {
+  int64_t reach = 0;
+  int64_t width = 0;
+};
+
 class CTextSettings {
  public:
   CTextSettings();
   CTextSettings(const CTextSettings&) = delete;
   CTextSettings& operator=(const CTextSettings&) = delete;
   ~CTextSettings();
+
+  // Plain settings when the values name none of a paragraph format, a character format and a
+  // frame shape; otherwise engine text in the holder's engine, in a frame of the shape or a
+  // point frame.
+  void Initialize(CTextBody& body, CTextBlock& holder, const TextSettingsValues& values);
+  // The settings of a body's copy, whose text is copied into `holder`'s engine; with
+  // `shareFormats` every format of the source is listed here too.
+  void CopyFrom(CTextBody& body, CTextBlock& holder, const CTextSettings& source,
+                const CTextBlock* sourceHolder, bool shareFormats, int16_t* frameResult);
 
   // Settings alive now and at most, for leak checks.
   static uint16_t liveCount();
@@ -85,11 +116,39 @@ class CTextSettings {
   // Stores `key` in `format` when the list holds it.
   void SetFormatKey(CTextFormat* format, uint32_t key);
   bool AnyFormatHasGraphic() const;
+  GraphicExtent GraphicsExtent() const;
+  void ForEachFormat(FunctionRef<void(CTextFormat&)> visit);
+  // Takes out the formats that no run of the text uses (when editing ends).
+  void ReleaseUnusedFormats(CTextBlock& holder);
+  // Copies the engine text into `text`: its length, or -1. The plain form's text stays.
+  int32_t ExportText(CTextBlock& holder);
 
   // Geometry of point text: the frame of a rectangle at `point`, then one that grows until the
   // text fits.
   void MakePointFrame(CTextBlock& holder, LongPoint point);
   void EnlargePointFrame(CTextBlock& holder);
+  // The font of the whole text, in the settings and every format.
+  void SetFontRecord(CTextBlock& holder, const FontRecord& font);
+
+  // Frame placement (frame_reference.cpp). `height` 0 lets the text decide and enlarges the
+  // frame to it.
+  void PlacePointText(CTextBlock& holder, LongPoint anchor, int16_t alignment, int16_t verticalCode,
+                      int16_t* status, int32_t height);
+  void SetVerticalAlignment(CTextBlock& holder, int16_t code);
+  bool SetFrameShape(int16_t* status, const RefPtr<CPathPrimitive>& primitive, CTextBlock& holder);
+  void SetAutoSize(CTextBlock& holder, int16_t mode);
+
+  // Text on a path: the path's element taken through the transform and the layout along it;
+  // false, keeping no layout, when the path cannot be made or laid out.
+  bool SetPathGeometry(CTextBlock& holder, const RefPtr<CPathPrimitive>& shape, uint16_t layoutMode,
+                       uint16_t verticalMode, int16_t shift, uint16_t flags, int32_t elementIndex,
+                       bool firstTime);
+  // The element the text follows, its points turned and rotated to where the text starts.
+  bool PreparePathPoints(CElementList& elements, int32_t startIndex, const CPathPrimitive& shape,
+                         uint16_t layoutMode);
+  bool MakePathTextFrame(CTextBlock& holder, bool keepHeight);
+  // After each draw of text on a path: the glyphs' matrices and advances.
+  void StoreGlyphBuffers(std::vector<CMatrix> matrices, std::vector<int32_t> advances);
 
   // The stored fields, in their order.
   uint16_t plainForm = 1;

@@ -12,6 +12,7 @@
 #include "render/engine/default_objects.h"
 #include "render/text/font_metrics_cache.h"
 #include "render/text/outline_cache.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 
@@ -75,9 +76,11 @@ void InstallEngineParts() {
   SetDeviceMakers({.gdi = &MakeGdiDevice});
   SetScanConverterFactory(&MakeDeviceClipConverter);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
+  RegisterTextObjectClasses();
 }
 
 void RemoveEngineParts() {
+  UnregisterTextObjectClasses();
   SetScanConverterFactory(nullptr);
   FreeFontMetricsCache();
   ClearOutlineCache();

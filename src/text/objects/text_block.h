@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "crvrendr/window.h"
 #include "geometry/point_rect.h"
 #include "text/engine/text_engine.h"
 #include "text/engine/text_host.h"
@@ -67,7 +68,7 @@ class CTextBlock final : public TextHost {
 
   // The fields, in their order; unlisted ones of the editor live in its own state.
   void* spellerSession = nullptr;
-  uintptr_t window = 0;
+  HWND window = nullptr;
   // Set only between a begin and an end of measuring, during a draw or while an editor is bound.
   CRenderContext* measureContext = nullptr;
   LongPoint caretPoint{};

@@ -24,7 +24,8 @@ class CDrawingObject;
 class CRenderContext;
 class CTextObject;
 class CTextBlock;
-struct TextChain;
+class TextChain;
+struct FrameUpdate;
 struct TextFrame;
 struct TextFrameGeometry;
 
@@ -95,6 +96,9 @@ class CTextBody final : public CRefObject {
   bool Draw(CRenderContext& context, uint32_t flags, uint16_t one);
   void GetBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode, uint32_t flags);
 
+  // Applies the update list of an engine call on this body's text.
+  void ApplyUpdates(const FrameUpdate* updates);
+
   bool SuspendUpdates();
   bool ResumeUpdates();
   // Draws once with `collector` taking the glyph outlines instead of the device.
@@ -117,7 +121,7 @@ class CTextBody final : public CRefObject {
 
   // Frame chains (frame_chain.cpp).
   TextChain* GetChain() const { return chain_.get(); }
-  const std::shared_ptr<TextChain>& chainCell() const { return chain_; }
+  const RefPtr<TextChain>& chainCell() const { return chain_; }
   size_t GetChainLength() const;
   CTextBody* FirstInChain() const;
   // The body after `body` in the chain, or null.
@@ -130,8 +134,8 @@ class CTextBody final : public CRefObject {
   TextFrameGeometry* FrameAtPoint(LongPoint point) const;
   CTextBody* FirstBodyAtPoint(LongPoint point) const;
   // Copies of the chain's bodies, given in order to `objects`, linked into a new chain.
-  static std::shared_ptr<TextChain> CloneFrameChain(std::span<CTextObject* const> objects,
-                                                    const TextChain& chain);
+  static RefPtr<TextChain> CloneFrameChain(std::span<CTextObject* const> objects,
+                                           const TextChain& chain);
 
   CTextSettings& settings() { return settings_; }
   const CTextSettings& settings() const { return settings_; }
@@ -147,7 +151,7 @@ class CTextBody final : public CRefObject {
   TextFrame* engineFrame() const;
 
  private:
-  friend struct TextChainAccess;
+  friend class TextChain;
   // The body that attribute access works on: the chain's first one.
   CTextBody& Head();
   const CTextBody& Head() const;
@@ -157,7 +161,7 @@ class CTextBody final : public CRefObject {
   CTextSettings settings_;
   // Not counted: set by the object that attaches the body.
   CTextObject* owner_ = nullptr;
-  std::shared_ptr<TextChain> chain_;
+  RefPtr<TextChain> chain_;
   std::shared_ptr<CTextBlock> holder_;
   std::vector<uint8_t> appendChars_;
   std::vector<AppendRun> appendRuns_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 namespace crv {
 
 struct CElementList;
+struct CGraphicElement;
 class CPathPrimitive;
 class CTextBlock;
 class CTextBody;
@@ -77,6 +79,11 @@ struct GraphicExtent {
   int64_t reach = 0;
   int64_t width = 0;
 };
+
+// Whether the signed area of the polygon of the first `count` points is at least 0.
+bool PolygonAreaNonNegative(std::span<const LongPoint> points, size_t count);
+// Turns a closed element's points so that point `index` comes first (and last).
+void RotateClosedPoints(size_t index, CGraphicElement& element);
 
 class CTextSettings {
  public:
@@ -147,6 +154,14 @@ class CTextSettings {
   bool PreparePathPoints(CElementList& elements, int32_t startIndex, const CPathPrimitive& shape,
                          uint16_t layoutMode);
   bool MakePathTextFrame(CTextBlock& holder, bool keepHeight);
+  // Which way round a path's text runs (path_direction.cpp): decides and applies the
+  // orientation, and answers whether the points must be reversed.
+  bool PathDirection(const CGraphicElement& element, uint16_t primitiveType);
+  bool TakeFirstOrientation();
+  bool TakeSecondOrientation();
+  // The placement code of 0x0100 streams, which folds mode and shift into one word.
+  void DecodeVersion256Placement(bool first);
+  void EncodeVersion256Placement(uint16_t& mode, int16_t& shift, uint16_t& flags) const;
   // After each draw of text on a path: the glyphs' matrices and advances.
   void StoreGlyphBuffers(std::vector<CMatrix> matrices, std::vector<int32_t> advances);
 

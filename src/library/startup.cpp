@@ -15,6 +15,7 @@
 #include "render/engine/default_objects.h"
 #include "render/text/font_metrics_cache.h"
 #include "render/text/outline_cache.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 
@@ -81,9 +82,11 @@ void InstallEngineParts() {
   SetScanConverterFactory(&MakeDeviceClipConverter);
   SetFillImageMaker(&MakeImageFillImage);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
+  RegisterTextObjectClasses();
 }
 
 void RemoveEngineParts() {
+  UnregisterTextObjectClasses();
   SetScanConverterFactory(nullptr);
   SetFillImageMaker(nullptr);
   FreeFontMetricsCache();

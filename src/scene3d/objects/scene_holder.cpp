@@ -22,18 +22,10 @@ namespace {
 constexpr uint16_t kDrawFlagNoSplit = 0x8000;
 // The device kind that never takes an image.
 constexpr int16_t kPlotterKind = 0;
-constexpr int16_t kFacesRenderType = 3;
-// A lit material is drawn in its fill's colour from render type 2 on.
-constexpr int16_t kFirstFilledRenderType = 2;
 constexpr uint32_t kHolderFieldsBytes = 16;
 
 LongPoint Truncated(const Vector3F& point) {
   return {Saturate<int32_t>(point.x), Saturate<int32_t>(point.y)};
-}
-
-ColourBytes3D RgbxBytes(const ColorRecord& color) {
-  const RgbColor rgb = ColorToRGB(color);
-  return {rgb.red, rgb.green, rgb.blue, 0};
 }
 
 // The index of a shared record in front of its body: 0 for one holder, else the stream's.
@@ -43,10 +35,23 @@ int32_t SharedIndex(CRiffStream& stream, CRefObject& self) {
 
 }  // namespace
 
+ColourBytes3D ColorToRgbx(const ColorRecord& color) {
+  const RgbColor rgb = ColorToRGB(color);
+  return {rgb.red, rgb.green, rgb.blue, 0};
+}
+
+void SetShape3DColor(CMaterial3D& material, const ColorRecord& color) {
+  material.diffuseBytes = ColorToRgbx(color);
+}
+
+void SetShape3DSecondColor(CMaterial3D& material, const ColorRecord& color) {
+  material.specularBytes = ColorToRgbx(color);
+}
+
 bool CSceneHolder::Draw(CRenderContext& context, uint16_t drawFlags, int16_t renderType) {
   const uint16_t options = drawFlags & kDrawFlagNoSplit ? kSceneNoSplit : 0;
-  if (renderType > kFacesRenderType && context.device && context.device->caps.kind == kPlotterKind)
-    renderType = kFacesRenderType;
+  if (renderType > kRenderTypeFaces && context.device && context.device->caps.kind == kPlotterKind)
+    renderType = kRenderTypeFaces;
   return DrawScene3D(context, options, renderType, scene_);
 }
 
@@ -203,7 +208,8 @@ CMaterial3D* CSceneHolderEx::Material() const {
 }
 
 bool CSceneHolderEx::Draw(CRenderContext& context, uint16_t drawFlags, int16_t renderType) {
-  if (CMaterial3D* material = Material(); material && renderType >= kFirstFilledRenderType) {
+  // A lit material takes its fill's colour wherever faces are filled.
+  if (CMaterial3D* material = Material(); material && renderType >= kRenderTypeWireFaces) {
     const CFill* fill = context.fill.get();
     if (!fill) fill = Defaults().noFill;
     const auto& bytes = material->diffuseBytes;
@@ -295,7 +301,7 @@ void CSceneHolderEx::SetUniformAppearance(bool on, bool force) {
 void CSceneHolderEx::SetAppearanceColorFromFill(const CFill* fill) {
   CMaterial3D* material = Material();
   if (!material || !fill) return;
-  material->diffuseBytes = RgbxBytes(fill->GetColor());
+  SetShape3DColor(*material, fill->GetColor());
   ApplyColorFactor();
 }
 
@@ -325,7 +331,7 @@ void CSceneHolderEx::SetHighlight(double x) {
 }
 
 void CSceneHolderEx::SetAppearanceSecondColor(const ColorRecord& color) {
-  if (CMaterial3D* material = Material()) material->specularBytes = RgbxBytes(color);
+  if (CMaterial3D* material = Material()) SetShape3DSecondColor(*material, color);
   scene().flags |= SCENE_LIST_CHANGED;
 }
 

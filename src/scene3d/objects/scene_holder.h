@@ -39,6 +39,12 @@ class CPlacedLight3D {
   virtual void PlaceBySceneSize(int32_t sceneSize) = 0;
 };
 
+// A colour as the red, green and blue bytes of a 3D colour, the fourth byte 0.
+ColourBytes3D ColorToRgbx(const ColorRecord& color);
+// The lit material's diffuse (specular) bytes from a drawing colour.
+void SetShape3DColor(CMaterial3D& material, const ColorRecord& color);
+void SetShape3DSecondColor(CMaterial3D& material, const ColorRecord& color);
+
 enum class HolderKind : int16_t { Plain = 0, Extended = 1 };
 
 class CSceneHolder : public CRefObject {

@@ -26,8 +26,6 @@ namespace {
 
 constexpr uint32_t kSceneObjectService = 0x001B0001;
 constexpr uint32_t kItemLineStyleCode = 192;
-constexpr int16_t kLinesType = 1;
-constexpr int16_t kImageType = 4;
 // The ROP2 of an image drawn with render type 4.
 constexpr uint16_t kImageRop2 = 13;
 // The four low bits of the draw flags' high word, all set: draw lines only.
@@ -72,15 +70,15 @@ LongRect NormalizedRect(LongPoint a, LongPoint b) {
 
 }  // namespace
 
-int16_t RenderTypeForMode(int16_t renderMode) {
+RenderType RenderTypeForMode(int16_t renderMode) {
   switch (renderMode) {
-    case kSceneModeBoxes: return 0;
-    case kSceneModeWireframe: return 1;
-    case kSceneModeImage: return 4;
-    case kSceneModeSmoothImage: return 5;
-    case kSceneModeSmoothImageToo: return 5;
-    case kSceneModeImageToo: return 4;
-    default: return 3;
+    case kSceneModeBoxes: return kRenderTypeBoxes;
+    case kSceneModeWireframe: return kRenderTypeLines;
+    case kSceneModeImage: return kRenderTypeImage;
+    case kSceneModeSmoothImage: return kRenderTypeSmoothImage;
+    case kSceneModeSmoothImageToo: return kRenderTypeSmoothImage;
+    case kSceneModeImageToo: return kRenderTypeImage;
+    default: return kRenderTypeFaces;
   }
 }
 
@@ -92,7 +90,7 @@ CSceneObject::CSceneObject() : CDrawingObject(ObjectKind::Scene) {
 }
 
 CSceneObject::CSceneObject(RefPtr<CSceneHolder> holder, int16_t variantWord) : CSceneObject() {
-  holder_ = std::move(holder);
+  AssignScenePtr(std::move(holder));
   variantWord_ = variantWord;
 }
 
@@ -116,7 +114,7 @@ void CSceneObject::InvalidateSceneCache() {
 
 bool CSceneObject::AttachHolder(RefPtr<CSceneHolder> holder) {
   if (!holder) return false;
-  holder_ = std::move(holder);
+  AssignScenePtr(std::move(holder));
   InvalidateBounds();
   return true;
 }
@@ -154,17 +152,20 @@ void CSceneObject::DrawnCornerBounds(CRenderContext& context, LongRect& bounds) 
 void CSceneObject::ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode,
                                  uint32_t) {
   bounds = kEmptyLongRect;
-  if (!holder_ || !holder_->CacheSceneCorners()) return;
+  if (!holder_) return;
   bool width = mode == BoundsMode::Drawn && renderMode_ >= kSceneModeWireframe &&
                renderMode_ <= kSceneModeDefault;
   const CLineStyle* style = realized().lineStyle.get();
   if (!style || style->kind == LS_NONE || style->kind == LS_PEN) width = false;
-  if (width && context) {
-    // The outline's width counts: the box edges are measured as drawn with the style.
-    const ScopedAttributes outline(*context, {.lineStyle = style});
-    DrawnCornerBounds(*context, bounds);
-    return;
-  }
+  if (!width || !context) return SceneBoxBounds(context, bounds, false);
+  // The outline's width counts: the box edges are measured as drawn with the style.
+  const ScopedAttributes outline(*context, {.lineStyle = style});
+  SceneBoxBounds(context, bounds, true);
+}
+
+void CSceneObject::SceneBoxBounds(CRenderContext* context, LongRect& bounds, bool width) {
+  if (!holder_->CacheSceneCorners()) return;
+  if (width && context) return DrawnCornerBounds(*context, bounds);
   std::array<LongPoint, 8> corners = holder_->corners();
   MapPointsThroughObjectTransform(corners, GetTransform());
   for (const LongPoint& corner : corners)
@@ -173,12 +174,13 @@ void CSceneObject::ComputeBounds(CRenderContext* context, LongRect& bounds, Boun
 
 bool CSceneObject::DrawContent(CRenderContext& context, uint32_t state) {
   if (!holder_) return false;
-  int16_t type = RenderTypeForMode(renderMode_);
+  int16_t type = RenderTypeForMode(renderMode_);  // may be lowered below
   const CFill* fill = context.fill.get();
-  if (type > kLinesType && (!fill || fill->type == FT_NONE)) type = kLinesType;
-  if (type > kLinesType && (state & kLinesOnlyState) == kLinesOnlyState) type = kLinesType;
+  if (type > kRenderTypeLines && (!fill || fill->type == FT_NONE)) type = kRenderTypeLines;
+  if (type > kRenderTypeLines && (state & kLinesOnlyState) == kLinesOnlyState)
+    type = kRenderTypeLines;
   const uint16_t savedRop2 = context.rop2;
-  if (type == kImageType) context.rop2 = kImageRop2;
+  if (type == kRenderTypeImage) context.rop2 = kImageRop2;
   const bool drawn = holder_->Draw(context, static_cast<uint16_t>(state), type);
   context.rop2 = savedRop2;
   return drawn;

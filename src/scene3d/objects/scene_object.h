@@ -8,6 +8,7 @@
 
 #include "model/drawing_object.h"
 #include "scene3d/objects/scene_holder.h"
+#include "scene3d/render/draw_scene.h"
 
 namespace crv {
 
@@ -30,7 +31,7 @@ enum SceneRenderMode : int16_t {
 // The flags every scene object answers.
 inline constexpr uint32_t kSceneObjectFlags = 0x1A10;
 
-int16_t RenderTypeForMode(int16_t renderMode);
+RenderType RenderTypeForMode(int16_t renderMode);
 
 class CSceneObject : public CDrawingObject {
  public:
@@ -68,12 +69,16 @@ class CSceneObject : public CDrawingObject {
   // The holder, copied first when it is shared.
   CSceneHolder* UnshareScenePtr();
   void ReleaseScenePtr() { holder_ = nullptr; }
+  // Holds `holder` in place of the one held.
+  void AssignScenePtr(RefPtr<CSceneHolder> holder) { holder_ = std::move(holder); }
   int16_t renderMode() const { return renderMode_; }
   int16_t variantWord() const { return variantWord_; }
   const CLineStyle* GetLineStyle() const;
 
  private:
   [[nodiscard]] bool ReadHolder(CRiffStream& stream, ItemTag tag);
+  // The bounds of the projected scene box, with the outline's width when `width`.
+  void SceneBoxBounds(CRenderContext* context, LongRect& bounds, bool width);
   void DrawnCornerBounds(CRenderContext& context, LongRect& bounds);
   // The root turned by `angle` radians about the axis through the scene pivot.
   void TurnRoot(double angle, const Vector3F& axis, DoublePoint added);

@@ -74,32 +74,32 @@ void PooledWordArray3D::PooledWordsAssign(const PooledWordArray3D& other) {
   std::copy_n(other.words_, std::min(count_, other.count_), words_);
 }
 
-bool PooledWordArray3D::Write(CObjectStream3D& stream) const {
-  if (count_ > 0x7FFF) return false;
-  const auto count = static_cast<int16_t>(count_);
+bool WritePooledWords3D(CObjectStream3D& stream, const PooledWordArray3D& array) {
+  if (array.size() > 0x7FFF) return false;
+  const auto count = static_cast<int16_t>(array.size());
   if (!stream.BeginWrite(kPooledWords3D, static_cast<uint32_t>(count) * 2 + 2) ||
       !stream.stream().WriteFields(count))
     return false;
-  for (const uint16_t word : words()) {
+  for (const uint16_t word : array.words()) {
     if (!stream.stream().WriteFields(word)) return false;
   }
   return stream.EndWrite(kPooledWords3D);
 }
 
-bool PooledWordArray3D::Read(CObjectStream3D& stream) {
-  count_ = 0;
-  words_ = nullptr;
+bool ReadPooledWords3D(CObjectStream3D& stream, PooledWordArray3D& array) {
+  array.count_ = 0;
+  array.words_ = nullptr;
   if (!stream.SkipHeader()) return false;
   const auto count = stream.stream().ReadInt16();
   if (!count || *count < 0) return false;
   const auto read = stream.stream().ReadArray<uint16_t>(static_cast<size_t>(*count));
   if (!read) return false;
   if (!read->empty()) {
-    auto* storage = reinterpret_cast<uint16_t*>(pool_->PoolAlloc(read->size() * 2));
+    auto* storage = reinterpret_cast<uint16_t*>(array.pool_->PoolAlloc(read->size() * 2));
     if (!storage) return false;
     std::copy(read->begin(), read->end(), storage);
-    words_ = storage;
-    count_ = read->size();
+    array.words_ = storage;
+    array.count_ = read->size();
   }
   uint32_t type = 0;
   return stream.EndRead(type);

@@ -34,6 +34,8 @@ class BlockPool3D {
   void PoolCloseBlock();
   // Frees every block.
   void PoolReset();
+  // The pool's last use: every block goes.
+  void PoolDestroy() { PoolReset(); }
 
   void SetBlockSize(uint16_t blockSize) { blockSize_ = blockSize; }
   size_t blockCount() const { return blocks_.size(); }
@@ -71,16 +73,18 @@ class PooledWordArray3D {
   std::span<const uint16_t> words() const { return {words_, count_}; }
   size_t size() const { return count_; }
 
-  // Sub-record 0x1068: the 16-bit count and the words.
-  [[nodiscard]] bool Write(CObjectStream3D& stream) const;
-  // A failed read leaves the array empty.
-  [[nodiscard]] bool Read(CObjectStream3D& stream);
-
  private:
+  friend bool ReadPooledWords3D(CObjectStream3D& stream, PooledWordArray3D& words);
+
   BlockPool3D* pool_;
   size_t count_ = 0;
   uint16_t* words_ = nullptr;
 };
+
+// Sub-record 0x1068: the 16-bit count and the words.
+[[nodiscard]] bool WritePooledWords3D(CObjectStream3D& stream, const PooledWordArray3D& words);
+// The words into the array's pool; a failed read leaves the array empty.
+[[nodiscard]] bool ReadPooledWords3D(CObjectStream3D& stream, PooledWordArray3D& words);
 
 // Sorted insertion into an indexed list: an item equal to an element met as a midpoint goes
 // before it, one equal to the last element left goes after it.
@@ -92,11 +96,9 @@ struct SortedListOps {
   size_t count;
 };
 
+// The binary search of `FindSortedPosition` between lo and hi, both valid indices.
 template <class Item>
-size_t FindSortedPosition(const Item& item, const SortedListOps<Item>& ops) {
-  if (ops.count == 0) return 0;
-  size_t lo = 0;
-  size_t hi = ops.count - 1;
+size_t SearchSorted(const Item& item, size_t lo, size_t hi, const SortedListOps<Item>& ops) {
   while (hi > lo) {
     const size_t mid = lo + (hi - lo + 1) / 2;
     const int order = ops.compare(item, mid);
@@ -108,6 +110,11 @@ size_t FindSortedPosition(const Item& item, const SortedListOps<Item>& ops) {
     }
   }
   return ops.compare(item, hi) < 0 ? hi : hi + 1;
+}
+
+template <class Item>
+size_t FindSortedPosition(const Item& item, const SortedListOps<Item>& ops) {
+  return ops.count == 0 ? 0 : SearchSorted(item, 0, ops.count - 1, ops);
 }
 
 template <class Item>

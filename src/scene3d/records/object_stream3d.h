@@ -20,6 +20,13 @@ enum SubRecordType3D : uint32_t {
   kSubRecordName3D = 0x107E,
 };
 
+// The header of a sub-record inside a body: its type and the size its writer stated, which no
+// reader trusts. There is no trailer.
+struct SubRecord3D {
+  uint32_t type = 0;
+  uint32_t size = 0;
+};
+
 class CObjectStream3D {
  public:
   explicit CObjectStream3D(CItemStream& stream) : stream_(stream) {}
@@ -37,9 +44,8 @@ class CObjectStream3D {
   [[nodiscard]] bool EndRead(uint32_t&) { return true; }
   // Reads a header whose values nobody needs.
   [[nodiscard]] bool SkipHeader() {
-    uint32_t type = 0;
-    uint32_t size = 0;
-    return BeginRead(type, size);
+    SubRecord3D header;
+    return BeginRead(header.type, header.size);
   }
 
   CItemStream& stream() { return stream_; }

@@ -54,8 +54,10 @@ namespace {
 bool ReadObject3D(CObjectStream3D& stream, RefPtr<CObject3D>& object, Class3DGroup group) {
   const auto ahead = stream.stream().Peek(8);
   if (!ahead) return false;
-  const auto tag = LoadLittle<uint32_t>(ahead->data());
-  const auto number = LoadLittle<int32_t>(ahead->data() + 4);
+  const TypedRecord3D head{LoadLittle<uint32_t>(ahead->data()),
+                           LoadLittle<int32_t>(ahead->data() + 4)};
+  const uint32_t tag = head.startTag;
+  const int32_t number = head.number;
   if ((tag & ~kTypeIdMask) != kStartTagBits) return false;
   if (!ClassRegistry3D().Accepts(group, tag & kTypeIdMask)) return false;
   RefPtr<CObject3D> read;

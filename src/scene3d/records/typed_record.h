@@ -9,6 +9,12 @@
 
 namespace crv {
 
+// The head of a typed record, as it is peeked before anything is consumed.
+struct TypedRecord3D {
+  uint32_t startTag = 0;
+  int32_t number = 0;
+};
+
 inline constexpr uint32_t kStartTagBits = 0xC0000000;
 inline constexpr uint32_t kEndTagBits = 0xC0000001;
 

@@ -17,9 +17,6 @@ namespace crv {
 
 namespace {
 
-constexpr int16_t kFirstFaceMode = 2;
-constexpr int16_t kImageTypeLow = 4;
-constexpr int16_t kImageTypeHigh = 5;
 constexpr int16_t kMinQuality = 1;
 constexpr int16_t kMaxQuality = 3;
 constexpr uint16_t kReverseOrder = 1;
@@ -55,7 +52,7 @@ void FitDepth(CScene3D& scene) {
 
 bool RenderIntoPass(RenderPass3D& pass, CScene3D& scene) {
   CFaceList3D* faces = pass.faceList;
-  const bool collects = pass.renderMode >= kFirstFaceMode && faces;
+  const bool collects = pass.renderMode >= kRenderTypeWireFaces && faces;
   if (collects) faces->FreeFaces();
   bool rendered = RenderNode3D(*scene.GetRoot(), pass);
   if (collects && (scene.flags & SCENE_DEPTH_SORTED)) {
@@ -180,11 +177,11 @@ bool DrawScene3D(CRenderContext& context, uint16_t options, int16_t renderType, 
     ScenePass pass(scene, &context, nullptr, renderType);
     return RenderNode3D(*scene.GetRoot(), *pass);
   }
-  if (renderType == 0 || renderType == 1) {
+  if (renderType == kRenderTypeBoxes || renderType == kRenderTypeLines) {
     ScenePass pass(scene, &context, nullptr, renderType);
     return RenderIntoPass(*pass, scene);
   }
-  if (renderType == kImageTypeLow || renderType == kImageTypeHigh)
+  if (renderType == kRenderTypeImage || renderType == kRenderTypeSmoothImage)
     return RenderSceneImage(context, renderType, scene);
   return DrawCachedFaces(context, options, renderType, scene);
 }

@@ -13,7 +13,18 @@ class CRenderContext;
 class CScene3D;
 
 // Render types: -2 counts sizes, -1 serves a renderer hook, 0 and 1 draw lines at once, 2 and 3
-// draw depth-sorted faces, 4 and 5 a shaded image.
+// draw depth-sorted faces, 4 and 5 a shaded image. The render mode of the pass is the type.
+enum RenderType : int16_t {
+  kRenderTypeEstimate = -2,
+  kRenderTypeHook = -1,
+  kRenderTypeBoxes = 0,
+  kRenderTypeLines = 1,
+  kRenderTypeWireFaces = 2,
+  kRenderTypeFaces = 3,
+  kRenderTypeImage = 4,
+  kRenderTypeSmoothImage = 5,
+};
+
 enum SceneDrawOptions : uint16_t {
   kSceneOrderMask = 0x0F,  // 1 draws the faces from last to first
   kSceneNoSplit = 0x10,    // the depth sort does not split faces

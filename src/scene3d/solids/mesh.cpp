@@ -128,6 +128,13 @@ bool CMesh3D::EstimateSize(RenderPass3D& pass) {
   return true;
 }
 
+bool CTransientMesh3D::EstimateSize(RenderPass3D& pass) {
+  if (!CMesh3D::EstimateSize(pass)) return false;
+  const auto half = static_cast<int32_t>(std::min<size_t>(vertices.size(), INT32_MAX) / 2);
+  pass.statistics->bytes = WrapAdd(WrapMul(36, half), 60);
+  return true;
+}
+
 bool CMesh3D::Render(RenderPass3D& pass) { return RenderMesh(pass, *this); }
 
 void CMesh3D::RecomputeFaceNormals() {

@@ -75,6 +75,19 @@ class CMesh3D : public CGeometry3D {
   std::vector<uint32_t> faceStarts_;
 };
 
+// A mesh of the same layout that a solid makes for one drawing and never stores.
+class CTransientMesh3D final : public CMesh3D {
+ public:
+  CTransientMesh3D() = default;
+  CTransientMesh3D(const CTransientMesh3D& source) = default;
+  RefPtr<CRefObject> Clone() const override { return MakeRef<CTransientMesh3D>(*this); }
+  uint32_t TypeId() const override { return 0; }
+  bool Read(CObjectStream3D&) override { return true; }
+  bool Write(CObjectStream3D&) const override { return true; }
+  // bytes = 36 x (vertices / 2) + 60.
+  [[nodiscard]] bool EstimateSize(RenderPass3D& pass) override;
+};
+
 // Face normals and vertex normals: each vertex the normalised sum of the normals of its faces.
 void ComputeVertexNormals(CMesh3D& mesh);
 // The same, taking the absolute values of contour-marked indices.

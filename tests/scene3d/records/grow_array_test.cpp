@@ -100,17 +100,18 @@ TEST(BlockPool3D, PooledWordsStreamAndCopy) {
   PooledWordArray3D words(pool);
   words.PooledWordsAllocate(3);
   std::ranges::copy(std::vector<uint16_t>{7, 8, 9}, words.words().begin());
-  const Bytes items = Written3D([&](auto& stream) { EXPECT_TRUE(words.Write(stream)); });
+  const Bytes items =
+      Written3D([&](auto& stream) { EXPECT_TRUE(WritePooledWords3D(stream, words)); });
   EXPECT_EQ(items, FromHex("68100000 08000000 0300 0700 0800 0900"));
   PooledWordArray3D read(pool);
-  ASSERT_TRUE(Read3D(items, [&](auto& stream) { EXPECT_TRUE(read.Read(stream)); }));
+  ASSERT_TRUE(Read3D(items, [&](auto& stream) { EXPECT_TRUE(ReadPooledWords3D(stream, read)); }));
   EXPECT_EQ(std::vector(read.words().begin(), read.words().end()),
             (std::vector<uint16_t>{7, 8, 9}));
   PooledWordArray3D copy(pool);
   copy.PooledWordsAssign(words);
   EXPECT_EQ(copy.words()[2], 9);
   ASSERT_TRUE(Read3D(FromHex("68100000 08000000 0300 0700"),
-                     [&](auto& stream) { EXPECT_FALSE(read.Read(stream)); }));
+                     [&](auto& stream) { EXPECT_FALSE(ReadPooledWords3D(stream, read)); }));
   EXPECT_EQ(read.size(), 0u);
 }
 

@@ -64,12 +64,10 @@ TEST(Mesh3D, FaceNormalsFollowTheVertexOrder) {
 }
 
 TEST(Mesh3D, ExtrudedRectangleEnclosesItsVolume) {
-  const auto rectangle =
-      Points({{0, 0, 0}, {30000, 0, 0}, {30000, 18000, 0}, {0, 18000, 0}});
+  const auto rectangle = Points({{0, 0, 0}, {30000, 0, 0}, {30000, 18000, 0}, {0, 18000, 0}});
   CMesh3D mesh;
-  ASSERT_TRUE(ExtrudeToMesh(rectangle.items(), {0, 0, 12000}, {.steps = 1, .caps = true,
-                                                               .orient = true},
-                            mesh));
+  ASSERT_TRUE(ExtrudeToMesh(rectangle.items(), {0, 0, 12000},
+                            {.steps = 1, .caps = true, .orient = true}, mesh));
   EXPECT_EQ(mesh.FaceCount(), 6u);
   // The winding of this rectangle points the sides inwards, so the volume comes out negative;
   // its size is the solid's.
@@ -79,8 +77,8 @@ TEST(Mesh3D, ExtrudedRectangleEnclosesItsVolume) {
   EXPECT_GE(mesh.faceNormals[5].z, 0);
 
   CMesh3D triangles;
-  ASSERT_TRUE(ExtrudeToMesh(rectangle.items(), {0, 0, 10}, {.steps = 2, .triangles = true},
-                            triangles));
+  ASSERT_TRUE(
+      ExtrudeToMesh(rectangle.items(), {0, 0, 10}, {.steps = 2, .triangles = true}, triangles));
   EXPECT_EQ(triangles.vertices.size(), 12u);
   EXPECT_EQ(triangles.FaceCount(), 16u);
 }
@@ -114,8 +112,7 @@ TEST(Mesh3D, RevolvedRingEnclosesThePrismaticVolume) {
 }
 
 TEST(Mesh3D, CapsMarkTheirContourEnds) {
-  const auto outline =
-      Points({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}});
+  const auto outline = Points({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}});
   const int16_t ends[] = {2, 5};
   CMesh3D mesh;
   mesh.vertices.Append({9, 9, 9});
@@ -134,7 +131,8 @@ TEST(Mesh3D, StreamsItsFacesAndRefusesIndicesOutsideItsVertices) {
   auto mesh = MakeRef<CMesh3D>();
   ASSERT_TRUE(ExtrudeToMesh(square.items(), {0, 0, 1}, {.caps = true}, *mesh));
   int32_t number = 0;
-  const Bytes items = Written3D([&](auto& stream) { EXPECT_TRUE(WriteObject3D(*mesh, number, stream)); });
+  const Bytes items =
+      Written3D([&](auto& stream) { EXPECT_TRUE(WriteObject3D(*mesh, number, stream)); });
   RefPtr<CMesh3D> read;
   ASSERT_TRUE(Read3D(items, [&](auto& stream) {
     EXPECT_TRUE(ReadObjectAs3D(stream, read, Class3DGroup::Geometry));

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/byte_stream.h"
 #include "model/object_factory.h"
 #include "model/riff/riff_stream.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/readers.h"
 #include "scene3d/objects/scene_services.h"
+#include "scene3d/solids/mesh.h"
 #include "support/model/scoped_registry.h"
 #include "support/render/pixel_device.h"
 #include "support/scene3d/test_object3d.h"
@@ -165,6 +168,78 @@ TEST_F(SceneObject, UniformAppearanceIsTakenFromTheRoot) {
   ASSERT_TRUE(ex->appearance());
   EXPECT_EQ(ex->appearance(), ex->scene().GetRoot()->appearance());
   EXPECT_EQ(Written(read), items);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// An object showing a cube of edge 40 about the origin, seen along -z in parallel, with 2D units
+// equal to scene units and y growing downwards.
+RefPtr<CSceneObject> CubeObject() {
+  auto mesh = MakeRef<CMesh3D>();
+  const std::vector<Vector3F> square{
+      {-20, -20, -20}, {20, -20, -20}, {20, 20, -20}, {-20, 20, -20}};
+  EXPECT_TRUE(ExtrudeToMesh(square, {0, 0, 40}, {.caps = true}, *mesh));
+  auto root = MakeRef<CShape3D>();
+  root->SetGeometry(mesh);
+  auto holder = MakeRef<CSceneHolder>();
+  CScene3D& scene = holder->scene();
+  scene.SetRoot(std::move(root));
+  CCamera3D& camera = scene.EditCamera();
+  camera.eye = {0, 0, 1000};
+  camera.SetViewSize(200);
+  camera.SetMode(CAMERA_PARALLEL);
+  scene.SetSceneViewSize(0, 0, 200, -200);
+  return MakeRef<CSceneObject>(holder);
+}
+
+Vector3F Turned(const CSceneObject& object, Vector3F point) {
+  TransformPointInPlace3D(point, object.holder()->scene().GetRoot()->transform());
+  return point;
+}
+
+void ExpectNear(const Vector3F& a, const Vector3F& b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4);
+  EXPECT_NEAR(a.y, b.y, 1e-4);
+  EXPECT_NEAR(a.z, b.z, 1e-4);
+}
+
+TEST_F(SceneObject, BoundsAreTheProjectedBox) {
+  const auto object = CubeObject();
+  EXPECT_EQ(object->GetPathBounds(), (LongRect{-20, -20, 20, 20}));
+}
+
+TEST_F(SceneObject, TurnsAndMirrorsTurnTheSceneAndKeepTheFrameUpright) {
+  const auto rotated = CubeObject();
+  rotated->Rotate({0, 0}, 900);
+  ExpectNear(Turned(*rotated, {1, 0, 0}), {0, -1, 0});
+  EXPECT_TRUE(rotated->IsUntransformed());
+
+  const auto mirrored = CubeObject();
+  const LongRect before = mirrored->GetDrawnBounds();
+  mirrored->ScaleAbout({0, 0}, -1, 1);
+  EXPECT_EQ(mirrored->GetDrawnBounds(), before);
+  ExpectNear(Turned(*mirrored, {1, 0, 0}), {-1, 0, 0});
+  ExpectNear(Turned(*mirrored, {0, 0, 1}), {0, 0, -1});
+
+  const auto set = CubeObject();
+  CObjectTransform quarter;
+  quarter.matrix = {.a = 0, .b = 1, .c = -1, .d = 0};
+  set->SetTransform(quarter);
+  EXPECT_EQ(set->GetTransform().matrix.b, 0);
+  EXPECT_EQ(set->GetTransform().matrix.c, 0);
+  const Vector3F x = Turned(*set, {1, 0, 0});
+  EXPECT_NEAR(std::fabs(x.y), 1, 1e-4);
+  EXPECT_NEAR(x.x, 0, 1e-4);
+
+  CObjectTransform enveloped;
+  enveloped.envelopes.items.emplace_back();
+  const auto ignored = CubeObject();
+  ignored->SetTransform(enveloped);
+  EXPECT_TRUE(ignored->IsUntransformed());
 }
 
 }  // namespace

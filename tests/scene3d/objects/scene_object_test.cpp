@@ -9,6 +9,8 @@
 #include "model/riff/riff_stream.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/readers.h"
+#include "scene3d/graph/lights.h"
+#include "scene3d/graph/material.h"
 #include "scene3d/objects/scene_services.h"
 #include "scene3d/solids/mesh.h"
 #include "support/model/scoped_registry.h"
@@ -205,6 +207,22 @@ void ExpectNear(const Vector3F& a, const Vector3F& b) {
   EXPECT_NEAR(a.x, b.x, 1e-4);
   EXPECT_NEAR(a.y, b.y, 1e-4);
   EXPECT_NEAR(a.z, b.z, 1e-4);
+}
+
+TEST_F(SceneObject, EveryTruncationEndsCleanly) {
+  const auto object = CubeObject();
+  object->holder()->scene().AddListMember(MakeRef<CDirectionalLight3D>());
+  object->holder()->scene().GetRoot()->SetAppearance(MakeRef<CMaterial3D>());
+  const Bytes items = Written({object.get()});
+  for (size_t size = 0; size + 4 < items.size(); size += 3) {
+    MemoryStreamReader reader(
+        ItemFile(Bytes(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(size))));
+    ASSERT_TRUE(reader.EnterFirstChunk());
+    if (!reader.stream().ReadTag()) continue;
+    RefPtr<CDrawingObject> read;
+    EXPECT_FALSE(ReadDrawingObject(reader.stream(), read) && read && size < items.size() - 8)
+        << size;
+  }
 }
 
 TEST_F(SceneObject, BoundsAreTheProjectedBox) {

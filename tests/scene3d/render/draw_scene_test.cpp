@@ -6,6 +6,7 @@
 #include "scene3d/graph/material.h"
 #include "scene3d/graph/scene3d.h"
 #include "scene3d/render/vertex_stages.h"
+#include "support/scene3d/scene_canvas.h"
 
 namespace crv {
 namespace {
@@ -105,6 +106,24 @@ TEST(RenderScene3D, QualityIsClampedAndAStopEndsTheWalk) {
   CScene3D empty;
   EXPECT_TRUE(RenderScene3D(
       nullptr, 0, 3, [](CElementList&, const float*) { return false; }, empty));
+}
+
+TEST(DrawScene3D, PreparesTheFacesOnceUntilTheSceneChanges) {
+  SceneCanvas canvas(60, 60);
+  ProbeScene probe({{0, 0, 0}, {20, 0, 0}, {20, 20, 0}});
+  probe.scene.flags |= SCENE_SPLIT_OVERLAPS;
+  ASSERT_TRUE(DrawScene3D(canvas.context, kSceneNoSplit, kRenderTypeFaces, probe.scene));
+  ASSERT_TRUE(DrawScene3D(canvas.context, kSceneNoSplit, kRenderTypeFaces, probe.scene));
+  EXPECT_EQ(probe.geometry->modes.size(), 1u);
+  // Not splitting for one drawing leaves the scene's own choice alone.
+  EXPECT_TRUE(probe.scene.flags & SCENE_SPLIT_OVERLAPS);
+  probe.scene.EditRoot();
+  ASSERT_TRUE(DrawScene3D(canvas.context, 0, kRenderTypeFaces, probe.scene));
+  EXPECT_EQ(probe.geometry->modes.size(), 2u);
+  ASSERT_TRUE(DrawScene3D(canvas.context, 0, kRenderTypeLines, probe.scene));
+  EXPECT_EQ(probe.geometry->modes.back(), kRenderTypeLines);
+  CScene3D empty;
+  EXPECT_TRUE(DrawScene3D(canvas.context, 0, kRenderTypeFaces, empty));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "scene3d/solids/mesh.h"
 #include "support/model/scoped_registry.h"
 #include "support/render/pixel_device.h"
+#include "support/scene3d/scene_canvas.h"
 #include "support/scene3d/test_object3d.h"
 
 namespace crv {
@@ -150,6 +151,33 @@ TEST(SceneHolderEx, StartsWithTheDefaultViewAndAsksForATolerance) {
     holder.SetTolerance(stored);
     EXPECT_EQ(holder.NeedsNewTolerance(asked), needs) << stored << " " << asked;
   }
+}
+
+TEST(SceneHolderEx, FollowsTheFillColourOnlyWhenItChanges) {
+  SceneCanvas canvas(40, 40);
+  // Without a root nothing is drawn, and nothing clears the scene's flags.
+  CSceneHolderEx holder;
+  holder.SetUniformAppearance(true, false);
+  auto* material = dynamic_cast<CMaterial3D*>(holder.appearance().get());
+  ASSERT_TRUE(material);
+  holder.SetColorFactor(0.5);
+  ASSERT_TRUE(canvas.context.SetFill(false, Defaults().greyFill));
+  holder.scene().flags = 0;
+  ASSERT_TRUE(holder.Draw(canvas.context, 0, kRenderTypeFaces));
+  EXPECT_TRUE(holder.scene().flags & SCENE_LIST_CHANGED);
+  EXPECT_EQ(material->diffuseBytes, (ColourBytes3D{128, 128, 128, 0}));
+  // The colour factor scales the ambient colour.
+  EXPECT_EQ(material->color1, (ColourBytes3D{64, 64, 64, 0}));
+  holder.scene().flags = 0;
+  ASSERT_TRUE(holder.Draw(canvas.context, 0, kRenderTypeFaces));
+  EXPECT_FALSE(holder.scene().flags & SCENE_LIST_CHANGED);
+
+  holder.scene().SetRoot(MakeRef<CShape3D>());
+  holder.SetUniformAppearance(true, true);
+  const CSceneHolderEx copy(holder);
+  ASSERT_TRUE(copy.appearance());
+  EXPECT_NE(copy.appearance(), holder.appearance());
+  EXPECT_EQ(copy.scene().GetRoot()->appearance(), copy.appearance());
 }
 
 TEST_F(SceneObject, UniformAppearanceIsTakenFromTheRoot) {

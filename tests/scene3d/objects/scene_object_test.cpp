@@ -15,6 +15,7 @@
 #include "scene3d/solids/mesh.h"
 #include "support/model/scoped_registry.h"
 #include "support/render/pixel_device.h"
+#include "support/scene3d/probe_geometry.h"
 #include "support/scene3d/scene_canvas.h"
 #include "support/scene3d/test_object3d.h"
 
@@ -250,6 +251,44 @@ TEST_F(SceneObject, EveryTruncationEndsCleanly) {
     RefPtr<CDrawingObject> read;
     EXPECT_FALSE(ReadDrawingObject(reader.stream(), read) && read && size < items.size() - 8)
         << size;
+  }
+}
+
+TEST(SceneObjectDrawing, RenderModeFillAndFlagsChooseTheRenderType) {
+  const struct {
+    int16_t mode;
+    bool filled;
+    uint32_t state;
+    int16_t type;
+  } cases[] = {
+      {kSceneModeDefault, true, 0, kRenderTypeFaces},
+      {kSceneModeFaces, true, 0, kRenderTypeFaces},
+      {kSceneModeDefault, false, 0, kRenderTypeLines},
+      {kSceneModeWireframe, true, 0, kRenderTypeLines},
+      {kSceneModeBoxes, true, 0, kRenderTypeBoxes},
+      {kSceneModeImageToo, true, 0, kRenderTypeImage},
+      {kSceneModeSmoothImage, false, 0, kRenderTypeLines},
+      {kSceneModeDefault, true, 0x000F0000, kRenderTypeLines},
+  };
+  for (const auto& [mode, filled, state, type] : cases) {
+    SceneCanvas canvas(40, 40);
+    ASSERT_TRUE(canvas.context.SetFill(false, filled ? Defaults().blackFill : Defaults().noFill));
+    auto geometry = MakeRef<CProbeFace3D>(std::vector<Vector3F>{{0, 0, 0}, {9, 0, 0}, {9, 9, 0}});
+    auto root = MakeRef<CShape3D>();
+    root->SetGeometry(geometry);
+    root->SetAppearance(MakeRef<CMaterial3D>());
+    auto holder = MakeRef<CSceneHolder>();
+    holder->scene().SetRoot(std::move(root));
+    CCamera3D& camera = holder->scene().EditCamera();
+    camera.eye = {0, 0, 1000};
+    camera.SetViewSize(200);
+    camera.SetMode(CAMERA_PARALLEL);
+    holder->scene().SetSceneViewSize(0, 0, 200, -200);
+    CSceneObject object(holder);
+    object.SetRenderMode(mode, false);
+    static_cast<void>(object.DrawContent(canvas.context, state));
+    ASSERT_FALSE(geometry->modes.empty()) << mode;
+    EXPECT_EQ(geometry->modes.back(), type) << mode << " " << filled << " " << state;
   }
 }
 

@@ -292,6 +292,29 @@ TEST(SceneObjectDrawing, RenderModeFillAndFlagsChooseTheRenderType) {
   }
 }
 
+TEST_F(SceneObject, HolderProjectsPointsAndAxisHandles) {
+  const auto object = CubeObject();
+  CSceneHolder& holder = *object->holder();
+  Vector3F pivot;
+  ASSERT_TRUE(holder.GetScenePivot(pivot));
+  EXPECT_EQ(pivot, (Vector3F{0, 0, 0}));
+  LongPoint projected;
+  ASSERT_TRUE(holder.ProjectPoint({10, 5, 0}, projected, Stage3D::World));
+  // y grows downwards in the object's 2D coordinates.
+  EXPECT_EQ(projected, (LongPoint{10, -5}));
+  std::array<LongPoint, 3> handles;
+  std::array<int16_t, 3> sides;
+  ASSERT_TRUE(holder.GetAxisHandles(handles, &sides, true));
+  EXPECT_EQ(handles[0], (LongPoint{20, 0}));
+  EXPECT_EQ(handles[1], (LongPoint{0, -20}));
+  EXPECT_EQ(sides, (std::array<int16_t, 3>{1, 1, 1}));
+  EXPECT_FALSE(holder.RemoveListMember(0));
+  holder.scene().AddListMember(MakeRef<CDirectionalLight3D>());
+  EXPECT_EQ(holder.GetLight(0), nullptr);
+  EXPECT_TRUE(holder.RemoveListMember(0));
+  EXPECT_TRUE(holder.scene().list().empty());
+}
+
 TEST_F(SceneObject, BoundsAreTheProjectedBox) {
   const auto object = CubeObject();
   EXPECT_EQ(object->GetPathBounds(), (LongRect{-20, -20, 20, 20}));

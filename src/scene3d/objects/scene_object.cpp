@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <utility>
 
@@ -94,7 +95,13 @@ CSceneObject::CSceneObject(RefPtr<CSceneHolder> holder, int16_t variantWord) : C
   variantWord_ = variantWord;
 }
 
-RefPtr<CDrawingObject> CSceneObject::Create() { return MakeRef<CSceneObject>(); }
+RefPtr<CDrawingObject> CSceneObject::Create() {
+  try {
+    return MakeRef<CSceneObject>();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 CSceneHolder* CSceneObject::UnshareScenePtr() {
   if (holder_ && holder_->referenceCount() >= 2)
@@ -294,10 +301,17 @@ bool CSceneObject::ReadHolder(CRiffStream& stream, ItemTag tag) {
     return stream.Take(8).has_value();
   }
   RefPtr<CSceneHolder> holder;
-  if (kind == HolderKind::Plain) {
-    holder = MakeRef<CSceneHolder>();
-  } else {
-    holder = MakeRef<CSceneHolderEx>();
+  try {
+    if (kind == HolderKind::Plain) {
+      holder = MakeRef<CSceneHolder>();
+    } else {
+      holder = MakeRef<CSceneHolderEx>();
+    }
+  } catch (const std::bad_alloc&) {
+    // Reading goes on after the structure.
+    stream.SetError(kStatusNoMemory);
+    stream.SkipItem(tag);
+    return true;
   }
   if (!holder->Read(stream)) return false;
   AttachHolder(std::move(holder));

@@ -75,6 +75,21 @@ TEST_F(SceneObject, NewObjectStoresNoModeAndAnInvisibleLineStyle) {
   EXPECT_EQ(Written(read), items);
 }
 
+TEST_F(SceneObject, FactoryMakesOnlyPlainSceneObjects) {
+  const struct {
+    const char* ahead;
+    bool made;
+  } cases[] = {{"00000000 90000088", true},
+               {"00000000 92000088", false},
+               {"00000000 90000080", false},
+               {"0000", false}};
+  for (const auto& [ahead, made] : cases) {
+    MemoryStreamReader reader(ItemFile(FromHex(ahead)));
+    ASSERT_TRUE(reader.EnterFirstChunk());
+    EXPECT_EQ(CreateSceneObjectFromStream(reader.stream()) != nullptr, made) << ahead;
+  }
+}
+
 TEST_F(SceneObject, RenderModesChooseTheirRenderTypes) {
   const struct {
     int16_t mode;

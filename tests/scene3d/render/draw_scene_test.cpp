@@ -1,0 +1,105 @@
+#include "scene3d/render/draw_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/elements/element_list.h"
+#include "scene3d/graph/material.h"
+#include "scene3d/graph/scene3d.h"
+#include "support/scene3d/probe_geometry.h"
+#include "support/scene3d/scene_canvas.h"
+
+namespace crv {
+namespace {
+
+struct ProbeScene {
+  explicit ProbeScene(std::vector<Vector3F> points) {
+    geometry = MakeRef<CProbeFace3D>(std::move(points));
+    auto root = MakeRef<CShape3D>();
+    root->SetGeometry(geometry);
+    root->SetAppearance(MakeRef<CMaterial3D>());
+    scene.SetRoot(std::move(root));
+    CCamera3D& camera = scene.EditCamera();
+    camera.eye = {0, 0, 1000};
+    camera.target = {0, 0, 0};
+    camera.up = {0, 1, 0};
+    camera.SetViewSize(200);
+    camera.SetMode(CAMERA_PARALLEL);
+    // 2D units equal to scene units.
+    scene.SetSceneViewSize(0, 0, 200, 200);
+  }
+  CScene3D scene;
+  RefPtr<CProbeFace3D> geometry;
+};
+
+TEST(RenderScene3D, HandsOutEachFaceAsAClosedPolygonOfRoundedPoints) {
+  ProbeScene probe({{-2.5f, 0.4f, 0}, {2.5f, 0.4f, 0}, {2.5f, 10, 0}, {-2.5f, 10, 0}});
+  std::vector<CElementList> faces;
+  std::vector<std::array<float, 3>> colours;
+  const auto collect = [&](CElementList& polygons, const float* colour) {
+    faces.push_back(polygons);
+    colours.push_back({colour[0], colour[1], colour[2]});
+    return true;
+  };
+  ASSERT_TRUE(RenderScene3D(nullptr, 0, 3, collect, probe.scene));
+  ASSERT_EQ(faces.size(), 1u);
+  ASSERT_EQ(faces[0].size(), 1u);
+  const CGraphicElement& polygon = faces[0][0];
+  EXPECT_EQ(polygon.kind, GraphicElementKind::Polyline);
+  EXPECT_TRUE(polygon.closed);
+  std::vector<int32_t> xs;
+  std::vector<int32_t> ys;
+  for (const LongPoint& point : polygon.points) {
+    xs.push_back(point.x);
+    ys.push_back(point.y);
+  }
+  std::ranges::sort(xs);
+  std::ranges::sort(ys);
+  // -2.5 is handed out at -3, 2.5 at 3, 0.4 at 0.
+  EXPECT_EQ(xs, (std::vector<int32_t>{-3, -3, 3, 3}));
+  EXPECT_EQ(ys, (std::vector<int32_t>{0, 0, 10, 10}));
+  for (const float component : colours[0]) {
+    EXPECT_GE(component, 0.0f);
+    EXPECT_LE(component, 1.0f);
+  }
+}
+
+TEST(RenderScene3D, QualityIsClampedAndAStopEndsTheWalk) {
+  const struct {
+    int16_t quality;
+    int16_t mode;
+  } cases[] = {{7, 3}, {0, 1}, {-4, 1}, {2, 2}};
+  for (const auto& [quality, mode] : cases) {
+    ProbeScene probe({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}});
+    ASSERT_TRUE(RenderScene3D(
+        nullptr, 0, quality, [](CElementList&, const float*) { return true; }, probe.scene));
+    ASSERT_EQ(probe.geometry->modes.size(), 1u);
+    EXPECT_EQ(probe.geometry->modes[0], mode) << quality;
+  }
+  ProbeScene stopped({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}});
+  EXPECT_FALSE(RenderScene3D(
+      nullptr, 0, 3, [](CElementList&, const float*) { return false; }, stopped.scene));
+  CScene3D empty;
+  EXPECT_TRUE(RenderScene3D(
+      nullptr, 0, 3, [](CElementList&, const float*) { return false; }, empty));
+}
+
+TEST(DrawScene3D, PreparesTheFacesOnceUntilTheSceneChanges) {
+  SceneCanvas canvas(60, 60);
+  ProbeScene probe({{0, 0, 0}, {20, 0, 0}, {20, 20, 0}});
+  probe.scene.flags |= SCENE_SPLIT_OVERLAPS;
+  ASSERT_TRUE(DrawScene3D(canvas.context, kSceneNoSplit, kRenderTypeFaces, probe.scene));
+  ASSERT_TRUE(DrawScene3D(canvas.context, kSceneNoSplit, kRenderTypeFaces, probe.scene));
+  EXPECT_EQ(probe.geometry->modes.size(), 1u);
+  // Not splitting for one drawing leaves the scene's own choice alone.
+  EXPECT_TRUE(probe.scene.flags & SCENE_SPLIT_OVERLAPS);
+  probe.scene.EditRoot();
+  ASSERT_TRUE(DrawScene3D(canvas.context, 0, kRenderTypeFaces, probe.scene));
+  EXPECT_EQ(probe.geometry->modes.size(), 2u);
+  ASSERT_TRUE(DrawScene3D(canvas.context, 0, kRenderTypeLines, probe.scene));
+  EXPECT_EQ(probe.geometry->modes.back(), kRenderTypeLines);
+  CScene3D empty;
+  EXPECT_TRUE(DrawScene3D(canvas.context, 0, kRenderTypeFaces, empty));
+}
+
+}  // namespace
+}  // namespace crv

@@ -187,8 +187,8 @@ bool AdvanceEdge(ScanEdge3D& edge) {
     edge.walk.count = -1;
     return true;
   }
-  StepEdgeWalk(edge);
-  if (!HasPixels(edge)) return true;
+  // A line edge keeps the row on which its count runs out, and ends when its walk is spent.
+  if (!StepEdgeWalk(edge) || !HasPixels(edge)) return true;
   AddShadeRows(edge, 1);
   return false;
 }
@@ -251,8 +251,7 @@ bool CScanlineRenderer3D::SetUpImage(RenderPass3D& pass, RowBuffers& buffers) {
 
 void CScanlineRenderer3D::Activate(std::vector<ScanEdge3D*>& chain, RowBuffers& buffers) const {
   for (ScanEdge3D* edge : chain) {
-    StepEdgeWalk(*edge);
-    if (!HasPixels(*edge)) continue;
+    if (!StepEdgeWalk(*edge) || !HasPixels(*edge)) continue;
     if (edge->IsLine()) {
       buffers.lines.push_back(edge);
       continue;

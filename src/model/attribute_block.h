@@ -5,15 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "base/byte_stream.h"
 #include "device/font_record.h"
 #include "model/riff/item_tags.h"
 #include "model/service_registry.h"
 
 namespace crv {
 
+class CFill;
+class CLineEnd;
 class CRiffStream;
 
 constexpr ItemTag kTagAttributeBlock = 0x800000C0;
@@ -37,6 +41,21 @@ struct AttributeRecord {
   friend bool operator==(const AttributeRecord&, const AttributeRecord&) = default;
 };
 
+// The item codes of attribute records in their plain form.
+constexpr uint32_t kAttributeCodeLineStyle = 192;
+constexpr uint32_t kAttributeCodeLineEnds = 193;
+constexpr uint32_t kAttributeCodeFill = 194;
+constexpr uint32_t kAttributeCodeEffect = 196;
+
+// The record of an attribute object that writes itself, or none when it cannot.
+template <class T>
+std::optional<AttributeRecord> AttributeRecordOf(const T* attribute, uint32_t code) {
+  if (!attribute) return std::nullopt;
+  ByteWriter writer;
+  if (!attribute->Write(writer)) return std::nullopt;
+  return AttributeRecord{.code = code, .data = writer.bytes()};
+}
+
 // The five attribute slots; an empty one is unset (and so inherited when drawn).
 struct AttributeSet {
   std::optional<AttributeRecord> lineStyle;
@@ -58,11 +77,19 @@ enum AttributeMask : uint16_t {
   kAcceptAllAttributes = 0x1F,
 };
 
-// The factory of a registered attribute class: the low word of its id names the slot (7 line
-// ends, 8 fill). It reads the class's data that follows the id into the record.
-using AttributeFactory = bool(CRiffStream& stream, AttributeRecord& record);
+// A registered attribute class: the low word of its id names the slot (7 line ends, 8 fill), and
+// its factory reads an object from the class's data that follows the id, up to the closing tag.
+// A record keeps that data as stored, closing tag included; the object is made when it is drawn.
+using RegisteredLineEndFactory = std::unique_ptr<CLineEnd>(CRiffStream& stream);
+using RegisteredFillFactory = std::unique_ptr<CFill>(CRiffStream& stream);
 constexpr uint16_t kRegisteredLineEndsSlot = 7;
 constexpr uint16_t kRegisteredFillSlot = 8;
+constexpr ItemTag kTagRegisteredAttributeEnd = 0x800000C3;
+
+// The objects of registered records, made by their registered factories from the kept data;
+// null when the class is not registered or its data does not read.
+std::unique_ptr<CLineEnd> MakeRegisteredLineEnd(const AttributeRecord& record);
+std::unique_ptr<CFill> MakeRegisteredFill(const AttributeRecord& record);
 
 // Called after kTagAttributeBlock was read; fills the accepted slots of `attributes`.
 [[nodiscard]] bool ReadAttributeBlock(CRiffStream& stream, uint16_t accept,

@@ -14,7 +14,6 @@
 #include "geometry/trig.h"
 #include "model/object_factory.h"
 #include "model/objects/group.h"
-#include "model/riff/item_capture.h"
 #include "model/riff/riff_stream.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/geometric_line.h"
@@ -388,23 +387,14 @@ void DrawStandardSymbol(CRenderContext& context, const SymbolEndSettings& e,
   (void)DrawStandardShape(context, e.style, geometric ? kGeometricBarX : 0, m);
 }
 
-// A record of `style` or `fill`, for imposing it on a custom symbol's children.
-template <class T>
-std::optional<AttributeRecord> RecordOf(const T* attribute, uint32_t code) {
-  if (!attribute) return std::nullopt;
-  ByteWriter writer;
-  if (!attribute->Write(writer)) return std::nullopt;
-  return AttributeRecord{.code = code, .data = writer.bytes()};
-}
-
 void DrawCustomSymbol(CRenderContext& context, const SymbolEndSettings& e,
                       const CLineStyle* lineStyle, const CMatrix& m) {
   CDrawingObject& symbol = *e.symbol;
   const AttributeSet previous = symbol.attributes();
   if (e.useLineAttributes && lineStyle) {
-    const auto style = RecordOf(lineStyle, kLineStyleCode);
+    const auto style = AttributeRecordOf(lineStyle, kLineStyleCode);
     const CSolidFill lineColour(lineStyle->GetColor(), kSolidFillRule);
-    const auto fill = RecordOf<CFill>(&lineColour, kFillCode);
+    const auto fill = AttributeRecordOf<CFill>(&lineColour, kFillCode);
     if (style) symbol.SetLineStyle(&*style, kImposeLineStyle);
     if (fill) symbol.SetFill(&*fill, kImposeFill);
   }
@@ -534,25 +524,10 @@ void ApplyLineEndInsets(LongPoint& first, LongPoint& second, int32_t firstInset,
   moveTowards(second, first, secondInset);
 }
 
-std::unique_ptr<CSymbolLineEnd> CreateSymbolLineEnd(CRiffStream& stream) {
+std::unique_ptr<CLineEnd> CreateSymbolLineEnd(CRiffStream& stream) {
   auto ends = std::make_unique<CSymbolLineEnd>();
   if (!ends->Read(stream)) return nullptr;
   return ends;
-}
-
-}  // namespace crv
-
-namespace crv {
-
-bool ReadSymbolLineEndRecord(CRiffStream& stream, AttributeRecord& record) {
-  // The record is kept as stored, its closing tag included, so that it writes back whole.
-  std::vector<uint8_t> bytes;
-  if (!CaptureItemsUntil(stream, kTagRegisteredAttributeEnd, bytes)) return false;
-  ByteWriter closing;
-  if (!closing.WriteFields(kTagRegisteredAttributeEnd)) return false;
-  bytes.insert(bytes.end(), closing.bytes().begin(), closing.bytes().end());
-  record.data = std::move(bytes);
-  return true;
 }
 
 }  // namespace crv

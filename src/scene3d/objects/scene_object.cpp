@@ -180,7 +180,8 @@ void CSceneObject::SceneBoxBounds(CRenderContext* context, LongRect& bounds, boo
 }
 
 bool CSceneObject::DrawContent(CRenderContext& context, uint32_t state) {
-  if (!holder_) return false;
+  // An object without a scene draws nothing, and the objects after it still draw.
+  if (!holder_) return true;
   int16_t type = RenderTypeForMode(renderMode_);  // may be lowered below
   const CFill* fill = context.fill.get();
   if (type > kRenderTypeLines && (!fill || fill->type == FT_NONE)) type = kRenderTypeLines;

@@ -5,6 +5,8 @@
 #include "geometry/elements/element_list.h"
 #include "scene3d/graph/material.h"
 #include "scene3d/graph/scene3d.h"
+#include "scene3d/render/mesh_pipelines.h"
+#include "scene3d/solids/mesh.h"
 #include "support/scene3d/probe_geometry.h"
 #include "support/scene3d/scene_canvas.h"
 
@@ -81,6 +83,39 @@ TEST(RenderScene3D, QualityIsClampedAndAStopEndsTheWalk) {
   CScene3D empty;
   EXPECT_TRUE(RenderScene3D(
       nullptr, 0, 3, [](CElementList&, const float*) { return false; }, empty));
+}
+
+// A mesh whose faces are drawn as faces of several contours.
+class CContourMesh3D final : public CMesh3D {
+ public:
+  RefPtr<CRefObject> Clone() const override { return MakeRef<CContourMesh3D>(*this); }
+  bool Render(RenderPass3D& pass) override { return RenderMultiContourMesh(pass, *this); }
+};
+
+TEST(RenderScene3D, AFaceWithAHoleIsHandedOutAsTwoPolygons) {
+  // A square ring in the plane z = 0: the outline, then the hole the other way round.
+  const std::vector<Vector3F> ring{{-40, -40, 0}, {40, -40, 0}, {40, 40, 0}, {-40, 40, 0},
+                                   {-20, -20, 0}, {-20, 20, 0}, {20, 20, 0}, {20, -20, 0}};
+  auto mesh = MakeRef<CContourMesh3D>();
+  mesh->SetClosed(false);
+  const int16_t ends[] = {3, 7};
+  ASSERT_TRUE(AddExtrusionCaps(ring, {0, 0, 0}, 1, 1, ends, false, *mesh));
+  ProbeScene probe({});
+  static_cast<CShape3D&>(*probe.scene.EditRoot()).SetGeometry(mesh);
+  std::vector<CElementList> faces;
+  ASSERT_TRUE(RenderScene3D(
+      nullptr, 0, 3,
+      [&](CElementList& polygons, const float*) {
+        faces.push_back(polygons);
+        return true;
+      },
+      probe.scene));
+  ASSERT_FALSE(faces.empty());
+  ASSERT_EQ(faces[0].size(), 2u);
+  EXPECT_EQ(faces[0][0].points.size(), 4u);
+  EXPECT_EQ(faces[0][1].points.size(), 4u);
+  EXPECT_TRUE(faces[0][0].closed && faces[0][1].closed);
+  EXPECT_EQ(faces[0][0].spare, 1);
 }
 
 TEST(DrawScene3D, PreparesTheFacesOnceUntilTheSceneChanges) {

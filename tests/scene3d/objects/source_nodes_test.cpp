@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/objects/path_shape.h"
+#include "model/primitives/rect_primitive.h"
 #include "support/scene3d/test_object3d.h"
 
 namespace crv {
@@ -71,9 +73,6 @@ TEST(SourceNodes, NodesWithoutADrawingObjectRoundTripAndBuildNothing) {
 
 }  // namespace
 }  // namespace crv
-
-#include "model/objects/path_shape.h"
-#include "model/primitives/rect_primitive.h"
 
 namespace crv {
 namespace {

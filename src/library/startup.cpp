@@ -12,6 +12,7 @@
 #include "render/engine/default_objects.h"
 #include "render/text/font_metrics_cache.h"
 #include "render/text/outline_cache.h"
+#include "text/objects/text_module.h"
 #include "text/objects/text_object.h"
 
 namespace crv {
@@ -77,10 +78,12 @@ void InstallEngineParts() {
   SetScanConverterFactory(&MakeDeviceClipConverter);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
   RegisterTextObjectClasses();
+  (void)InitTextModule();
 }
 
 void RemoveEngineParts() {
   UnregisterTextObjectClasses();
+  TermTextModule();
   SetScanConverterFactory(nullptr);
   FreeFontMetricsCache();
   ClearOutlineCache();

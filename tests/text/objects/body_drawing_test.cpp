@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "device/font_record.h"
@@ -13,6 +15,7 @@
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 namespace {
@@ -123,6 +126,58 @@ TEST_F(BodyDrawingTest, BoundsOfPointTextAreTheDrawnTextsAndNothingReachesTheDev
   EXPECT_LE(bounds.top / 100, ink.box.top);
   EXPECT_GE(bounds.bottom / 100 + 1, ink.box.bottom);
   EXPECT_NEAR(bounds.left, 5000, 100);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// Plain and engine text drawn through their objects under one turned matrix cover the same
+// pixels, within the pixel that their roundings may differ by.
+TEST_F(BodyDrawingTest, TurnedPlainAndEngineTextAgreeUnderTheObjectsMatrix) {
+  const FontRecord font = Sans(6000);
+  const ParagraphFormat paragraph;
+  auto plainBody =
+      MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  plainBody->settings().anchor = {8000, 8000};
+  auto engineBody =
+      MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
+  engineBody->PlaceFrame({8000, 8000}, 5, 2);
+  const double angle = 30 * std::numbers::pi / 180;
+  const CObjectTransform turned{
+      {std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 2000, -2000}, {}};
+  std::vector<Canvas*> canvases;
+  Canvas plainCanvas(400, 250), engineCanvas(400, 250);
+  const std::pair<RefPtr<CTextBody>, Canvas*> cases[] = {{plainBody, &plainCanvas},
+                                                         {engineBody, &engineCanvas}};
+  for (const auto& [body, target] : cases) {
+    auto object = MakeRef<CTextObject>(body);
+    object->SetTransform(turned);
+    CRenderContext on(target->dc());
+    on.SetViewMatrix({0.01, 0, 0, 0.01, 0, 0});
+    ASSERT_TRUE(on.SetFill(false, &black));
+    ASSERT_TRUE(object->Draw(on, 0, 0));
+  }
+  plainCanvas.Save("text-object-turned-plain");
+  engineCanvas.Save("text-object-turned-engine");
+  size_t both = 0, either = 0;
+  for (int y = 1; y + 1 < 250; ++y)
+    for (int x = 1; x + 1 < 400; ++x) {
+      auto inkNear = [&](const Canvas& c) {
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (c.At(x + dx, y + dy) != 0xFFFFFF) return true;
+        return false;
+      };
+      const bool a = plainCanvas.At(x, y) != 0xFFFFFF, b = engineCanvas.At(x, y) != 0xFFFFFF;
+      either += a || b;
+      // Every inked pixel of one has ink within a pixel in the other.
+      both += (!a || inkNear(engineCanvas)) && (!b || inkNear(plainCanvas)) && (a || b);
+    }
+  ASSERT_GT(either, 200u);
+  EXPECT_EQ(both, either);
 }
 
 }  // namespace

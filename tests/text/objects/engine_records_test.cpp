@@ -43,6 +43,18 @@ RefPtr<CTextBody> PathBody(const char* text) {
   return body;
 }
 
+// Three frames, one above the other, through which `text` flows.
+std::vector<RefPtr<CTextBody>> LinkedFrames(const char* text) {
+  std::vector<RefPtr<CTextBody>> bodies;
+  for (int i = 0; i < 3; ++i)
+    bodies.push_back(
+        EngineBody(i == 0 ? text : "",
+                   MakeRef<CRectPrimitive>(LongRect{0, i * 3000, 6000, i * 3000 + 1700}, 0)));
+  EXPECT_TRUE(bodies[0]->LinkTo(*bodies[1]));
+  EXPECT_TRUE(bodies[0]->LinkTo(*bodies[2]));
+  return bodies;
+}
+
 std::vector<RefPtr<CDrawingObject>> Objects(std::vector<RefPtr<CTextBody>> bodies) {
   std::vector<RefPtr<CDrawingObject>> objects;
   for (auto& body : bodies) objects.push_back(MakeRef<CTextObject>(std::move(body)));
@@ -101,13 +113,8 @@ TEST_F(EngineRecords, EachKindOfTextWritesReadsAndWritesTheSameBytes) {
 }
 
 TEST_F(EngineRecords, ThreeLinkedFramesShareOneImage) {
-  std::vector<RefPtr<CTextBody>> bodies;
-  for (int i = 0; i < 3; ++i)
-    bodies.push_back(
-        EngineBody(i == 0 ? "one two three four five six seven eight nine ten" : "",
-                   MakeRef<CRectPrimitive>(LongRect{0, i * 3000, 6000, i * 3000 + 1700}, 0)));
-  ASSERT_TRUE(bodies[0]->LinkTo(*bodies[1]));
-  ASSERT_TRUE(bodies[0]->LinkTo(*bodies[2]));
+  std::vector<RefPtr<CTextBody>> bodies = LinkedFrames("one two three four five six seven");
+  ASSERT_EQ(bodies[0]->GetChainLength(), 3u);
   const std::string text = bodies[0]->GetTextString();
   const Bytes items = WriteObjectItems(Objects(std::move(bodies)));
 
@@ -135,13 +142,8 @@ TEST_F(EngineRecords, ThreeLinkedFramesShareOneImage) {
 TEST_F(EngineRecords, LinkedObjectsGoInAnyOrder) {
   const int orders[][3] = {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {1, 2, 0}, {0, 2, 1}};
   for (const auto& order : orders) {
-    std::vector<RefPtr<CTextBody>> bodies;
-    for (int i = 0; i < 3; ++i)
-      bodies.push_back(
-          EngineBody(i == 0 ? "alpha beta gamma delta epsilon zeta eta theta" : "",
-                     MakeRef<CRectPrimitive>(LongRect{0, i * 3000, 6000, i * 3000 + 1700}, 0)));
-    ASSERT_TRUE(bodies[0]->LinkTo(*bodies[1]));
-    ASSERT_TRUE(bodies[0]->LinkTo(*bodies[2]));
+    std::vector<RefPtr<CTextBody>> bodies = LinkedFrames("alpha beta gamma delta epsilon");
+    ASSERT_EQ(bodies[0]->GetChainLength(), 3u);
     std::vector<RefPtr<CDrawingObject>> read;
     ASSERT_TRUE(ReadObjectItems(WriteObjectItems(Objects(std::move(bodies))), read));
     for (const int i : order) {

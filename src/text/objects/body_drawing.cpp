@@ -225,8 +225,8 @@ bool DrawPathBody(CTextBody& body, CTextBlock& holder, CRenderContext& context) 
   return true;
 }
 
-void PaintEngineBackground(CTextBody& body, CTextBlock& holder, CRenderContext& context,
-                           const CFill& fill, uint32_t flags) {
+void PaintEngineBackground(CTextBody& body, CRenderContext& context, const CFill& fill,
+                           uint32_t flags) {
   CTextSettings& settings = body.settings();
   if (settings.frameShape && !settings.HasPath()) {
     CElementList list;
@@ -242,7 +242,6 @@ void PaintEngineBackground(CTextBody& body, CTextBlock& holder, CRenderContext& 
   if (settings.HasPath()) {
     if (CDrawingObject* owner = OwnerObject(&body)) bounds = owner->GetDrawnBounds(&context);
   } else {
-    const ScopedValue measuringHolder(holder.drawDepth, static_cast<uint16_t>(holder.drawDepth));
     body.GetBounds(&context, bounds, BoundsMode::Drawn, flags);
   }
   if (!IsEmptyLongRect(bounds)) PaintBackgroundRect(context, fill, bounds);
@@ -262,8 +261,7 @@ bool EngineDraw(CTextBody& body, CTextBlock& holder, CRenderContext& context, ui
 
   if (!enveloped && !clip && !frameRef->measuring && settings.attributes.fourthAttribute) {
     const BodyAttributes attributes(settings.attributes);
-    if (attributes.background)
-      PaintEngineBackground(body, holder, context, *attributes.background, flags);
+    if (attributes.background) PaintEngineBackground(body, context, *attributes.background, flags);
   }
   const uint16_t savedFlags = context.renderFlags;
   const auto restoreFlags = ScopeExit([&] { context.renderFlags = savedFlags; });

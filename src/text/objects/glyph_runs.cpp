@@ -108,12 +108,8 @@ bool OutputText(CTextBlock& holder, const CTextFormat& format, const OutputReque
     return context.TextToElements(*holder.drawOverride, out.point, text, count, out.advances,
                                   holder.drawOverrideFlag);
   }
-  std::optional<FrameTransformScope> transform;
-  if (!holder.untransformed) transform.emplace(holder, frame);
-  const CFill* background = format.realizedBackground();
-  const bool drew = context.DrawText(out.point, text, count, out.advances, background);
-  if (drew) (void)UnionLongRect(bounds, context.bounds, bounds);
-  return drew;
+  return DrawRunText(holder, out.point, out.bytes, out.count, out.advances, bounds,
+                     format.realizedBackground(), frame);
 }
 
 bool IsDoubleByteLead(const FontRecord& font, uint8_t byte) {
@@ -295,21 +291,42 @@ int16_t DrawGlyphRunOnFrame(CTextBlock& holder, std::span<const GlyphEntry> glyp
   return 0;
 }
 
+bool DrawRunText(CTextBlock& holder, LongPoint point, const uint8_t* bytes, size_t count,
+                 const int32_t* advances, LongRect& bounds, const CFill* secondFill,
+                 const TextFrame* frame) {
+  CRenderContext& context = *holder.measureContext;
+  std::optional<FrameTransformScope> transform;
+  if (!holder.untransformed) transform.emplace(holder, frame);
+  const bool drew = context.DrawText(point, reinterpret_cast<const char*>(bytes),
+                                     static_cast<int32_t>(count), advances, secondFill);
+  if (drew) (void)UnionLongRect(bounds, context.bounds, bounds);
+  return drew;
+}
+
 // ---- Transforms and attributes around each output.
+
+const CObjectTransform* PushFrameTransform(CTextBlock& holder, const TextFrame* frame) {
+  // The object's own draw has pushed its transform already while a body draw runs.
+  if (holder.noFrameTransform || holder.drawDepth != 0 || !holder.measureContext) return nullptr;
+  const CObjectTransform* owner = OwnerTransform(FrameBody(holder, frame));
+  if (!owner || !holder.measureContext->PushTransform(*owner)) return nullptr;
+  return owner;
+}
+
+void PopFrameTransform(CTextBlock& holder) {
+  if (holder.measureContext) (void)holder.measureContext->PopTransform();
+}
 
 FrameTransformScope::FrameTransformScope(CTextBlock& holder, const TextFrame* frame)
     : transform_(&kDefaultObjectTransform) {
-  // The object's own draw has pushed its transform already while a body draw runs.
-  if (holder.noFrameTransform || holder.drawDepth != 0 || !holder.measureContext) return;
-  const CObjectTransform* owner = OwnerTransform(FrameBody(holder, frame));
-  if (!owner) return;
-  if (!holder.measureContext->PushTransform(*owner)) return;
-  context_ = holder.measureContext;
-  transform_ = owner;
+  if (const CObjectTransform* pushed = PushFrameTransform(holder, frame)) {
+    holder_ = &holder;
+    transform_ = pushed;
+  }
 }
 
 FrameTransformScope::~FrameTransformScope() {
-  if (context_) (void)context_->PopTransform();
+  if (holder_) PopFrameTransform(*holder_);
 }
 
 struct RunAttributeScope::Saved {

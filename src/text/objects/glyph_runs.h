@@ -34,8 +34,18 @@ int16_t DrawGlyphRunOnFrame(CTextBlock& holder, std::span<const GlyphEntry> glyp
                             int32_t y, const GlyphRunState& state, const TextLine& line,
                             const LongRect* frame);
 
-// Pushes the transform of the object that owns the frame's body, unless the holder says not to;
-// pops it again when it goes.
+// Draws the bytes at `point` (world units) with one advance per byte, under the frame's
+// transform unless the holder draws untransformed; `bounds` takes in what was drawn.
+bool DrawRunText(CTextBlock& holder, LongPoint point, const uint8_t* bytes, size_t count,
+                 const int32_t* advances, LongRect& bounds, const CFill* secondFill,
+                 const TextFrame* frame);
+
+// The transform of the object that owns the frame's body, pushed on the holder's context: null
+// when nothing was pushed (the holder says not to, or the object's own draw has pushed it).
+const CObjectTransform* PushFrameTransform(CTextBlock& holder, const TextFrame* frame);
+void PopFrameTransform(CTextBlock& holder);
+
+// PushFrameTransform for a scope.
 class [[nodiscard]] FrameTransformScope {
  public:
   FrameTransformScope(CTextBlock& holder, const TextFrame* frame);
@@ -46,11 +56,12 @@ class [[nodiscard]] FrameTransformScope {
   const CObjectTransform& transform() const { return *transform_; }
 
  private:
-  CRenderContext* context_ = nullptr;
+  CTextBlock* holder_ = nullptr;
   const CObjectTransform* transform_;
 };
 
-// The run's line style, fill, effect and font installed in the context, and put back.
+// The run's line style, fill, effect and font installed in the context (ApplyRunAttributes), and
+// put back when the scope ends (RestoreRunAttributes).
 class [[nodiscard]] RunAttributeScope {
  public:
   RunAttributeScope(CTextBlock& holder, const CTextFormat& format, const FontRecord& font);

@@ -72,7 +72,7 @@ void FillMeasures(const CTextFormat& format, const CTextBlock& holder, FormatMea
   m.emDescent = -a4;
   m.emLeft = 0;
   m.emRight = 0;
-  m.hasSpeller = holder.spellerSession != nullptr;
+  m.hasSpeller = HostHasSpeller(holder);
   m.doubleByteFont = HostIsDoubleByteFont(format.handle()) != 0;
   m.ownFont = format.ownFont != 0;
   m.kerning = false;
@@ -110,31 +110,43 @@ bool CTextBlock::GlyphBox(FormatHandle handle, GraphicBox& box) {
 }
 
 int16_t CTextBlock::Hyphenate(const uint16_t* word, int16_t* results) {
+  return HostHyphenate(*this, word, results);
+}
+
+uint32_t CTextBlock::WriteFormat(uint8_t kind, FormatHandle handle) {
+  return HostWriteFormat(*this, kind, handle);
+}
+
+FormatHandle CTextBlock::ReadFormat(uint8_t kind, uint32_t key) {
+  return HostReadFormat(*this, kind, key);
+}
+
+int16_t HostHyphenate(CTextBlock& holder, const uint16_t* word, int16_t* results) {
   // A text that is not hyphenated answers "use the array", which stays without a break.
-  if (body && body->settings().hyphenate == 0) return 1;
-  if (!spellerSession) return 0;
+  if (holder.body && holder.body->settings().hyphenate == 0) return 1;
+  if (!HostHasSpeller(holder)) return 0;
   std::string bytes;
   for (const uint16_t* c = word; *c; ++c) bytes.push_back(static_cast<char>(*c & 0xFF));
   std::vector<uint8_t> flags(bytes.size() + 1, 0);
-  const int16_t result =
-      GetHyphenationPoints(bytes, flags.data(), static_cast<const SpellSession*>(spellerSession));
+  const int16_t result = GetHyphenationPoints(
+      bytes, flags.data(), static_cast<const SpellSession*>(holder.spellerSession));
   for (size_t i = 0; i < bytes.size(); ++i) results[i] = flags[i];
   return result;
 }
 
-uint32_t CTextBlock::WriteFormat(uint8_t kind, FormatHandle handle) {
+uint32_t HostWriteFormat(CTextBlock& holder, uint8_t kind, FormatHandle handle) {
   if (kind != kFormatHandleKind || !handle) return 0;
   CTextFormat& format = *Format(handle);
   uint32_t key = format.streamKey;
-  if (key == 0) key = body ? AssignFormatKey(body->settings(), format) : 0;
+  if (key == 0) key = holder.body ? AssignFormatKey(holder.body->settings(), format) : 0;
   // The stream keeps its own status; the group's writes are not checked here.
-  if (stream && key) (void)WriteFormatRunGroup(*stream, key, format);
+  if (holder.stream && key) (void)WriteFormatRunGroup(*holder.stream, key, format);
   return key;
 }
 
-FormatHandle CTextBlock::ReadFormat(uint8_t kind, uint32_t key) {
-  if (kind != kFormatHandleKind || !body) return 0;
-  CTextFormat* format = body->settings().FindFormatByKey(key);
+FormatHandle HostReadFormat(CTextBlock& holder, uint8_t kind, uint32_t key) {
+  if (kind != kFormatHandleKind || !holder.body) return 0;
+  CTextFormat* format = holder.body->settings().FindFormatByKey(key);
   if (!format) return 0;
   const int32_t graphicKind = format->paragraphFormat->graphicKind;
   if (graphicKind == kGraphicBeforeParagraph)
@@ -169,6 +181,12 @@ uint32_t CTextBlock::GetTime() { return GetTickCount(); }
 bool CTextBlock::IsDBCSLeadByte(uint8_t byte) { return ::IsDBCSLeadByte(byte); }
 
 uintptr_t CTextBlock::FrameData(uintptr_t hostData, const TextFrame& /*frame*/) {
+  return HostFrameData(hostData);
+}
+
+bool HostHasSpeller(const CTextBlock& holder) { return holder.spellerSession != nullptr; }
+
+uintptr_t HostFrameData(uintptr_t hostData) {
   // The host data is the frame's geometry; the engine draws relative to its first rectangle.
   if (!hostData) return 0;
   auto* geometry = reinterpret_cast<TextFrameGeometry*>(hostData);  // NOLINT: our own record

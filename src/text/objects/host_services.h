@@ -12,6 +12,7 @@
 namespace crv {
 
 class CRenderContext;
+class CTextBlock;
 class CRiffStream;
 class CTextFormat;
 
@@ -19,6 +20,17 @@ constexpr ItemTag kTagFormatRun = 0x8000008A;
 constexpr ItemTag kTagFormatRunEnd = 0x8000008B;
 // The handle kind of the engine's stored formats.
 constexpr uint8_t kFormatHandleKind = 5;
+
+// The holder's host services to the engine. Hyphenation: 1 with the array left as it is for a
+// text that is not hyphenated, 0 without a speller session.
+int16_t HostHyphenate(CTextBlock& holder, const uint16_t* word, int16_t* results);
+bool HostHasSpeller(const CTextBlock& holder);
+// The stored key of a format, written with its format-run group into the holder's stream; the
+// format stored under a key, or 0.
+uint32_t HostWriteFormat(CTextBlock& holder, uint8_t kind, FormatHandle format);
+FormatHandle HostReadFormat(CTextBlock& holder, uint8_t kind, uint32_t key);
+// The frame origin the engine draws relative to: the first rectangle of the frame's geometry.
+uintptr_t HostFrameData(uintptr_t hostData);
 
 // The stream procedures handed to TESaveFrame and TELoadFrame, with the holder as their host.
 // Writing appends to the holder's image; reading copies what the image still holds, so that a

@@ -1,0 +1,184 @@
+#include "text/objects/body_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "device/font_record.h"
+#include "model/primitives/path_primitive.h"
+#include "support/device/described_attributes.h"
+#include "support/model/scoped_registry.h"
+#include "support/platform/canvas.h"
+#include "support/render/text_engine.h"
+#include "text/objects/text_block.h"
+#include "text/objects/text_body.h"
+#include "text/objects/text_formats.h"
+#include "text/objects/text_object.h"
+
+namespace crv {
+namespace {
+
+// Ink of a canvas: its bounding box and the columns where ink starts after white (one for each
+// letter H, whose bar joins its stems).
+struct Ink {
+  LongRect box = kEmptyLongRect;
+  std::vector<int> stems;
+};
+
+Ink InkOf(const Canvas& canvas) {
+  Ink ink;
+  bool previous = false;
+  for (int x = 0; x < canvas.width(); ++x) {
+    bool column = false;
+    for (int y = 0; y < canvas.height(); ++y) {
+      if (canvas.At(x, y) == 0xFFFFFF) continue;
+      column = true;
+      ink.box = {std::min(ink.box.left, x), std::min(ink.box.top, y), std::max(ink.box.right, x),
+                 std::max(ink.box.bottom, y)};
+    }
+    if (column && !previous) ink.stems.push_back(x);
+    previous = column;
+  }
+  return ink;
+}
+
+FontRecord Sans(int32_t height) {
+  FontRecord font;
+  InitFontRecord({0, height}, 400, 0, false, false, false, "Liberation Sans", 0, 0, font);
+  return font;
+}
+
+// A context on a canvas at 100 world units a pixel, filling text black.
+class BodyDrawingTest : public ::testing::Test {
+ protected:
+  BodyDrawingTest() : context(canvas.dc()) {
+    context.SetViewMatrix({0.01, 0, 0, 0.01, 0, 0});
+    EXPECT_TRUE(context.SetFill(false, &black));
+  }
+
+  const ScopedRegistry registry;
+  ScopedTextEngine engine;
+  Canvas canvas{400, 250};
+  CRenderContext context;
+  const DescribedFill black = SolidFill(kBlackColor);
+};
+
+TEST_F(BodyDrawingTest, PlainAndEngineTextSitOnTheSameBaselineAndAdvances) {
+  const FontRecord font = Sans(10000);
+  CTextBody plain("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  plain.settings().anchor = {5000, 5000};
+  ASSERT_TRUE(plain.isPlain());
+  ASSERT_TRUE(plain.Draw(context, 0, 1));
+  canvas.Save("text-body-plain-HH");
+  const Ink plainInk = InkOf(canvas);
+  // The baseline 10000 below the anchor; the second origin 7222 after the first.
+  EXPECT_NEAR(plainInk.box.bottom, 150, 1);
+  ASSERT_EQ(plainInk.stems.size(), 2u);
+  EXPECT_NEAR(plainInk.stems[1] - plainInk.stems[0], 72.22, 1);
+
+  canvas.Fill(0xFFFFFF);
+  const ParagraphFormat paragraph;
+  CTextBody composed("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
+  ASSERT_FALSE(composed.isPlain());
+  composed.PlaceFrame({5000, 5000}, 5, 2);
+  ASSERT_TRUE(composed.Draw(context, 0, 1));
+  canvas.Save("text-body-engine-HH");
+  const Ink engineInk = InkOf(canvas);
+  ASSERT_EQ(engineInk.stems.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(engineInk.stems[i], plainInk.stems[i], 1) << i;
+  EXPECT_NEAR(engineInk.box.top, plainInk.box.top, 1);
+  EXPECT_NEAR(engineInk.box.bottom, plainInk.box.bottom, 1);
+}
+
+TEST_F(BodyDrawingTest, PlainAlignmentsMoveTheTextByItsMeasuredExtent) {
+  const FontRecord font = Sans(4000);
+  CTextBody plain("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  plain.settings().anchor = {20000, 12000};
+  ASSERT_TRUE(plain.Draw(context, 0, 1));
+  const Ink left = InkOf(canvas);
+  canvas.Fill(0xFFFFFF);
+  plain.settings().alignment = 0;
+  plain.settings().verticalAlignment = 1;
+  ASSERT_TRUE(plain.Draw(context, 0, 1));
+  const Ink centred = InkOf(canvas);
+  context.font = font;
+  const LongPoint extent = context.MeasureText("HH", 2);
+  EXPECT_NEAR(left.box.left - centred.box.left, extent.x / 200.0, 1);
+  EXPECT_NEAR(left.box.top - centred.box.top, extent.y / 200.0, 1);
+}
+
+TEST_F(BodyDrawingTest, BoundsOfPointTextAreTheDrawnTextsAndNothingReachesTheDevice) {
+  const FontRecord font = Sans(10000);
+  const ParagraphFormat paragraph;
+  CTextBody body("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
+  body.PlaceFrame({5000, 5000}, 5, 2);
+  LongRect bounds;
+  body.GetBounds(&context, bounds, BoundsMode::Drawn, 0);
+  EXPECT_EQ(InkOf(canvas).stems.size(), 0u);
+  ASSERT_TRUE(bounds.right > bounds.left && bounds.bottom > bounds.top);
+  ASSERT_TRUE(body.Draw(context, 0, 1));
+  const Ink ink = InkOf(canvas);
+  // The cells of the glyphs hold their ink.
+  EXPECT_LE(bounds.left / 100, ink.box.left);
+  EXPECT_GE(bounds.right / 100 + 1, ink.box.right);
+  EXPECT_LE(bounds.top / 100, ink.box.top);
+  EXPECT_GE(bounds.bottom / 100 + 1, ink.box.bottom);
+  EXPECT_NEAR(bounds.left, 5000, 100);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// Plain and engine text drawn through their objects under one turned matrix cover the same
+// pixels, within the pixel that their roundings may differ by.
+TEST_F(BodyDrawingTest, TurnedPlainAndEngineTextAgreeUnderTheObjectsMatrix) {
+  const FontRecord font = Sans(6000);
+  const ParagraphFormat paragraph;
+  auto plainBody =
+      MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  plainBody->settings().anchor = {8000, 8000};
+  auto engineBody =
+      MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
+  engineBody->PlaceFrame({8000, 8000}, 5, 2);
+  const double angle = 30 * std::numbers::pi / 180;
+  const CObjectTransform turned{
+      {std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 2000, -2000}, {}};
+  std::vector<Canvas*> canvases;
+  Canvas plainCanvas(400, 250), engineCanvas(400, 250);
+  const std::pair<RefPtr<CTextBody>, Canvas*> cases[] = {{plainBody, &plainCanvas},
+                                                         {engineBody, &engineCanvas}};
+  for (const auto& [body, target] : cases) {
+    auto object = MakeRef<CTextObject>(body);
+    object->SetTransform(turned);
+    CRenderContext on(target->dc());
+    on.SetViewMatrix({0.01, 0, 0, 0.01, 0, 0});
+    ASSERT_TRUE(on.SetFill(false, &black));
+    ASSERT_TRUE(object->Draw(on, 0, 0));
+  }
+  plainCanvas.Save("text-object-turned-plain");
+  engineCanvas.Save("text-object-turned-engine");
+  size_t both = 0, either = 0;
+  for (int y = 1; y + 1 < 250; ++y)
+    for (int x = 1; x + 1 < 400; ++x) {
+      auto inkNear = [&](const Canvas& c) {
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (c.At(x + dx, y + dy) != 0xFFFFFF) return true;
+        return false;
+      };
+      const bool a = plainCanvas.At(x, y) != 0xFFFFFF, b = engineCanvas.At(x, y) != 0xFFFFFF;
+      either += a || b;
+      // Every inked pixel of one has ink within a pixel in the other.
+      both += (!a || inkNear(engineCanvas)) && (!b || inkNear(plainCanvas)) && (a || b);
+    }
+  ASSERT_GT(either, 200u);
+  EXPECT_EQ(both, either);
+}
+
+}  // namespace
+}  // namespace crv

@@ -32,14 +32,9 @@ struct OutlineCache {
 };
 
 OutlineCache& Cache() {
-<<<<<<< HEAD
   // Never destroyed: the library's shut-down, itself run while static data goes, empties it.
   static OutlineCache& cache = *new OutlineCache;
   return cache;
-=======
-  static OutlineCache* const cache = new OutlineCache;
-  return *cache;
->>>>>>> textbody
 }
 
 bool SameKey(const OutlineEntry& entry, uint16_t code, OutlineForm form, const FontRecord& font) {

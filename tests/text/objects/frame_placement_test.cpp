@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "model/primitives/ellipse_primitive.h"
+#include "model/primitives/rect_primitive.h"
+#include "support/model/scoped_registry.h"
+#include "support/render/text_engine.h"
+#include "support/text/objects/text_streams.h"
+#include "text/engine/region/span_region.h"
+#include "text/objects/frame_reference.h"
+#include "text/objects/text_block.h"
+#include "text/objects/text_body.h"
+#include "text/objects/text_formats.h"
+#include "text/objects/text_object.h"
+
+namespace crv {
+namespace {
+
+FontRecord Sans(int32_t height) {
+  FontRecord font;
+  InitFontRecord({0, height}, 400, 0, false, false, false, "Liberation Sans", 0, 0, font);
+  return font;
+}
+
+RefPtr<CTextBody> PointBody(const char* text, int32_t height) {
+  const FontRecord font = Sans(height);
+  const ParagraphFormat paragraph;
+  return MakeRef<CTextBody>(text, &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
+}
+
+const TextFrameGeometry& Geometry(const CTextBody& body) {
+  return *body.settings().frameRef->geometry;
+}
+
+class FramePlacement : public ::testing::Test {
+ protected:
+  const ScopedRegistry registry;
+  ScopedTextEngine engine;
+};
+
+TEST_F(FramePlacement, PointTextStandsAroundItsAnchorByItsAlignmentCodes) {
+  const auto body = PointBody("x", 20);
+  constexpr int64_t W = kTextSizeLimit;
+  const struct {
+    int16_t alignment, vertical;
+    int64_t left, top;
+  } cases[] = {
+      {0, 1, 1000 - W / 2, 2000 - 60},
+      {2, 0, 1000 - W, 2000},
+      {4, 3, 1000 - W, 2000 - 120},
+      {1, 2, 1000, 2000},
+      {3, 4, 1000, 2000},
+      {5, 5, 1000, 2000},
+      {6, 1, 1000, 2000 - 60},
+  };
+  for (const auto& row : cases) {
+    // Six font heights: one paragraph and five more.
+    body->PlaceFrame({1000, 2000}, row.alignment, row.vertical, nullptr, 0);
+    const TextFrameGeometry& g = Geometry(*body);
+    EXPECT_EQ(g.frameRect.left, row.left) << row.alignment << " " << row.vertical;
+    EXPECT_EQ(g.frameRect.top, row.top) << row.alignment << " " << row.vertical;
+    EXPECT_EQ(g.height, 120) << row.alignment << " " << row.vertical;
+    EXPECT_EQ(g.width, row.alignment == 0 ? W / 2 * 2 : W);
+    EXPECT_EQ(body->settings().anchor, (LongPoint{1000, 2000}));
+    EXPECT_EQ(body->settings().GetAlignment(), row.alignment);
+  }
+}
+
+TEST_F(FramePlacement, ThreeParagraphsMakeAFrameOfEightFontHeights) {
+  const auto body = PointBody("one\rtwo\rthree", 20);
+  body->PlaceFrame({0, 0}, 5, 2, nullptr, 0);
+  EXPECT_EQ(Geometry(*body).height, 160);
+}
+
+TEST_F(FramePlacement, AVerticalAlignmentDropsTheShapeOfAFrame) {
+  const FontRecord font = Sans(400);
+  const ParagraphFormat paragraph;
+  auto body = MakeRef<CTextBody>("round text", &font, nullptr, nullptr, nullptr, &paragraph,
+                                 nullptr, MakeRef<CEllipsePrimitive>(LongRect{0, 0, 30000, 20000}));
+  TextFrame* frame = body->engineFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->ShapeKind(), MODE_REGION);
+  body->SetVerticalAlignment(3);
+  EXPECT_EQ(frame->ShapeKind(), MODE_RECTANGLE);
+  EXPECT_EQ(frame->width, 30000);
+  EXPECT_EQ(frame->height, 20000);
+  EXPECT_EQ(frame->verticalAlignment, 3);
+}
+
+TEST_F(FramePlacement, ACopyOfALoadedShapedFrameKeepsItsShape) {
+  const ScopedTextClasses classes;
+  const FontRecord font = Sans(400);
+  const ParagraphFormat paragraph;
+  auto body = MakeRef<CTextBody>("round text", &font, nullptr, nullptr, nullptr, &paragraph,
+                                 nullptr, MakeRef<CEllipsePrimitive>(LongRect{0, 0, 30000, 20000}));
+  std::vector<RefPtr<CDrawingObject>> read;
+  ASSERT_TRUE(ReadObjectItems(WriteObjectItems({MakeRef<CTextObject>(body)}), read));
+  ASSERT_EQ(read.size(), 1u);
+  auto* loaded = dynamic_cast<CTextObject*>(read[0].get());
+  ASSERT_TRUE(loaded && loaded->GetBody());
+  // A reference whose shape lives in the engine frame alone, as the stream leaves it.
+  loaded->GetBody()->settings().frameRef->region.reset();
+  const RefPtr<CTextBody> copy = CTextBody::Clone(*loaded->GetBody());
+  TextFrame* frame = copy->engineFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->ShapeKind(), MODE_REGION);
+  ASSERT_NE(frame->region, nullptr);
+  EXPECT_FALSE(frame->region->spans.empty());
+  EXPECT_EQ(copy->GetTextString(), "round text");
+}
+
+}  // namespace
+}  // namespace crv

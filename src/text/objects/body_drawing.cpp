@@ -52,13 +52,13 @@ struct BodyAttributes {
 
 bool IsPaintedFill(const CFill* fill) { return fill && fill->type != FT_NONE; }
 
-// The background fill painted over `list` with the default outline.
+// The background fill painted over `list` with the default outline. The slots take the objects
+// as they are: a fill equal in kind to the one selected must still replace it.
 void PaintBackground(CRenderContext& context, const CFill& fill, CElementList& list) {
   if (!IsPaintedFill(&fill)) return;
-  const ScopedAttributes saved(context, {});
-  (void)context.SetFill(true, &fill);
-  (void)context.SetLineStyle(false, nullptr);
-  (void)context.SetEffect(false, nullptr);
+  const DefaultAttributes& defaults = Defaults();
+  const ScopedAttributes installed(
+      context, {.lineStyle = defaults.blackPen, .fill = &fill, .effect = defaults.noEffect});
   (void)context.RenderElements(list);
 }
 

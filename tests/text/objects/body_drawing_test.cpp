@@ -8,7 +8,9 @@
 
 #include "device/font_record.h"
 #include "model/primitives/path_primitive.h"
+#include "model/primitives/rect_primitive.h"
 #include "support/device/described_attributes.h"
+#include "support/model/riff_builder.h"
 #include "support/model/scoped_registry.h"
 #include "support/platform/canvas.h"
 #include "support/render/text_engine.h"
@@ -178,6 +180,63 @@ TEST_F(BodyDrawingTest, TurnedPlainAndEngineTextAgreeUnderTheObjectsMatrix) {
     }
   ASSERT_GT(either, 200u);
   EXPECT_EQ(both, either);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+const AttributeRecord kCream{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 FF F0 BE")};
+const AttributeRecord kNoFill{.code = 194, .data = FromHex("06 00 01 00")};
+constexpr uint32_t kCreamPixel = 0xFFF0BE;
+
+TEST_F(BodyDrawingTest, ABackgroundFillPaintsTheTextsBoxOrItsFrameShape) {
+  const FontRecord font = Sans(3000);
+  const struct {
+    const AttributeRecord* background;
+    bool framed;
+    bool painted;
+  } cases[] = {{&kCream, false, true}, {&kNoFill, false, false}, {&kCream, true, true}};
+  for (const auto& row : cases) {
+    canvas.Fill(0xFFFFFF);
+    const ParagraphFormat paragraph;
+    auto body =
+        row.framed
+            ? MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
+                                 MakeRef<CRectPrimitive>(LongRect{2000, 2000, 30000, 20000}, 0))
+            : MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    body->settings().anchor = {2000, 2000};
+    body->settings().attributes.fourthAttribute = *row.background;
+    ASSERT_TRUE(body->Draw(context, 0, 1)) << row.framed;
+    canvas.Save(std::string("text-body-background-") + (row.framed ? "framed" : "plain") +
+                (row.painted ? "" : "-none"));
+    size_t cream = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 70; ++x) cream += canvas.At(x, y) == kCreamPixel;
+    EXPECT_EQ(cream > 400, row.painted) << row.framed;
+    // The frame is painted far below the text too.
+    if (row.framed) {
+      EXPECT_EQ(canvas.At(250, 180), kCreamPixel);
+    }
+  }
+}
+
+TEST_F(BodyDrawingTest, ADrawOverrideCollectsTheOutlinesAndDrawsNothing) {
+  const FontRecord font = Sans(3000);
+  const ParagraphFormat paragraph;
+  auto body = MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
+                                 MakeRef<CRectPrimitive>(LongRect{2000, 2000, 30000, 20000}, 0));
+  CElementList outlines;
+  ASSERT_TRUE(body->DrawWithOverride(context, &outlines, 1));
+  EXPECT_TRUE(InkOf(canvas).stems.empty());
+  ASSERT_FALSE(outlines.empty());
+  LongRect box = kEmptyLongRect;
+  ElementListBounds(box, outlines);
+  EXPECT_GE(box.left, 2000);
+  EXPECT_LE(box.right, 2000 + 2 * 2200);
+  EXPECT_EQ(body->holder()->drawOverride, nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/model/scoped_registry.h"
 #include "support/platform/canvas.h"
 #include "support/render/text_engine.h"
+#include "support/text/objects/test_texts.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
@@ -46,12 +47,6 @@ Ink InkOf(const Canvas& canvas) {
   return ink;
 }
 
-FontRecord Sans(int32_t height) {
-  FontRecord font;
-  InitFontRecord({0, height}, 400, 0, false, false, false, "Liberation Sans", 0, 0, font);
-  return font;
-}
-
 // A context on a canvas at 100 world units a pixel, filling text black.
 class BodyDrawingTest : public ::testing::Test {
  protected:
@@ -68,7 +63,7 @@ class BodyDrawingTest : public ::testing::Test {
 };
 
 TEST_F(BodyDrawingTest, PlainAndEngineTextSitOnTheSameBaselineAndAdvances) {
-  const FontRecord font = Sans(10000);
+  const FontRecord font = TestFont(10000);
   CTextBody plain("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   plain.settings().anchor = {5000, 5000};
   ASSERT_TRUE(plain.isPlain());
@@ -95,7 +90,7 @@ TEST_F(BodyDrawingTest, PlainAndEngineTextSitOnTheSameBaselineAndAdvances) {
 }
 
 TEST_F(BodyDrawingTest, PlainAlignmentsMoveTheTextByItsMeasuredExtent) {
-  const FontRecord font = Sans(4000);
+  const FontRecord font = TestFont(4000);
   CTextBody plain("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   plain.settings().anchor = {20000, 12000};
   ASSERT_TRUE(plain.Draw(context, 0, 1));
@@ -112,7 +107,7 @@ TEST_F(BodyDrawingTest, PlainAlignmentsMoveTheTextByItsMeasuredExtent) {
 }
 
 TEST_F(BodyDrawingTest, BoundsOfPointTextAreTheDrawnTextsAndNothingReachesTheDevice) {
-  const FontRecord font = Sans(10000);
+  const FontRecord font = TestFont(10000);
   const ParagraphFormat paragraph;
   CTextBody body("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
   body.PlaceFrame({5000, 5000}, 5, 2);
@@ -139,7 +134,7 @@ namespace {
 // Plain and engine text drawn through their objects under one turned matrix cover the same
 // pixels, within the pixel that their roundings may differ by.
 TEST_F(BodyDrawingTest, TurnedPlainAndEngineTextAgreeUnderTheObjectsMatrix) {
-  const FontRecord font = Sans(6000);
+  const FontRecord font = TestFont(6000);
   const ParagraphFormat paragraph;
   auto plainBody =
       MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -193,7 +188,7 @@ const AttributeRecord kNoFill{.code = 194, .data = FromHex("06 00 01 00")};
 constexpr uint32_t kCreamPixel = 0xFFF0BE;
 
 TEST_F(BodyDrawingTest, ABackgroundFillPaintsTheTextsBoxOrItsFrameShape) {
-  const FontRecord font = Sans(3000);
+  const FontRecord font = TestFont(3000);
   const struct {
     const AttributeRecord* background;
     bool framed;
@@ -224,7 +219,7 @@ TEST_F(BodyDrawingTest, ABackgroundFillPaintsTheTextsBoxOrItsFrameShape) {
 }
 
 TEST_F(BodyDrawingTest, ADrawOverrideCollectsTheOutlinesAndDrawsNothing) {
-  const FontRecord font = Sans(3000);
+  const FontRecord font = TestFont(3000);
   const ParagraphFormat paragraph;
   auto body = MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
                                  MakeRef<CRectPrimitive>(LongRect{2000, 2000, 30000, 20000}, 0));

@@ -6,6 +6,7 @@
 #include "support/model/scoped_registry.h"
 #include "support/render/text_engine.h"
 #include "support/test_files.h"
+#include "support/text/objects/test_texts.h"
 #include "support/text/objects/text_streams.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
@@ -14,18 +15,12 @@
 namespace crv {
 namespace {
 
-FontRecord Sans(int32_t height) {
-  FontRecord font;
-  InitFontRecord({0, height}, 400, 0, false, false, false, "Liberation Sans", 0, 0, font);
-  return font;
-}
-
 // Engine text writes the same bytes again once read: its format keys and frame record survive.
 TEST(FormatKeys, EngineTextInSeveralFormatsWritesBackItsOwnBytes) {
   const ScopedRegistry registry;
   ScopedTextEngine engine;
   const ScopedTextClasses classes;
-  const FontRecord font = Sans(2000);
+  const FontRecord font = TestFont(2000);
   const ParagraphFormat paragraph;
   const AttributeRecord red{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 C8 00 00")};
   auto framed = MakeRef<CTextBody>("", &font, nullptr, nullptr, nullptr, &paragraph, nullptr,

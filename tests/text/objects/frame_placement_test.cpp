@@ -4,6 +4,7 @@
 #include "model/primitives/rect_primitive.h"
 #include "support/model/scoped_registry.h"
 #include "support/render/text_engine.h"
+#include "support/text/objects/test_texts.h"
 #include "support/text/objects/text_streams.h"
 #include "text/engine/region/span_region.h"
 #include "text/objects/frame_reference.h"
@@ -14,18 +15,6 @@
 
 namespace crv {
 namespace {
-
-FontRecord Sans(int32_t height) {
-  FontRecord font;
-  InitFontRecord({0, height}, 400, 0, false, false, false, "Liberation Sans", 0, 0, font);
-  return font;
-}
-
-RefPtr<CTextBody> PointBody(const char* text, int32_t height) {
-  const FontRecord font = Sans(height);
-  const ParagraphFormat paragraph;
-  return MakeRef<CTextBody>(text, &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
-}
 
 const TextFrameGeometry& Geometry(const CTextBody& body) {
   return *body.settings().frameRef->geometry;
@@ -38,7 +27,7 @@ class FramePlacement : public ::testing::Test {
 };
 
 TEST_F(FramePlacement, PointTextStandsAroundItsAnchorByItsAlignmentCodes) {
-  const auto body = PointBody("x", 20);
+  const auto body = TestPointText("x", 20);
   constexpr int64_t W = kTextSizeLimit;
   const struct {
     int16_t alignment, vertical;
@@ -66,13 +55,13 @@ TEST_F(FramePlacement, PointTextStandsAroundItsAnchorByItsAlignmentCodes) {
 }
 
 TEST_F(FramePlacement, ThreeParagraphsMakeAFrameOfEightFontHeights) {
-  const auto body = PointBody("one\rtwo\rthree", 20);
+  const auto body = TestPointText("one\rtwo\rthree", 20);
   body->PlaceFrame({0, 0}, 5, 2, nullptr, 0);
   EXPECT_EQ(Geometry(*body).height, 160);
 }
 
 TEST_F(FramePlacement, AVerticalAlignmentDropsTheShapeOfAFrame) {
-  const FontRecord font = Sans(400);
+  const FontRecord font = TestFont(400);
   const ParagraphFormat paragraph;
   auto body = MakeRef<CTextBody>("round text", &font, nullptr, nullptr, nullptr, &paragraph,
                                  nullptr, MakeRef<CEllipsePrimitive>(LongRect{0, 0, 30000, 20000}));
@@ -88,7 +77,7 @@ TEST_F(FramePlacement, AVerticalAlignmentDropsTheShapeOfAFrame) {
 
 TEST_F(FramePlacement, ACopyOfALoadedShapedFrameKeepsItsShape) {
   const ScopedTextClasses classes;
-  const FontRecord font = Sans(400);
+  const FontRecord font = TestFont(400);
   const ParagraphFormat paragraph;
   auto body = MakeRef<CTextBody>("round text", &font, nullptr, nullptr, nullptr, &paragraph,
                                  nullptr, MakeRef<CEllipsePrimitive>(LongRect{0, 0, 30000, 20000}));

@@ -8,6 +8,7 @@
 #include "support/text/objects/text_streams.h"
 #include "text/engine/region/span_region.h"
 #include "text/objects/frame_reference.h"
+#include "text/objects/frame_shapes.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
@@ -95,6 +96,42 @@ TEST_F(FramePlacement, ACopyOfALoadedShapedFrameKeepsItsShape) {
   ASSERT_NE(frame->region, nullptr);
   EXPECT_FALSE(frame->region->spans.empty());
   EXPECT_EQ(copy->GetTextString(), "round text");
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+CGraphicElement Square(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const LongPoint points[] = {
+      {left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
+  return InitPointElement(GraphicElementKind::Polyline, points, true, 0, 0);
+}
+
+TEST_F(FramePlacement, FurtherElementsOfAShapeCombineWithTheFramesRegion) {
+  const RefPtr<CTextBody> body = TestPointText("shaped", 400);
+  TextFrameRef& ref = *body->settings().frameRef;
+  CTextBlock& holder = *body->holder();
+  const struct {
+    bool (*combine)(CTextBlock&, CGraphicElement&, TextFrameRef&);
+    int32_t x0, x1;
+  } cases[] = {{IntersectFrameWithElement, 10000, 20000}, {SubtractElementFromFrame, 0, 10000}};
+  for (const auto& row : cases) {
+    CElementList first;
+    ASSERT_TRUE(AppendElement(Square(0, 0, 20000, 20000), first));
+    ASSERT_TRUE(SetFrameFromElements(holder, first, CMatrix{}, nullptr, false, ref));
+    EXPECT_EQ(ref.geometry->frameRect, (LongRect{0, 0, 20000, 20000}));
+    CGraphicElement second = Square(10000, -5000, 30000, 25000);
+    ASSERT_TRUE(row.combine(holder, second, ref));
+    ASSERT_TRUE(ref.region && !ref.region->spans.empty());
+    for (const Span& span : ref.region->spans) {
+      EXPECT_GE(span.x0 + ref.region->offsetX, row.x0 - kFrameRowStep);
+      EXPECT_LE(span.x1 + ref.region->offsetX, row.x1 + kFrameRowStep);
+    }
+    EXPECT_EQ(body->engineFrame()->ShapeKind(), MODE_REGION);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/platform/canvas.h"
 #include "support/render/text_engine.h"
 #include "support/text/objects/test_texts.h"
+#include "text/objects/frame_reference.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
@@ -232,6 +233,44 @@ TEST_F(BodyDrawingTest, ADrawOverrideCollectsTheOutlinesAndDrawsNothing) {
   EXPECT_GE(box.left, 2000);
   EXPECT_LE(box.right, 2000 + 2 * 2200);
   EXPECT_EQ(body->holder()->drawOverride, nullptr);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+std::vector<LongRect>& ToldAreas() {
+  static std::vector<LongRect> areas;
+  return areas;
+}
+
+void RecordArea(CTextBody&, const LongRect& area) { ToldAreas().push_back(area); }
+
+TEST_F(BodyDrawingTest, FrameUpdatesKeepTheTextBoxAndTellTheHostTheWorldArea) {
+  const FontRecord font = TestFont(1000);
+  const ParagraphFormat paragraph;
+  auto body = MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
+                                 MakeRef<CRectPrimitive>(LongRect{2000, 3000, 12000, 9000}, 0));
+  TextFrameGeometry& geometry = *body->settings().frameRef->geometry;
+  ASSERT_EQ(geometry.frameRect, (LongRect{2000, 3000, 12000, 9000}));
+  ToldAreas().clear();
+  body->holder()->redrawNotify = &RecordArea;
+  FrameUpdate updates[2];
+  updates[0].frame = body->engineFrame();
+  updates[0].hostData = reinterpret_cast<uintptr_t>(&geometry);
+  updates[0].textBounds = {10, 20, 3000, 1500};
+  updates[0].removedArea = {100, 200, 300, 400};
+  ApplyFrameUpdates(*body->holder(), 0, updates, body.get(), false);
+  EXPECT_EQ(geometry.textRect, (LongRect{2010, 3020, 5010, 4520}));
+  ASSERT_EQ(ToldAreas().size(), 1u);
+  EXPECT_EQ(ToldAreas()[0], (LongRect{2100, 3200, 2400, 3600}));
+  // An empty area of framed text stands for the whole frame.
+  updates[0].removedArea = {};
+  ApplyFrameUpdates(*body->holder(), 0, updates, body.get(), false);
+  ASSERT_EQ(ToldAreas().size(), 2u);
+  EXPECT_EQ(ToldAreas()[1], geometry.frameRect);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 // Text objects: engine text drawn glyph run by glyph run, against FreeType loading and rendering
 // the same glyphs; and point texts loaded from the drawing stream, against a tenth of them.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <fontconfig/fontconfig.h>
 
 #include <string>
 #include <vector>
@@ -50,30 +47,13 @@ void DrawEngineText(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(body->Draw(context, 0, 1));
 }
 
-std::string SansFile() {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Liberation Sans"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcChar8* file = nullptr;
-  std::string path;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-    path = reinterpret_cast<char*>(file);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
-  return path;
-}
-
 void RenderGlyphs(benchmark::State& state) {
-  FT_Library library;
-  FT_Init_FreeType(&library);
-  FT_Face face;
-  if (FT_New_Face(library, SansFile().c_str(), 0, &face) != 0) {
+  const FreeTypeFace sans("Liberation Sans", 12);
+  const FT_Face face = sans.face();
+  if (!face) {
     state.SkipWithError("no Liberation Sans");
     return;
   }
-  FT_Set_Pixel_Sizes(face, 0, 12);
   const std::string text = Words(kGlyphs);
   for (auto _ : state) {
     size_t ink = 0;
@@ -83,8 +63,6 @@ void RenderGlyphs(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(ink);
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 }
 
 // The stream bytes of `count` point texts.

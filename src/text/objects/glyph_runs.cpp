@@ -350,10 +350,15 @@ RunAttributeScope::RunAttributeScope(CTextBlock& holder, const CTextFormat& form
     with.fill = defaults.blackFill;
     with.effect = defaults.noEffect;
   } else {
+    // What the object's parents impose, the draw flags' attribute bits, stays as the context has
+    // it.
+    const uint16_t imposed = holder.drawFlags[0] & kImposedAttributeBits;
     const RealizedAttributes& realized = format.realized();
-    if (realized.lineStyle) with.lineStyle = realized.lineStyle.get();
-    if (realized.fill) with.fill = realized.fill.get();
-    if (realized.effect) with.effect = realized.effect.get();
+    if (realized.lineStyle && (imposed & kAttributeLineStyle) != kAttributeLineStyle)
+      with.lineStyle = realized.lineStyle.get();
+    if (realized.fill && (imposed & kAttributeFill) != kAttributeFill)
+      with.fill = realized.fill.get();
+    if (realized.effect && !(imposed & kAttributeEffect)) with.effect = realized.effect.get();
   }
   // Untransformed glyphs draw in the world: the context's transforms wait aside.
   if (holder.untransformed) {

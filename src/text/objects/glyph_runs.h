@@ -21,6 +21,10 @@ class CTextBody;
 class CTextFormat;
 struct FontRecord;
 
+// The attribute bits of the draw flags that a body's draw is handed: what the object's parents
+// impose, which the text's own attributes do not replace.
+inline constexpr uint16_t kImposedAttributeBits = 0x7F;
+
 // The reduced size of a super- or subscript, or of small capitals, and the baseline value in
 // thousandths of the size (written only for a super- or subscript).
 int32_t ScaleForCharEffect(int32_t size, uint8_t effects, int32_t* baseline);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -271,6 +272,42 @@ TEST_F(BodyDrawingTest, FrameUpdatesKeepTheTextBoxAndTellTheHostTheWorldArea) {
   ApplyFrameUpdates(*body->holder(), 0, updates, body.get(), false);
   ASSERT_EQ(ToldAreas().size(), 2u);
   EXPECT_EQ(ToldAreas()[1], geometry.frameRect);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// The colours of the ink drawn: how many pixels of each.
+std::map<uint32_t, size_t> InkColours(const Canvas& canvas) {
+  std::map<uint32_t, size_t> colours;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x)
+      if (canvas.At(x, y) != 0xFFFFFF) ++colours[canvas.At(x, y)];
+  return colours;
+}
+
+TEST_F(BodyDrawingTest, AFillImposedByTheParentsReplacesTheTextsOwn) {
+  const FontRecord font = TestFont(5000);
+  const ParagraphFormat paragraph;
+  const AttributeRecord red{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 C8 00 00")};
+  auto plain = MakeRef<CTextBody>("HH", &font, &red, nullptr, nullptr, nullptr, nullptr, nullptr);
+  plain->settings().anchor = {2000, 2000};
+  auto composed =
+      MakeRef<CTextBody>("HH", &font, &red, nullptr, nullptr, &paragraph, nullptr, nullptr);
+  composed->PlaceFrame({2000, 2000}, 5, 2);
+  for (const auto& body : {plain, composed})
+    for (const uint32_t flags : {uint32_t{0}, uint32_t{kAttributeFill}}) {
+      canvas.Fill(0xFFFFFF);
+      ASSERT_TRUE(body->Draw(context, flags, 1));
+      const auto colours = InkColours(canvas);
+      const uint32_t wanted = flags ? 0x000000 : 0xC80000;
+      ASSERT_TRUE(colours.count(wanted)) << body->isPlain() << " " << flags;
+      EXPECT_GT(colours.at(wanted), 200u);
+      EXPECT_FALSE(colours.count(flags ? 0xC80000 : 0x000000)) << body->isPlain() << " " << flags;
+    }
 }
 
 }  // namespace

@@ -29,11 +29,7 @@ int32_t FontAscent(const FontRecord& font, CRenderContext& context) {
   return GetCachedFontMetrics(metrics, &font, &context) ? metrics.ascent : 0;
 }
 
-// The bytes and advances of the glyphs from `first` on, as DrawText takes them.
-struct RunText {
-  std::vector<uint8_t> bytes;
-  std::vector<int32_t> advances;
-};
+}  // namespace
 
 RunText CollectRunText(std::span<const GlyphEntry> glyphs, size_t first, bool vertical) {
   RunText run;
@@ -60,6 +56,8 @@ RunText CollectRunText(std::span<const GlyphEntry> glyphs, size_t first, bool ve
   }
   return run;
 }
+
+namespace {
 
 // The render flags of a draw that only measures its bounds.
 class [[nodiscard]] MeasureOnlyScope {

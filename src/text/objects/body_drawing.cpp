@@ -314,6 +314,8 @@ bool DrawTextBody(CTextBody& body, CRenderContext& context, uint32_t flags, uint
   std::optional<SavedSelection> saved;
   if (!(context.renderFlags & RF_DRAW) && holder->position && settings.frameRef)
     saved = SaveSelection(*holder, settings.frameRef->frame());
+  // The engine draws without a selection; the editor's comes back afterwards.
+  const TextPosition* kept = holder->position;
   if (!(settings.HasPath() && settings.pendingRedraws)) holder->position = nullptr;
   CRenderContext* keptContext = holder->measureContext;
   CTextBody* keptBody = holder->body;
@@ -324,7 +326,10 @@ bool DrawTextBody(CTextBody& body, CRenderContext& context, uint32_t flags, uint
   const bool drew = EngineDraw(body, *holder, context, flags, mode, clip);
   holder->measureContext = keptContext;
   holder->body = keptBody;
-  if (saved) RestoreSelection(*holder, saved);
+  if (saved)
+    RestoreSelection(*holder, saved);
+  else
+    holder->position = kept;
   return drew;
 }
 

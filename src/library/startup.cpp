@@ -17,6 +17,7 @@
 #include "render/text/font_metrics_cache.h"
 #include "render/text/outline_cache.h"
 #include "scene3d/objects/scene_services.h"
+#include "text/objects/text_module.h"
 #include "text/objects/text_object.h"
 
 namespace crv {
@@ -87,10 +88,12 @@ void InstallEngineParts() {
   SetFillImageMaker(&MakeImageFillImage);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
   RegisterTextObjectClasses();
+  (void)InitTextModule();
 }
 
 void RemoveEngineParts() {
   UnregisterTextObjectClasses();
+  TermTextModule();
   SetScanConverterFactory(nullptr);
   SetFillImageMaker(nullptr);
   FreeFontMetricsCache();

@@ -82,7 +82,7 @@ bool CTextObject::SetBody(RefPtr<CTextBody> body) {
   return true;
 }
 
-void CTextObject::MakeBodyUnique() {
+void CTextObject::CopyOnWrite() {
   // A body is never copied on write: its clone slot answers the body itself.
   if (body_) body_ = DynamicRefCast<CTextBody>(static_cast<CRefObject&>(*body_).Clone());
 }
@@ -121,7 +121,7 @@ void CTextObject::TakeFlags(uint16_t mask, uint16_t flags) {
 }
 
 void CTextObject::SetLineStyle(const AttributeRecord* style, uint16_t flags) {
-  MakeBodyUnique();
+  CopyOnWrite();
   if (body_) {
     body_->SetLineStyle(style);
     TakeFlags(0x0003, flags);
@@ -130,14 +130,14 @@ void CTextObject::SetLineStyle(const AttributeRecord* style, uint16_t flags) {
 }
 
 void CTextObject::SetFill(const AttributeRecord* fill, uint16_t flags) {
-  MakeBodyUnique();
+  CopyOnWrite();
   if (!body_) return;
   body_->SetFill(fill);
   TakeFlags(0x0030, flags);
 }
 
 void CTextObject::SetEffect(const AttributeRecord* effect, uint16_t flags) {
-  MakeBodyUnique();
+  CopyOnWrite();
   if (body_) {
     body_->SetEffect(effect);
     TakeFlags(0x0808, flags);
@@ -146,7 +146,7 @@ void CTextObject::SetEffect(const AttributeRecord* effect, uint16_t flags) {
 }
 
 void CTextObject::SetFontRecord(const FontRecord* font, uint16_t flags) {
-  MakeBodyUnique();
+  CopyOnWrite();
   if (body_) {
     body_->SetFontRecord(font);
     TakeFlags(0x4040, flags);

@@ -64,7 +64,7 @@ class CTextObject : public CDrawingObject {
 
  private:
   // The body is this object's own: a shared one is copied first.
-  void MakeBodyUnique();
+  void CopyOnWrite();
   void TakeFlags(uint16_t mask, uint16_t flags);
   bool ReadBody(CRiffStream& stream);
   bool WriteBody(CRiffStream& stream);

@@ -322,8 +322,7 @@ void CTextSettings::MakePointFrame(CTextBlock& holder, LongPoint point) {
   frameRef =
       std::make_unique<TextFrameRef>(holder, elements, kDefaultObjectTransform.matrix, &result);
   if (result == 0)
-    PlacePointText(holder, point, kDefaultTextAlignment, kDefaultVerticalAlignment, nullptr,
-                   kPointFrameHeight);
+    PlacePointText(holder, point, kDefaultTextAlignment, kDefaultVerticalAlignment, nullptr, 0);
   formats.emplace();
   plainForm = 0;
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "model/object_factory.h"
 #include "model/riff/riff_stream.h"
 #include "support/model/stream_fixtures.h"
+#include "text/objects/body_records.h"
 #include "text/objects/text_object.h"
 
 namespace crv {
@@ -37,6 +40,21 @@ Bytes Rewritten(const Bytes& items, uint16_t version) {
   std::vector<RefPtr<CDrawingObject>> objects;
   EXPECT_TRUE(ReadObjectItems(items, objects));
   return WriteObjectItems(objects, version);
+}
+
+std::vector<std::pair<size_t, size_t>> EngineImages(const Bytes& items) {
+  const auto word = [&](size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, items.data() + at, 4);
+    return value;
+  };
+  std::vector<std::pair<size_t, size_t>> images;
+  for (size_t at = 0; at + 12 <= items.size(); ++at) {
+    if (word(at) != kItemEngineImage) continue;
+    const size_t end = at + 8 + word(at + 4);
+    if (end + 4 <= items.size() && word(end) == kTagTextBodyEnd) images.emplace_back(at + 8, end);
+  }
+  return images;
 }
 
 ScopedTextClasses::ScopedTextClasses() { RegisterTextObjectClasses(); }

@@ -1,6 +1,7 @@
 // Text objects through the drawing stream in tests: written into one chunk, read back from it.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "base/ref_ptr.h"
@@ -17,6 +18,10 @@ Bytes WriteObjectItems(const std::vector<RefPtr<CDrawingObject>>& objects, uint1
 bool ReadObjectItems(const Bytes& items, std::vector<RefPtr<CDrawingObject>>& objects);
 // Reads `items` and writes what was read again.
 Bytes Rewritten(const Bytes& items, uint16_t version = 0);
+
+// Where the engine images of text records lie: the data of each item 129 that a body group's
+// closing tag follows.
+std::vector<std::pair<size_t, size_t>> EngineImages(const Bytes& items);
 
 // The text classes are known to the object factory while this lives.
 class ScopedTextClasses {

@@ -77,9 +77,6 @@ class CTextBody final : public CRefObject {
   void ApplyFourthAttribute(const AttributeRecord* fill);
   void SetFourthAttribute(const AttributeRecord* fill);
   void SetFontRecord(const FontRecord* font);
-  void ApplyParagraphFormat(const ParagraphFormat& format, uint32_t mask);
-  void ApplyCharFormat(const CharFormat& format, uint32_t mask);
-  void ApplyFontChanges(const FontRecord& font, uint32_t mask);
 
   // Frame placement, each after making sure the engine text exists.
   void PlaceFrame(LongPoint anchor, int16_t alignment, int16_t verticalCode,
@@ -140,7 +137,6 @@ class CTextBody final : public CRefObject {
   CTextSettings& settings() { return settings_; }
   const CTextSettings& settings() const { return settings_; }
   CTextBlock* holder() const { return holder_.get(); }
-  const std::shared_ptr<CTextBlock>& sharedHolder() const { return holder_; }
   // Makes a holder without engine when there is none, or with one when `withEngine`.
   CTextBlock& EnsureHolder(bool withEngine);
   void DestroyHolder() { holder_.reset(); }
@@ -155,7 +151,6 @@ class CTextBody final : public CRefObject {
   // The body that attribute access works on: the chain's first one.
   CTextBody& Head();
   const CTextBody& Head() const;
-  void CopyFrom(const CTextBody& other);
   void AppendItems(std::string_view text);
 
   CTextSettings settings_;

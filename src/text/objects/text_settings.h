@@ -73,6 +73,28 @@ struct TextSettingsValues {
   bool noPlace = false;
 };
 
+// What a run's attribute procedure may change, and the bit that leaves the run alone.
+enum RunChange : uint16_t {
+  kRunUnchanged = 0x01,
+  kRunParagraphFormat = 0x02,
+  kRunCharFormat = 0x04,
+  kRunFont = 0x08,
+  kRunFill = 0x10,
+  kRunLineStyle = 0x20,
+  kRunEffect = 0x40,
+};
+
+// A run's formats and attributes, for a procedure to change in place.
+struct RunAttributes {
+  std::optional<FontRecord> font;
+  std::unique_ptr<ParagraphFormat> paragraphFormat;
+  std::unique_ptr<CharFormat> charFormat;
+  std::optional<AttributeRecord> fill;
+  std::optional<AttributeRecord> fourthAttribute;
+  std::optional<AttributeRecord> lineStyle;
+  std::optional<AttributeRecord> effect;
+};
+
 // How far the paragraph graphics of a text reach: from a graphic's left edge to the text, and
 // the widest graphic.
 struct GraphicExtent {
@@ -99,7 +121,14 @@ class CTextSettings {
   // The settings of a body's copy, whose text is copied into `holder`'s engine; with
   // `shareFormats` every format of the source is listed here too.
   void CopyFrom(CTextBody& body, CTextBlock& holder, const CTextSettings& source,
-                const CTextBlock* sourceHolder, bool shareFormats, int16_t* frameResult);
+                const CTextBlock* sourceHolder, bool shareFormats, int16_t* frameResult,
+                bool copyText = true);
+
+  // The same, moving the source frame's text into the copy instead; with `select` the caret goes
+  // to the start and the whole text is selected in the first format.
+  void CopyMovingText(CTextBody& body, CTextBlock& holder, CTextSettings& source,
+                      CTextBlock& sourceHolder, bool shareFormats, int16_t* frameResult,
+                      bool select);
 
   // Settings alive now and at most, for leak checks.
   static uint16_t liveCount();
@@ -127,6 +156,11 @@ class CTextSettings {
   void ForEachFormat(FunctionRef<void(CTextFormat&)> visit);
   // Takes out the formats that no run of the text uses (when editing ends).
   void ReleaseUnusedFormats(CTextBlock& holder);
+  // Hands every run's formats and attributes to `change`, which answers what it changed
+  // (`RunChange` bits); changed runs get a format of the changed values.
+  void ApplyRunAttributes(CTextBlock& holder, FunctionRef<uint16_t(RunAttributes&)> change);
+  // The frame's region made again from the frame shape.
+  void RefreshFrameFromShape(CTextBlock& holder);
   // Copies the engine text into `text`: its length, or -1. The plain form's text stays.
   int32_t ExportText(CTextBlock& holder);
 

@@ -469,6 +469,11 @@ bool BodyReader::BeginRunGroup() {
 
 void BodyReader::EndRunGroup() {
   if (!run_.inside) return;
+  // A key written twice names the format read first.
+  if (settings().FindFormatByKey(run_.key)) {
+    run_ = {};
+    return;
+  }
   const AttributeSet& a = run_.attributes;
   const TextFormatSpec spec{
       .font = a.font ? &*a.font : nullptr,

@@ -211,7 +211,7 @@ bool CTextBody::UnlinkFromChain() {
   // A body always leaves the list, whether or not its frame showed text.
   chain->Remove(this);
   if (!chain->bodies().empty()) HandOver(*this, *chain->bodies().front());
-  if (settings_.formats) settings_.formats->clear();
+  if (settings_.formats) settings_.formats->Clear();
   chain_.reset();
   holder_ = std::make_shared<CTextBlock>(this, true);
   RecreateFrame(*this);

@@ -244,11 +244,46 @@ void CTextSettings::SetAlignment(CTextBlock* holder, int16_t value) {
 
 // Formats.
 
+TextFormatList::TextFormatList() = default;
+TextFormatList::~TextFormatList() = default;
+
+bool TextFormatList::Add(RefPtr<CTextFormat> format) {
+  if (!format || !members_.insert(format.get()).second) return false;
+  entries_.push_back(std::move(format));
+  return true;
+}
+
+void TextFormatList::Clear() {
+  keys_.clear();
+  members_.clear();
+  entries_.clear();
+}
+
+void TextFormatList::RemoveIf(FunctionRef<bool(const CTextFormat&)> drop) {
+  std::erase_if(entries_, [&](const RefPtr<CTextFormat>& format) {
+    if (!drop(*format)) return false;
+    members_.erase(format.get());
+    std::erase_if(keys_, [&](const auto& entry) { return entry.second == format.get(); });
+    return true;
+  });
+}
+
+CTextFormat* TextFormatList::FindByKey(uint32_t key) const {
+  // A key may be written twice: the first format read under it wins.
+  const auto known = keys_.find(key);
+  return known != keys_.end() && known->second->streamKey == key ? known->second : nullptr;
+}
+
+void TextFormatList::RegisterKey(CTextFormat& format, uint32_t key) {
+  if (!Contains(&format)) return;
+  format.streamKey = key;
+  keys_.try_emplace(key, &format);
+}
+
 void CTextSettings::AddFormat(const RefPtr<CTextFormat>& format) {
   if (!format) return;
   if (!formats) formats.emplace();
-  if (std::find(formats->begin(), formats->end(), format) == formats->end())
-    formats->push_back(format);
+  (void)formats->Add(format);
 }
 
 void CTextSettings::HandFormatsTo(CTextSettings& other) const {
@@ -259,16 +294,11 @@ void CTextSettings::HandFormatsTo(CTextSettings& other) const {
 void CTextSettings::ShareFormatsOf(const CTextSettings& other) { other.HandFormatsTo(*this); }
 
 CTextFormat* CTextSettings::FindFormatByKey(uint32_t key) const {
-  if (!formats) return nullptr;
-  for (const auto& format : *formats)
-    if (format->streamKey == key) return format.get();
-  return nullptr;
+  return formats ? formats->FindByKey(key) : nullptr;
 }
 
 void CTextSettings::SetFormatKey(CTextFormat* format, uint32_t key) {
-  if (!formats || !format) return;
-  for (const auto& listed : *formats)
-    if (listed.get() == format) listed->streamKey = key;
+  if (formats && format) formats->RegisterKey(*format, key);
 }
 
 bool CTextSettings::AnyFormatHasGraphic() const {
@@ -324,10 +354,12 @@ void CTextSettings::ReleaseUnusedFormats(CTextBlock& holder) {
     std::vector<FormatHandle> used;
     for (const FormatRunEntry& run : *runs)
       if (run.format) used.push_back(run.format);
-    std::erase_if(*formats, [&](const RefPtr<CTextFormat>& format) {
-      return std::find(used.begin(), used.end(), format->handle()) == used.end();
+    const FormatHandle first = used.empty() ? 0 : used.front();
+    std::sort(used.begin(), used.end());
+    formats->RemoveIf([&](const CTextFormat& format) {
+      return !std::binary_search(used.begin(), used.end(), format.handle());
     });
-    if (!used.empty()) (void)TESetDefaultFormat(engine, used.front());
+    if (first) (void)TESetDefaultFormat(engine, first);
   }
   holder.position = nullptr;
   if (saved) (void)TESetSelectionInfo(engine, anchorEnd, activeEnd, &holder.position);

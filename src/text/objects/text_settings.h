@@ -8,6 +8,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/function_ref.h"
@@ -45,9 +47,36 @@ inline constexpr uint16_t kTextVersion0100 = 3;
 // `pathAdjust` while text on a path read from a 0x0100 stream must still move to its path's start.
 inline constexpr uint16_t kPathAdjustPending = 5;
 
-// The format objects of one text. Each is held once: the engine's runs name them uncounted, so
-// a format lives while some settings list it.
-using TextFormatList = std::vector<RefPtr<CTextFormat>>;
+// The format objects of one text, in the order they were added. Each is held once: the engine's
+// runs name them uncounted, so a format lives while some settings list it. Membership and the
+// keys of formats read from a stream are indexed, as a text may have a format for every run.
+class TextFormatList {
+ public:
+  TextFormatList();
+  TextFormatList(const TextFormatList&) = delete;
+  TextFormatList& operator=(const TextFormatList&) = delete;
+  ~TextFormatList();
+
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const RefPtr<CTextFormat>& front() const { return entries_.front(); }
+  bool Contains(const CTextFormat* format) const { return members_.contains(format); }
+  // False, changing nothing, when the format is listed already.
+  bool Add(RefPtr<CTextFormat> format);
+  void Clear();
+  // Takes out every format that `drop` answers true for.
+  void RemoveIf(FunctionRef<bool(const CTextFormat&)> drop);
+  // The first format registered under `key` (while it still has that key), or null.
+  CTextFormat* FindByKey(uint32_t key) const;
+  void RegisterKey(CTextFormat& format, uint32_t key);
+
+ private:
+  std::vector<RefPtr<CTextFormat>> entries_;
+  std::unordered_set<const CTextFormat*> members_;
+  std::unordered_map<uint32_t, CTextFormat*> keys_;
+};
 
 // The attribute objects of a text, in their stored form; an absent one is unset.
 struct TextAttributes {

@@ -470,7 +470,7 @@ bool BodyReader::BeginRunGroup() {
 void BodyReader::EndRunGroup() {
   if (!run_.inside) return;
   // A key written twice names the format read first.
-  if (settings().FindFormatByKey(run_.key)) {
+  if (settings().formats && settings().formats->FindRegistered(run_.key)) {
     run_ = {};
     return;
   }

@@ -270,6 +270,14 @@ void TextFormatList::RemoveIf(FunctionRef<bool(const CTextFormat&)> drop) {
 
 CTextFormat* TextFormatList::FindByKey(uint32_t key) const {
   // A key may be written twice: the first format read under it wins.
+  if (CTextFormat* registered = FindRegistered(key)) return registered;
+  // Keys given while writing are not registered.
+  for (const auto& format : entries_)
+    if (format->streamKey == key) return format.get();
+  return nullptr;
+}
+
+CTextFormat* TextFormatList::FindRegistered(uint32_t key) const {
   const auto known = keys_.find(key);
   return known != keys_.end() && known->second->streamKey == key ? known->second : nullptr;
 }

@@ -68,8 +68,10 @@ class TextFormatList {
   void Clear();
   // Takes out every format that `drop` answers true for.
   void RemoveIf(FunctionRef<bool(const CTextFormat&)> drop);
-  // The first format registered under `key` (while it still has that key), or null.
+  // The first format registered under `key`, else one that has it, or null.
   CTextFormat* FindByKey(uint32_t key) const;
+  // The first format registered under `key` while it still has that key, or null.
+  CTextFormat* FindRegistered(uint32_t key) const;
   void RegisterKey(CTextFormat& format, uint32_t key);
 
  private:

@@ -65,16 +65,6 @@ const Comparison kPointTexts(
     [](benchmark::State& state) { Load(state, [] { return PointTexts(2000); }); },
     [](benchmark::State& state) { Load(state, [] { return PointTexts(200); }); }, 12);
 
-const Comparison kPointTextsMore(
-    "Load 6,000 point texts : 2,000 of them",
-    [](benchmark::State& state) { Load(state, [] { return PointTexts(6000); }); },
-    [](benchmark::State& state) { Load(state, [] { return PointTexts(2000); }); }, 12);
-
-const Comparison kRunsMore(
-    "Load one text of 15,000 runs : of 5,000 runs",
-    [](benchmark::State& state) { Load(state, [] { return RunText(15000); }); },
-    [](benchmark::State& state) { Load(state, [] { return RunText(5000); }); }, 12);
-
 const Comparison kRuns(
     "Load one text of 5,000 runs : of 500 runs",
     [](benchmark::State& state) { Load(state, [] { return RunText(5000); }); },

@@ -26,6 +26,7 @@ class CTextObject;
 class CTextBlock;
 class TextChain;
 struct FrameUpdate;
+struct TextSource;
 struct TextFrame;
 struct TextFrameGeometry;
 
@@ -126,6 +127,8 @@ class CTextBody final : public CRefObject {
   CTextBody* LastInChain() const;
   bool LinkTo(CTextBody& other);
   bool UnlinkFromChain();
+  // Takes the frame out of the chain, and its text with it, or leaves that text to the chain.
+  bool RemoveFromChain(bool keepText);
   void JoinHolder(CTextBody& first);
   // Frames containing a point: of the chain's last body that holds it, else the body's own.
   TextFrameGeometry* FrameAtPoint(LongPoint point) const;
@@ -152,6 +155,8 @@ class CTextBody final : public CRefObject {
   CTextBody& Head();
   const CTextBody& Head() const;
   void AppendItems(std::string_view text);
+  // A holder of the body's own with a fresh frame, holding `text` when given.
+  void TakeOwnHolder(const TextSource* text);
 
   CTextSettings settings_;
   // Not counted: set by the object that attaches the body.

@@ -31,11 +31,10 @@ struct OutlineCache {
   size_t misses = 0;
 };
 
-// Never destroyed: the library's shut-down, which runs from a static destructor, clears it after
-// the first text drew, and a static cache made then would already be gone.
 OutlineCache& Cache() {
-  static OutlineCache* const cache = new OutlineCache;
-  return *cache;
+  // Never destroyed: the library's shut-down, itself run while static data goes, empties it.
+  static OutlineCache& cache = *new OutlineCache;
+  return cache;
 }
 
 bool SameKey(const OutlineEntry& entry, uint16_t code, OutlineForm form, const FontRecord& font) {

@@ -8,10 +8,14 @@
 
 #include "device/font_record.h"
 #include "model/primitives/path_primitive.h"
+#include "model/primitives/rect_primitive.h"
 #include "support/device/described_attributes.h"
+#include "support/model/riff_builder.h"
 #include "support/model/scoped_registry.h"
 #include "support/platform/canvas.h"
 #include "support/render/text_engine.h"
+#include "support/text/objects/test_texts.h"
+#include "text/objects/frame_reference.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
@@ -44,12 +48,6 @@ Ink InkOf(const Canvas& canvas) {
   return ink;
 }
 
-FontRecord Sans(int32_t height) {
-  FontRecord font;
-  InitFontRecord({0, height}, 400, 0, false, false, false, "Liberation Sans", 0, 0, font);
-  return font;
-}
-
 // A context on a canvas at 100 world units a pixel, filling text black.
 class BodyDrawingTest : public ::testing::Test {
  protected:
@@ -66,7 +64,7 @@ class BodyDrawingTest : public ::testing::Test {
 };
 
 TEST_F(BodyDrawingTest, PlainAndEngineTextSitOnTheSameBaselineAndAdvances) {
-  const FontRecord font = Sans(10000);
+  const FontRecord font = TestFont(10000);
   CTextBody plain("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   plain.settings().anchor = {5000, 5000};
   ASSERT_TRUE(plain.isPlain());
@@ -93,7 +91,7 @@ TEST_F(BodyDrawingTest, PlainAndEngineTextSitOnTheSameBaselineAndAdvances) {
 }
 
 TEST_F(BodyDrawingTest, PlainAlignmentsMoveTheTextByItsMeasuredExtent) {
-  const FontRecord font = Sans(4000);
+  const FontRecord font = TestFont(4000);
   CTextBody plain("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   plain.settings().anchor = {20000, 12000};
   ASSERT_TRUE(plain.Draw(context, 0, 1));
@@ -110,7 +108,7 @@ TEST_F(BodyDrawingTest, PlainAlignmentsMoveTheTextByItsMeasuredExtent) {
 }
 
 TEST_F(BodyDrawingTest, BoundsOfPointTextAreTheDrawnTextsAndNothingReachesTheDevice) {
-  const FontRecord font = Sans(10000);
+  const FontRecord font = TestFont(10000);
   const ParagraphFormat paragraph;
   CTextBody body("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
   body.PlaceFrame({5000, 5000}, 5, 2);
@@ -137,7 +135,7 @@ namespace {
 // Plain and engine text drawn through their objects under one turned matrix cover the same
 // pixels, within the pixel that their roundings may differ by.
 TEST_F(BodyDrawingTest, TurnedPlainAndEngineTextAgreeUnderTheObjectsMatrix) {
-  const FontRecord font = Sans(6000);
+  const FontRecord font = TestFont(6000);
   const ParagraphFormat paragraph;
   auto plainBody =
       MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -178,6 +176,101 @@ TEST_F(BodyDrawingTest, TurnedPlainAndEngineTextAgreeUnderTheObjectsMatrix) {
     }
   ASSERT_GT(either, 200u);
   EXPECT_EQ(both, either);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+const AttributeRecord kCream{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 FF F0 BE")};
+const AttributeRecord kNoFill{.code = 194, .data = FromHex("06 00 01 00")};
+constexpr uint32_t kCreamPixel = 0xFFF0BE;
+
+TEST_F(BodyDrawingTest, ABackgroundFillPaintsTheTextsBoxOrItsFrameShape) {
+  const FontRecord font = TestFont(3000);
+  const struct {
+    const AttributeRecord* background;
+    bool framed;
+    bool painted;
+  } cases[] = {{&kCream, false, true}, {&kNoFill, false, false}, {&kCream, true, true}};
+  for (const auto& row : cases) {
+    canvas.Fill(0xFFFFFF);
+    const ParagraphFormat paragraph;
+    auto body =
+        row.framed
+            ? MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
+                                 MakeRef<CRectPrimitive>(LongRect{2000, 2000, 30000, 20000}, 0))
+            : MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    body->settings().anchor = {2000, 2000};
+    body->settings().attributes.fourthAttribute = *row.background;
+    ASSERT_TRUE(body->Draw(context, 0, 1)) << row.framed;
+    canvas.Save(std::string("text-body-background-") + (row.framed ? "framed" : "plain") +
+                (row.painted ? "" : "-none"));
+    size_t cream = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 70; ++x) cream += canvas.At(x, y) == kCreamPixel;
+    EXPECT_EQ(cream > 400, row.painted) << row.framed;
+    // The frame is painted far below the text too.
+    if (row.framed) {
+      EXPECT_EQ(canvas.At(250, 180), kCreamPixel);
+    }
+  }
+}
+
+TEST_F(BodyDrawingTest, ADrawOverrideCollectsTheOutlinesAndDrawsNothing) {
+  const FontRecord font = TestFont(3000);
+  const ParagraphFormat paragraph;
+  auto body = MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
+                                 MakeRef<CRectPrimitive>(LongRect{2000, 2000, 30000, 20000}, 0));
+  CElementList outlines;
+  ASSERT_TRUE(body->DrawWithOverride(context, &outlines, 1));
+  EXPECT_TRUE(InkOf(canvas).stems.empty());
+  ASSERT_FALSE(outlines.empty());
+  LongRect box = kEmptyLongRect;
+  ElementListBounds(box, outlines);
+  EXPECT_GE(box.left, 2000);
+  EXPECT_LE(box.right, 2000 + 2 * 2200);
+  EXPECT_EQ(body->holder()->drawOverride, nullptr);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+std::vector<LongRect>& ToldAreas() {
+  static std::vector<LongRect> areas;
+  return areas;
+}
+
+void RecordArea(CTextBody&, const LongRect& area) { ToldAreas().push_back(area); }
+
+TEST_F(BodyDrawingTest, FrameUpdatesKeepTheTextBoxAndTellTheHostTheWorldArea) {
+  const FontRecord font = TestFont(1000);
+  const ParagraphFormat paragraph;
+  auto body = MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
+                                 MakeRef<CRectPrimitive>(LongRect{2000, 3000, 12000, 9000}, 0));
+  TextFrameGeometry& geometry = *body->settings().frameRef->geometry;
+  ASSERT_EQ(geometry.frameRect, (LongRect{2000, 3000, 12000, 9000}));
+  ToldAreas().clear();
+  body->holder()->redrawNotify = &RecordArea;
+  FrameUpdate updates[2];
+  updates[0].frame = body->engineFrame();
+  updates[0].hostData = reinterpret_cast<uintptr_t>(&geometry);
+  updates[0].textBounds = {10, 20, 3000, 1500};
+  updates[0].removedArea = {100, 200, 300, 400};
+  ApplyFrameUpdates(*body->holder(), 0, updates, body.get(), false);
+  EXPECT_EQ(geometry.textRect, (LongRect{2010, 3020, 5010, 4520}));
+  ASSERT_EQ(ToldAreas().size(), 1u);
+  EXPECT_EQ(ToldAreas()[0], (LongRect{2100, 3200, 2400, 3600}));
+  // An empty area of framed text stands for the whole frame.
+  updates[0].removedArea = {};
+  ApplyFrameUpdates(*body->holder(), 0, updates, body.get(), false);
+  ASSERT_EQ(ToldAreas().size(), 2u);
+  EXPECT_EQ(ToldAreas()[1], geometry.frameRect);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/model/scoped_registry.h"
 #include "support/platform/canvas.h"
 #include "support/render/text_engine.h"
+#include "support/text/objects/test_texts.h"
 #include "text/objects/frame_reference.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
@@ -22,14 +23,8 @@ constexpr const char* kSentence =
     "The quick brown fox jumps over the lazy dog while seven yellow lanterns hang above the "
     "quiet harbour at night";
 
-FontRecord Mono(int32_t height) {
-  FontRecord font;
-  InitFontRecord({0, height}, 400, 0, false, false, false, "Liberation Mono", 0, 0, font);
-  return font;
-}
-
 RefPtr<CTextBody> Framed(RefPtr<CPathPrimitive> shape, int32_t height) {
-  const FontRecord font = Mono(height);
+  const FontRecord font = TestFont(height, "Liberation Mono");
   const ParagraphFormat paragraph;
   return MakeRef<CTextBody>(kSentence, &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
                             std::move(shape));

@@ -14,6 +14,7 @@
 #include "support/model/scoped_registry.h"
 #include "support/model/stream_fixtures.h"
 #include "support/render/text_engine.h"
+#include "support/text/objects/test_texts.h"
 #include "text/objects/frame_reference.h"
 #include "text/objects/measuring_guard.h"
 #include "text/objects/run_format.h"
@@ -22,12 +23,6 @@
 
 namespace crv {
 namespace {
-
-FontRecord Sans(int32_t height) {
-  FontRecord font;
-  InitFontRecord({0, height}, 400, 0, false, false, false, "Liberation Sans", 0, 0, font);
-  return font;
-}
 
 size_t Count(const Bytes& bytes, uint32_t tag) {
   const Bytes word = Word(tag);
@@ -57,7 +52,7 @@ TEST(HostServices, TheEngineStreamImageGrowsAndAShortImageReadsShort) {
 TEST(HostServices, AFormatRunGroupHoldsTheFormatsTheAttributesAndASecondFillOnlyWhenSet) {
   const ScopedRegistry registry;
   ScopedTextEngine engine;
-  const FontRecord font = Sans(1200);
+  const FontRecord font = TestFont(1200);
   CTextFormat plain({.font = &font}, nullptr);
   const Bytes group =
       WrittenItems([&](CRiffStream& s) { EXPECT_TRUE(WriteFormatRunGroup(s, 7, plain)); });
@@ -79,9 +74,10 @@ TEST(HostServices, AFormatRunGroupHoldsTheFormatsTheAttributesAndASecondFillOnly
 TEST(HostServices, AFormatKeepsOneKeyAndTheTextFindsItUnderIt) {
   const ScopedRegistry registry;
   ScopedTextEngine engine;
-  const FontRecord font = Sans(1000);
+  const FontRecord font = TestFont(1000);
   const ParagraphFormat paragraph;
-  CTextBody body("ab", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
+  const RefPtr<CTextBody> text = TestPointText("ab", 1000);
+  CTextBody& body = *text;
   ASSERT_NE(body.holder(), nullptr);
   CTextBlock& holder = *body.holder();
   ASSERT_TRUE(body.settings().formats && !body.settings().formats->empty());
@@ -105,9 +101,8 @@ TEST(HostServices, AFormatKeepsOneKeyAndTheTextFindsItUnderIt) {
 TEST(HostServices, HyphenationNeedsAHyphenatedTextAndASpeller) {
   const ScopedRegistry registry;
   ScopedTextEngine engine;
-  const FontRecord font = Sans(1000);
-  const ParagraphFormat paragraph;
-  CTextBody body("word", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
+  const RefPtr<CTextBody> text = TestPointText("word", 1000);
+  CTextBody& body = *text;
   CTextBlock& holder = *body.holder();
   const uint16_t word[] = {'w', 'o', 'r', 'd', 0};
   int16_t results[4] = {};
@@ -128,7 +123,7 @@ TEST(HostServices, TheFrameDataIsTheFramesFirstRectangle) {
 TEST(TextFormat, MeasuresComeFromTheFontWhenTheFormatsLeaveThemZero) {
   const ScopedRegistry registry;
   ScopedTextEngine engine;
-  const FontRecord font = Sans(4233);
+  const FontRecord font = TestFont(4233);
   CharFormat character;
   ParagraphFormat paragraph;
   CTextFormat measured({.font = &font, .paragraphFormat = &paragraph, .charFormat = &character},
@@ -162,7 +157,7 @@ TEST(TextFormat, AGraphicWithoutPlacementStandsCentredBeforeTheLine) {
   group->AddChild(MakeRef<CPathShape>(MakeRef<CRectPrimitive>(LongRect{0, 0, 400, 200}, 0)));
   ParagraphFormat paragraph;
   paragraph.graphic = group;
-  const FontRecord font = Sans(1000);
+  const FontRecord font = TestFont(1000);
   CTextFormat format({.font = &font, .paragraphFormat = &paragraph}, nullptr);
   ASSERT_TRUE(format.graphic);
   EXPECT_EQ(format.graphicMode, kGraphicModeBefore);

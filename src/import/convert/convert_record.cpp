@@ -5,6 +5,7 @@
 
 #include "import/kqv/legacy_reader.h"
 #include "import/kqv/page_tiling.h"
+#include "model/attributes/symbol_line_end.h"
 #include "model/objects/bitmap_object.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
@@ -23,9 +24,24 @@ RefPtr<CDrawingObject> ConvertGroup(LegacyRecord& record, CLegacyReader& reader)
   return group;
 }
 
+// Arrowhead styles of the file, by nibble, as symbol line-end styles.
+constexpr uint16_t kArrowheadStyles[16] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 8, 0};
+constexpr uint16_t kLineEndBar = 8;
+
+void ApplyArrowheads(const LegacyRecord& record, CPathShape& shape) {
+  const uint8_t arrows = record.Byte(LO_ARROWHEADS);
+  if (!arrows) return;
+  CSymbolLineEnd ends(kArrowheadStyles[arrows >> 4], kArrowheadStyles[arrows & 15]);
+  ends.sizeFactor = kAutoSizeFactor;
+  if (ends.end.style == kLineEndBar) ends.end.useLineAttributes = 1;
+  // Kept only for open outlines.
+  if (const auto stored = StandardSymbolLineEndRecord(ends)) shape.SetLineEnds(&*stored, 0);
+}
+
 RefPtr<CDrawingObject> BuildShape(const LegacyRecord& record, ConvertedGeometry geometry,
                                   const CLegacyReader& reader) {
   auto shape = MakeRef<CPathShape>(std::move(geometry.primitive));
+  ApplyArrowheads(record, *shape);
   ApplyLegacyLineStyle(record, *shape, reader);
   if (geometry.closed) ApplyLegacyFill(record, *shape, reader);
   return shape;

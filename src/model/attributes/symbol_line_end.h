@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "base/ref_ptr.h"
 #include "model/attribute_block.h"
@@ -89,6 +90,10 @@ class CSymbolLineEnd final : public CLineEnd {
 std::unique_ptr<CSymbolLineEnd> CreateSymbolLineEnd(CRiffStream& stream);
 // The attribute factory under SVC_SYMBOL_LINE_END: keeps the record's bytes as read.
 [[nodiscard]] bool ReadSymbolLineEndRecord(CRiffStream& stream, AttributeRecord& record);
+
+// The registered record of line ends that hold no custom symbol, as their factory keeps it; none
+// for ends with a custom symbol, whose record needs the drawing stream.
+std::optional<AttributeRecord> StandardSymbolLineEndRecord(const CSymbolLineEnd& ends);
 
 // The line width the symbols are sized by, in world units.
 double LineWidthForEnds(const CSymbolLineEnd& ends, const CLineStyle* lineStyle,

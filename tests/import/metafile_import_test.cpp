@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "crvrendr/fonts.h"
+#include "crvrendr/gdi.h"
+#include "crvrendr/window.h"
+#include "import/kqv/legacy_reader.h"
+#include "import/metafile/metafile_import.h"
+#include "import/metafile/metafile_to_objects.h"
+#include "model/objects/path_shape.h"
+#include "model/primitives/compound_primitive.h"
+#include "model/primitives/rect_primitive.h"
+
+namespace crv {
+namespace {
+
+HMETAFILE Record(const std::function<void(HDC)>& draw) {
+  HDC dc = CreateMetaFile(nullptr);
+  draw(dc);
+  return CloseMetaFile(dc);
+}
+
+// The records of a metafile played on the desktop's context at one device unit to the unit.
+struct Played {
+  explicit Played(const std::function<void(HDC)>& draw) {
+    HMETAFILE metafile = Record(draw);
+    HDC dc = GetDC(GetDesktopWindow());
+    (void)SetMapMode(dc, MM_ANISOTROPIC);
+    (void)SetWindowExtEx(dc, 1000, 1000, nullptr);
+    (void)SetViewportExtEx(dc, 1000, 1000, nullptr);
+    HDC text = CreateIC("display", nullptr, nullptr, nullptr);
+    reader.OpenInputBuffer();
+    ok = PlayMetafileToRecords(metafile, dc, text, records, nullptr, reader);
+    DeleteDC(text);
+    ReleaseDC(GetDesktopWindow(), dc);
+    DeleteMetaFile(metafile);
+  }
+  CLegacyReader reader;
+  LegacyRecordChain records;
+  bool ok = false;
+};
+
+TEST(MetafileImport, RectanglesLoseTheirFarEdgesAndFollowTheMapping) {
+  const Played played([](HDC dc) {
+    SetWindowOrgEx(dc, 100, 100, nullptr);
+    Rectangle(dc, 100, 100, 200, 150);
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 1u);
+  const LegacyRecord& rect = *played.records[0];
+  EXPECT_EQ(rect.type(), LR_RECT);
+  EXPECT_EQ(rect.origin(), (Point16{0, 0}));
+  EXPECT_EQ(rect.Rect(39), (Rect16{0, 0, 99, 49}));
+}
+
+TEST(MetafileImport, PolylinesOfTwoPointsAreLinesAndOfOneNothing) {
+  const Played played([](HDC dc) {
+    const POINT two[] = {{10, 10}, {50, 20}};
+    const POINT one[] = {{5, 5}};
+    Polyline(dc, two, 2);
+    Polyline(dc, one, 1);
+    const POINT shapes[] = {{0, 0},   {10, 0},  {10, 10}, {20, 20}, {30, 20},
+                            {30, 30}, {40, 40}, {50, 40}, {50, 50}};
+    const int16_t counts[] = {3, 3, 3};
+    PolyPolygon(dc, shapes, counts, 3);
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 2u);
+  EXPECT_EQ(played.records[0]->type(), LR_LINE);
+  EXPECT_EQ(played.records[0]->Point(34), (Point16{40, 10}));
+  EXPECT_EQ(played.records[1]->type(), LR_COMPOUND);
+  EXPECT_EQ(played.records[1]->children.size(), 3u);
+}
+
+TEST(MetafileImport, PensAndBrushesGoOntoTheRecordsDrawnWithThem) {
+  const Played played([](HDC dc) {
+    HPEN pen = CreatePen(PS_SOLID, 10, 0x0000FF);
+    HBRUSH hatch = CreateHatchBrush(3, 0x00FF00);
+    SelectObject(dc, pen);
+    SelectObject(dc, hatch);
+    Rectangle(dc, 0, 0, 100, 100);
+    DeleteObject(pen);
+    DeleteObject(hatch);
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 1u);
+  const LegacyRecord& rect = *played.records[0];
+  EXPECT_EQ(rect.Int16(LO_PEN_WIDTH), 1);  // 10 x 480 / 2540
+  EXPECT_EQ(rect.UInt32(LO_OUTLINE_COLOR), 0x0000FFu);
+  EXPECT_EQ(rect.Byte(LO_FILL), 0xC3);
+  EXPECT_EQ(rect.UInt32(LO_FILL_COLOR) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST(MetafileImport, TextUsesTheCurrentPositionWhenAskedTo) {
+  const Played played([](HDC dc) {
+    SetTextAlign(dc, TA_UPDATECP);
+    MoveToEx(dc, 300, 400, nullptr);
+    TextOut(dc, 10, 10, "Hi", 2);
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 1u);
+  EXPECT_EQ(played.records[0]->type(), LR_TEXT);
+  EXPECT_EQ(played.records[0]->origin(), (Point16{300, 400}));
+  EXPECT_EQ(played.records[0]->text, "Hi");
+}
+
+TEST(MetafileImport, APictureBecomesAGroupAtTenWorldUnitsToTheDeviceUnit) {
+  HMETAFILE metafile = Record([](HDC dc) { Rectangle(dc, 0, 0, 101, 51); });
+  const RefPtr<CGroupObject> group = ConvertMetafileToObjects(metafile, 1000, -1000);
+  DeleteMetaFile(metafile);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->children().size(), 1u);
+  const auto* shape = dynamic_cast<const CPathShape*>(group->children()[0].get());
+  ASSERT_NE(shape, nullptr);
+  const auto* rect = dynamic_cast<const CRectPrimitive*>(shape->primitive());
+  ASSERT_NE(rect, nullptr);
+  const double scale = group->GetTransform().matrix.a * shape->GetTransform().matrix.a;
+  EXPECT_NEAR(rect->rect().right * scale, 1000, 2);
+  EXPECT_NEAR(rect->rect().bottom * scale, 500, 2);
+}
+
+}  // namespace
+}  // namespace crv

@@ -107,7 +107,7 @@ TEST(MetafileImport, TextUsesTheCurrentPositionWhenAskedTo) {
 
 TEST(MetafileImport, APictureBecomesAGroupAtTenWorldUnitsToTheDeviceUnit) {
   HMETAFILE metafile = Record([](HDC dc) { Rectangle(dc, 0, 0, 101, 51); });
-  const RefPtr<CGroupObject> group = ConvertMetafileToObjects(metafile, 1000, -1000);
+  const RefPtr<CGroupObject> group = MetafileToObjects(metafile, 1000, -1000);
   DeleteMetaFile(metafile);
   ASSERT_NE(group, nullptr);
   ASSERT_EQ(group->children().size(), 1u);

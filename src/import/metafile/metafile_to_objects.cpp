@@ -15,8 +15,7 @@ constexpr double kDeviceToFileUnits = 0.1889763779527559;
 
 }  // namespace
 
-RefPtr<CGroupObject> ConvertMetafileToObjects(HMETAFILE metafile, int16_t xExtent,
-                                              int16_t yExtent) {
+RefPtr<CGroupObject> MetafileToObjects(HMETAFILE metafile, int16_t xExtent, int16_t yExtent) {
   if (!metafile) return nullptr;
   CLegacyReader reader;
   reader.ClearTilingHook();

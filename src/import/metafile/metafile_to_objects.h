@@ -12,6 +12,6 @@ namespace crv {
 
 // The picture's content, or null when there is none or it cannot be had. `xExtent` and
 // `yExtent` are the picture's size, their signs ignored.
-RefPtr<CGroupObject> ConvertMetafileToObjects(HMETAFILE metafile, int16_t xExtent, int16_t yExtent);
+RefPtr<CGroupObject> MetafileToObjects(HMETAFILE metafile, int16_t xExtent, int16_t yExtent);
 
 }  // namespace crv

@@ -254,5 +254,54 @@ TEST(KqvImport, EveryPrefixAndDamagedByteEndsPromptly) {
   EXPECT_TRUE(Import(bytes).ok);
 }
 
+TEST(KqvImport, ArrowheadsBecomeSymbolLineEndsOnOpenOutlinesOnly) {
+  KqvBuilder builder;
+  builder
+      .Record(kObject,
+              ObjectBody(LR_LINE).Bounds(0, 0, 100, 10).Word(34, 100).Byte(62, 0xE4).bytes())
+      .Record(kObject, Rectangle(100, 100).Byte(62, 0xE4).bytes());
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  const auto& line = imported.Object(0)->attributes().lineEnds;
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->service, SVC_SYMBOL_LINE_END);
+  // The settings item: its tag and length, then the start style T[14] and, eight words on, the
+  // end style T[4].
+  ASSERT_GE(line->data.size(), 8u + 18);
+  EXPECT_EQ(line->data[8], 8);
+  EXPECT_EQ(line->data[8 + 16], 4);
+  EXPECT_FALSE(imported.Object(0, 1)->attributes().lineEnds.has_value());
+}
+
+// One drawing written as version 1, as packed version 2, and padded past the input buffer.
+TEST(KqvImport, BothVersionsAndLongBlocksGiveTheSameGeometry) {
+  const auto drawing = [](uint8_t version, int padding) {
+    KqvBuilder builder(version);
+    const std::vector<uint8_t> filler(1000, 0x5A);
+    for (int i = 0; i < padding; ++i) builder.Record(0x70, filler);
+    builder.Record(33, {4, 0})
+        .Record(kObject, ObjectBody(LR_POLYGON)
+                             .Bounds(0, 0, 300, 200)
+                             .Word(41, 3)
+                             .DWord(35, 0xFF)
+                             .Byte(34, 0x40)
+                             .bytes())
+        .Points({{0, 0}, {300, 0}, {150, 200}});
+    return Import(builder);
+  };
+  const Imported results[] = {drawing(1, 0), drawing(2, 0), drawing(2, 40)};
+  std::vector<LongPoint> first;
+  for (const Imported& imported : results) {
+    ASSERT_TRUE(imported.ok);
+    const auto* poly = dynamic_cast<const CPolyPrimitive*>(
+        dynamic_cast<CPathShape*>(imported.Object(0))->primitive());
+    ASSERT_NE(poly, nullptr);
+    const std::vector<LongPoint> points(poly->points().begin(), poly->points().end());
+    if (first.empty()) first = points;
+    EXPECT_EQ(points, first);
+  }
+  EXPECT_EQ(first.size(), 3u);
+}
+
 }  // namespace
 }  // namespace crv

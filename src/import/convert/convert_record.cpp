@@ -121,21 +121,22 @@ void BuildLegacyTransform(CObjectTransform& transform, const LegacyRecord& recor
   m.ty += ToWorld(origin.y, reader);
 }
 
+RefPtr<CDrawingObject> BuildDrawingObject(LegacyRecord& record, ConvertedGeometry geometry,
+                                          CLegacyReader& reader) {
+  if (geometry.primitive) return BuildShape(record, std::move(geometry), reader);
+  switch (record.type()) {
+    case LR_GROUP: return ConvertGroup(record, reader);
+    case LR_DEVICE_BITMAP:
+    case LR_STRIP_BITMAP: return BuildBitmap(record, reader);
+    default: return nullptr;
+  }
+}
+
 bool ConvertLegacyRecord(CObjectList* target, LegacyRecord& record, bool topLevel,
                          CLegacyReader& reader) {
-  ConvertedGeometry geometry = ConvertGeometry(record, reader);
-  RefPtr<CDrawingObject> object;
-  if (geometry.primitive) {
-    object = BuildShape(record, std::move(geometry), reader);
-  } else {
-    switch (record.type()) {
-      case LR_GROUP: object = ConvertGroup(record, reader); break;
-      case LR_DEVICE_BITMAP:
-      case LR_STRIP_BITMAP: object = BuildBitmap(record, reader); break;
-      default: break;
-    }
-  }
-  if (object) PlaceConvertedObject(target, object, record, topLevel, reader);
+  if (RefPtr<CDrawingObject> object =
+          BuildDrawingObject(record, ConvertGeometry(record, reader), reader))
+    PlaceConvertedObject(target, object, record, topLevel, reader);
   return true;
 }
 

@@ -31,6 +31,10 @@ struct ConvertedGeometry {
   RefPtr<CPathPrimitive> primitive;
   bool closed = false;
 };
+// The shape of the geometry, or the group or bitmap of a record without one; null for what has
+// no conversion.
+RefPtr<CDrawingObject> BuildDrawingObject(LegacyRecord& record, ConvertedGeometry geometry,
+                                          CLegacyReader& reader);
 // The record's outline in world units, or no primitive.
 ConvertedGeometry ConvertGeometry(LegacyRecord& record, CLegacyReader& reader);
 

@@ -3,6 +3,7 @@
 #include "device/dc_state.h"
 #include "device/font_list.h"
 #include "device/gdi_device.h"
+#include "device/short_points.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
 #include "import/kqv/kqv_import.h"
@@ -16,6 +17,8 @@
 #include "render/engine/default_objects.h"
 #include "render/text/font_metrics_cache.h"
 #include "render/text/outline_cache.h"
+#include "scene3d/objects/scene_services.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 
@@ -38,6 +41,7 @@ void RegisterBuiltIns(CServiceRegistry& registry) {
   CServiceRegistry::SetEntry(
       registry, SVC_SYMBOL_LINE_END,
       reinterpret_cast<ServiceFunction>(&ReadSymbolLineEndRecord));  // NOLINT
+  RegisterSceneServices(registry);
 }
 
 CRenderDllApp::CRenderDllApp() : CWinApp("") {
@@ -85,14 +89,17 @@ void InstallEngineParts() {
   SetFillImageMaker(&MakeImageFillImage);
   SetMetafileConverter(&MetafileToObjects);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
+  RegisterTextObjectClasses();
 }
 
 void RemoveEngineParts() {
+  UnregisterTextObjectClasses();
   SetScanConverterFactory(nullptr);
   SetFillImageMaker(nullptr);
   SetMetafileConverter(nullptr);
   FreeFontMetricsCache();
   ClearOutlineCache();
+  FreeShortPoints();
   SetTaskRenderContextProvider(nullptr);
   SetDeviceMakers({});
   SetEngineServices({});

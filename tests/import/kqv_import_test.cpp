@@ -17,6 +17,8 @@
 #include "render/attributes/image_fill_image.h"
 #include "render/attributes/readers.h"
 #include "support/import/kqv_builder.h"
+#include "text/objects/text_body.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 namespace {
@@ -252,6 +254,28 @@ TEST(KqvImport, EveryPrefixAndDamagedByteEndsPromptly) {
     (void)Import(damaged);
   }
   EXPECT_TRUE(Import(bytes).ok);
+}
+
+TEST(KqvImport, TextLinesBreakParagraphsAtLineFeedsAndDeriveTheirWidth) {
+  KqvBuilder builder;
+  builder
+      .Record(kObject, ObjectBody(LR_TEXT).Bounds(0, 0, 400, 100).Byte(37, 4).Word(39, 70).bytes())
+      .Record(8, {'A', '\r', '\n', 'B'})
+      .Record(kObject, ObjectBody(LR_TEXT).Bounds(0, 0, 400, 100).Byte(37, 2).Word(39, 70).bytes())
+      .Record(8, {'H', 'i'});
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  auto* two = dynamic_cast<CTextObject*>(imported.Object(0, 0));
+  auto* one = dynamic_cast<CTextObject*>(imported.Object(0, 1));
+  ASSERT_NE(two, nullptr);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(two->GetBody()->GetTextString(),
+            "A\x12"
+            "B");
+  EXPECT_EQ(one->GetBody()->GetTextString(), "Hi");
+  // Width 0 becomes height x 4 / 7: 40 file units.
+  EXPECT_EQ(one->GetBody()->GetFontRecord()->width, 2116);
+  EXPECT_EQ(one->GetBody()->GetFontRecord()->height, 3704);
 }
 
 TEST(KqvImport, ArrowheadsBecomeSymbolLineEndsOnOpenOutlinesOnly) {

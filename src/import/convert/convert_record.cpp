@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <numbers>
 
+#include "import/convert/convert_text.h"
 #include "import/kqv/legacy_reader.h"
 #include "import/kqv/page_tiling.h"
 #include "model/attributes/symbol_line_end.h"
 #include "model/objects/bitmap_object.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
+#include "text/objects/text_body.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 namespace {
@@ -73,7 +76,7 @@ void NameObject(const LegacyRecord& record, CDrawingObject& object) {
 void PlaceConvertedObject(CObjectList* target, const RefPtr<CDrawingObject>& object,
                           const LegacyRecord& record, bool topLevel, CLegacyReader& reader) {
   CObjectTransform transform;
-  BuildLegacyTransform(transform, record, reader);
+  BuildLegacyTransform(transform, record, object.get(), reader);
   if (!topLevel || reader.keepOffPages) {
     object->SetTransform(transform);
     if (target) target->AddTail(object);
@@ -89,9 +92,10 @@ void PlaceConvertedObject(CObjectList* target, const RefPtr<CDrawingObject>& obj
 }  // namespace
 
 void BuildLegacyTransform(CObjectTransform& transform, const LegacyRecord& record,
-                          const CLegacyReader& reader) {
+                          CDrawingObject* object, const CLegacyReader& reader) {
   transform = CObjectTransform{};
   CMatrix& m = transform.matrix;
+  if (record.type() == LR_TEXT && object) PlaceTextLine(m, record, *object, reader);
   if (const int16_t angle = record.Int16(LO_ANGLE))
     RotateAbout({0, 0}, angle * kRadiansPerTenth, m);
   m.tx += ToWorld(record.Int16(LO_OFFSET_X), reader);
@@ -128,6 +132,10 @@ RefPtr<CDrawingObject> BuildDrawingObject(LegacyRecord& record, ConvertedGeometr
     case LR_GROUP: return ConvertGroup(record, reader);
     case LR_DEVICE_BITMAP:
     case LR_STRIP_BITMAP: return BuildBitmap(record, reader);
+    case LR_TEXT:
+      if (RefPtr<CTextBody> body = ConvertTextLine(record, reader))
+        return MakeRef<CTextObject>(std::move(body));
+      return nullptr;
     default: return nullptr;
   }
 }

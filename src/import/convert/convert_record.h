@@ -48,9 +48,10 @@ RefPtr<CBitmapPayload> ConvertLegacyBitmap(LegacyRecord& record);
 void SetBitmapSourceRect(const LongRect& rect, CBitmapObject& bitmap);
 void SetBitmapDestRect(const LongRect& rect, CBitmapObject& bitmap);
 
-// Rotation, offset, stretch and origin of the record, in that order.
+// A text's anchor by its alignment (measured on `object`), then rotation, offset, stretch and
+// origin of the record, in that order.
 void BuildLegacyTransform(CObjectTransform& transform, const LegacyRecord& record,
-                          const CLegacyReader& reader);
+                          CDrawingObject* object, const CLegacyReader& reader);
 
 ColorRecord ColorFromColorRef(uint32_t colorRef);
 

@@ -1,0 +1,23 @@
+// Text records as text bodies: text lines (type 5), with their fonts, colours, line spacing and
+// their placement by alignment.
+#pragma once
+
+#include "geometry/matrix.h"
+#include "import/kqv/legacy_record.h"
+#include "model/ref_object.h"
+
+namespace crv {
+
+class CDrawingObject;
+class CLegacyReader;
+class CTextBody;
+
+// Null without text or when the body cannot be made.
+RefPtr<CTextBody> ConvertTextLine(const LegacyRecord& record, CLegacyReader& reader);
+
+// The text's own first steps of its transform: the anchor by the alignment, measured on
+// `object`'s drawn bounds when the text is aligned.
+void PlaceTextLine(CMatrix& matrix, const LegacyRecord& record, CDrawingObject& object,
+                   const CLegacyReader& reader);
+
+}  // namespace crv

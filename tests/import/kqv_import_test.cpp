@@ -234,48 +234,50 @@ TEST(KqvImport, Version1RecordsTakeTheirPenFromTheTable) {
   EXPECT_EQ(pen->Describe().widthX, 6350);
 }
 
-TEST(KqvImport, EveryPrefixAndDamagedByteEndsPromptly) {
-  KqvBuilder builder;
-  builder.Words(27, {4800, 4800, 10, 10, 10, 10})
-      .Record(kObject, ObjectBody(LR_GROUP).Bounds(0, 0, 100, 100).Word(38, 2).bytes())
-      .Record(kObject, Rectangle(50, 50).Byte(34, 0x41).bytes())
-      .Record(kObject, ObjectBody(LR_POLYGON).Bounds(0, 0, 50, 50).Word(41, 3).bytes())
-      .Points({{0, 0}, {50, 0}, {0, 50}})
+// A type 25 block of one entry whose data is `items`.
+KqvBuilder& TextBlock(KqvBuilder& builder, uint16_t flags, const std::vector<uint8_t>& items) {
+  std::vector<uint8_t> block(14 + 31, 0);
+  block[12] = 1;
+  block[14 + 25] = uint8_t(items.size());
+  block[14 + 26] = uint8_t(items.size() >> 8);
+  builder
       .Record(kObject,
-              ObjectBody(LR_COMPOUND).Bounds(0, 0, 50, 50).Word(43, 1).Byte(34, 0xC3).bytes())
-      .Record(kObject, Rectangle(40, 40).bytes());
-  const auto& bytes = builder.bytes();
-  for (size_t size = 0; size <= bytes.size(); ++size) (void)Import(std::span(bytes).first(size));
-  std::vector<uint8_t> damaged = bytes;
-  uint32_t seed = 12345;
-  for (int round = 0; round < 300; ++round) {
-    seed = seed * 1103515245 + 12345;
-    damaged[3 + (seed >> 8) % (damaged.size() - 3)] ^= uint8_t(seed >> 20);
-    (void)Import(damaged);
-  }
-  EXPECT_TRUE(Import(bytes).ok);
+              ObjectBody(LR_TEXT_BLOCK).Bounds(0, 0, 500, 100).Word(42, int16_t(flags)).bytes())
+      .Record(31, block)
+      .Record(34, items);
+  return builder;
 }
 
-TEST(KqvImport, TextLinesBreakParagraphsAtLineFeedsAndDeriveTheirWidth) {
+std::vector<uint8_t> TextItem(std::string_view text) {
+  std::vector<uint8_t> item = {4, uint8_t(14 + text.size()), 0};
+  item.resize(3 + 12, 0);
+  item.push_back(uint8_t(text.size()));
+  item.push_back(0);
+  item.insert(item.end(), text.begin(), text.end());
+  return item;
+}
+
+TEST(KqvImport, TextBlocksOfOnePlainRunStayPlainAndOthersBecomeEngineText) {
+  const std::vector<uint8_t> font = {1, 6, 0, 0, 0, 0, 0, 100, 0};
+  auto items = font;
+  const auto text = TextItem("Hello");
+  items.insert(items.end(), text.begin(), text.end());
+  auto twoRuns = items;
+  const auto second = TextItem("\x12World");
+  twoRuns.insert(twoRuns.end(), second.begin(), second.end());
   KqvBuilder builder;
-  builder
-      .Record(kObject, ObjectBody(LR_TEXT).Bounds(0, 0, 400, 100).Byte(37, 4).Word(39, 70).bytes())
-      .Record(8, {'A', '\r', '\n', 'B'})
-      .Record(kObject, ObjectBody(LR_TEXT).Bounds(0, 0, 400, 100).Byte(37, 2).Word(39, 70).bytes())
-      .Record(8, {'H', 'i'});
+  TextBlock(TextBlock(builder, 0x10, items), 0x10, twoRuns);
   const Imported imported = Import(builder);
   ASSERT_TRUE(imported.ok);
-  auto* two = dynamic_cast<CTextObject*>(imported.Object(0, 0));
-  auto* one = dynamic_cast<CTextObject*>(imported.Object(0, 1));
-  ASSERT_NE(two, nullptr);
-  ASSERT_NE(one, nullptr);
-  EXPECT_EQ(two->GetBody()->GetTextString(),
-            "A\x12"
-            "B");
-  EXPECT_EQ(one->GetBody()->GetTextString(), "Hi");
-  // Width 0 becomes height x 4 / 7: 40 file units.
-  EXPECT_EQ(one->GetBody()->GetFontRecord()->width, 2116);
-  EXPECT_EQ(one->GetBody()->GetFontRecord()->height, 3704);
+  auto* plain = dynamic_cast<CTextObject*>(imported.Object(0, 0));
+  auto* engine = dynamic_cast<CTextObject*>(imported.Object(0, 1));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(plain->GetBody()->holder(), nullptr);
+  EXPECT_EQ(plain->GetBody()->GetTextString(), "Hello");
+  EXPECT_NE(engine->GetBody()->holder(), nullptr);
+  // A code 18 inside a text run shows as '.'.
+  EXPECT_EQ(engine->GetBody()->GetTextString(), "Hello.World");
 }
 
 TEST(KqvImport, ArrowheadsBecomeSymbolLineEndsOnOpenOutlinesOnly) {
@@ -325,6 +327,56 @@ TEST(KqvImport, BothVersionsAndLongBlocksGiveTheSameGeometry) {
     EXPECT_EQ(points, first);
   }
   EXPECT_EQ(first.size(), 3u);
+}
+
+TEST(KqvImport, EveryPrefixAndDamagedByteEndsPromptly) {
+  KqvBuilder builder;
+  builder.Words(27, {4800, 4800, 10, 10, 10, 10})
+      .Record(kObject, ObjectBody(LR_GROUP).Bounds(0, 0, 100, 100).Word(38, 2).bytes())
+      .Record(kObject, Rectangle(50, 50).Byte(34, 0x41).bytes())
+      .Record(kObject, ObjectBody(LR_POLYGON).Bounds(0, 0, 50, 50).Word(41, 3).bytes())
+      .Points({{0, 0}, {50, 0}, {0, 50}})
+      .Record(kObject,
+              ObjectBody(LR_COMPOUND).Bounds(0, 0, 50, 50).Word(43, 1).Byte(34, 0xC3).bytes())
+      .Record(kObject, Rectangle(40, 40).bytes());
+  std::vector<uint8_t> items = {1, 6, 0, 0, 0, 0, 0, 100, 0};
+  const auto text = TextItem("Hello");
+  items.insert(items.end(), text.begin(), text.end());
+  items.insert(items.end(), {3, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  items.insert(items.end(), text.begin(), text.end());
+  TextBlock(builder, 0, items);
+  const auto& bytes = builder.bytes();
+  for (size_t size = 0; size <= bytes.size(); ++size) (void)Import(std::span(bytes).first(size));
+  std::vector<uint8_t> damaged = bytes;
+  uint32_t seed = 12345;
+  for (int round = 0; round < 300; ++round) {
+    seed = seed * 1103515245 + 12345;
+    damaged[3 + (seed >> 8) % (damaged.size() - 3)] ^= uint8_t(seed >> 20);
+    (void)Import(damaged);
+  }
+  EXPECT_TRUE(Import(bytes).ok);
+}
+
+TEST(KqvImport, TextLinesBreakParagraphsAtLineFeedsAndDeriveTheirWidth) {
+  KqvBuilder builder;
+  builder
+      .Record(kObject, ObjectBody(LR_TEXT).Bounds(0, 0, 400, 100).Byte(37, 4).Word(39, 70).bytes())
+      .Record(8, {'A', '\r', '\n', 'B'})
+      .Record(kObject, ObjectBody(LR_TEXT).Bounds(0, 0, 400, 100).Byte(37, 2).Word(39, 70).bytes())
+      .Record(8, {'H', 'i'});
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  auto* two = dynamic_cast<CTextObject*>(imported.Object(0, 0));
+  auto* one = dynamic_cast<CTextObject*>(imported.Object(0, 1));
+  ASSERT_NE(two, nullptr);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(two->GetBody()->GetTextString(),
+            "A\x12"
+            "B");
+  EXPECT_EQ(one->GetBody()->GetTextString(), "Hi");
+  // Width 0 becomes height x 4 / 7: 40 file units.
+  EXPECT_EQ(one->GetBody()->GetFontRecord()->width, 2116);
+  EXPECT_EQ(one->GetBody()->GetFontRecord()->height, 3704);
 }
 
 }  // namespace

@@ -96,6 +96,8 @@ void BuildLegacyTransform(CObjectTransform& transform, const LegacyRecord& recor
   transform = CObjectTransform{};
   CMatrix& m = transform.matrix;
   if (record.type() == LR_TEXT && object) PlaceTextLine(m, record, *object, reader);
+  if ((record.type() == LR_TEXT_BLOCK || record.type() == LR_PATH_TEXT) && object)
+    PlaceTextBlock(m, record, *object, reader);
   if (const int16_t angle = record.Int16(LO_ANGLE))
     RotateAbout({0, 0}, angle * kRadiansPerTenth, m);
   m.tx += ToWorld(record.Int16(LO_OFFSET_X), reader);
@@ -134,6 +136,11 @@ RefPtr<CDrawingObject> BuildDrawingObject(LegacyRecord& record, ConvertedGeometr
     case LR_STRIP_BITMAP: return BuildBitmap(record, reader);
     case LR_TEXT:
       if (RefPtr<CTextBody> body = ConvertTextLine(record, reader))
+        return MakeRef<CTextObject>(std::move(body));
+      return nullptr;
+    case LR_TEXT_BLOCK:
+    case LR_PATH_TEXT:
+      if (RefPtr<CTextBody> body = ConvertTextBlock(record, reader))
         return MakeRef<CTextObject>(std::move(body));
       return nullptr;
     default: return nullptr;

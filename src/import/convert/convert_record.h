@@ -43,8 +43,8 @@ void ApplyLegacyLineStyle(const LegacyRecord& record, CPathShape& shape,
                           const CLegacyReader& reader);
 void ApplyLegacyFill(const LegacyRecord& record, CPathShape& shape, const CLegacyReader& reader);
 
-// The payload of a bitmap record (types 22, 26), taking over its bits; null when it has none.
-RefPtr<CBitmapPayload> ConvertLegacyBitmap(LegacyRecord& record);
+// The payload of a bitmap record (types 22, 26); null when it has no bits.
+RefPtr<CBitmapPayload> ConvertLegacyBitmap(const LegacyRecord& record);
 void SetBitmapSourceRect(const LongRect& rect, CBitmapObject& bitmap);
 void SetBitmapDestRect(const LongRect& rect, CBitmapObject& bitmap);
 

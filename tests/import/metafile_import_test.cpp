@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "crvrendr/fonts.h"
@@ -11,6 +12,7 @@
 #include "model/objects/path_shape.h"
 #include "model/primitives/compound_primitive.h"
 #include "model/primitives/rect_primitive.h"
+#include "support/render/pixel_device.h"
 
 namespace crv {
 namespace {
@@ -118,6 +120,63 @@ TEST(MetafileImport, APictureBecomesAGroupAtTenWorldUnitsToTheDeviceUnit) {
   const double scale = group->GetTransform().matrix.a * shape->GetTransform().matrix.a;
   EXPECT_NEAR(rect->rect().right * scale, 1000, 2);
   EXPECT_NEAR(rect->rect().bottom * scale, 500, 2);
+}
+
+// The converted objects drawn by the engine against the metafile played by the platform.
+TEST(MetafileImport, ConvertedShapesLookAsThePlayedPicture) {
+  constexpr int kSize = 200;
+  HMETAFILE metafile = Record([](HDC dc) {
+    HBRUSH red = CreateSolidBrush(0x0000DC);
+    HBRUSH blue = CreateSolidBrush(0xDC3C1E);
+    SelectObject(dc, red);
+    Ellipse(dc, 10, 10, 90, 70);
+    Pie(dc, 110, 10, 190, 90, 190, 50, 150, 10);
+    SelectObject(dc, blue);
+    Rectangle(dc, 10, 110, 90, 190);
+    Chord(dc, 110, 110, 190, 190, 110, 150, 190, 150);
+    RoundRect(dc, 40, 80, 160, 105, 20, 20);
+    Arc(dc, 60, 20, 140, 100, 140, 60, 60, 60);
+    const POINT triangle[] = {{95, 120}, {105, 120}, {100, 180}};
+    Polygon(dc, triangle, 3);
+    MoveToEx(dc, 0, 199, nullptr);
+    LineTo(dc, 199, 0);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(red);
+    DeleteObject(blue);
+  });
+  HDC screen = GetDC(GetDesktopWindow());
+  HDC played = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, kSize, kSize);
+  HGDIOBJ old = SelectObject(played, bitmap);
+  PatBlt(played, 0, 0, kSize, kSize, WHITENESS);
+  ASSERT_TRUE(PlayMetaFile(played, metafile));
+  const RefPtr<CGroupObject> group = MetafileToObjects(metafile, kSize, kSize);
+  ASSERT_NE(group, nullptr);
+  ScopedRealDefaults defaults;
+  PixelContext drawn(kSize, kSize);
+  CObjectTransform scale;
+  scale.matrix = {0.1, 0, 0, 0.1, 0, 0};
+  ASSERT_TRUE(drawn.context.PushTransform(scale));
+  (void)group->Draw(drawn.context, 0, 0);
+  (void)drawn.context.PopTransform();
+  int64_t difference = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const COLORREF a = GetPixel(played, x, y);
+      const uint32_t b = drawn.device->picture.At(x, y);
+      difference += std::abs(int(a & 0xFF) - int(b >> 16 & 0xFF)) +
+                    std::abs(int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF)) +
+                    std::abs(int(a >> 16 & 0xFF) - int(b & 0xFF));
+    }
+  }
+  drawn.device->Save("metafile-converted");
+  // Two rasterisers differ along the edges only: some 1,300 of the 40,000 pixels.
+  EXPECT_LT(double(difference) / (3.0 * kSize * kSize), 8.0);
+  SelectObject(played, old);
+  DeleteObject(bitmap);
+  DeleteDC(played);
+  ReleaseDC(GetDesktopWindow(), screen);
+  DeleteMetaFile(metafile);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "model/objects/bitmap_object.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
+#include "model/primitives/line_primitive.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_object.h"
 
@@ -17,6 +18,7 @@ namespace crv {
 namespace {
 
 constexpr size_t kSourceRect = 36;
+constexpr size_t kLineLabel = 42;
 constexpr PropertyKey kPropertyName = 5;
 constexpr double kRadiansPerTenth = 0.0017453292519444446;
 
@@ -84,7 +86,12 @@ void PlaceConvertedObject(CObjectList* target, const RefPtr<CDrawingObject>& obj
     transform.matrix.tx += ToWorld(reader.page.left, reader);
     transform.matrix.ty += ToWorld(reader.page.top, reader);
     object->SetTransform(transform);
-    if (!PlaceOnPages(reader, object, record.bounds())) reader.result = false;
+    RefPtr<CDrawingObject> placed = object;
+    if (record.type() == LR_LINE && record.Byte(kLineLabel)) {
+      if (const auto* line = dynamic_cast<const CLinePrimitive*>(GetShapePrimitive(object.get())))
+        if (auto labelled = ConvertLabelledLine(reader, *line, object, record)) placed = labelled;
+    }
+    if (!PlaceOnPages(reader, placed, record.bounds())) reader.result = false;
   }
   NameObject(record, *object);
 }

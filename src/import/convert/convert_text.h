@@ -10,6 +10,7 @@ namespace crv {
 
 class CDrawingObject;
 class CLegacyReader;
+class CLinePrimitive;
 class CTextBody;
 
 // Null without text or when the body cannot be made.
@@ -20,6 +21,12 @@ RefPtr<CTextBody> ConvertTextBlock(LegacyRecord& record, CLegacyReader& reader);
 // A block's anchor: its entries' extent, aligned within the object's drawn bounds.
 void PlaceTextBlock(CMatrix& matrix, const LegacyRecord& record, CDrawingObject& object,
                     const CLegacyReader& reader);
+
+// The group of a placed line (type 6 with byte 42 set), its label box and its label text; null
+// when no label can be made, and the line then stands alone.
+RefPtr<CDrawingObject> ConvertLabelledLine(CLegacyReader& reader, const CLinePrimitive& line,
+                                           const RefPtr<CDrawingObject>& lineObject,
+                                           const LegacyRecord& record);
 
 // The text's own first steps of its transform: the anchor by the alignment, measured on
 // `object`'s drawn bounds when the text is aligned.

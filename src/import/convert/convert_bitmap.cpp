@@ -10,6 +10,7 @@
 namespace crv {
 namespace {
 
+// ImportBMPAsVBM, read at every bitmap: 1 keeps bitmaps as strip bitmaps.
 constexpr char kImportSection[] = "corvane";
 constexpr char kImportBmpAsVbm[] = "ImportBMPAsVBM";
 

@@ -73,7 +73,7 @@ struct RunFont {
 };
 
 // One block being converted.
-struct BlockConversion {
+struct TextBlockState {
   LegacyRecord& record;
   LegacyTextBlock& block;
   CLegacyReader& reader;
@@ -123,12 +123,12 @@ const AttributeRecord* Ptr(const std::optional<AttributeRecord>& record) {
   return record ? &*record : nullptr;
 }
 
-std::optional<FontRecord> RunFontRecord(BlockConversion& c) {
+std::optional<FontRecord> RunFontRecord(TextBlockState& c) {
   return MakeLegacyFontRecord(static_cast<int8_t>(c.font.number), c.runHeight, c.runWidth,
                               c.font.style, c.escapement, c.reader);
 }
 
-void SetRunFont(BlockConversion& c, std::optional<std::span<const uint8_t>> item) {
+void SetRunFont(TextBlockState& c, std::optional<std::span<const uint8_t>> item) {
   if (item && item->size() >= 6) {
     c.font = {(*item)[0], (*item)[1], WordAt(*item, 2), WordAt(*item, 4)};
   } else {
@@ -160,7 +160,7 @@ std::string FilterRun(std::span<const uint8_t> text, bool keepBreaks, bool doubl
   return out;
 }
 
-ParagraphFormat MakeParagraphFormat(BlockConversion& c, const FontRecord& font) {
+ParagraphFormat MakeParagraphFormat(TextBlockState& c, const FontRecord& font) {
   const auto& e = c.entry->bytes;
   ParagraphFormat format;
   if (c.ownExtents) {
@@ -194,7 +194,7 @@ ParagraphFormat MakeParagraphFormat(BlockConversion& c, const FontRecord& font) 
   return format;
 }
 
-bool InsertLegacyRun(BlockConversion& c, std::span<const uint8_t> text, bool keepBreaks) {
+bool InsertLegacyRun(TextBlockState& c, std::span<const uint8_t> text, bool keepBreaks) {
   const std::optional<FontRecord> font = RunFontRecord(c);
   const bool doubleByte = font && font->charSet == kShiftJisCharSet;
   const std::string filtered = FilterRun(text, keepBreaks, doubleByte);
@@ -234,7 +234,7 @@ bool InsertLegacyRun(BlockConversion& c, std::span<const uint8_t> text, bool kee
 }
 
 // Moves the embedded record to the item's place and converts it into a new group.
-bool InsertEmbeddedObject(BlockConversion& c, std::span<const uint8_t> item,
+bool InsertEmbeddedObject(TextBlockState& c, std::span<const uint8_t> item,
                           std::span<const uint8_t, 4> entryOffset) {
   const auto index = static_cast<uint16_t>(WordAt(item, 0));
   if (item.size() < 9 || index >= c.block.embedded.size()) return false;
@@ -259,7 +259,7 @@ bool InsertEmbeddedObject(BlockConversion& c, std::span<const uint8_t> item,
   return true;
 }
 
-bool ApplyTextItem(BlockConversion& c, uint8_t type, std::span<const uint8_t> body,
+bool ApplyTextItem(TextBlockState& c, uint8_t type, std::span<const uint8_t> body,
                    std::span<const uint8_t, 4> entryOffset, int16_t ownWidth) {
   switch (type) {
     case IT_FONT:
@@ -313,7 +313,7 @@ bool ApplyTextItem(BlockConversion& c, uint8_t type, std::span<const uint8_t> bo
 }
 
 // False when an item fails, or the trial finds the block not simple.
-bool WalkTextEntry(BlockConversion& c, const LegacyTextBlock::Entry& entry) {
+bool WalkTextEntry(TextBlockState& c, const LegacyTextBlock::Entry& entry) {
   c.entry = &entry;
   const std::span<const uint8_t> data = entry.data;
   const std::span<const uint8_t, 4> offset(entry.bytes.data() + 35, 4);
@@ -330,7 +330,7 @@ bool WalkTextEntry(BlockConversion& c, const LegacyTextBlock::Entry& entry) {
   return true;
 }
 
-void MeasureBlock(BlockConversion& c) {
+void MeasureBlock(TextBlockState& c) {
   LongRect b{0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
   int32_t tallest = 0;
   for (const auto& entry : c.block.entries) {
@@ -355,7 +355,7 @@ void MeasureBlock(BlockConversion& c) {
               ToWorld(b.bottom, c.reader)};
 }
 
-void LoadHeader(BlockConversion& c) {
+void LoadHeader(TextBlockState& c) {
   const auto& h = c.block.header;
   c.escapement = WordAt(h, 4);
   c.defaultFont = {h[6], h[7], WordAt(h, 8), WordAt(h, 10)};
@@ -370,11 +370,11 @@ void LoadHeader(BlockConversion& c) {
 }
 
 // A block of one plain run, tried first where it may be one.
-bool TrySimpleBlock(BlockConversion& c) {
+bool TrySimpleBlock(TextBlockState& c) {
   if (c.block.entries.size() > 1 || c.record.type() != LR_TEXT_BLOCK || c.engineAtOnce ||
       !c.ownExtents || !c.block.embedded.empty())
     return false;
-  const BlockConversion saved = c;
+  const TextBlockState saved = c;
   c.simple = true;
   c.trial = true;
   c.trialRuns = 0;
@@ -408,7 +408,7 @@ bool TrySimpleBlock(BlockConversion& c) {
   return true;
 }
 
-void WalkAllEntries(BlockConversion& c) {
+void WalkAllEntries(TextBlockState& c) {
   for (const auto& entry : c.block.entries) {
     c.newParagraph = true;
     const bool hadBody = static_cast<bool>(c.body);
@@ -434,7 +434,7 @@ void WalkAllEntries(BlockConversion& c) {
 
 RefPtr<CTextBody> ConvertTextBlock(LegacyRecord& record, CLegacyReader& reader) {
   if (!record.textBlock) return nullptr;
-  BlockConversion c{record, *record.textBlock, reader};
+  TextBlockState c{record, *record.textBlock, reader};
   LoadHeader(c);
   MeasureBlock(c);
   if (!TrySimpleBlock(c)) WalkAllEntries(c);

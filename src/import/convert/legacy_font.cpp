@@ -3,6 +3,8 @@
 #include <string>
 
 #include "base/arithmetic.h"
+#include "crvrendr/gdi.h"
+#include "crvrendr/window.h"
 #include "device/font_aliases.h"
 #include "import/kqv/legacy_reader.h"
 
@@ -49,6 +51,24 @@ std::optional<FontRecord> MakeLegacyFontRecord(int32_t fontNumber, int32_t heigh
                        style & LFS_UNDERLINE, style & LFS_STRIKE_OUT, face.c_str(), charSet,
                        font.logical ? 1 : 0, record);
   return record;
+}
+
+int32_t LegacyFontLineHeight(const FontRecord& font, TEXTMETRIC* metrics) {
+  LOGFONT logical{};
+  (void)FontRecordToLogFont(font, logical);
+  HWND desktop = GetDesktopWindow();
+  HDC screen = GetDC(desktop);
+  if (!screen) return 0;
+  HFONT made = CreateFontIndirect(&logical);
+  HGDIOBJ previous = made ? SelectObject(screen, made) : nullptr;
+  TEXTMETRIC measured{};
+  const bool ok = GetTextMetrics(screen, &measured);
+  if (previous) SelectObject(screen, previous);
+  if (made) DeleteObject(made);
+  (void)ReleaseDC(desktop, screen);
+  if (!ok) return 0;
+  if (metrics) *metrics = measured;
+  return measured.tmInternalLeading + measured.tmExternalLeading + measured.tmHeight;
 }
 
 }  // namespace crv

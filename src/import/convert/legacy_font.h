@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "crvrendr/fonts.h"
 #include "device/font_record.h"
 
 namespace crv {
@@ -23,5 +24,9 @@ enum LegacyFontStyle : uint8_t {
 std::optional<FontRecord> MakeLegacyFontRecord(int32_t fontNumber, int32_t height, int32_t width,
                                                uint8_t style, int16_t escapement,
                                                CLegacyReader& reader);
+
+// The line height of the font realised on the screen: internal and external leading and the
+// cell height; `metrics` receives the text metrics when given.
+int32_t LegacyFontLineHeight(const FontRecord& font, TEXTMETRIC* metrics = nullptr);
 
 }  // namespace crv

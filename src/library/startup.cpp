@@ -38,9 +38,8 @@ void RegisterBuiltIns(CServiceRegistry& registry) {
                              reinterpret_cast<ServiceFunction>(&ImportLegacyFile));  // NOLINT
   CServiceRegistry::SetEntry(registry, SVC_METAFILE_PICTURE,
                              reinterpret_cast<ServiceFunction>(&CreateMetafilePicture));  // NOLINT
-  CServiceRegistry::SetEntry(
-      registry, SVC_SYMBOL_LINE_END,
-      reinterpret_cast<ServiceFunction>(&ReadSymbolLineEndRecord));  // NOLINT
+  CServiceRegistry::SetEntry(registry, SVC_SYMBOL_LINE_END,
+                             reinterpret_cast<ServiceFunction>(&CreateSymbolLineEnd));  // NOLINT
   RegisterSceneServices(registry);
 }
 

@@ -8,6 +8,7 @@
 #include "crvrendr/system.h"
 #include "import/kqv/kqv_import.h"
 #include "import/kqv/legacy_record.h"
+#include "model/attributes/symbol_line_end.h"
 #include "model/document.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
@@ -17,6 +18,7 @@
 #include "render/attributes/image_fill_image.h"
 #include "render/attributes/readers.h"
 #include "support/import/kqv_builder.h"
+#include "support/model/scoped_registry.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_object.h"
 
@@ -297,6 +299,16 @@ TEST(KqvImport, ArrowheadsBecomeSymbolLineEndsOnOpenOutlinesOnly) {
   EXPECT_EQ(line->data[8], 8);
   EXPECT_EQ(line->data[8 + 16], 4);
   EXPECT_FALSE(imported.Object(0, 1)->attributes().lineEnds.has_value());
+  // The record makes its line ends through the class's factory.
+  ScopedRegistry registry;
+  RegisterService<std::unique_ptr<CLineEnd>(CRiffStream&)>(SVC_SYMBOL_LINE_END,
+                                                           &CreateSymbolLineEnd);
+  const auto* ends =
+      dynamic_cast<const CSymbolLineEnd*>(imported.Object(0)->realized().lineEnds.get());
+  ASSERT_NE(ends, nullptr);
+  EXPECT_EQ(ends->start.style, 8);
+  EXPECT_EQ(ends->end.style, 4);
+  EXPECT_EQ(ends->sizeFactor, kAutoSizeFactor);
 }
 
 // One drawing written as version 1, as packed version 2, and padded past the input buffer.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "crvrendr/fonts.h"
 #include "crvrendr/gdi.h"
@@ -177,6 +179,83 @@ TEST(MetafileImport, ConvertedShapesLookAsThePlayedPicture) {
   DeleteDC(played);
   ReleaseDC(GetDesktopWindow(), screen);
   DeleteMetaFile(metafile);
+}
+
+TEST(MetafileImport, DibsBecomeStripBitmapsTopRowFirst) {
+  // Two rows of two 24-bit pixels, bottom row first as DIBs store them.
+  struct {
+    BITMAPINFOHEADER header;
+    uint8_t bits[16];
+  } dib{{40, 2, 2, 1, 24, 0, 0, 0, 0, 0, 0},
+        {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0}};
+  const Played played([&](HDC dc) {
+    StretchDIBits(dc, 10, 10, 20, 20, 0, 0, 2, 2, dib.bits,
+                  reinterpret_cast<const BITMAPINFO*>(&dib.header), 0, 0x00CC0020);
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 1u);
+  const LegacyRecord& record = *played.records[0];
+  ASSERT_EQ(record.type(), LR_STRIP_BITMAP);
+  ASSERT_NE(record.bitmap, nullptr);
+  EXPECT_EQ(record.bounds(), (Rect16{10, 10, 30, 30}));
+  // The top row is blue, black; red, green below; each pixel red, green, blue.
+  const auto& bits = record.bitmap->bits;
+  const size_t row = record.bitmap->rowBytes;
+  EXPECT_EQ((std::vector<uint8_t>(bits.begin(), bits.begin() + 6)),
+            (std::vector<uint8_t>{0, 0, 255, 0, 0, 0}));
+  EXPECT_EQ((std::vector<uint8_t>(bits.begin() + row, bits.begin() + row + 6)),
+            (std::vector<uint8_t>{255, 0, 0, 0, 255, 0}));
+}
+
+// A metafile of every kind of record, its bytes damaged in turn, converts or fails promptly.
+TEST(MetafileImport, DamagedMetafilesEndPromptly) {
+  HMETAFILE metafile = Record([](HDC dc) {
+    LOGFONT font{};
+    font.lfHeight = 20;
+    std::strcpy(font.lfFaceName, "Sans");
+    HFONT made = CreateFontIndirect(&font);
+    SelectObject(dc, made);
+    HPEN pen = CreatePen(PS_SOLID, 3, 0x00FF00);
+    SelectObject(dc, pen);
+    TextOut(dc, 10, 10, "Text", 4);
+    const POINT shapes[] = {{0, 0}, {10, 0}, {10, 10}, {20, 20}, {30, 20}, {30, 30}};
+    const int16_t counts[] = {3, 3};
+    PolyPolygon(dc, shapes, counts, 2);
+    RoundRect(dc, 0, 0, 50, 50, 10, 10);
+    Arc(dc, 0, 0, 40, 40, 40, 20, 0, 20);
+    SetPixel(dc, 5, 5, 0xFF);
+    PatBlt(dc, 0, 0, 10, 10, 0x00F00021);
+    const uint8_t bits[8] = {0x80, 0, 0, 0, 0x40, 0, 0, 0};
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colours[2];
+    } info{{40, 2, 2, 1, 1, 0, 0, 0, 0, 0, 0}, {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+    StretchDIBits(dc, 0, 0, 8, 8, 0, 0, 2, 2, bits, reinterpret_cast<const BITMAPINFO*>(&info), 0,
+                  0x00CC0020);
+    DeleteObject(made);
+    DeleteObject(pen);
+  });
+  std::vector<uint8_t> bytes(GetMetaFileBitsEx(metafile, 0, nullptr));
+  ASSERT_EQ(GetMetaFileBitsEx(metafile, uint32_t(bytes.size()), bytes.data()), bytes.size());
+  DeleteMetaFile(metafile);
+  uint32_t seed = 99;
+  for (int round = 0; round < 400; ++round) {
+    std::vector<uint8_t> damaged = bytes;
+    for (int flips = 0; flips < 3; ++flips) {
+      seed = seed * 1103515245 + 12345;
+      damaged[18 + (seed >> 8) % (damaged.size() - 18)] ^= uint8_t(seed >> 20 | 1);
+    }
+    HMETAFILE copy = SetMetaFileBitsEx(uint32_t(damaged.size()), damaged.data());
+    if (!copy) continue;
+    (void)MetafileToObjects(copy, 1000, 1000);
+    DeleteMetaFile(copy);
+  }
+  HMETAFILE whole = SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+  const auto group = MetafileToObjects(whole, 1000, 1000);
+  DeleteMetaFile(whole);
+  ASSERT_NE(group, nullptr);
+  // The text, the shapes and the bitmap.
+  EXPECT_GE(group->children().size(), 6u);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
 #include "import/kqv/kqv_import.h"
+#include "import/metafile/metafile_to_objects.h"
 #include "model/attributes/object_pattern.h"
 #include "model/attributes/symbol_line_end.h"
+#include "model/objects/metafile_picture.h"
 #include "model/service_registry.h"
 #include "model/sheets.h"
 #include "render/attributes/image_fill_image.h"
@@ -36,6 +38,8 @@ void RegisterBuiltIns(CServiceRegistry& registry) {
                              reinterpret_cast<ServiceFunction>(&CreateSheetsSection));  // NOLINT
   CServiceRegistry::SetEntry(registry, SVC_KQV_IMPORT,
                              reinterpret_cast<ServiceFunction>(&ImportLegacyFile));  // NOLINT
+  CServiceRegistry::SetEntry(registry, SVC_METAFILE_PICTURE,
+                             reinterpret_cast<ServiceFunction>(&CreateMetafilePicture));  // NOLINT
   CServiceRegistry::SetEntry(registry, SVC_SYMBOL_LINE_END,
                              reinterpret_cast<ServiceFunction>(&CreateSymbolLineEnd));  // NOLINT
   CServiceRegistry::SetEntry(registry, SVC_OBJECT_PATTERN,
@@ -86,6 +90,7 @@ void InstallEngineParts() {
   SetDeviceMakers({.gdi = &MakeGdiDevice});
   SetScanConverterFactory(&MakeDeviceClipConverter);
   SetFillImageMaker(&MakeImageFillImage);
+  SetMetafileConverter(&MetafileToObjects);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
   RegisterTextObjectClasses();
   (void)InitTextModule();
@@ -96,6 +101,7 @@ void RemoveEngineParts() {
   TermTextModule();
   SetScanConverterFactory(nullptr);
   SetFillImageMaker(nullptr);
+  SetMetafileConverter(nullptr);
   FreeFontMetricsCache();
   ClearOutlineCache();
   FreeShortPoints();

@@ -3,6 +3,7 @@
 #include "device/dc_state.h"
 #include "device/font_list.h"
 #include "device/gdi_device.h"
+#include "device/postscript/ps_device.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
 #include "model/attributes/symbol_line_end.h"
@@ -72,7 +73,7 @@ void InstallEngineParts() {
                      .initMemoryDcState = &InitMemoryDcState,
                      .freeMemoryDcState = &FreeMemoryDcState,
                      .setRasterCacheOptions = &SetRasterCache});
-  SetDeviceMakers({.gdi = &MakeGdiDevice});
+  SetDeviceMakers({.gdi = &MakeGdiDevice, .postScript = &MakePostScriptDevice});
   SetScanConverterFactory(&MakeDeviceClipConverter);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
 }

@@ -6,6 +6,7 @@
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/postscript_printer.h"
 
 namespace crv::platform {
 namespace {
@@ -92,7 +93,8 @@ DriverMap& Drivers() {
   static DriverMap* const drivers = new DriverMap{
       {"CRVRAST", [](const std::string&, const std::string&) -> std::unique_ptr<PrinterDriver> {
          return std::make_unique<RasterPrinter>();
-       }}};
+       }},
+      {kPostScriptPrinterDriver, &MakePostScriptPrinter}};
   return *drivers;
 }
 

@@ -1,0 +1,268 @@
+#include "device/postscript/ps_device.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "device/postscript/ps_stream.h"
+#include "image/image_ref.h"
+#include "paint/fill.h"
+#include "paint/line_style.h"
+#include "platform/gdi/postscript_printer.h"
+#include "support/device/ps_capture.h"
+#include "support/test_files.h"
+
+namespace crv {
+namespace {
+
+class SolidFill final : public CFill {
+ public:
+  explicit SolidFill(ColorRecord color, uint16_t type = FT_SOLID) : CFill(type), color_(color) {}
+  std::unique_ptr<CFill> Clone() const override { return std::make_unique<SolidFill>(*this); }
+  void DrawSwatch(CRenderContext&, LongRect, const CLineStyle*) const override {}
+  FillDescription Describe() const override {
+    FillDescription d = CFill::Describe();
+    d.color = d.backColor = color_;
+    return d;
+  }
+
+ private:
+  ColorRecord color_;
+};
+
+class Pen final : public CLineStyle {
+ public:
+  explicit Pen(ColorRecord color, uint16_t kind = LS_PEN) : CLineStyle(kind), color_(color) {}
+  std::unique_ptr<CLineStyle> Clone() const override { return std::make_unique<Pen>(*this); }
+  LineDescription Describe() const override {
+    LineDescription d;
+    d.kind = kind;
+    d.color = color_;
+    d.dash = dash;
+    d.widthX = width;
+    d.flags = flags;
+    return d;
+  }
+  int16_t dash = 0;
+  int32_t width = 0;
+  uint8_t flags = 0;
+
+ private:
+  ColorRecord color_;
+};
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// An EPS device on a file of the folder, `size` points square, with its document started.
+struct EpsFixture {
+  explicit EpsFixture(int32_t size = 288) : path(folder / "out.eps") {
+    device->OpenEpsFile(path.c_str(), 0, kEpsNoHeader, nullptr, 72, {0, 0, size, size});
+    EXPECT_TRUE(device->StartDoc("test", nullptr));
+    EXPECT_TRUE(device->StartPage());
+  }
+  std::string Finish() {
+    EXPECT_TRUE(device->EndPage());
+    EXPECT_TRUE(device->EndDoc());
+    return Text(ReadWholeFile(path));
+  }
+  // What the page holds between its setup and its trailer.
+  static std::string Body(const std::string& document) {
+    const size_t start = document.find("%%EndPageSetup\r\n") + 16;
+    return document.substr(start, document.find("%%PageTrailer") - start);
+  }
+
+  TemporaryFolder folder;
+  std::string path;
+  RefPtr<CPostScriptDevice> device{new CPostScriptDevice};
+};
+
+TEST(PsDevice, FilledAndStrokedRectangleFillsInsideASavedStateThenStrokes) {
+  EpsFixture eps;
+  const SolidFill red(RgbRecord(255, 0, 0));
+  const Pen blue(RgbRecord(0, 0, 255));
+  eps.device->fill = &red;
+  eps.device->lineStyle = &blue;
+  CElementList list;
+  ASSERT_TRUE(AppendElement(InitRectElement(GraphicElementKind::Rect, {10, 20, 110, 70}), list));
+  ASSERT_TRUE(eps.device->DrawPolyPolygon(list));
+  // The second time the pen's colour is still set after "gr"; the fill's is set again.
+  ASSERT_TRUE(eps.device->DrawPolyPolygon(list));
+  EXPECT_EQ(EpsFixture::Body(eps.Finish()),
+            "50 100 10 20 1 rt p gs 1.000 0.000 0.000 c e gr 0.000 0.000 1.000 c s 50 100 10 \r\n"
+            "20 1 rt p gs 1.000 0.000 0.000 c e gr s \r\n");
+}
+
+TEST(PsDevice, ClipPushesTheMirrorAndResetRestoresIt) {
+  EpsFixture eps;
+  const SolidFill grey(RgbRecord(128, 128, 128));
+  eps.device->fill = &grey;
+  CPathList path = InitPathList(kPathCloseFirstFigure, 1);
+  ASSERT_TRUE(AddElementToCurrentFigure(
+      InitRectElement(GraphicElementKind::Ellipse, {0, 0, 100, 50}), nullptr, path));
+  ASSERT_TRUE(eps.device->ClipToPath(path));
+  EXPECT_EQ(eps.device->savedStateCount(), 1u);
+  ASSERT_TRUE(eps.device->FillRect({0, 0, 9, 9}));
+  EXPECT_EQ(eps.device->state().color, RgbRecord(128, 128, 128));
+  ASSERT_TRUE(eps.device->ResetClip());
+  EXPECT_EQ(eps.device->savedStateCount(), 0u);
+  EXPECT_EQ(eps.device->state().color, ColorRecord{});
+  EXPECT_EQ(EpsFixture::Body(eps.Finish()),
+            "1 50 25 50 25 el p 1 clp n 10 10 0 0 1 rt p 0.502 g e gr n \r\n");
+}
+
+TEST(PsDevice, PathSimulationRefusesClipping) {
+  const ScopedSettings settings({{"crv.ini", "[Crvgre]\nPSPathSimulation=1\n"}});
+  EpsFixture eps;
+  EXPECT_FALSE(eps.device->caps.outputCaps & DCAPS_CLIPPATH);
+  EXPECT_TRUE(eps.device->caps.outputCaps & DCAPS_VECTOR);
+  const CPathList path = InitPathList(kPathCloseFirstFigure, 1);
+  EXPECT_FALSE(eps.device->ClipToPath(path));
+  EXPECT_FALSE(eps.device->ResetClip());
+  EXPECT_EQ(EpsFixture::Body(eps.Finish()), "");
+}
+
+TEST(PsDevice, StandaloneArcsStartASubpathAndClosedOnesClose) {
+  EpsFixture eps;
+  const Pen black(kBlackColor);
+  eps.device->lineStyle = &black;
+  CElementList list;
+  ASSERT_TRUE(AppendElement(
+      InitArcElement({0, 0, 200, 100}, {200, 50}, {100, 0}, true, false, true), list));
+  ASSERT_TRUE(eps.device->DrawPolyPolygon(list));
+  EXPECT_EQ(EpsFixture::Body(eps.Finish()),
+            "200 50 m 1 0 0 1 0.000 90.000 0 100 -50 100 50 ea p s \r\n");
+}
+
+TEST(PsDevice, CosmeticPenAfterAGeometricLineOfTheSameDashGetsItsOwnDashes) {
+  EpsFixture eps;
+  Pen wide(kBlackColor, LS_GEOMETRIC), thin(kBlackColor);
+  wide.dash = thin.dash = 1;
+  wide.width = 40;
+  wide.flags = 1;  // flat caps
+  eps.device->lineStyle = &wide;
+  const LongPoint line[] = {{0, 0}, {1000, 0}};
+  ASSERT_TRUE(eps.device->DrawPolyline(line, false));
+  eps.device->lineStyle = &thin;
+  ASSERT_TRUE(eps.device->DrawPolyline(line, false));
+  const std::string body = EpsFixture::Body(eps.Finish());
+  // Two dash arrays: the wide line's, then the pen's.
+  const size_t first = body.find("sd ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(body.find("sd ", first + 3), std::string::npos) << body;
+}
+
+TEST(PsDevice, EpsOfAOneInchSquareHasItsBoxAndThePaintWhereExpected) {
+  EpsFixture eps(288);
+  const SolidFill black(kBlackColor);
+  eps.device->fill = &black;
+  // One inch from the top left, one inch square, in pixels of 2000 per inch.
+  ASSERT_TRUE(eps.device->FillRect({2000, 2000, 3999, 3999}));
+  const std::string document = eps.Finish();
+  EXPECT_EQ(document.rfind("%!PS-Adobe-3.0 EPSF-3.0\r\n", 0), 0u);
+  EXPECT_NE(document.find("%%BoundingBox: 0 0 288 288 \r\n"), std::string::npos);
+  EXPECT_EQ(EpsFixture::Body(document).find("sp "), std::string::npos);
+  const CommandResult box =
+      RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=bbox " + eps.path + " 2>&1");
+  int l = 0, b = 0, r = 0, t = 0;
+  ASSERT_EQ(std::sscanf(box.output.c_str(), "%%%%BoundingBox: %d %d %d %d", &l, &b, &r, &t), 4)
+      << box.output;
+  EXPECT_NEAR(l, 72, 1);
+  EXPECT_NEAR(b, 144, 1);
+  EXPECT_NEAR(r, 144, 1);
+  EXPECT_NEAR(t, 216, 1);
+}
+
+TEST(PsDevice, AFailingFileMakesEndDocFail) {
+  RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+  device->OpenEpsFile("/dev/full", 0, kEpsNoHeader, nullptr, 72, {0, 0, 72, 72});
+  ASSERT_TRUE(device->StartDoc("full", nullptr));
+  ASSERT_TRUE(device->StartPage());
+  ASSERT_TRUE(device->EndPage());
+  EXPECT_FALSE(device->EndDoc());
+}
+
+TEST(PsDevice, DosHeaderFramesThePostScriptAndAMetafilePreviewWithoutItsPlaceableHeader) {
+  TemporaryFolder folder;
+  const std::string preview = folder / "preview.wmf";
+  Bytes wmf = FromHex("D7 CD C6 9A");
+  wmf.resize(22 + 18, 0x11);
+  WriteWholeFile(preview, wmf);
+  const std::string path = folder / "out.eps";
+  RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+  device->OpenEpsFile(path.c_str(), 0, kEpsMetafilePreview, preview.c_str(), 72, {0, 0, 72, 72});
+  ASSERT_TRUE(device->StartDoc("preview", nullptr));
+  ASSERT_TRUE(device->EndDoc());
+  const Bytes file = ReadWholeFile(path);
+  const auto word = [&file](size_t at) {
+    return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
+           uint32_t(file[at + 3]) << 24;
+  };
+  ASSERT_GT(file.size(), 30u);
+  EXPECT_EQ(word(0), 0xC6D3D0C5u);
+  EXPECT_EQ(word(4), 30u);
+  EXPECT_EQ(word(12), 30 + word(8));
+  EXPECT_EQ(word(16), 18u);
+  EXPECT_EQ(word(12) + word(16), file.size());
+  EXPECT_EQ(file[30], '%');
+  EXPECT_EQ(std::string(file.begin() + 30 + word(8) - 7, file.begin() + 30 + word(8)), "%%EOF\r\n");
+  EXPECT_FALSE(std::filesystem::exists(preview));
+}
+
+TEST(PsDevice, BinaryGreyImageAnnouncesItsBytes) {
+  const ScopedSettings settings({{"crv.ini", "[Crvgre]\nPSBinaryBmp=1\nPSBmpThreshold=9999\n"}});
+  TemporaryFolder folder;
+  const std::string port = folder / "job.ps";
+  HDC dc = CreateDC(platform::kPostScriptPrinterDriver, "PostScript", port.c_str(), nullptr);
+  ASSERT_NE(dc, nullptr);
+  {
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    ASSERT_TRUE(device->AttachPrinterDC(dc));
+    EXPECT_TRUE(device->binaryImages());
+    ASSERT_TRUE(device->StartDoc("image", nullptr));
+    DibHeader header{.width = 10, .height = 4, .bitsPerPixel = 24};
+    Bytes bits(size_t(32 * 4), 0x80);
+    CDibImage dib(header, nullptr, bits);
+    CImageRef image(dib, true);
+    ASSERT_TRUE(device->DrawImage({5, 5, 14, 8}, 0x00CC0020, image, {0, 0}));
+    ASSERT_TRUE(device->EndDoc());
+  }
+  DeleteDC(dc);
+  const std::string job = Text(ReadWholeFile(port));
+  // A colour printer gets colour: 3 x 10 x 4 bytes, the operator and its line ends.
+  EXPECT_NE(job.find("%%BeginData: 126 Binary Bytes\r\nic\r\n"), std::string::npos);
+  EXPECT_NE(job.find("\r\n%%EndData\r\n"), std::string::npos);
+  EXPECT_EQ(job.rfind("%!PS\r\n", 0), 0u);
+  const CommandResult run =
+      RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=nullpage " + port + " 2>&1");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
+}
+
+TEST(PsDevice, ThreePageJobPrintsThreePages) {
+  TemporaryFolder folder;
+  const std::string port = folder / "job.ps";
+  HDC dc = CreateDC(platform::kPostScriptPrinterDriver, "PostScript", port.c_str(), nullptr);
+  ASSERT_NE(dc, nullptr);
+  {
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    ASSERT_TRUE(device->AttachPrinterDC(dc));
+    EXPECT_EQ(device->caps.textCaps, 0x6E);
+    const SolidFill black(kBlackColor);
+    device->fill = &black;
+    ASSERT_TRUE(device->StartDoc("pages", nullptr));
+    for (int page = 0; page < 3; ++page) {
+      ASSERT_TRUE(device->StartPage());
+      ASSERT_TRUE(device->FillRect({100, 100, 199, 199}));
+      ASSERT_TRUE(device->EndPage());
+    }
+    ASSERT_TRUE(device->EndDoc());
+  }
+  DeleteDC(dc);
+  const CommandResult run = RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=bbox " + port +
+                                       " 2>&1 | grep -c '^%%BoundingBox'");
+  EXPECT_EQ(run.output, "3\n");
+}
+
+}  // namespace
+}  // namespace crv

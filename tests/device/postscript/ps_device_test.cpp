@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "device/dc_state.h"
 #include "device/postscript/ps_stream.h"
 #include "image/image_ref.h"
 #include "paint/fill.h"
@@ -262,6 +263,71 @@ TEST(PsDevice, ThreePageJobPrintsThreePages) {
   const CommandResult run = RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=bbox " + port +
                                        " 2>&1 | grep -c '^%%BoundingBox'");
   EXPECT_EQ(run.output, "3\n");
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// The engine's screen-compatible memory context, on which fonts are measured.
+struct ScreenMemoryContext {
+  ScreenMemoryContext() : dc(CreateCompatibleDC(nullptr)) { InitMemoryDcState(dc); }
+  ~ScreenMemoryContext() {
+    FreeMemoryDcState(dc);
+    DeleteDC(dc);
+  }
+  HDC dc;
+};
+
+FontRecord Font(const char* face, int32_t height) {
+  FontRecord record;
+  record.height = height;
+  record.weight = 400;
+  CopyFaceName(face, kFaceNameSize, record.face);
+  return record;
+}
+
+std::string ReadBack(const std::string& path) {
+  const CommandResult run =
+      RunCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile=- " + path + " 2>&1");
+  return run.output;
+}
+
+TEST(PsText, TextReturnsThroughTheInterpreterOncePerFontAndDocument) {
+  const ScreenMemoryContext screen;
+  const std::string shown = "a) b (c \\ \xE9";
+  const struct {
+    const char* face;
+    bool listed;
+  } cases[] = {{"Liberation Sans", true}, {"No Such Face Here", false}};
+  for (const auto& [face, listed] : cases) {
+    EpsFixture eps(288);
+    const SolidFill black(kBlackColor);
+    const FontRecord record = Font(face, 400);
+    eps.device->fill = &black;
+    eps.device->font = &record;
+    const auto bytes = std::span(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
+    eps.device->TextOut({1000, 2000}, bytes, nullptr, nullptr);
+    eps.device->TextOut({1000, 4000}, bytes, nullptr, nullptr);
+    EXPECT_EQ(eps.device->currentFont() != nullptr, listed) << face;
+    EXPECT_GT(eps.device->GetTextExtent(bytes).width, 0) << face;
+    const std::string document = eps.Finish();
+    const auto count = [&document](std::string_view what) {
+      size_t n = 0;
+      for (size_t at = document.find(what); at != std::string::npos;
+           at = document.find(what, at + 1))
+        ++n;
+      return n;
+    };
+    EXPECT_EQ(count("%%BeginResource: font"), listed ? 1u : 0u) << face;
+    EXPECT_EQ(count(" fnt "), 1u) << face;
+    const std::string printable = eps.path + ".ps";
+    WriteWholeFile(printable, document + "\r\nshowpage\r\n");
+    const std::string text = ReadBack(printable);
+    EXPECT_NE(text.find("a) b (c \\ \xC3\xA9"), std::string::npos) << face << ": " << text;
+  }
 }
 
 }  // namespace

@@ -332,3 +332,58 @@ TEST(PsText, TextReturnsThroughTheInterpreterOncePerFontAndDocument) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(PsImages, LayoutsSendTheirRowsTopFirstInHexadecimal) {
+  const ColorRecord blackWhite[] = {kBlackColor, kWhiteColor};
+  const ColorRecord twoColours[] = {RgbRecord(255, 0, 0), RgbRecord(0, 0, 255)};
+  const struct {
+    const char* name;
+    DibHeader header;
+    const ColorRecord* palette;
+    Bytes bits;  // bottom row first, rows of 4 bytes
+    LongPoint from;
+    std::string expected;
+  } cases[] = {
+      {"24-bit as RGB",
+       {.width = 1, .height = 2, .bitsPerPixel = 24},
+       nullptr,
+       FromHex("FF 00 00 00  00 00 FF 00"),
+       {0, 0},
+       "ic\r\nFF0000\r\n0000FF\r\n"},
+      {"1-bit from column 3",
+       {.width = 12, .height = 1, .bitsPerPixel = 1},
+       blackWhite,
+       FromHex("0F F0 00 00"),
+       {3, 0},
+       "9 1 1 0 2 9 1 0 0 i\r\n7F80\r\n"},
+      {"1-bit in colours as a mask",
+       {.width = 8, .height = 1, .bitsPerPixel = 1},
+       twoColours,
+       FromHex("A5 00 00 00"),
+       {0, 0},
+       "1 8 0 0 1 rt p 0.000 0.000 1.000 c f 1.000 0.000 0.000 c 8 1 0 1 8 1 0 0 im \r\nA5\r\n"},
+  };
+  for (const auto& c : cases) {
+    EpsFixture eps(288);
+    CDibImage dib(c.header, c.palette, c.bits);
+    CImageRef image(dib, true);
+    ASSERT_TRUE(eps.device->DrawImage({0, 0, 0, 0}, 0x00CC0020, image, c.from)) << c.name;
+    const std::string body = EpsFixture::Body(eps.Finish());
+    EXPECT_NE(body.find(c.expected), std::string::npos) << c.name << ": " << body;
+  }
+}
+
+TEST(PsImages, BlacknessPaintsABoxAndNoData) {
+  EpsFixture eps(288);
+  DibHeader header{.width = 4, .height = 3, .bitsPerPixel = 24};
+  CDibImage dib(header, nullptr, Bytes(24, 0x80));
+  CImageRef image(dib, true);
+  ASSERT_TRUE(eps.device->DrawImage({10, 20, 0, 0}, 0x00000042, image, {0, 0}));
+  EXPECT_EQ(EpsFixture::Body(eps.Finish()), "3 4 10 20 1 rt p f \r\n");
+}
+
+}  // namespace
+}  // namespace crv

@@ -129,7 +129,8 @@ class CPostScriptDevice : public COutputDevice {
   void EmitBezier(const CGraphicElement& element, PsElementMode mode);
   void EmitArcElement(const CGraphicElement& element, PsElementMode mode);
   void EmitRectElement(const CGraphicElement& element, PsElementMode mode);
-  void EmitSubpaths(const CPathList& path);
+  // Each figure a subpath, closed with `closed`.
+  void EmitSubpaths(const CPathList& path, bool closed);
   // Fills, then strokes, the path built; a null attribute is not drawn.
   void RenderPath(const FillDescription* fill, const LineDescription* stroke);
   void RenderFill(const FillDescription& fill, bool keepPath);

@@ -342,8 +342,7 @@ bool CPostScriptDevice::DrawPolyline(std::span<const LongPoint> points, bool clo
   return true;
 }
 
-void CPostScriptDevice::EmitSubpaths(const CPathList& path) {
-  const bool closed = path.modeWord & kPathCloseFirstFigure;
+void CPostScriptDevice::EmitSubpaths(const CPathList& path, bool closed) {
   for (const PathFigure& figure : path.figures) {
     bool first = true;
     for (const PathEntry& entry : figure.entries) {
@@ -365,7 +364,7 @@ void CPostScriptDevice::DrawPath(const CPathList& path) {
   std::optional<FillDescription> f = closed ? CurrentFill() : std::nullopt;
   const std::optional<LineDescription> stroke = CurrentStroke();
   if (!f && !stroke) return;
-  EmitSubpaths(path);
+  EmitSubpaths(path, closed);
   RenderPath(f ? &*f : nullptr, stroke ? &*stroke : nullptr);
 }
 
@@ -410,18 +409,7 @@ void CPostScriptDevice::SetPixel(const LongPoint& point, const ColorRecord& colo
 bool CPostScriptDevice::ClipToPath(const CPathList& path) {
   if (!(caps.outputCaps & DCAPS_CLIPPATH) || !stream_) return false;
   SetMatrix(nullptr);
-  for (const PathFigure& figure : path.figures) {
-    bool first = true;
-    for (const PathEntry& entry : figure.entries) {
-      PathEntry copy{};
-      CopyElement(entry.element, copy.element);
-      copy.matrix = entry.matrix;
-      ApplyEntryMatrix(copy);
-      EmitElement(copy.element, first ? PsElementMode::First : PsElementMode::Later);
-      first = false;
-    }
-    if (!first) EmitClosePath(*stream_);
-  }
+  EmitSubpaths(path, true);
   EmitClip(*stream_, RuleOf(fillMode));
   EmitNewPath(*stream_);
   PushState();

@@ -4,6 +4,7 @@
 #include "device/font_list.h"
 #include "device/gdi_device.h"
 #include "device/postscript/ps_device.h"
+#include "device/short_points.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
 #include "model/attributes/symbol_line_end.h"
@@ -82,6 +83,7 @@ void RemoveEngineParts() {
   SetScanConverterFactory(nullptr);
   FreeFontMetricsCache();
   ClearOutlineCache();
+  FreeShortPoints();
   SetTaskRenderContextProvider(nullptr);
   SetDeviceMakers({});
   SetEngineServices({});

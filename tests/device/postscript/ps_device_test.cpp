@@ -12,6 +12,7 @@
 #include "paint/line_style.h"
 #include "platform/gdi/postscript_printer.h"
 #include "support/device/ps_capture.h"
+#include "support/image/raster_cache_setup.h"
 #include "support/test_files.h"
 
 namespace crv {
@@ -383,6 +384,51 @@ TEST(PsImages, BlacknessPaintsABoxAndNoData) {
   CImageRef image(dib, true);
   ASSERT_TRUE(eps.device->DrawImage({10, 20, 0, 0}, 0x00000042, image, {0, 0}));
   EXPECT_EQ(EpsFixture::Body(eps.Finish()), "3 4 10 20 1 rt p f \r\n");
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(PsImages, BinaryGreyRowsFollowTheirAnnouncementWithinOne) {
+  const ScopedSettings settings({{"crv.ini", "[Crvgre]\nPSBinaryBmp=1\n"}});
+  const SmallRasterCache cache;
+  CCachedImage grey(RIT_GRAY, 10, 4, 75);
+  ASSERT_NE(grey.raster(), nullptr);
+  for (int32_t y = 0; y < 4; ++y) {
+    uint8_t* row = grey.GetRow(0, y, true);
+    ASSERT_NE(row, nullptr);
+    for (int32_t x = 0; x < 10; ++x) row[x] = uint8_t(y * 10 + x);
+  }
+  CImageRef image(grey, true);
+  TemporaryFolder folder;
+  const std::string port = folder / "job.ps";
+  HDC dc = CreateDC(platform::kPostScriptPrinterDriver, "PostScript", port.c_str(), nullptr);
+  ASSERT_NE(dc, nullptr);
+  {
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    ASSERT_TRUE(device->AttachPrinterDC(dc));
+    ASSERT_TRUE(device->StartDoc("grey", nullptr));
+    ASSERT_TRUE(device->StretchImage({0, 0, 99, 39}, 0x00CC0020, image, {0, 0, 0, 0}));
+    ASSERT_TRUE(device->EndDoc());
+  }
+  DeleteDC(dc);
+  const std::string job = Text(ReadWholeFile(port));
+  const std::string announced = "%%BeginData: 45 Binary Bytes\r\ni\r\n";
+  const size_t at = job.find(announced);
+  ASSERT_NE(at, std::string::npos) << job;
+  const size_t data = at + announced.size();
+  EXPECT_EQ(job.substr(data + 40, 13), "\r\n%%EndData\r\n");
+  for (size_t i = 0; i < 40; ++i) EXPECT_NEAR(uint8_t(job[data + i]), int(i), 1) << i;
+}
+
+TEST(PsDevice, AnAbortedEpsFileIsDeleted) {
+  EpsFixture eps;
+  EXPECT_TRUE(eps.device->AbortDoc());
+  EXPECT_FALSE(std::filesystem::exists(eps.path));
+  EXPECT_FALSE(eps.device->EndDoc());
 }
 
 }  // namespace

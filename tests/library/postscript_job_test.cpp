@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "device/postscript/ps_device.h"
@@ -89,6 +90,44 @@ TEST_F(LibraryTest, APostScriptPrinterContextPrintsWhatTheSurfaceShows) {
   }
   EXPECT_GT(compared, 5000);
   EXPECT_LT(differing, compared / 200) << differing << " of " << compared;
+}
+
+// Every drawing that the surface shows goes to EPS; Ghostscript runs each without an error and
+// ends with an empty operand stack.
+TEST_F(LibraryTest, EveryDrawingMakesAnEpsFileThatRunsCleanly) {
+  const TemporaryFolder folder;
+  for (const auto& file : std::filesystem::directory_iterator(SourcePath("tests/drawings"))) {
+    const std::string drawing = file.path().string();
+    const std::string name = file.path().filename().string();
+    if (name.ends_with(".svgz")) continue;
+    CDrawingDocument document;
+    document.SetFileName(drawing);
+    if (!LoadDrawingSections(document, {})) continue;
+    const std::string eps = folder / (name + ".eps");
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    device->OpenEpsFile(eps.c_str(), 0, kEpsNoHeader, nullptr, 72, {0, 0, kWidth, kHeight});
+    auto context = std::make_unique<CRenderContext>();
+    context->Init(kPostScriptDeviceType);
+    ASSERT_TRUE(context->AttachDevice(device));
+    ASSERT_TRUE(context->SetUnitsPerInch(WORLD_UNITS_PER_INCH, false));
+    ASSERT_TRUE(device->StartDoc(name.c_str(), nullptr));
+    ASSERT_TRUE(device->StartPage());
+    const int32_t ppi = device->caps.pixelsPerInchX;
+    (void)DrawDocumentPage(*context, document, {0, 0, kWidth * ppi / 72, kHeight * ppi / 72},
+                           nullptr);
+    ASSERT_TRUE(device->EndPage());
+    context.reset();
+    ASSERT_TRUE(device->EndDoc()) << name;
+    const std::string program = eps + ".ps";
+    WriteWholeFile(program, [&] {
+      const Bytes bytes = ReadWholeFile(eps);
+      return std::string(bytes.begin(), bytes.end());
+    }() + "\r\n(STACK=) print count ==\r\n");
+    const CommandResult run =
+        RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=nullpage " + program + " 2>&1");
+    EXPECT_EQ(run.status, 0) << name << ": " << run.output;
+    EXPECT_EQ(run.output, "STACK=0\n") << name;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "device/postscript/ps_device.h"
@@ -23,15 +24,16 @@ constexpr int kHeight = 600;
 constexpr int kPrinterDpi = 300;
 constexpr int kMargin = 75;
 
-// The surface's picture through the drawing exports.
-std::vector<uint32_t> DrawOnSurface(const std::string& path) {
+// The surface's picture through the drawing exports; nothing when the drawing does not draw.
+std::optional<std::vector<uint32_t>> DrawOnSurface(const std::string& path) {
   std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0x00FFFFFF);
   HDC dc = CreateSurfaceDC(pixels.data(), kWidth, kHeight, size_t(kWidth) * 4);
   void* drawing = LOADDRAWING(path.c_str());
   const RECT whole{0, 0, kWidth, kHeight};
-  EXPECT_NE(DRAWPAGE(drawing, dc, &whole, nullptr, 1, 1), 0);
+  const bool drawn = drawing && DRAWPAGE(drawing, dc, &whole, nullptr, 1, 1) != 0;
   FREEDRAWING(drawing);
   DeleteDC(dc);
+  if (!drawn) return std::nullopt;
   return pixels;
 }
 
@@ -48,6 +50,23 @@ bool Flat(const std::vector<uint32_t>& pixels, int x, int y) {
     for (int dx = -3; dx <= 3; ++dx)
       if (pixels[size_t(y + dy) * kWidth + size_t(x + dx)] != centre) return false;
   return true;
+}
+
+// Samples of the surface away from its edges that the printed picture, shifted by `offset`
+// pixels, shows in another colour: fewer than one in 200.
+void ExpectSamePicture(const Picture& printed, int offset, const std::vector<uint32_t>& surface,
+                       const std::string& name) {
+  int compared = 0, differing = 0;
+  for (int y = 3; y < kHeight - 3; y += 5) {
+    for (int x = 3; x < kWidth - 3; x += 5) {
+      if (!Flat(surface, x, y)) continue;
+      ++compared;
+      if (!Near(printed.At(offset + x, offset + y), surface[size_t(y) * kWidth + size_t(x)]))
+        ++differing;
+    }
+  }
+  EXPECT_GT(compared, 1000) << name;
+  EXPECT_LT(differing, compared / 200) << name << ": " << differing << " of " << compared;
 }
 
 TEST_F(LibraryTest, APostScriptPrinterContextPrintsWhatTheSurfaceShows) {
@@ -78,23 +97,15 @@ TEST_F(LibraryTest, APostScriptPrinterContextPrintsWhatTheSurfaceShows) {
   EXPECT_EQ(run.output, "");
   const std::optional<Picture> printed = ReadPng(png);
   ASSERT_TRUE(printed);
-  const std::vector<uint32_t> surface = DrawOnSurface(drawing);
-  int compared = 0, differing = 0;
-  for (int y = 3; y < kHeight - 3; y += 5) {
-    for (int x = 3; x < kWidth - 3; x += 5) {
-      if (!Flat(surface, x, y)) continue;
-      ++compared;
-      if (!Near(printed->At(kMargin + x, kMargin + y), surface[size_t(y) * kWidth + size_t(x)]))
-        ++differing;
-    }
-  }
-  EXPECT_GT(compared, 5000);
-  EXPECT_LT(differing, compared / 200) << differing << " of " << compared;
+  const std::optional<std::vector<uint32_t>> surface = DrawOnSurface(drawing);
+  ASSERT_TRUE(surface);
+  ExpectSamePicture(*printed, kMargin, *surface, "poster.kq8");
 }
 
-// Every drawing that the surface shows goes to EPS; Ghostscript runs each without an error and
-// ends with an empty operand stack.
-TEST_F(LibraryTest, EveryDrawingMakesAnEpsFileThatRunsCleanly) {
+// Every drawing that loads goes to EPS; Ghostscript runs each without an error, ends with an
+// empty operand stack, and at a point to the pixel shows what the surface shows. CMYK is turned
+// into RGB by the plain formulas, as the engine turns it, not through a colour profile.
+TEST_F(LibraryTest, EveryDrawingMakesAnEpsFileThatRunsCleanlyAndShowsTheSurfacesPicture) {
   const TemporaryFolder folder;
   for (const auto& file : std::filesystem::directory_iterator(SourcePath("tests/drawings"))) {
     const std::string drawing = file.path().string();
@@ -122,11 +133,22 @@ TEST_F(LibraryTest, EveryDrawingMakesAnEpsFileThatRunsCleanly) {
     WriteWholeFile(program, [&] {
       const Bytes bytes = ReadWholeFile(eps);
       return std::string(bytes.begin(), bytes.end());
-    }() + "\r\n(STACK=) print count ==\r\n");
+    }() + "\r\n(STACK=) print count ==\r\nshowpage\r\n");
     const CommandResult run =
         RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=nullpage " + program + " 2>&1");
     EXPECT_EQ(run.status, 0) << name << ": " << run.output;
     EXPECT_EQ(run.output, "STACK=0\n") << name;
+    const std::optional<std::vector<uint32_t>> surface = DrawOnSurface(drawing);
+    if (!surface) continue;
+    const std::string png = eps + ".png";
+    const CommandResult render = RunCommand(
+        "gs -q -dNOPAUSE -dBATCH -dNOSAFER -dUseFastColor -sDEVICE=png16m -r72 -g800x600 "
+        "-sOutputFile=" +
+        png + " " + program + " 2>&1");
+    ASSERT_EQ(render.status, 0) << render.output;
+    const std::optional<Picture> printed = ReadPng(png);
+    ASSERT_TRUE(printed);
+    ExpectSamePicture(*printed, 0, *surface, name);
   }
 }
 

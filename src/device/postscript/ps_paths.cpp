@@ -418,6 +418,8 @@ bool CPostScriptDevice::ClipToPath(const CPathList& path) {
 
 bool CPostScriptDevice::ResetClip() {
   if (!(caps.outputCaps & DCAPS_CLIPPATH) || !stream_) return false;
+  // Without a clip of ours a "gr" would end a state that the enclosing document saved.
+  if (stateStack_.empty()) return false;
   SetMatrix(nullptr);
   GRestore();
   EmitNewPath(*stream_);

@@ -109,6 +109,8 @@ TEST(PsDevice, ClipPushesTheMirrorAndResetRestoresIt) {
   ASSERT_TRUE(eps.device->ResetClip());
   EXPECT_EQ(eps.device->savedStateCount(), 0u);
   EXPECT_EQ(eps.device->state().color, ColorRecord{});
+  // A reset without a clip ends nothing.
+  EXPECT_FALSE(eps.device->ResetClip());
   EXPECT_EQ(EpsFixture::Body(eps.Finish()),
             "1 50 25 50 25 el p 1 clp n 10 10 0 0 1 rt p 0.502 g e gr n \r\n");
 }

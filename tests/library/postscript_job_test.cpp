@@ -103,8 +103,9 @@ TEST_F(LibraryTest, APostScriptPrinterContextPrintsWhatTheSurfaceShows) {
 }
 
 // Every drawing that loads goes to EPS; Ghostscript runs each without an error, ends with an
-// empty operand stack, and at a point to the pixel shows what the surface shows. CMYK is turned
-// into RGB by the plain formulas, as the engine turns it, not through a colour profile.
+// empty operand stack, and, placed as an EPS file by its bounding box, at a point to the pixel
+// shows what the surface shows. CMYK is turned into RGB by the plain formulas, as the engine
+// turns it, not through a colour profile.
 TEST_F(LibraryTest, EveryDrawingMakesAnEpsFileThatRunsCleanlyAndShowsTheSurfacesPicture) {
   const TemporaryFolder folder;
   for (const auto& file : std::filesystem::directory_iterator(SourcePath("tests/drawings"))) {
@@ -133,7 +134,7 @@ TEST_F(LibraryTest, EveryDrawingMakesAnEpsFileThatRunsCleanlyAndShowsTheSurfaces
     WriteWholeFile(program, [&] {
       const Bytes bytes = ReadWholeFile(eps);
       return std::string(bytes.begin(), bytes.end());
-    }() + "\r\n(STACK=) print count ==\r\nshowpage\r\n");
+    }() + "\r\n(STACK=) print count ==\r\n");
     const CommandResult run =
         RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=nullpage " + program + " 2>&1");
     EXPECT_EQ(run.status, 0) << name << ": " << run.output;
@@ -142,9 +143,9 @@ TEST_F(LibraryTest, EveryDrawingMakesAnEpsFileThatRunsCleanlyAndShowsTheSurfaces
     if (!surface) continue;
     const std::string png = eps + ".png";
     const CommandResult render = RunCommand(
-        "gs -q -dNOPAUSE -dBATCH -dNOSAFER -dUseFastColor -sDEVICE=png16m -r72 -g800x600 "
+        "gs -q -dNOPAUSE -dBATCH -dNOSAFER -dUseFastColor -dEPSCrop -sDEVICE=png16m -r72 "
         "-sOutputFile=" +
-        png + " " + program + " 2>&1");
+        png + " " + eps + " 2>&1");
     ASSERT_EQ(render.status, 0) << render.output;
     const std::optional<Picture> printed = ReadPng(png);
     ASSERT_TRUE(printed);

@@ -333,6 +333,42 @@ TEST(PsText, TextReturnsThroughTheInterpreterOncePerFontAndDocument) {
   }
 }
 
+TEST(PsText, APrinterJobSendsEachFontOncePerDocument) {
+  const ScreenMemoryContext screen;
+  TemporaryFolder folder;
+  const std::string port = folder / "job.ps";
+  HDC dc = CreateDC(platform::kPostScriptPrinterDriver, "PostScript", port.c_str(), nullptr);
+  ASSERT_NE(dc, nullptr);
+  {
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    ASSERT_TRUE(device->AttachPrinterDC(dc));
+    const SolidFill black(kBlackColor);
+    const FontRecord record = Font("Liberation Serif", 60);
+    device->fill = &black;
+    device->font = &record;
+    for (int document = 0; document < 2; ++document) {
+      ASSERT_TRUE(device->StartDoc("pages", nullptr));
+      for (int page = 1; page <= 3; ++page) {
+        ASSERT_TRUE(device->StartPage());
+        const std::string text = "Page " + std::to_string(page);
+        device->TextOut({100, 100},
+                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                        nullptr, nullptr);
+        ASSERT_TRUE(device->EndPage());
+      }
+      ASSERT_TRUE(device->EndDoc());
+      const std::string job = Text(ReadWholeFile(port));
+      const size_t first = job.find("%%BeginResource: font");
+      ASSERT_NE(first, std::string::npos) << document;
+      EXPECT_EQ(job.find("%%BeginResource: font", first + 1), std::string::npos) << document;
+      const std::string text = ReadBack(port);
+      for (const char* page : {"Page 1", "Page 2", "Page 3"})
+        EXPECT_NE(text.find(page), std::string::npos) << page << ": " << text;
+    }
+  }
+  DeleteDC(dc);
+}
+
 }  // namespace
 }  // namespace crv
 

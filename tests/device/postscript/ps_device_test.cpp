@@ -243,6 +243,38 @@ TEST(PsDevice, BinaryGreyImageAnnouncesItsBytes) {
   EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
 }
 
+TEST(PsDevice, CustomColoursAreListedOnceInThePrintersTrailer) {
+  TemporaryFolder folder;
+  const std::string port = folder / "job.ps";
+  HDC dc = CreateDC(platform::kPostScriptPrinterDriver, "PostScript", port.c_str(), nullptr);
+  ASSERT_NE(dc, nullptr);
+  {
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    ASSERT_TRUE(device->AttachPrinterDC(dc));
+    ASSERT_TRUE(device->StartDoc("spots", nullptr));
+    const ColorRecord spot{.model = CM_SPOT0, .data = {3, 0, 50, 0}};
+    const SolidFill ink(spot), black(kBlackColor);
+    for (const SolidFill* fill : {&ink, &black, &ink}) {
+      device->fill = fill;
+      ASSERT_TRUE(device->FillRect({100, 100, 199, 199}));
+    }
+    EXPECT_EQ(device->customColors().size(), 1u);
+    ASSERT_TRUE(device->EndDoc());
+  }
+  DeleteDC(dc);
+  const std::string job = Text(ReadWholeFile(port));
+  EXPECT_NE(job.find(" 0.500 x "), std::string::npos) << job;
+  const size_t trailer = job.find("%%Trailer");
+  ASSERT_NE(trailer, std::string::npos);
+  EXPECT_NE(job.find("%%DocumentCustomColors:", trailer), std::string::npos);
+  const size_t value = job.find("%%CMYKCustomColor:", trailer);
+  ASSERT_NE(value, std::string::npos);
+  EXPECT_EQ(job.find("%%+", trailer), std::string::npos);
+  const CommandResult run =
+      RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=nullpage " + port + " 2>&1");
+  EXPECT_EQ(run.output, "");
+}
+
 TEST(PsDevice, ThreePageJobPrintsThreePages) {
   TemporaryFolder folder;
   const std::string port = folder / "job.ps";

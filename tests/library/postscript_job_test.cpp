@@ -13,6 +13,7 @@
 #include "model/section_loader.h"
 #include "platform/gdi/postscript_printer.h"
 #include "support/library/library_fixture.h"
+#include "support/picture_difference.h"
 #include "support/png_file.h"
 
 namespace crv {
@@ -37,36 +38,15 @@ std::optional<std::vector<uint32_t>> DrawOnSurface(const std::string& path) {
   return pixels;
 }
 
-bool Near(uint32_t a, uint32_t b) {
-  for (int shift = 0; shift < 24; shift += 8)
-    if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 12) return false;
-  return true;
-}
-
-// Whether the surface is of one colour around (x, y): away from every edge.
-bool Flat(const std::vector<uint32_t>& pixels, int x, int y) {
-  const uint32_t centre = pixels[size_t(y) * kWidth + size_t(x)];
-  for (int dy = -3; dy <= 3; ++dy)
-    for (int dx = -3; dx <= 3; ++dx)
-      if (pixels[size_t(y + dy) * kWidth + size_t(x + dx)] != centre) return false;
-  return true;
-}
-
 // Samples of the surface away from its edges that the printed picture, shifted by `offset`
 // pixels, shows in another colour: fewer than one in 200.
 void ExpectSamePicture(const Picture& printed, int offset, const std::vector<uint32_t>& surface,
                        const std::string& name) {
-  int compared = 0, differing = 0;
-  for (int y = 3; y < kHeight - 3; y += 5) {
-    for (int x = 3; x < kWidth - 3; x += 5) {
-      if (!Flat(surface, x, y)) continue;
-      ++compared;
-      if (!Near(printed.At(offset + x, offset + y), surface[size_t(y) * kWidth + size_t(x)]))
-        ++differing;
-    }
-  }
-  EXPECT_GT(compared, 1000) << name;
-  EXPECT_LT(differing, compared / 200) << name << ": " << differing << " of " << compared;
+  const PictureDifference difference =
+      ComparePictures(printed, surface, kWidth, kHeight, {.offsetX = offset, .offsetY = offset});
+  EXPECT_GT(difference.compared, 1000) << name;
+  EXPECT_LT(difference.differing, difference.compared / 200)
+      << name << ": " << difference.differing << " of " << difference.compared;
 }
 
 TEST_F(LibraryTest, APostScriptPrinterContextPrintsWhatTheSurfaceShows) {

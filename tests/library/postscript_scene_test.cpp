@@ -13,6 +13,7 @@
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
 #include "support/library/library_fixture.h"
+#include "support/picture_difference.h"
 #include "support/png_file.h"
 
 namespace crv {
@@ -93,20 +94,6 @@ void DrawScene(CRenderContext& c) {
   c.SetLineStyle(false, Defaults().noLine);
 }
 
-bool Near(uint32_t a, uint32_t b) {
-  for (int shift = 0; shift < 24; shift += 8)
-    if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 12) return false;
-  return true;
-}
-
-bool Flat(const std::vector<uint32_t>& pixels, int x, int y) {
-  const uint32_t centre = pixels[size_t(y) * kWidth + size_t(x)];
-  for (int dy = -2; dy <= 2; ++dy)
-    for (int dx = -2; dx <= 2; ++dx)
-      if (pixels[size_t(y + dy) * kWidth + size_t(x + dx)] != centre) return false;
-  return true;
-}
-
 TEST_F(LibraryTest, ASceneInEpsShowsWhatTheSurfaceShows) {
   std::vector<uint32_t> surface(size_t(kWidth) * kHeight, 0x00FFFFFF);
   HDC dc = CreateSurfaceDC(surface.data(), kWidth, kHeight, size_t(kWidth) * 4);
@@ -144,19 +131,11 @@ TEST_F(LibraryTest, ASceneInEpsShowsWhatTheSurfaceShows) {
   EXPECT_EQ(run.output, "");
   const std::optional<Picture> printed = ReadPng(png);
   ASSERT_TRUE(printed);
-  int compared = 0, differing = 0;
-  for (int y = 2; y < kHeight - 2; y += 2) {
-    for (int x = 2; x < kWidth - 2; x += 2) {
-      if (!Flat(surface, x, y)) continue;
-      ++compared;
-      if (!Near(printed->At(x, y), surface[size_t(y) * kWidth + size_t(x)])) {
-        if (differing < 20) ADD_FAILURE() << "at " << x << ", " << y;
-        ++differing;
-      }
-    }
-  }
-  EXPECT_GT(compared, 50000);
-  EXPECT_LT(differing, compared / 200) << differing << " of " << compared;
+  const PictureDifference difference =
+      ComparePictures(*printed, surface, kWidth, kHeight, {.step = 2, .radius = 2});
+  EXPECT_GT(difference.compared, 50000);
+  EXPECT_LT(difference.differing, difference.compared / 200)
+      << difference.differing << " of " << difference.compared;
 }
 
 }  // namespace

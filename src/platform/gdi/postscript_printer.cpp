@@ -9,33 +9,18 @@
 namespace crv::platform {
 namespace {
 
-// A 300 dpi Letter page with a quarter inch all round that it cannot print.
+// It draws no pixels: the page is what the PostScript says.
 class PostScriptPrinter final : public PrinterDriver {
  public:
-  static constexpr int kDpi = 300;
-  static constexpr int kPageWidth = 2550;
-  static constexpr int kPageHeight = 3300;
-  static constexpr int kMargin = 75;
+  // The number of printer fonts a PostScript printer reports: the classic 35.
+  static constexpr int kPrinterFonts = 35;
 
   explicit PostScriptPrinter(std::string port) : port_(std::move(port)) {}
   ~PostScriptPrinter() override { Close(); }
 
   DeviceCaps Caps() const override {
-    DeviceCaps caps;
-    caps.technology = DT_RASPRINTER;
-    caps.horzRes = kPageWidth - 2 * kMargin;
-    caps.vertRes = kPageHeight - 2 * kMargin;
-    caps.horzSize = caps.horzRes * 254 / (kDpi * 10);
-    caps.vertSize = caps.vertRes * 254 / (kDpi * 10);
-    caps.logPixelsX = caps.logPixelsY = kDpi;
-    caps.numColors = 256;
-    caps.numFonts = 35;
-    caps.curveCaps = CC_CIRCLES | CC_PIE | CC_CHORD | CC_ELLIPSES | CC_WIDE | CC_STYLED |
-                     CC_INTERIORS | CC_ROUNDRECT;
-    caps.lineCaps = LC_POLYLINE | LC_WIDE | LC_STYLED | LC_INTERIORS;
-    caps.polygonalCaps =
-        PC_POLYGON | PC_RECTANGLE | PC_WINDPOLYGON | PC_WIDE | PC_STYLED | PC_INTERIORS;
-    caps.rasterCaps = RC_BITBLT | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    DeviceCaps caps = LetterPrinterCaps();
+    caps.numFonts = kPrinterFonts;
     return caps;
   }
   bool DrawsPixels() const override { return false; }
@@ -53,8 +38,8 @@ class PostScriptPrinter final : public PrinterDriver {
       case POSTSCRIPT_IGNORE: return 1;
       case POSTSCRIPT_DATA: return Data(input);
       case GETFACENAME: return FaceName(input, output);
-      case GETPHYSPAGESIZE: return Answer(POINT{kPageWidth, kPageHeight}, output);
-      case GETPRINTINGOFFSET: return Answer(POINT{kMargin, kMargin}, output);
+      case GETPHYSPAGESIZE: return Answer(POINT{kLetterPageWidth, kLetterPageHeight}, output);
+      case GETPRINTINGOFFSET: return Answer(POINT{kLetterMargin, kLetterMargin}, output);
       default: return 0;
     }
   }
@@ -64,8 +49,9 @@ class PostScriptPrinter final : public PrinterDriver {
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) return -1;
     // Points to device pixels of the printable area, y down from its top left.
-    std::fprintf(file_, "%%!PS\r\n%d %d translate 72 %d div dup neg scale\r\n", kMargin * 72 / kDpi,
-                 (kPageHeight - kMargin) * 72 / kDpi, kDpi);
+    std::fprintf(file_, "%%!PS\r\n%d %d translate 72 %d div dup neg scale\r\n",
+                 kLetterMargin * 72 / kLetterDpi,
+                 (kLetterPageHeight - kLetterMargin) * 72 / kLetterDpi, kLetterDpi);
     failed_ = std::ferror(file_) != 0;
     return failed_ ? -1 : 1;
   }

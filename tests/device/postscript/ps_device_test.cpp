@@ -79,6 +79,28 @@ struct EpsFixture {
   RefPtr<CPostScriptDevice> device{new CPostScriptDevice};
 };
 
+// A PostScript printer whose port is a file of a folder of the test's own, and a device bound
+// to it.
+struct PrinterJob {
+  PrinterJob()
+      : port(folder / "job.ps"),
+        dc(CreateDC(platform::kPostScriptPrinterDriver, "PostScript", port.c_str(), nullptr)) {
+    RefPtr<CPostScriptDevice> made(new CPostScriptDevice);
+    if (dc && made->AttachPrinterDC(dc)) device = made;
+  }
+  ~PrinterJob() {
+    device.reset();
+    DeleteDC(dc);
+  }
+  PrinterJob(const PrinterJob&) = delete;
+  PrinterJob& operator=(const PrinterJob&) = delete;
+
+  TemporaryFolder folder;
+  std::string port;
+  HDC dc;
+  RefPtr<CPostScriptDevice> device;
+};
+
 TEST(PsDevice, FilledAndStrokedRectangleFillsInsideASavedStateThenStrokes) {
   EpsFixture eps;
   const SolidFill red(RgbRecord(255, 0, 0));
@@ -215,13 +237,11 @@ TEST(PsDevice, DosHeaderFramesThePostScriptAndAMetafilePreviewWithoutItsPlaceabl
 
 TEST(PsDevice, BinaryGreyImageAnnouncesItsBytes) {
   const ScopedSettings settings({{"crv.ini", "[Crvgre]\nPSBinaryBmp=1\nPSBmpThreshold=9999\n"}});
-  TemporaryFolder folder;
-  const std::string port = folder / "job.ps";
-  HDC dc = CreateDC(platform::kPostScriptPrinterDriver, "PostScript", port.c_str(), nullptr);
-  ASSERT_NE(dc, nullptr);
+  const PrinterJob printer;
+  const std::string& port = printer.port;
   {
-    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
-    ASSERT_TRUE(device->AttachPrinterDC(dc));
+    CPostScriptDevice* device = printer.device.get();
+    ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->binaryImages());
     ASSERT_TRUE(device->StartDoc("image", nullptr));
     DibHeader header{.width = 10, .height = 4, .bitsPerPixel = 24};
@@ -231,7 +251,6 @@ TEST(PsDevice, BinaryGreyImageAnnouncesItsBytes) {
     ASSERT_TRUE(device->DrawImage({5, 5, 14, 8}, 0x00CC0020, image, {0, 0}));
     ASSERT_TRUE(device->EndDoc());
   }
-  DeleteDC(dc);
   const std::string job = Text(ReadWholeFile(port));
   // A colour printer gets colour: 3 x 10 x 4 bytes, the operator and its line ends.
   EXPECT_NE(job.find("%%BeginData: 126 Binary Bytes\r\nic\r\n"), std::string::npos);
@@ -244,13 +263,11 @@ TEST(PsDevice, BinaryGreyImageAnnouncesItsBytes) {
 }
 
 TEST(PsDevice, CustomColoursAreListedOnceInThePrintersTrailer) {
-  TemporaryFolder folder;
-  const std::string port = folder / "job.ps";
-  HDC dc = CreateDC(platform::kPostScriptPrinterDriver, "PostScript", port.c_str(), nullptr);
-  ASSERT_NE(dc, nullptr);
+  const PrinterJob printer;
+  const std::string& port = printer.port;
   {
-    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
-    ASSERT_TRUE(device->AttachPrinterDC(dc));
+    CPostScriptDevice* device = printer.device.get();
+    ASSERT_NE(device, nullptr);
     ASSERT_TRUE(device->StartDoc("spots", nullptr));
     const ColorRecord spot{.model = CM_SPOT0, .data = {3, 0, 50, 0}};
     const SolidFill ink(spot), black(kBlackColor);
@@ -261,7 +278,6 @@ TEST(PsDevice, CustomColoursAreListedOnceInThePrintersTrailer) {
     EXPECT_EQ(device->customColors().size(), 1u);
     ASSERT_TRUE(device->EndDoc());
   }
-  DeleteDC(dc);
   const std::string job = Text(ReadWholeFile(port));
   EXPECT_NE(job.find(" 0.500 x "), std::string::npos) << job;
   const size_t trailer = job.find("%%Trailer");
@@ -276,13 +292,11 @@ TEST(PsDevice, CustomColoursAreListedOnceInThePrintersTrailer) {
 }
 
 TEST(PsDevice, ThreePageJobPrintsThreePages) {
-  TemporaryFolder folder;
-  const std::string port = folder / "job.ps";
-  HDC dc = CreateDC(platform::kPostScriptPrinterDriver, "PostScript", port.c_str(), nullptr);
-  ASSERT_NE(dc, nullptr);
+  const PrinterJob printer;
+  const std::string& port = printer.port;
   {
-    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
-    ASSERT_TRUE(device->AttachPrinterDC(dc));
+    CPostScriptDevice* device = printer.device.get();
+    ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->caps.textCaps, 0x6E);
     const SolidFill black(kBlackColor);
     device->fill = &black;
@@ -294,7 +308,6 @@ TEST(PsDevice, ThreePageJobPrintsThreePages) {
     }
     ASSERT_TRUE(device->EndDoc());
   }
-  DeleteDC(dc);
   const CommandResult run = RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=bbox " + port +
                                        " 2>&1 | grep -c '^%%BoundingBox'");
   EXPECT_EQ(run.output, "3\n");
@@ -367,13 +380,11 @@ TEST(PsText, TextReturnsThroughTheInterpreterOncePerFontAndDocument) {
 
 TEST(PsText, APrinterJobSendsEachFontOncePerDocument) {
   const ScreenMemoryContext screen;
-  TemporaryFolder folder;
-  const std::string port = folder / "job.ps";
-  HDC dc = CreateDC(platform::kPostScriptPrinterDriver, "PostScript", port.c_str(), nullptr);
-  ASSERT_NE(dc, nullptr);
+  const PrinterJob printer;
+  const std::string& port = printer.port;
   {
-    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
-    ASSERT_TRUE(device->AttachPrinterDC(dc));
+    CPostScriptDevice* device = printer.device.get();
+    ASSERT_NE(device, nullptr);
     const SolidFill black(kBlackColor);
     const FontRecord record = Font("Liberation Serif", 60);
     device->fill = &black;
@@ -398,7 +409,6 @@ TEST(PsText, APrinterJobSendsEachFontOncePerDocument) {
         EXPECT_NE(text.find(page), std::string::npos) << page << ": " << text;
     }
   }
-  DeleteDC(dc);
 }
 
 }  // namespace
@@ -473,18 +483,15 @@ TEST(PsImages, BinaryGreyRowsFollowTheirAnnouncementWithinOne) {
     for (int32_t x = 0; x < 10; ++x) row[x] = uint8_t(y * 10 + x);
   }
   CImageRef image(grey, true);
-  TemporaryFolder folder;
-  const std::string port = folder / "job.ps";
-  HDC dc = CreateDC(platform::kPostScriptPrinterDriver, "PostScript", port.c_str(), nullptr);
-  ASSERT_NE(dc, nullptr);
+  const PrinterJob printer;
+  const std::string& port = printer.port;
   {
-    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
-    ASSERT_TRUE(device->AttachPrinterDC(dc));
+    CPostScriptDevice* device = printer.device.get();
+    ASSERT_NE(device, nullptr);
     ASSERT_TRUE(device->StartDoc("grey", nullptr));
     ASSERT_TRUE(device->StretchImage({0, 0, 99, 39}, 0x00CC0020, image, {0, 0, 0, 0}));
     ASSERT_TRUE(device->EndDoc());
   }
-  DeleteDC(dc);
   const std::string job = Text(ReadWholeFile(port));
   const std::string announced = "%%BeginData: 45 Binary Bytes\r\ni\r\n";
   const size_t at = job.find(announced);

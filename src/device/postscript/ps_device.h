@@ -179,7 +179,7 @@ class CPostScriptDevice : public COutputDevice {
   bool binaryImages_ = false;
   bool imageFlag_ = false;
 
-  const PsFontEntry* psFont_ = nullptr;
+  PsFontEntry* psFont_ = nullptr;
   std::string faceName_;
   std::optional<FontRecord> fontRecord_;
   FontMetrics metrics_;

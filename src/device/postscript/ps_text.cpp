@@ -129,7 +129,7 @@ void CPostScriptDevice::EmitFontSelection() {
   const FontRecord& record = *font;
   bool converted = false;
   std::string name;
-  if (psFont_) converted = DownloadFont(*const_cast<PsFontEntry*>(psFont_), record, *stream_, name);
+  if (psFont_) converted = DownloadFont(*psFont_, record, *stream_, name);
   if (psFont_ || fileMode_) faceName_ = name.empty() ? PsName(FaceOf(record)) : PsName(name);
   if (faceName_.empty()) faceName_ = "Courier";
   const bool fakeItalic = Italic(record) && !(psFont_ && psFont_->italic());
@@ -225,6 +225,8 @@ void CPostScriptDevice::TextOut(const LongPoint& textOrigin, std::span<const uin
   const std::optional<LineDescription> stroke = CurrentStroke();
   if (!f && !stroke) return;
   SelectPsFont(*this);
+  // A font that could not be measured would give a singular font matrix.
+  if (emSize_ <= 0 || metrics_.height - metrics_.internalLeading <= 0) return;
   const FontRecord& record = *font;
   const FontRecord& shown = state_.font;
   if (record.width != shown.width || record.height != shown.height ||

@@ -7,13 +7,17 @@
 #include "device/short_points.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
+#include "import/kqv/kqv_import.h"
 #include "model/attributes/symbol_line_end.h"
 #include "model/service_registry.h"
 #include "model/sheets.h"
+#include "render/attributes/image_fill_image.h"
 #include "render/clip/device_scan_converter.h"
 #include "render/engine/default_objects.h"
 #include "render/text/font_metrics_cache.h"
 #include "render/text/outline_cache.h"
+#include "scene3d/objects/scene_services.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 
@@ -29,9 +33,12 @@ std::optional<CRenderDllApp>& App() {
 void RegisterBuiltIns(CServiceRegistry& registry) {
   CServiceRegistry::SetEntry(registry, SVC_SHEETS_SECTION,
                              reinterpret_cast<ServiceFunction>(&CreateSheetsSection));  // NOLINT
+  CServiceRegistry::SetEntry(registry, SVC_KQV_IMPORT,
+                             reinterpret_cast<ServiceFunction>(&ImportLegacyFile));  // NOLINT
   CServiceRegistry::SetEntry(
       registry, SVC_SYMBOL_LINE_END,
       reinterpret_cast<ServiceFunction>(&ReadSymbolLineEndRecord));  // NOLINT
+  RegisterSceneServices(registry);
 }
 
 CRenderDllApp::CRenderDllApp() : CWinApp("") {
@@ -76,11 +83,15 @@ void InstallEngineParts() {
                      .setRasterCacheOptions = &SetRasterCache});
   SetDeviceMakers({.gdi = &MakeGdiDevice, .postScript = &MakePostScriptDevice});
   SetScanConverterFactory(&MakeDeviceClipConverter);
+  SetFillImageMaker(&MakeImageFillImage);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
+  RegisterTextObjectClasses();
 }
 
 void RemoveEngineParts() {
+  UnregisterTextObjectClasses();
   SetScanConverterFactory(nullptr);
+  SetFillImageMaker(nullptr);
   FreeFontMetricsCache();
   ClearOutlineCache();
   FreeShortPoints();

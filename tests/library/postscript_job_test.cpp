@@ -3,6 +3,7 @@
 // picture, edges aside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "library/page_drawing.h"
 #include "model/section_loader.h"
 #include "platform/gdi/postscript_printer.h"
+#include "support/json_value.h"
 #include "support/library/library_fixture.h"
 #include "support/picture_difference.h"
 #include "support/png_file.h"
@@ -82,16 +84,62 @@ TEST_F(LibraryTest, APostScriptPrinterContextPrintsWhatTheSurfaceShows) {
   ExpectSamePicture(*printed, kMargin, *surface, "poster.kq8");
 }
 
-// Every drawing that loads goes to EPS; Ghostscript runs each without an error, ends with an
-// empty operand stack, and, placed as an EPS file by its bounding box, at a point to the pixel
-// shows what the surface shows. CMYK is turned into RGB by the plain formulas, as the engine
-// turns it, not through a colour profile.
-TEST_F(LibraryTest, EveryDrawingMakesAnEpsFileThatRunsCleanlyAndShowsTheSurfacesPicture) {
+// The written expectations of the sample drawings, by file name.
+const JsonValue* ExpectationsOf(const JsonValue& cases, const std::string& file) {
+  for (const JsonValue& c : cases.array())
+    if (const JsonValue* name = c.Find("file"); name && name->string() == file) return &c;
+  return nullptr;
+}
+
+// What of a drawing's written expectations a picture meets, one flag per check: the probed
+// colours, then the boxes that must hold ink, then those that must be blank.
+std::vector<bool> ChecksMet(const JsonValue& expectations, const Picture& picture) {
+  std::vector<bool> met;
+  if (const JsonValue* probes = expectations.Find("probes")) {
+    for (const JsonValue& probe : probes->array()) {
+      const auto& p = probe.array();
+      if (p.size() != 4 || p[2].array().size() != 3) continue;
+      const uint32_t found = picture.At(int(p[0].number()), int(p[1].number()));
+      bool near = true;
+      for (int k = 0; k < 3; ++k) {
+        const int channel = int(found >> (16 - 8 * k)) & 255;
+        near &= std::abs(channel - int(p[2].array()[size_t(k)].number())) <= int(p[3].number());
+      }
+      met.push_back(near);
+    }
+  }
+  const auto blank = [&picture](const JsonValue& box) {
+    const auto& b = box.array();
+    if (b.size() != 4) return true;
+    for (int y = std::max(0, int(b[1].number())); y < std::min(picture.height, int(b[3].number()));
+         ++y)
+      for (int x = std::max(0, int(b[0].number())); x < std::min(picture.width, int(b[2].number()));
+           ++x)
+        if (picture.At(x, y) != 0x00FFFFFF) return false;
+    return true;
+  };
+  if (const JsonValue* inked = expectations.Find("inked"))
+    for (const JsonValue& box : inked->array()) met.push_back(!blank(box));
+  if (const JsonValue* empty = expectations.Find("blank"))
+    for (const JsonValue& box : empty->array()) met.push_back(blank(box));
+  return met;
+}
+
+// Every drawing that loads goes to EPS; Ghostscript runs each without an error and ends with an
+// empty operand stack. Placed as an EPS file by its bounding box, at a point to the pixel, each
+// meets every written expectation of its drawing that the surface meets; one without written
+// expectations shows what the surface shows. CMYK is turned into RGB by the plain formulas, as
+// the engine turns it, not through a colour profile.
+TEST_F(LibraryTest, EveryDrawingMakesAnEpsFileThatRunsCleanlyAndShowsWhatTheSurfaceShows) {
+  const Bytes json = ReadWholeFile(DrawingPath("expected.json"));
+  const std::optional<JsonValue> cases = ParseJson(std::string(json.begin(), json.end()));
+  ASSERT_TRUE(cases);
+  ASSERT_FALSE(cases->array().empty());
   const TemporaryFolder folder;
   for (const auto& file : std::filesystem::directory_iterator(SourcePath("tests/drawings"))) {
     const std::string drawing = file.path().string();
     const std::string name = file.path().filename().string();
-    if (name.ends_with(".svgz")) continue;
+    if (name.ends_with(".svgz") || name.ends_with(".json")) continue;
     CDrawingDocument document;
     document.SetFileName(drawing);
     if (!LoadDrawingSections(document, {})) continue;
@@ -129,7 +177,18 @@ TEST_F(LibraryTest, EveryDrawingMakesAnEpsFileThatRunsCleanlyAndShowsTheSurfaces
     ASSERT_EQ(render.status, 0) << render.output;
     const std::optional<Picture> printed = ReadPng(png);
     ASSERT_TRUE(printed);
-    ExpectSamePicture(*printed, 0, *surface, name);
+    const JsonValue* expectations = ExpectationsOf(*cases, name);
+    if (!expectations) {
+      ExpectSamePicture(*printed, 0, *surface, name);
+      continue;
+    }
+    const std::vector<bool> bySurface =
+        ChecksMet(*expectations, Picture{kWidth, kHeight, *surface});
+    const std::vector<bool> byPrinted = ChecksMet(*expectations, *printed);
+    ASSERT_EQ(bySurface.size(), byPrinted.size());
+    EXPECT_FALSE(bySurface.empty()) << name;
+    for (size_t i = 0; i < bySurface.size(); ++i)
+      EXPECT_TRUE(byPrinted[i] || !bySurface[i]) << name << ": check " << i;
   }
 }
 

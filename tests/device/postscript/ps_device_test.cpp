@@ -12,6 +12,7 @@
 #include "paint/line_style.h"
 #include "platform/gdi/postscript_printer.h"
 #include "support/device/ps_capture.h"
+#include "support/device/ps_printer.h"
 #include "support/image/raster_cache_setup.h"
 #include "support/test_files.h"
 
@@ -206,6 +207,21 @@ TEST(PsDevice, AFailingFileMakesEndDocFail) {
   ASSERT_TRUE(device->StartPage());
   ASSERT_TRUE(device->EndPage());
   EXPECT_FALSE(device->EndDoc());
+}
+
+TEST(PsDevice, APrinterThatRefusesTheDataMakesEndDocFail) {
+  HDC dc = CreatePsPrinterDC();
+  ASSERT_NE(dc, nullptr);
+  PsPrinter() = {};
+  {
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    ASSERT_TRUE(device->AttachPrinterDC(dc));
+    ASSERT_TRUE(device->StartDoc("refused", nullptr));
+    PsPrinter().refuseData = true;
+    EXPECT_FALSE(device->EndDoc());
+  }
+  PsPrinter() = {};
+  DeleteDC(dc);
 }
 
 TEST(PsDevice, DosHeaderFramesThePostScriptAndAMetafilePreviewWithoutItsPlaceableHeader) {

@@ -224,31 +224,49 @@ TEST(PsDevice, APrinterThatRefusesTheDataMakesEndDocFail) {
   DeleteDC(dc);
 }
 
-TEST(PsDevice, DosHeaderFramesThePostScriptAndAMetafilePreviewWithoutItsPlaceableHeader) {
-  TemporaryFolder folder;
-  const std::string preview = folder / "preview.wmf";
-  Bytes wmf = FromHex("D7 CD C6 9A");
-  wmf.resize(22 + 18, 0x11);
-  WriteWholeFile(preview, wmf);
-  const std::string path = folder / "out.eps";
-  RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
-  device->OpenEpsFile(path.c_str(), 0, kEpsMetafilePreview, preview.c_str(), 72, {0, 0, 72, 72});
-  ASSERT_TRUE(device->StartDoc("preview", nullptr));
-  ASSERT_TRUE(device->EndDoc());
-  const Bytes file = ReadWholeFile(path);
-  const auto word = [&file](size_t at) {
-    return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
-           uint32_t(file[at + 3]) << 24;
+TEST(PsDevice, DosHeaderFramesThePostScriptAndItsPreview) {
+  Bytes placeable = FromHex("D7 CD C6 9A");
+  placeable.resize(22 + 18, 0x11);
+  const struct {
+    const char* name;
+    uint8_t kind;
+    Bytes preview;
+    uint32_t metafileLength;
+    uint32_t tiffLength;
+  } cases[] = {
+      {"placeable metafile", kEpsMetafilePreview, placeable, 18, 0},
+      {"plain metafile", kEpsMetafilePreview, Bytes(30, 0x22), 30, 0},
+      {"TIFF", kEpsTiffPreview, Bytes(5000, 0x33), 0, 5000},
+      {"header alone", 1, Bytes(10, 0x44), 0, 0},
   };
-  ASSERT_GT(file.size(), 30u);
-  EXPECT_EQ(word(0), 0xC6D3D0C5u);
-  EXPECT_EQ(word(4), 30u);
-  EXPECT_EQ(word(12), 30 + word(8));
-  EXPECT_EQ(word(16), 18u);
-  EXPECT_EQ(word(12) + word(16), file.size());
-  EXPECT_EQ(file[30], '%');
-  EXPECT_EQ(std::string(file.begin() + 30 + word(8) - 7, file.begin() + 30 + word(8)), "%%EOF\r\n");
-  EXPECT_FALSE(std::filesystem::exists(preview));
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    const std::string preview = folder / "preview", path = folder / "out.eps";
+    WriteWholeFile(preview, c.preview);
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    device->OpenEpsFile(path.c_str(), 0, c.kind, preview.c_str(), 72, {0, 0, 72, 72});
+    ASSERT_TRUE(device->StartDoc("preview", nullptr));
+    ASSERT_TRUE(device->EndDoc());
+    const Bytes file = ReadWholeFile(path);
+    const auto word = [&file](size_t at) {
+      return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
+             uint32_t(file[at + 3]) << 24;
+    };
+    ASSERT_GT(file.size(), 30u) << c.name;
+    EXPECT_EQ(word(0), 0xC6D3D0C5u) << c.name;
+    EXPECT_EQ(word(4), 30u) << c.name;
+    const uint32_t end = 30 + word(8);
+    EXPECT_EQ(std::string(file.begin() + end - 7, file.begin() + end), "%%EOF\r\n") << c.name;
+    EXPECT_EQ(word(12), c.metafileLength ? end : 0) << c.name;
+    EXPECT_EQ(word(16), c.metafileLength) << c.name;
+    EXPECT_EQ(word(20), c.tiffLength ? end : 0) << c.name;
+    EXPECT_EQ(word(24), c.tiffLength) << c.name;
+    EXPECT_EQ(file[28] | file[29] << 8, 0xFFFF) << c.name;
+    EXPECT_EQ(file.size(), end + c.metafileLength + c.tiffLength) << c.name;
+    EXPECT_EQ(file[30], '%') << c.name;
+    // The preview file is not left behind once it was taken in.
+    EXPECT_EQ(std::filesystem::exists(preview), c.kind == 1) << c.name;
+  }
 }
 
 TEST(PsDevice, BinaryGreyImageAnnouncesItsBytes) {

@@ -25,8 +25,6 @@ namespace crv {
 
 class CGdiDevice;
 class CPostScriptStream;
-class CDibImage;
-class CCachedImage;
 struct PsImageSource;
 
 // What the document has set, as the interpreter will have it.
@@ -56,6 +54,9 @@ struct PsCustomColorEntry {
 // Path element modes: alone and closing itself, first of a subpath, later in a subpath.
 enum class PsElementMode { Alone = 0, First = 1, Later = 2 };
 
+// Its clone is the base device's, as it always was: a copy of the fields that draws nothing. An
+// EPS file ends without "showpage", which the page that embeds it gives; a printer job's last
+// page is shown by the printer's driver.
 class CPostScriptDevice : public COutputDevice {
  public:
   CPostScriptDevice();
@@ -193,6 +194,11 @@ class CPostScriptDevice : public COutputDevice {
   std::vector<PsGraphicsState> stateStack_;
   bool overprint_ = false;
 };
+
+// Makes the device's metrics and widths those of its current font record: of the listed font that
+// fits it best, measured on the screen; else of the printer's own font, named by its driver; else,
+// in an EPS file, of the requested face as the screen realises it. Every text slot calls it first.
+void SelectPsFont(CPostScriptDevice& device);
 
 // The PostScript device on a printer's context, or null when it cannot be bound.
 RefPtr<COutputDevice> MakePostScriptDevice(HDC dc);

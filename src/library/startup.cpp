@@ -35,9 +35,8 @@ void RegisterBuiltIns(CServiceRegistry& registry) {
                              reinterpret_cast<ServiceFunction>(&CreateSheetsSection));  // NOLINT
   CServiceRegistry::SetEntry(registry, SVC_KQV_IMPORT,
                              reinterpret_cast<ServiceFunction>(&ImportLegacyFile));  // NOLINT
-  CServiceRegistry::SetEntry(
-      registry, SVC_SYMBOL_LINE_END,
-      reinterpret_cast<ServiceFunction>(&ReadSymbolLineEndRecord));  // NOLINT
+  CServiceRegistry::SetEntry(registry, SVC_SYMBOL_LINE_END,
+                             reinterpret_cast<ServiceFunction>(&CreateSymbolLineEnd));  // NOLINT
   RegisterSceneServices(registry);
 }
 

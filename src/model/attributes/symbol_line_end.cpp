@@ -14,7 +14,6 @@
 #include "geometry/trig.h"
 #include "model/object_factory.h"
 #include "model/objects/group.h"
-#include "model/riff/item_capture.h"
 #include "model/riff/riff_stream.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/geometric_line.h"
@@ -525,25 +524,10 @@ void ApplyLineEndInsets(LongPoint& first, LongPoint& second, int32_t firstInset,
   moveTowards(second, first, secondInset);
 }
 
-std::unique_ptr<CSymbolLineEnd> CreateSymbolLineEnd(CRiffStream& stream) {
+std::unique_ptr<CLineEnd> CreateSymbolLineEnd(CRiffStream& stream) {
   auto ends = std::make_unique<CSymbolLineEnd>();
   if (!ends->Read(stream)) return nullptr;
   return ends;
-}
-
-}  // namespace crv
-
-namespace crv {
-
-bool ReadSymbolLineEndRecord(CRiffStream& stream, AttributeRecord& record) {
-  // The record is kept as stored, its closing tag included, so that it writes back whole.
-  std::vector<uint8_t> bytes;
-  if (!CaptureItemsUntil(stream, kTagRegisteredAttributeEnd, bytes)) return false;
-  ByteWriter closing;
-  if (!closing.WriteFields(kTagRegisteredAttributeEnd)) return false;
-  bytes.insert(bytes.end(), closing.bytes().begin(), closing.bytes().end());
-  record.data = std::move(bytes);
-  return true;
 }
 
 }  // namespace crv

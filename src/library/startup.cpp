@@ -3,6 +3,7 @@
 #include "device/dc_state.h"
 #include "device/font_list.h"
 #include "device/gdi_device.h"
+#include "device/postscript/ps_device.h"
 #include "device/short_points.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
@@ -87,7 +88,7 @@ void InstallEngineParts() {
                      .initMemoryDcState = &InitMemoryDcState,
                      .freeMemoryDcState = &FreeMemoryDcState,
                      .setRasterCacheOptions = &SetRasterCache});
-  SetDeviceMakers({.gdi = &MakeGdiDevice});
+  SetDeviceMakers({.gdi = &MakeGdiDevice, .postScript = &MakePostScriptDevice});
   SetScanConverterFactory(&MakeDeviceClipConverter);
   SetFillImageMaker(&MakeImageFillImage);
   SetMetafileConverter(&MetafileToObjects);

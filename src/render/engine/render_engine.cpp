@@ -1,17 +1,12 @@
 #include "render/engine/render_engine.h"
 
-#include <vector>
-
 #include "base/engine_settings.h"
 #include "base/memory_pool.h"
 #include "crvrendr/gdi.h"
 #include "crvrendr/window.h"
 #include "device/device_caps.h"
-#include "device/image_brush.h"
 #include "device/screen_state.h"
 #include "device/type_manager.h"
-#include "render/attributes/image_fill.h"
-#include "render/engine/stock_fonts.h"
 
 namespace crv {
 namespace {
@@ -55,9 +50,11 @@ void InstallDefaults() {
 void SetEngineServices(const EngineServices& services) { State().services = services; }
 
 FontRecord MeasureStockFonts(int object) {
-  std::vector<uint8_t> logFont(kLogFontSize);
-  if (GetObject(GetStockObject(object), int(logFont.size()), logFont.data()) <= 0) return {};
-  return FontRecordOfLogFont(logFont);
+  LOGFONT logFont{};
+  if (GetObject(GetStockObject(object), int(sizeof logFont), &logFont) <= 0) return {};
+  FontRecord record;
+  FontRecordFromLogFont(logFont, record);
+  return record;
 }
 
 void CreateStockObjects(HDC screen) {
@@ -88,8 +85,6 @@ void InitEngine() {
   for (size_t i = 0; i < kStockFontObjects.size(); ++i)
     s.stockFonts[i] = MeasureStockFonts(kStockFontObjects[i]);
   InstallDefaults();
-  SetFillImageMaker(MakeImageFillImage);
-  SetImageBrushReader(ReadImageBrush);
   s.atmBound = BindAtmEntryPoints();
   CreateStockObjects(screen);
   s.memoryDc = CreateCompatibleDC(screen);

@@ -1,4 +1,6 @@
-#include "render/attributes/image_fill.h"
+#include "render/attributes/image_fill_image.h"
+
+#include "render/context/render_context.h"
 
 namespace crv {
 

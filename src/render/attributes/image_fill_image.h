@@ -1,5 +1,6 @@
-// The image of a bitmap fill as the image kinds give it: an owned image handle, drawn through
-// the context, with the palette entries of one-bit DIBs and strip bitmaps as the fill's colours.
+// The image of bitmap fills: an image handle of any kind, read, written and drawn through the
+// handle's own operations, with the palette entries of one-bit DIBs and strip bitmaps as the
+// fill's colours. The library's start-up installs it as the fill image maker.
 #pragma once
 
 #include <memory>
@@ -36,7 +37,7 @@ class CImageFillImage final : public FillImage {
   CImageRef image_;
 };
 
-// The maker the engine's start-up installs.
+// The maker that SetFillImageMaker takes.
 std::unique_ptr<FillImage> MakeImageFillImage();
 
 }  // namespace crv

@@ -345,7 +345,7 @@ bool CVbmImage::SetPixel(const LongPoint& point, const ColorRecord& color) {
 
 void CVbmImage::FillRect(const LongRect& rect, const ColorRecord& color) {
   if (!vbm_) return;
-  Vbm& vbm = *vbm_;
+  VbmHeader& vbm = *vbm_;
   const int32_t left = std::max(rect.left, 0), right = std::min(rect.right, width_ - 1);
   const int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height_ - 1);
   if (left > right || top > bottom) return;
@@ -360,7 +360,7 @@ void CVbmImage::FillRect(const LongRect& rect, const ColorRecord& color) {
 
 void CVbmImage::InvertRect(const LongRect& rect) {
   if (!vbm_) return;
-  Vbm& vbm = *vbm_;
+  VbmHeader& vbm = *vbm_;
   const int32_t left = std::max(rect.left, 0), right = std::min(rect.right, width_ - 1);
   const int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height_ - 1);
   if (left > right || top > bottom) return;

@@ -87,7 +87,7 @@ class CVbmImage {
   int32_t dataSize() const { return dataSize_; }
   uint32_t background() const { return background_; }
   void SetBackground(uint32_t color) { background_ = color; }
-  Vbm* vbm() const { return vbm_.get(); }
+  VbmHeader* vbm() const { return vbm_.get(); }
   bool IsMonochrome() const { return (planes_ & ~kVbmTransparentFlag) == 1 && bitsPerPixel_ == 1; }
 
  private:

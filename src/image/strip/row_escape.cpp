@@ -52,8 +52,8 @@ uint16_t RowFormatCapability(uint8_t planes, uint8_t bitsPerPixel) {
   }
 }
 
-bool PlanRowEscape(const DeviceRecord& device, const Vbm& source, uint16_t flags, uint32_t rop,
-                   std::optional<RowEscapePlan>& plan) {
+bool PlanRowEscape(const DeviceRecord& device, const VbmHeader& source, uint16_t flags,
+                   uint32_t rop, std::optional<RowEscapePlan>& plan) {
   plan.reset();
   if (!(device.flags & kDeviceRowEscape)) return true;
   const uint16_t caps0 = device.capabilities[0], caps1 = device.capabilities[1];

@@ -45,8 +45,8 @@ struct RowEscapePlan {
 uint16_t RowFormatCapability(uint8_t planes, uint8_t bitsPerPixel);
 
 // Nothing when the escape is not to be used; false (the transfer fails) when it is refused.
-[[nodiscard]] bool PlanRowEscape(const DeviceRecord& device, const Vbm& source, uint16_t flags,
-                                 uint32_t rop, std::optional<RowEscapePlan>& plan);
+[[nodiscard]] bool PlanRowEscape(const DeviceRecord& device, const VbmHeader& source,
+                                 uint16_t flags, uint32_t rop, std::optional<RowEscapePlan>& plan);
 
 // Hands one row to the driver; false when it answers a negative value.
 [[nodiscard]] bool SendEscapeRow(HDC dc, RowEscapeRecord& record, int16_t row,

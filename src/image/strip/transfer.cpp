@@ -147,8 +147,8 @@ struct RowBuffer {
 };
 
 struct Transfer {
-  Vbm* source = nullptr;
-  Vbm* destination = nullptr;
+  VbmHeader* source = nullptr;
+  VbmHeader* destination = nullptr;
   HDC sourceDc = nullptr;
   HDC destinationDc = nullptr;
   DeviceRecord sourceDevice, destinationDevice;
@@ -167,12 +167,12 @@ struct Transfer {
   std::vector<uint8_t> escapeBuffer;
 
   // The bitmaps whose pixels are read and written.
-  Vbm* Reading() { return sourceDc ? sourceRow.vbm.get() : source; }
-  Vbm* Writing() { return destinationDc ? destinationRow.vbm.get() : destination; }
+  VbmHeader* Reading() { return sourceDc ? sourceRow.vbm.get() : source; }
+  VbmHeader* Writing() { return destinationDc ? destinationRow.vbm.get() : destination; }
   bool Run();
   bool Prepare();
   void ChooseMode();
-  bool ChoosePaletteOptions(const Vbm& from, const Vbm& to);
+  bool ChoosePaletteOptions(const VbmHeader& from, const VbmHeader& to);
   bool DoRows();
   void PixelRow(const uint8_t* in, uint8_t* out, int32_t inLeft, int32_t outLeft, int32_t row,
                 int32_t dy);
@@ -195,8 +195,8 @@ bool Transfer::Prepare() {
   return true;
 }
 
-bool Transfer::ChoosePaletteOptions(const Vbm& from, const Vbm& to) {
-  const auto isPalette = [](const Vbm& v) {
+bool Transfer::ChoosePaletteOptions(const VbmHeader& from, const VbmHeader& to) {
+  const auto isPalette = [](const VbmHeader& v) {
     return (v.layout() & (kVbmLayoutPaletteUnset | kVbmLayoutPaletteSet)) != 0;
   };
   if (flags & XFER_MAP_PALETTE) {
@@ -241,8 +241,8 @@ bool Transfer::ChoosePaletteOptions(const Vbm& from, const Vbm& to) {
 }
 
 void Transfer::ChooseMode() {
-  const Vbm& from = *Reading();
-  const Vbm& to = *Writing();
+  const VbmHeader& from = *Reading();
+  const VbmHeader& to = *Writing();
   job.source = &from.pixels;
   job.destination = &to.pixels;
   job.cache = &cache;
@@ -308,8 +308,8 @@ void Transfer::PixelRow(const uint8_t* in, uint8_t* out, int32_t inLeft, int32_t
   const bool skip = (job.mode & XM_SKIP_TRANSPARENT) != 0;
   const int32_t startX = destinationStart.x;
   // A 1:1 raw copy of whole bytes in one plane is a plain copy of the run.
-  const Vbm& reading = *Reading();
-  const Vbm& writing = *Writing();
+  const VbmHeader& reading = *Reading();
+  const VbmHeader& writing = *Writing();
   if (plainCopy && !skip && reading.format == writing.format && reading.info.planes == 1 &&
       reading.info.bitsPerPixel % 8 == 0 && !xs.empty() &&
       xs.back().source - xs.front().source == static_cast<int32_t>(xs.size()) - 1 &&
@@ -437,7 +437,7 @@ bool Transfer::Run() {
   }
   ChooseMode();
   if (source && destinationDc) {
-    const Vbm& from = *source;
+    const VbmHeader& from = *source;
     job.transparentRaw =
         VbmColorToPixel(from.pixels, VbmSnapColor(from.pixels, GetBkColor(destinationDc) & kWhite));
   }
@@ -515,7 +515,7 @@ void RestoreDcMapping(HDC dc, const DcMapping& mapping) {
   SetViewportExtEx(dc, mapping.viewportExtent.cx, mapping.viewportExtent.cy, nullptr);
 }
 
-bool TransferBitmap(Vbm* source, Vbm* destination, HDC sourceDc, HDC destinationDc,
+bool TransferBitmap(VbmHeader* source, VbmHeader* destination, HDC sourceDc, HDC destinationDc,
                     TransferPoint sourceEnd, TransferPoint sourceStart,
                     TransferPoint destinationEnd, TransferPoint destinationStart, uint32_t rop,
                     uint16_t flags, const TransferCallbacks& callbacks) {

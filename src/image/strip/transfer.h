@@ -57,10 +57,10 @@ inline constexpr uint32_t kRopSrcCopy = 0x00CC0020;
 // One of `source` and `sourceDc` and one of `destination` and `destinationDc`; DC to DC is
 // refused. The ends are exclusive. False on failure or cancellation; rows that cannot be
 // reached are skipped. Pixels outside either bitmap are skipped.
-[[nodiscard]] bool TransferBitmap(Vbm* source, Vbm* destination, HDC sourceDc, HDC destinationDc,
-                                  TransferPoint sourceEnd, TransferPoint sourceStart,
-                                  TransferPoint destinationEnd, TransferPoint destinationStart,
-                                  uint32_t rop, uint16_t flags,
+[[nodiscard]] bool TransferBitmap(VbmHeader* source, VbmHeader* destination, HDC sourceDc,
+                                  HDC destinationDc, TransferPoint sourceEnd,
+                                  TransferPoint sourceStart, TransferPoint destinationEnd,
+                                  TransferPoint destinationStart, uint32_t rop, uint16_t flags,
                                   const TransferCallbacks& callbacks = {});
 
 // What the engine knows of a DC taking part.

@@ -37,7 +37,7 @@ const FormatEntry* FindFormat(uint16_t format) {
 
 uint32_t Grey(uint32_t level) { return level | level << 8 | level << 16; }
 
-void StoreDefaultPalette(Vbm& vbm) {
+void StoreDefaultPalette(VbmHeader& vbm) {
   auto& palette = vbm.palette;
   switch (vbm.paletteCount) {
     case 2:
@@ -62,7 +62,7 @@ void StoreDefaultPalette(Vbm& vbm) {
 }
 
 // The strip figures of a bitmap of `height` rows of `bytesPerRow` bytes.
-void ComputeStrips(Vbm& vbm) {
+void ComputeStrips(VbmHeader& vbm) {
   const uint64_t rowBytes = vbm.bytesPerRow;
   const uint64_t height = static_cast<uint64_t>(vbm.info.height);
   uint64_t perStrip = 0;
@@ -80,14 +80,14 @@ void ComputeStrips(Vbm& vbm) {
 
 }  // namespace
 
-uint8_t* Vbm::Row(int32_t y) {
+uint8_t* VbmHeader::Row(int32_t y) {
   if (y < 0 || y >= info.height) return nullptr;
   return bits.data() + static_cast<size_t>(y) * bytesPerRow;
 }
 
-const uint8_t* Vbm::Row(int32_t y) const { return const_cast<Vbm*>(this)->Row(y); }
+const uint8_t* VbmHeader::Row(int32_t y) const { return const_cast<VbmHeader*>(this)->Row(y); }
 
-std::span<const uint32_t> Vbm::Palette() const {
+std::span<const uint32_t> VbmHeader::Palette() const {
   return {palette.data(), paletteCount > 0 ? static_cast<size_t>(paletteCount) : 0};
 }
 
@@ -120,14 +120,14 @@ HVBM CreateVbmFromInfo(const VbmInfo& info) {
   const uint16_t format = static_cast<uint16_t>(info.planes << 8 | info.bitsPerPixel);
   const FormatEntry* entry = FindFormat(format);
   if (!entry) return nullptr;
-  auto vbm = std::make_unique<Vbm>();
+  auto vbm = std::make_unique<VbmHeader>();
   vbm->info = info;
   vbm->info.allocFlags = info.allocFlags;
   vbm->info.rowBytesPerPlane =
       static_cast<uint32_t>((uint64_t{info.bitsPerPixel} * info.width + 15) / 16 * 2);
   vbm->bytesPerRow = info.planes * vbm->info.rowBytesPerPlane;
   ComputeStrips(*vbm);
-  vbm->format = format;
+  vbm->format = static_cast<VbmPixelFormat>(format);
   vbm->paletteCount = entry->paletteCount;
   vbm->pixels.layout = entry->layout;
   vbm->pixels.planeBytes = vbm->info.rowBytesPerPlane;
@@ -138,7 +138,7 @@ HVBM CreateVbmFromInfo(const VbmInfo& info) {
   return vbm;
 }
 
-HVBM DuplicateVbm(const Vbm* source, uint16_t allocFlags) {
+HVBM DuplicateVbm(const VbmHeader* source, uint16_t allocFlags) {
   if (!source) return nullptr;
   VbmInfo info = source->info;
   info.allocFlags = allocFlags;
@@ -155,13 +155,13 @@ bool FreeVbm(HVBM& vbm) {
   return held;
 }
 
-bool GetVbmInfo(const Vbm* vbm, VbmInfo& info) {
+bool GetVbmInfo(const VbmHeader* vbm, VbmInfo& info) {
   if (!vbm) return false;
   info = vbm->info;
   return true;
 }
 
-int32_t GetVbmField(const Vbm* vbm, int16_t field) {
+int32_t GetVbmField(const VbmHeader* vbm, int16_t field) {
   if (!vbm) return 0;
   switch (field) {
     case VBM_ALLOC_FLAGS: return vbm->info.allocFlags;
@@ -184,27 +184,27 @@ int32_t GetVbmField(const Vbm* vbm, int16_t field) {
 
 namespace {
 
-bool PaletteRangeOk(const Vbm* vbm, size_t first, size_t count) {
+bool PaletteRangeOk(const VbmHeader* vbm, size_t first, size_t count) {
   return vbm && vbm->paletteCount > 0 && first + count <= static_cast<size_t>(vbm->paletteCount);
 }
 
 }  // namespace
 
-size_t GetVbmPalette(const Vbm* vbm, size_t first, std::span<uint32_t> entries) {
+size_t GetVbmPalette(const VbmHeader* vbm, size_t first, std::span<uint32_t> entries) {
   if (!PaletteRangeOk(vbm, first, entries.size())) return 0;
   std::copy_n(vbm->palette.begin() + static_cast<ptrdiff_t>(first), entries.size(),
               entries.begin());
   return entries.size();
 }
 
-size_t SetVbmPalette(Vbm* vbm, size_t first, std::span<const uint32_t> entries) {
+size_t SetVbmPalette(VbmHeader* vbm, size_t first, std::span<const uint32_t> entries) {
   if (!PaletteRangeOk(vbm, first, entries.size())) return 0;
   std::copy(entries.begin(), entries.end(), vbm->palette.begin() + static_cast<ptrdiff_t>(first));
   MarkVbmPaletteSet(*vbm);
   return entries.size();
 }
 
-void MarkVbmPaletteSet(Vbm& vbm) {
+void MarkVbmPaletteSet(VbmHeader& vbm) {
   switch (vbm.layout()) {
     case kVbmLayoutUnset4: vbm.pixels.layout = kVbmLayoutSet4; break;
     case kVbmLayoutUnset16: vbm.pixels.layout = kVbmLayoutSet16; break;
@@ -213,7 +213,8 @@ void MarkVbmPaletteSet(Vbm& vbm) {
   }
 }
 
-size_t GetVbmRows(const Vbm* vbm, int32_t first, size_t count, std::span<uint8_t> destination) {
+size_t GetVbmRows(const VbmHeader* vbm, int32_t first, size_t count,
+                  std::span<uint8_t> destination) {
   if (!vbm || first < 0 || destination.size() / vbm->bytesPerRow < count) return 0;
   const size_t rows =
       std::min(count, static_cast<size_t>(vbm->info.height - std::min(first, vbm->info.height)));
@@ -222,7 +223,7 @@ size_t GetVbmRows(const Vbm* vbm, int32_t first, size_t count, std::span<uint8_t
   return bytes;
 }
 
-size_t SetVbmRows(Vbm* vbm, int32_t first, size_t count, std::span<const uint8_t> source) {
+size_t SetVbmRows(VbmHeader* vbm, int32_t first, size_t count, std::span<const uint8_t> source) {
   if (!vbm || first < 0 || source.size() / vbm->bytesPerRow < count) return 0;
   const size_t rows =
       std::min(count, static_cast<size_t>(vbm->info.height - std::min(first, vbm->info.height)));
@@ -231,30 +232,30 @@ size_t SetVbmRows(Vbm* vbm, int32_t first, size_t count, std::span<const uint8_t
   return bytes;
 }
 
-size_t SetVbmBits(Vbm* vbm, uint32_t offset, std::span<const uint8_t> source) {
+size_t SetVbmBits(VbmHeader* vbm, uint32_t offset, std::span<const uint8_t> source) {
   if (!vbm || offset >= vbm->bits.size()) return 0;
   const size_t count = std::min(source.size(), vbm->bits.size() - offset);
   std::memcpy(vbm->bits.data() + offset, source.data(), count);
   return count;
 }
 
-void FillVbmStrips(Vbm* vbm, uint8_t value) {
+void FillVbmStrips(VbmHeader* vbm, uint8_t value) {
   if (vbm) std::fill(vbm->bits.begin(), vbm->bits.end(), value);
 }
 
-uint8_t* LockVbmRow(Vbm* vbm, int32_t row) { return vbm ? vbm->Row(row) : nullptr; }
+uint8_t* LockVbmRow(VbmHeader* vbm, int32_t row) { return vbm ? vbm->Row(row) : nullptr; }
 
-int16_t UnlockVbmRow(const Vbm* vbm, int32_t row) {
+int16_t UnlockVbmRow(const VbmHeader* vbm, int32_t row) {
   return vbm && row >= 0 && row < vbm->info.height ? 0 : -1;
 }
 
-int32_t GetVbmPixel(const Vbm* vbm, int32_t x, int32_t y) {
+int32_t GetVbmPixel(const VbmHeader* vbm, int32_t x, int32_t y) {
   if (!vbm || x < 0 || x >= vbm->info.width || y < 0 || y >= vbm->info.height) return -1;
   const uint32_t raw = ReadVbmPixelRaw(vbm->pixels, vbm->Row(y), static_cast<size_t>(x));
   return static_cast<int32_t>(VbmPixelToColor(vbm->pixels, raw));
 }
 
-int32_t SetVbmPixel(Vbm* vbm, int32_t x, int32_t y, uint32_t color) {
+int32_t SetVbmPixel(VbmHeader* vbm, int32_t x, int32_t y, uint32_t color) {
   if (!vbm || x < 0 || x >= vbm->info.width || y < 0 || y >= vbm->info.height) return -1;
   const uint32_t snapped = VbmSnapColor(vbm->pixels, color);
   WriteVbmPixelRaw(vbm->pixels, vbm->Row(y), static_cast<size_t>(x),
@@ -262,7 +263,7 @@ int32_t SetVbmPixel(Vbm* vbm, int32_t x, int32_t y, uint32_t color) {
   return static_cast<int32_t>(snapped);
 }
 
-void GetVbmPrimaryPixels(const Vbm* vbm, std::span<uint32_t, 8> pixels) {
+void GetVbmPrimaryPixels(const VbmHeader* vbm, std::span<uint32_t, 8> pixels) {
   if (!vbm) return;
   for (size_t i = 0; i < 8; ++i)
     pixels[i] = VbmColorToPixel(vbm->pixels, VbmSnapColor(vbm->pixels, kVbmPrimaries[i]));

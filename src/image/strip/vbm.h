@@ -17,6 +17,9 @@
 
 namespace crv {
 
+// The format code of a strip bitmap, planes << 8 | bits per pixel.
+using VbmPixelFormat = VbmFormat;
+
 // The allocation flags a VBM records and reports; memory is no longer movable.
 inline constexpr uint16_t kGmemMoveable = 0x0002;
 inline constexpr uint16_t kGmemZeroInit = 0x0040;
@@ -77,10 +80,11 @@ enum VbmField : int16_t {
   VBM_BYTES_PER_ROW = 14,
 };
 
-struct Vbm {
-  Vbm() = default;
-  Vbm(const Vbm&) = delete;
-  Vbm& operator=(const Vbm&) = delete;
+// A strip bitmap: the header that describes it, its palette and the strips of its rows.
+struct VbmHeader {
+  VbmHeader() = default;
+  VbmHeader(const VbmHeader&) = delete;
+  VbmHeader& operator=(const VbmHeader&) = delete;
 
   uint16_t layout() const { return pixels.layout; }
   // Null outside 0 .. height - 1.
@@ -104,7 +108,7 @@ struct Vbm {
 };
 
 // The owning handle of a strip bitmap; null is none.
-using HVBM = std::unique_ptr<Vbm>;
+using HVBM = std::unique_ptr<VbmHeader>;
 
 // What a strip bitmap of this description would hold, before one is made; nothing for a side
 // outside 1 .. 32767 or a format without routines.
@@ -120,40 +124,41 @@ HVBM CreateVbm(int32_t width, int32_t height, uint8_t planes, uint8_t bitsPerPix
                uint16_t allocFlags);
 HVBM CreateVbmFromInfo(const VbmInfo& info);
 // The same description with the given flags, the source's palette and a copy of every row.
-HVBM DuplicateVbm(const Vbm* source, uint16_t allocFlags);
+HVBM DuplicateVbm(const VbmHeader* source, uint16_t allocFlags);
 // True when there was one to free.
 bool FreeVbm(HVBM& vbm);
 
-[[nodiscard]] bool GetVbmInfo(const Vbm* vbm, VbmInfo& info);
+[[nodiscard]] bool GetVbmInfo(const VbmHeader* vbm, VbmInfo& info);
 // The field widened to 32 bits; 0 without a bitmap or for an unknown code.
-int32_t GetVbmField(const Vbm* vbm, int16_t field);
+int32_t GetVbmField(const VbmHeader* vbm, int16_t field);
 
 // Entries `first` .. first + count - 1, or 0 when they lie beyond the palette count.
-size_t GetVbmPalette(const Vbm* vbm, size_t first, std::span<uint32_t> entries);
+size_t GetVbmPalette(const VbmHeader* vbm, size_t first, std::span<uint32_t> entries);
 // The same test; then the palette counts as set.
-size_t SetVbmPalette(Vbm* vbm, size_t first, std::span<const uint32_t> entries);
+size_t SetVbmPalette(VbmHeader* vbm, size_t first, std::span<const uint32_t> entries);
 // Marks a palette layout as holding a stored palette.
-void MarkVbmPaletteSet(Vbm& vbm);
+void MarkVbmPaletteSet(VbmHeader& vbm);
 
 // Whole rows of bytes-per-row bytes, from `first` while rows and the buffer last; nothing when
 // the buffer cannot take `count` rows. Bytes copied.
-size_t GetVbmRows(const Vbm* vbm, int32_t first, size_t count, std::span<uint8_t> destination);
-size_t SetVbmRows(Vbm* vbm, int32_t first, size_t count, std::span<const uint8_t> source);
+size_t GetVbmRows(const VbmHeader* vbm, int32_t first, size_t count,
+                  std::span<uint8_t> destination);
+size_t SetVbmRows(VbmHeader* vbm, int32_t first, size_t count, std::span<const uint8_t> source);
 // Copies bytes into the rows seen as one run of total bytes, from `offset`; bytes copied.
-size_t SetVbmBits(Vbm* vbm, uint32_t offset, std::span<const uint8_t> source);
-void FillVbmStrips(Vbm* vbm, uint8_t value);
+size_t SetVbmBits(VbmHeader* vbm, uint32_t offset, std::span<const uint8_t> source);
+void FillVbmStrips(VbmHeader* vbm, uint8_t value);
 
 // The row, or null outside the bitmap. Rows need no locking any more; the pair stays so that
 // callers keep their shape.
-uint8_t* LockVbmRow(Vbm* vbm, int32_t row);
-int16_t UnlockVbmRow(const Vbm* vbm, int32_t row);
+uint8_t* LockVbmRow(VbmHeader* vbm, int32_t row);
+int16_t UnlockVbmRow(const VbmHeader* vbm, int32_t row);
 
 // The pixel's colour (red, green, blue in the low bytes); -1 outside.
-int32_t GetVbmPixel(const Vbm* vbm, int32_t x, int32_t y);
+int32_t GetVbmPixel(const VbmHeader* vbm, int32_t x, int32_t y);
 // Stores the colour snapped to the format and returns it; -1 outside.
-int32_t SetVbmPixel(Vbm* vbm, int32_t x, int32_t y, uint32_t color);
+int32_t SetVbmPixel(VbmHeader* vbm, int32_t x, int32_t y, uint32_t color);
 // The raw pixels of black, red, green, yellow, blue, magenta, cyan and white in this format.
-void GetVbmPrimaryPixels(const Vbm* vbm, std::span<uint32_t, 8> pixels);
+void GetVbmPrimaryPixels(const VbmHeader* vbm, std::span<uint32_t, 8> pixels);
 
 // The primaries in the order GetVbmPrimaryPixels gives them.
 inline constexpr uint32_t kVbmPrimaries[8] = {0x000000, 0x0000FF, 0x00FF00, 0x00FFFF,

@@ -146,7 +146,7 @@ uint32_t GetDevicePaletteEntry(int index, HDC dc) {
   return color & 0xFFFFFF;
 }
 
-bool SetVbmPaletteFrom(Vbm* destination, const Vbm* source, HDC dc) {
+bool SetVbmPaletteFrom(VbmHeader* destination, const VbmHeader* source, HDC dc) {
   if (!destination) return false;
   std::optional<ScreenDc> screen;
   if (dc && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY) {

@@ -13,7 +13,7 @@ namespace crv {
 // Fills the destination palette from the source bitmap or, without one, from the device; true
 // when the destination's palette count equals the colours taken. Monochrome and direct-colour
 // destinations take nothing and count as complete.
-bool SetVbmPaletteFrom(Vbm* destination, const Vbm* source, HDC dc);
+bool SetVbmPaletteFrom(VbmHeader* destination, const VbmHeader* source, HDC dc);
 // A strip bitmap of the bitmap's pixels, with the screen's palette; null when none can be made.
 HVBM VbmFromHBITMAP(HBITMAP bitmap, uint16_t allocFlags, VbmInfo* info = nullptr);
 

@@ -24,7 +24,7 @@ HVBM Numbered(int32_t width, int32_t height) {
   return vbm;
 }
 
-bool VbmToVbm(Vbm* from, Vbm* to, TransferPoint sourceEnd, TransferPoint destinationEnd,
+bool VbmToVbm(VbmHeader* from, VbmHeader* to, TransferPoint sourceEnd, TransferPoint destinationEnd,
               TransferPoint destinationStart = {0, 0}, uint16_t flags = 0,
               const TransferCallbacks& callbacks = {}) {
   return TransferBitmap(from, to, nullptr, nullptr, sourceEnd, {0, 0}, destinationEnd,

@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
 
-TEST(Vbm, StripFiguresFollowTheRowsThatFitIn32KB) {
+TEST(VbmHeader, StripFiguresFollowTheRowsThatFitIn32KB) {
   const struct {
     int32_t width, height;
     uint8_t planes, bits;
@@ -38,7 +38,7 @@ TEST(Vbm, StripFiguresFollowTheRowsThatFitIn32KB) {
   }
 }
 
-TEST(Vbm, UnacceptedFormatsAndSizesGiveNoBitmap) {
+TEST(VbmHeader, UnacceptedFormatsAndSizesGiveNoBitmap) {
   const struct {
     int32_t width, height;
     uint8_t planes, bits;
@@ -50,7 +50,7 @@ TEST(Vbm, UnacceptedFormatsAndSizesGiveNoBitmap) {
   EXPECT_TRUE(CreateVbm(32767, 1, 1, 1, kGmemMoveable));
 }
 
-TEST(Vbm, CreationStoresTheDefaultPaletteAndLayout) {
+TEST(VbmHeader, CreationStoresTheDefaultPaletteAndLayout) {
   const struct {
     uint8_t planes, bits;
     int16_t count;
@@ -87,7 +87,7 @@ TEST(Vbm, CreationStoresTheDefaultPaletteAndLayout) {
                                    kGreen | kBlue, kWhite}));
 }
 
-TEST(Vbm, StoringAPaletteMarksItSetAndRangesBeyondTheCountFail) {
+TEST(VbmHeader, StoringAPaletteMarksItSetAndRangesBeyondTheCountFail) {
   const HVBM vbm = CreateVbm(4, 4, 1, 8, kGmemMoveable);
   const uint32_t entries[2] = {kRed, kBlue};
   EXPECT_EQ(SetVbmPalette(vbm.get(), 255, entries), 0u);
@@ -104,7 +104,7 @@ TEST(Vbm, StoringAPaletteMarksItSetAndRangesBeyondTheCountFail) {
   EXPECT_EQ(GetVbmPalette(direct.get(), 0, back), 0u);
 }
 
-TEST(Vbm, PixelsSnapToTheFormatAndOutsideAnswerMinusOne) {
+TEST(VbmHeader, PixelsSnapToTheFormatAndOutsideAnswerMinusOne) {
   const HVBM mono = CreateVbm(10, 3, 1, 1, kGmemMoveable);
   EXPECT_EQ(SetVbmPixel(mono.get(), 9, 0, kWhite), int32_t(kWhite));
   EXPECT_EQ(mono->Row(0)[1], 0x40);
@@ -124,7 +124,7 @@ TEST(Vbm, PixelsSnapToTheFormatAndOutsideAnswerMinusOne) {
   EXPECT_EQ(GetVbmPixel(rgb.get(), 2, 0), 0x123456);
 }
 
-TEST(Vbm, RowsCopyWholeAndStopAtTheBitmapOrTheBuffer) {
+TEST(VbmHeader, RowsCopyWholeAndStopAtTheBitmapOrTheBuffer) {
   const HVBM vbm = CreateVbm(16, 3, 1, 8, kGmemMoveable);
   std::vector<uint8_t> rows(48);
   for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i);
@@ -142,7 +142,7 @@ TEST(Vbm, RowsCopyWholeAndStopAtTheBitmapOrTheBuffer) {
   EXPECT_EQ(vbm->Row(1)[3], 0xAB);
 }
 
-TEST(Vbm, DuplicatesKeepPaletteAndRowsAndFreeingEndsThem) {
+TEST(VbmHeader, DuplicatesKeepPaletteAndRowsAndFreeingEndsThem) {
   HVBM vbm = CreateVbm(5, 2, 1, 8, kGmemMoveable);
   const uint32_t entry = kRed;
   ASSERT_EQ(SetVbmPalette(vbm.get(), 7, {&entry, 1}), 1u);
@@ -157,7 +157,7 @@ TEST(Vbm, DuplicatesKeepPaletteAndRowsAndFreeingEndsThem) {
   EXPECT_EQ(GetVbmPixel(copy.get(), 4, 1), int32_t(kRed));
 }
 
-TEST(Vbm, PrimaryPixelsAreTheFormatsOwnValues) {
+TEST(VbmHeader, PrimaryPixelsAreTheFormatsOwnValues) {
   const HVBM mono = CreateVbm(1, 1, 1, 1, kGmemMoveable);
   uint32_t pixels[8];
   GetVbmPrimaryPixels(mono.get(), pixels);

@@ -23,6 +23,8 @@ constexpr uint32_t kRopHighSrcCopy = 0x00CC;
 constexpr int32_t kProgressRows = 32;
 constexpr size_t kColorCacheSlots = 32;
 constexpr uint32_t kWhite = 0x00FFFFFF;
+// Rows of a DC destination gather into bands of about this many bytes before each blt.
+constexpr uint32_t kBandBytes = 65536;
 
 bool GdiBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             uint32_t rop) {
@@ -69,6 +71,10 @@ struct PixelJob {
   TransferColorMap colorMap = nullptr;
   HDC destinationDc = nullptr;
   int32_t ditherX = 0, ditherY = 0;  // added to the offsets for the Bayer matrix
+  // For palette sources whose conversion does not depend on the position: the value of each
+  // raw pixel, worked out once.
+  bool useTable = false;
+  std::array<uint32_t, 256> table{};
 };
 
 // The value written for a source raw pixel at destination offset (dx, row).
@@ -101,7 +107,8 @@ bool ConversionIsIdentity(const VbmPixelHeader& a, const VbmPixelHeader& b, uint
          a.channelOrder == b.channelOrder;
 }
 
-// A one-row bitmap in a memory DC, and the strip bitmap of the same row the pixels go through.
+// A bitmap of a band of rows in a memory DC, and the strip bitmap of the same rows the pixels go
+// through. Sources and transparent destinations hold one row.
 struct RowBuffer {
   HDC memoryDc = nullptr;
   HBITMAP bitmap = nullptr;
@@ -109,6 +116,10 @@ struct RowBuffer {
   HVBM vbm;
   int32_t left = 0;  // device x of the row's first pixel
   int32_t width = 0;
+  int32_t rows = 1;
+  // The band being filled: its device y and the rows held.
+  int32_t bandTop = 0;
+  int32_t bandRows = 0;
 
   ~RowBuffer() {
     if (previous) SelectObject(memoryDc, previous);
@@ -117,18 +128,19 @@ struct RowBuffer {
   }
 
   [[nodiscard]] bool Make(HDC dc, const DeviceRecord& device, int32_t rowLeft, int32_t rowWidth,
-                          uint8_t planes, uint8_t bits, bool withDeviceBitmap) {
+                          int32_t rowCount, uint8_t planes, uint8_t bits, bool withDeviceBitmap) {
     left = rowLeft;
     width = rowWidth;
+    rows = rowCount;
     if (withDeviceBitmap) {
       memoryDc = CreateCompatibleDC(dc);
       if (!memoryDc) return false;
-      bitmap = CreateBitmap(rowWidth, 1, planes, bits, nullptr);
+      bitmap = CreateBitmap(rowWidth, rowCount, planes, bits, nullptr);
       if (!bitmap) return false;
       previous = SelectObject(memoryDc, bitmap);
       if (!previous) return false;
     }
-    vbm = CreateVbm(rowWidth, 1, planes, bits, kGmemMoveable);
+    vbm = CreateVbm(rowWidth, rowCount, planes, bits, kGmemMoveable);
     if (!vbm) return false;
     if (device.paletteSize >= 0) (void)SetVbmPaletteFrom(vbm.get(), nullptr, dc);
     const PixelDevice which =
@@ -176,7 +188,13 @@ struct Transfer {
   bool DoRows();
   void PixelRow(const uint8_t* in, uint8_t* out, int32_t inLeft, int32_t outLeft, int32_t row,
                 int32_t dy);
+  // The band row that destination row `y` is computed in, flushing the band when `y` does not
+  // follow it or it is full.
+  uint8_t* BandRow(int32_t y);
   bool OutputRow(int32_t y);
+  // The last finished row again, at `y`.
+  bool RepeatRow(int32_t y);
+  bool FlushBand();
 };
 
 bool Transfer::Prepare() {
@@ -289,6 +307,13 @@ void Transfer::ChooseMode() {
   job.mode = mode;
   job.ditherX = destinationStart.x;
   job.ditherY = destinationStart.y;
+  // A palette source converts each of its few raw values once.
+  if (from.paletteCount > 0 && !job.dcColors && !job.translation &&
+      !(job.mode & (XM_COLOR_MAP | XM_THRESHOLD_MONO | XM_DITHER_PRIMARIES))) {
+    for (uint32_t raw = 0; raw < static_cast<uint32_t>(from.paletteCount); ++raw)
+      job.table[raw] = ConvertPixel(job, raw, 0, 0, 0);
+    job.useTable = true;
+  }
   // Through colours and back to the same routines changes nothing: copy raw values.
   if (!job.dcColors && !job.translation && !job.nearest &&
       (mode & (XM_TO_COLOR | XM_TO_RAW | XM_COLOR_MAP)) == (XM_TO_COLOR | XM_TO_RAW) &&
@@ -319,6 +344,14 @@ void Transfer::PixelRow(const uint8_t* in, uint8_t* out, int32_t inLeft, int32_t
                 in + static_cast<size_t>(xs.front().source - inLeft) * bytes, xs.size() * bytes);
     return;
   }
+  if (job.useTable && !skip) {
+    for (const TransferStep& step : xs) {
+      const uint32_t raw = ReadVbmPixelRaw(from, in, static_cast<size_t>(step.source - inLeft));
+      WriteVbmPixelRaw(to, out, static_cast<size_t>(startX + step.offset - outLeft),
+                       job.table[raw & 0xFF]);
+    }
+    return;
+  }
   for (const TransferStep& step : xs) {
     const uint32_t raw = ReadVbmPixelRaw(from, in, static_cast<size_t>(step.source - inLeft));
     if (skip && raw == job.transparentRaw) continue;
@@ -327,18 +360,49 @@ void Transfer::PixelRow(const uint8_t* in, uint8_t* out, int32_t inLeft, int32_t
   }
 }
 
+bool Transfer::FlushBand() {
+  RowBuffer& band = destinationRow;
+  if (band.bandRows == 0) return true;
+  (void)SetBitmapBits(band.bitmap, static_cast<int32_t>(band.vbm->bytesPerRow * band.bandRows),
+                      band.vbm->bits.data());
+  // As GDI's BitBlt always was, the blt's answer is not looked at.
+  (void)blt(destinationDc, band.left, band.bandTop, band.width, band.bandRows, band.memoryDc, 0, 0,
+            rop);
+  band.bandRows = 0;
+  return true;
+}
+
+uint8_t* Transfer::BandRow(int32_t y) {
+  RowBuffer& band = destinationRow;
+  if (mode & XM_ROW_ESCAPE) return band.vbm->Row(0);
+  if (band.bandRows > 0 && (y != band.bandTop + band.bandRows || band.bandRows == band.rows))
+    (void)FlushBand();
+  if (band.bandRows == 0) band.bandTop = y;
+  return band.vbm->Row(band.bandRows);
+}
+
 bool Transfer::OutputRow(int32_t y) {
   if (mode & XM_ROW_ESCAPE) {
     RowEscapeRecord& record = escape->record;
     return SendEscapeRow(destinationDc, record, static_cast<int16_t>(y), destinationRow.Bytes(),
                          escapeBuffer);
   }
-  (void)SetBitmapBits(destinationRow.bitmap, static_cast<int32_t>(destinationRow.vbm->bytesPerRow),
-                      destinationRow.vbm->bits.data());
-  // As GDI's BitBlt always was, the blt's answer is not looked at.
-  (void)blt(destinationDc, destinationRow.left, y, destinationRow.width, 1, destinationRow.memoryDc,
-            0, 0, rop);
+  ++destinationRow.bandRows;
   return true;
+}
+
+bool Transfer::RepeatRow(int32_t y) {
+  if (mode & XM_ROW_ESCAPE) return OutputRow(y);
+  RowBuffer& band = destinationRow;
+  // The finished row: the band's last, or the first of a band just flushed.
+  const int32_t last = band.bandRows > 0 ? band.bandRows - 1 : 0;
+  std::vector<uint8_t>& bits = band.vbm->bits;
+  const size_t rowBytes = band.vbm->bytesPerRow;
+  std::vector<uint8_t> row(bits.begin() + static_cast<ptrdiff_t>(last * rowBytes),
+                           bits.begin() + static_cast<ptrdiff_t>((last + 1) * rowBytes));
+  uint8_t* out = BandRow(y);
+  std::memcpy(out, row.data(), rowBytes);
+  return OutputRow(y);
 }
 
 bool Transfer::DoRows() {
@@ -359,7 +423,7 @@ bool Transfer::DoRows() {
         ys[i + 1].offset == step.offset)
       continue;
     if (destinationDc && (mode & XM_REUSE_ROW) && previousDone && step.source == previousSource) {
-      if (!OutputRow(destinationY)) return false;
+      if (!RepeatRow(destinationY)) return false;
       continue;
     }
     previousDone = false;
@@ -373,9 +437,9 @@ bool Transfer::DoRows() {
     uint8_t* out = nullptr;
     int32_t outLeft = 0;
     if (destinationDc) {
+      out = BandRow(destinationY);
       if (mode & XM_FETCH_DESTINATION)
         destinationRow.Fetch(destinationDc, destinationRow.left, destinationY, kRopSrcCopy);
-      out = destinationRow.vbm->Row(0);
       outLeft = destinationRow.left;
     } else {
       out = destination->Row(destinationY);
@@ -389,7 +453,7 @@ bool Transfer::DoRows() {
       previousDone = true;
     }
   }
-  return true;
+  return destinationDc ? FlushBand() : true;
 }
 
 bool Transfer::Run() {
@@ -419,7 +483,7 @@ bool Transfer::Run() {
   const int32_t rowWidth = highX->offset - lowX->offset + 1;
   if (sourceDc) {
     const int32_t left = std::min(sourceStart.x, sourceStart.x + sourceWidth + 1);
-    if (!sourceRow.Make(sourceDc, sourceDevice, left, std::abs(sourceWidth), sourceDevice.planes,
+    if (!sourceRow.Make(sourceDc, sourceDevice, left, std::abs(sourceWidth), 1, sourceDevice.planes,
                         sourceDevice.bitsPixel, true))
       return false;
     sourceRow.left = left;
@@ -430,8 +494,15 @@ bool Transfer::Run() {
     const uint8_t bits = escape ? escape->bitsPerPixel : monoRow ? 1 : destinationDevice.bitsPixel;
     const int32_t left = escape ? 0 : rowLeft;
     const int32_t width = escape ? std::abs(destinationWidth) : rowWidth;
-    if (!destinationRow.Make(destinationDc, destinationDevice, left,
-                             escape && escape->deviceScales ? source->info.width : width, planes,
+    const int32_t rowWidthMade = escape && escape->deviceScales ? source->info.width : width;
+    // Transparent rows are read back from the device one at a time; escape rows go singly.
+    const uint64_t rowBytes = (uint64_t{bits} * uint64_t(rowWidthMade) + 15) / 16 * 2 * planes;
+    const int32_t bandRows =
+        escape || (flags & XFER_TRANSPARENT)
+            ? 1
+            : int32_t(std::clamp<uint64_t>(kBandBytes / std::max<uint64_t>(rowBytes, 1), 1,
+                                           std::max<size_t>(ys.size(), 1)));
+    if (!destinationRow.Make(destinationDc, destinationDevice, left, rowWidthMade, bandRows, planes,
                              bits, !escape))
       return false;
   }

@@ -152,3 +152,58 @@ TEST(GdiImages, AnAbortEndsBandedOutputWithFailure) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// Red, green over blue, white, as a 24-bit strip bitmap.
+CImageRef TwoByTwoVbm() {
+  CVbmImage image(2, 2, 1, 24);
+  EXPECT_TRUE(image.SetPixel({0, 0}, kRedColor));
+  EXPECT_TRUE(image.SetPixel({1, 0}, kGreenColor));
+  EXPECT_TRUE(image.SetPixel({0, 1}, kBlueColor));
+  EXPECT_TRUE(image.SetPixel({1, 1}, kWhiteColor));
+  return CImageRef(image, true);
+}
+
+TEST(GdiImages, AStripBitmapStretchesAndDrawsFromItsSourceOrigin) {
+  ImageCanvas stretched(4, 4);
+  EXPECT_TRUE(stretched.device.StretchImage({0, 0, 3, 3}, SRCCOPY, TwoByTwoVbm(), {0, 0, 2, 2}));
+  EXPECT_EQ(stretched.canvas.Picture(kLegend), "RRGG\nRRGG\nBB..\nBB..");
+  ImageCanvas unscaled(4, 4);
+  unscaled.canvas.Fill(0);
+  EXPECT_TRUE(unscaled.device.DrawImage({1, 1, 3, 2}, SRCCOPY, TwoByTwoVbm(), {0, 1}));
+  EXPECT_EQ(unscaled.canvas.Picture(kLegend), "####\n#B.#\n####\n####");
+}
+
+TEST(GdiImages, AOneBitStripBitmapDrawsInItsPaletteAndMayLetTheBackgroundThrough) {
+  CVbmImage mono(4, 1, 1, 1);
+  ASSERT_TRUE(mono.SetPixel({1, 0}, kWhiteColor));
+  ASSERT_TRUE(mono.SetPixel({3, 0}, kWhiteColor));
+  // Entry 1 colours the 0 bits, entry 0 the 1 bits.
+  const uint32_t entries[2] = {0x00FF00, 0x0000FF};
+  ASSERT_EQ(mono.SetPaletteEntries(entries, 0), 2u);
+  for (const bool transparent : {false, true}) {
+    mono.SetTransparent(transparent);
+    ImageCanvas target(4, 1);
+    target.canvas.Fill(0);
+    const int mode = SetBkMode(target.canvas.dc(), OPAQUE);
+    EXPECT_TRUE(
+        target.device.StretchImage({0, 0, 3, 0}, SRCCOPY, CImageRef(mono, false), {0, 0, 4, 1}));
+    EXPECT_EQ(target.canvas.Picture(kLegend), transparent ? "R#R#" : "RGRG");
+    // The device's colours and mode are as they were.
+    EXPECT_EQ(GetBkMode(target.canvas.dc()), OPAQUE);
+    (void)mode;
+  }
+}
+
+TEST(GdiImages, AnAbortStopsAStripBitmap) {
+  ImageCanvas target(4, 40);
+  target.host.abortAfter = 0;
+  CVbmImage tall(1, 40, 1, 24);
+  EXPECT_FALSE(
+      target.device.StretchImage({0, 0, 3, 39}, SRCCOPY, CImageRef(tall, true), {0, 0, 1, 40}));
+}
+
+}  // namespace
+}  // namespace crv

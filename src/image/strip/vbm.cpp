@@ -144,7 +144,11 @@ HVBM DuplicateVbm(const VbmHeader* source, uint16_t allocFlags) {
   info.allocFlags = allocFlags;
   HVBM copy = CreateVbmFromInfo(info);
   if (!copy) return nullptr;
-  (void)SetVbmPaletteFrom(copy.get(), source, nullptr);
+  // The whole palette, the translation entries with it: copying through SetVbmPaletteFrom would
+  // drop the two colours of a monochrome bitmap, which it never copies.
+  copy->palette = source->palette;
+  copy->pixels.layout = source->pixels.layout;
+  copy->pixels.channelOrder = source->pixels.channelOrder;
   copy->bits = source->bits;
   return copy;
 }

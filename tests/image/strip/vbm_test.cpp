@@ -155,6 +155,15 @@ TEST(VbmHeader, DuplicatesKeepPaletteAndRowsAndFreeingEndsThem) {
   EXPECT_TRUE(FreeVbm(vbm));
   EXPECT_FALSE(FreeVbm(vbm));
   EXPECT_EQ(GetVbmPixel(copy.get(), 4, 1), int32_t(kRed));
+  // A monochrome bitmap's two colours go with it too.
+  const HVBM mono = CreateVbm(3, 3, 1, 1, kGmemMoveable);
+  const uint32_t colours[2] = {kGreen, kBlue};
+  ASSERT_EQ(SetVbmPalette(mono.get(), 0, colours), 2u);
+  const HVBM monoCopy = DuplicateVbm(mono.get(), kGmemMoveable);
+  uint32_t back[2] = {};
+  ASSERT_EQ(GetVbmPalette(monoCopy.get(), 0, back), 2u);
+  EXPECT_EQ(back[0], kGreen);
+  EXPECT_EQ(back[1], kBlue);
 }
 
 TEST(VbmHeader, PrimaryPixelsAreTheFormatsOwnValues) {

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "base/byte_order.h"
+#include "image/strip/row_escape.h"
 #include "image/strip/step_table.h"
 #include "image/strip/transfer_modes.h"
 #include "image/strip/vbm_device.h"
+#include "platform/gdi/printer_driver.h"
 #include "support/platform/canvas.h"
 
 namespace crv {
@@ -248,6 +254,110 @@ TEST(DitherMatrices, HoldTheirDefiningRowsAndEachValueOnce) {
   EXPECT_EQ(TransferModeFor(kVbmLayout24, kVbmLayoutMono), 0x0A08);
   EXPECT_EQ(TransferModeFor(kVbmLayoutUnset4, kVbmLayoutSet4), 0x000C);
   EXPECT_EQ(TransferModeFor(kVbmLayoutThreePlanes, kVbmLayoutThreePlanes), 0x000C);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// A printer whose driver takes a transfer's rows through the row escape, and scales 24-bit rows
+// itself when its second capability word says so.
+struct RowPrinterLog {
+  uint16_t scaleBits = 0;
+  std::vector<std::vector<uint8_t>> records;
+};
+RowPrinterLog& RowLog() {
+  static RowPrinterLog log;
+  return log;
+}
+
+class RowPrinter final : public platform::PrinterDriver {
+ public:
+  platform::DeviceCaps Caps() const override {
+    platform::DeviceCaps caps;
+    caps.technology = DT_RASPRINTER;
+    caps.horzRes = caps.vertRes = 100;
+    caps.rasterCaps = RC_BITBLT;
+    return caps;
+  }
+  bool DrawsPixels() const override { return false; }
+  bool SupportsEscape(int escape) const override {
+    return escape == QUERYESCSUPPORT || escape == kRowEscape || escape == EXT_DEVICE_CAPS;
+  }
+  int Escape(platform::DeviceContext&, int escape, std::span<const uint8_t> input,
+             void* output) override {
+    if (escape == EXT_DEVICE_CAPS) {
+      const uint16_t words[2] = {0x0010, RowLog().scaleBits};
+      std::memcpy(output, words, sizeof words);
+      return 1;
+    }
+    RowLog().records.emplace_back(input.begin(), input.end());
+    return 1;
+  }
+  int StartDoc(platform::DeviceContext&, const DOCINFO&) override { return 1; }
+  int StartPage(platform::DeviceContext&) override { return 1; }
+  int EndPage(platform::DeviceContext&, const platform::Bitmap*) override { return 1; }
+  int EndDoc(platform::DeviceContext&) override { return 1; }
+  int AbortDoc(platform::DeviceContext&) override { return 1; }
+};
+
+HDC RowPrinterDC() {
+  static const bool registered = [] {
+    platform::RegisterPrinterDriver(
+        "CRVROWS",
+        [](const std::string&, const std::string&) -> std::unique_ptr<platform::PrinterDriver> {
+          return std::make_unique<RowPrinter>();
+        });
+    return true;
+  }();
+  (void)registered;
+  return CreateDC("CRVROWS", "Rows", "LPT1:", nullptr);
+}
+
+int16_t Field(const std::vector<uint8_t>& record, size_t offset) {
+  return LoadLittle<int16_t>(record.data() + offset);
+}
+
+TEST(Transfer, RowsGoThroughTheDriversEscapeScaledByTheDeviceOrByTheTransfer) {
+  HVBM from = Numbered(3, 2);
+  for (const uint16_t scaleBits : {uint16_t{0x0010}, uint16_t{0}}) {
+    RowLog() = {.scaleBits = scaleBits};
+    const HDC printer = RowPrinterDC();
+    ASSERT_TRUE(printer);
+    ASSERT_TRUE(TransferBitmap(from.get(), nullptr, nullptr, printer, {3, 2}, {0, 0}, {16, 14},
+                               {10, 10}, kRopSrcCopy, 0));
+    DeleteDC(printer);
+    const auto& records = RowLog().records;
+    const bool deviceScales = scaleBits != 0;
+    ASSERT_EQ(records.size(), deviceScales ? 2u : 4u);
+    const int16_t width = deviceScales ? 3 : 6;
+    for (size_t i = 0; i < records.size(); ++i) {
+      const auto& r = records[i];
+      ASSERT_EQ(r.size(), kRowEscapeRecordBytes + size_t(width) * 3 + (deviceScales ? 1 : 0));
+      EXPECT_EQ(Field(r, 0), 64);
+      EXPECT_EQ(Field(r, 6), 3);    // source width
+      EXPECT_EQ(Field(r, 10), 10);  // destination x
+      EXPECT_EQ(Field(r, 14), 6);   // destination width
+      EXPECT_EQ(Field(r, 34), int16_t(records.size()));
+      EXPECT_EQ(Field(r, 36), int16_t(i));  // the row number, twice
+      EXPECT_EQ(Field(r, 38), int16_t(i));
+      EXPECT_EQ(Field(r, 40), width);
+      EXPECT_EQ(r[46], 1);   // planes
+      EXPECT_EQ(r[47], 24);  // bits per pixel
+      EXPECT_EQ(Field(r, 62), 0x0010);
+      // The row follows the record, red first: the last pixel's red byte is its column.
+      const size_t last = kRowEscapeRecordBytes + size_t(width - 1) * 3;
+      EXPECT_EQ(r[last], 2);
+      EXPECT_EQ(r[last + 1], deviceScales ? int(i) : int(i) / 2);
+    }
+  }
+  // Mapped 8-bit rows need the driver's 8-bit capability.
+  const HDC printer = RowPrinterDC();
+  EXPECT_FALSE(TransferBitmap(from.get(), nullptr, nullptr, printer, {3, 2}, {0, 0}, {3, 2}, {0, 0},
+                              kRopSrcCopy, XFER_MAPPED_ROWS));
+  DeleteDC(printer);
 }
 
 }  // namespace

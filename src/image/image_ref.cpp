@@ -1,8 +1,20 @@
 #include "image/image_ref.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace crv {
+namespace {
+
+// GDI bitmaps are handed rectangles already within their far edges, which lie outside them.
+std::optional<LongRect> WithinBitmap(LongRect rect, const CGdiBitmapImage& bitmap) {
+  rect.right = std::min(rect.right, bitmap.width() - 1);
+  rect.bottom = std::min(rect.bottom, bitmap.height() - 1);
+  if (rect.left > rect.right || rect.top > rect.bottom) return std::nullopt;
+  return rect;
+}
+
+}  // namespace
 
 CImageRef::Object CImageRef::CopyObject(const Object& object) {
   return std::visit(
@@ -179,21 +191,17 @@ std::optional<LongRect> CImageRef::Clip(const LongRect& rect) const {
 }
 
 void CImageRef::FillRect(const LongRect& rect, const ColorRecord& color) {
-  auto clipped = Clip(rect);
+  const auto clipped = Clip(rect);
   if (!clipped) return;
-  if (auto* g = gdiBitmap()) {
-    clipped->right = std::min(clipped->right, g->width() - 1);
-    clipped->bottom = std::min(clipped->bottom, g->height() - 1);
-    if (clipped->left <= clipped->right && clipped->top <= clipped->bottom)
-      g->FillRect(*clipped, color);
-  }
+  if (auto* g = gdiBitmap())
+    if (const auto inside = WithinBitmap(*clipped, *g)) g->FillRect(*inside, color);
   if (auto* d = dib()) d->FillRect(*clipped, color);
   if (auto* c = cached()) c->FillRect(*clipped, color);
   if (auto* v = vbm()) v->FillRect(*clipped, color);
 }
 
 void CImageRef::InvertRect(const LongRect& rect) {
-  auto clipped = Clip(rect);
+  const auto clipped = Clip(rect);
   if (!clipped) return;
   if (auto* g = gdiBitmap()) {
     clipped->right = std::min(clipped->right, g->width() - 1);

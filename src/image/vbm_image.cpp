@@ -31,6 +31,14 @@ void SwapRedBlue(std::span<uint8_t> row, int32_t width) {
 
 uint32_t Complement(uint32_t color) { return ~color & 0x00FFFFFF; }
 
+// The inclusive rectangle within an image of `width` x `height`; nothing when none is left.
+std::optional<LongRect> ClampToImage(const LongRect& rect, int32_t width, int32_t height) {
+  const LongRect clamped{std::max(rect.left, 0), std::max(rect.top, 0),
+                         std::min(rect.right, width - 1), std::min(rect.bottom, height - 1)};
+  if (clamped.left > clamped.right || clamped.top > clamped.bottom) return std::nullopt;
+  return clamped;
+}
+
 }  // namespace
 
 CVbmImage::CVbmImage(int32_t width, int32_t height, uint8_t planes, uint8_t bitsPerPixel) {
@@ -346,14 +354,13 @@ bool CVbmImage::SetPixel(const LongPoint& point, const ColorRecord& color) {
 void CVbmImage::FillRect(const LongRect& rect, const ColorRecord& color) {
   if (!vbm_) return;
   VbmHeader& vbm = *vbm_;
-  const int32_t left = std::max(rect.left, 0), right = std::min(rect.right, width_ - 1);
-  const int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height_ - 1);
-  if (left > right || top > bottom) return;
+  const auto area = ClampToImage(rect, width_, height_);
+  if (!area) return;
   // The colour snaps to the format once, not once a pixel.
   const uint32_t raw = VbmColorToPixel(vbm.pixels, VbmSnapColor(vbm.pixels, GetColorRef(color)));
-  for (int32_t y = top; y <= bottom; ++y) {
+  for (int32_t y = area->top; y <= area->bottom; ++y) {
     uint8_t* row = vbm.Row(y);
-    for (int32_t x = left; x <= right; ++x)
+    for (int32_t x = area->left; x <= area->right; ++x)
       WriteVbmPixelRaw(vbm.pixels, row, static_cast<size_t>(x), raw);
   }
 }
@@ -361,9 +368,8 @@ void CVbmImage::FillRect(const LongRect& rect, const ColorRecord& color) {
 void CVbmImage::InvertRect(const LongRect& rect) {
   if (!vbm_) return;
   VbmHeader& vbm = *vbm_;
-  const int32_t left = std::max(rect.left, 0), right = std::min(rect.right, width_ - 1);
-  const int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height_ - 1);
-  if (left > right || top > bottom) return;
+  const auto area = ClampToImage(rect, width_, height_);
+  if (!area) return;
   // A palette format inverts each of its entries once: a table from raw value to raw value.
   std::vector<uint32_t> table;
   if (vbm.paletteCount > 0) {
@@ -373,9 +379,9 @@ void CVbmImage::InvertRect(const LongRect& rect) {
       table[i] = VbmColorToPixel(vbm.pixels, VbmSnapColor(vbm.pixels, Complement(color)));
     }
   }
-  for (int32_t y = top; y <= bottom; ++y) {
+  for (int32_t y = area->top; y <= area->bottom; ++y) {
     uint8_t* row = vbm.Row(y);
-    for (int32_t x = left; x <= right; ++x) {
+    for (int32_t x = area->left; x <= area->right; ++x) {
       const uint32_t raw = ReadVbmPixelRaw(vbm.pixels, row, static_cast<size_t>(x));
       const uint32_t inverted =
           raw < table.size()

@@ -10,31 +10,24 @@ std::vector<TransferStep> BuildStepTable(int32_t sourceStart, int32_t sourceExte
   const int32_t d = std::abs(destinationExtent), s = std::abs(sourceExtent);
   const int32_t sourceStep = sourceExtent < 0 ? -1 : 1;
   const int32_t offsetStep = destinationExtent < 0 ? -1 : 1;
+  // One entry per step of the longer side; the shorter side steps when the error runs out.
+  const bool enlarging = d >= s;
+  const int32_t major = enlarging ? d : s, minor = enlarging ? s : d;
   std::vector<TransferStep> steps;
+  steps.reserve(static_cast<size_t>(major));
   TransferStep step{sourceStart, 0};
-  if (d >= s) {
-    steps.reserve(static_cast<size_t>(d));
-    int32_t error = (2 * d - s) >> 1;
-    for (int32_t i = 0; i < d; ++i) {
-      steps.push_back(step);
-      step.offset += offsetStep;
-      error -= s;
-      if (error < 0) {
-        error += d;
-        step.source += sourceStep;
-      }
-    }
-  } else {
-    steps.reserve(static_cast<size_t>(s));
-    int32_t error = (2 * s - d) >> 1;
-    for (int32_t i = 0; i < s; ++i) {
-      steps.push_back(step);
-      step.source += sourceStep;
-      error -= d;
-      if (error < 0) {
-        error += s;
-        step.offset += offsetStep;
-      }
+  int32_t& along = enlarging ? step.offset : step.source;
+  int32_t& across = enlarging ? step.source : step.offset;
+  const int32_t alongStep = enlarging ? offsetStep : sourceStep;
+  const int32_t acrossStep = enlarging ? sourceStep : offsetStep;
+  int32_t error = (2 * major - minor) >> 1;
+  for (int32_t i = 0; i < major; ++i) {
+    steps.push_back(step);
+    along += alongStep;
+    error -= minor;
+    if (error < 0) {
+      error += major;
+      across += acrossStep;
     }
   }
   return steps;

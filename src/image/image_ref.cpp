@@ -203,11 +203,8 @@ void CImageRef::FillRect(const LongRect& rect, const ColorRecord& color) {
 void CImageRef::InvertRect(const LongRect& rect) {
   const auto clipped = Clip(rect);
   if (!clipped) return;
-  if (auto* g = gdiBitmap()) {
-    clipped->right = std::min(clipped->right, g->width() - 1);
-    clipped->bottom = std::min(clipped->bottom, g->height() - 1);
-    if (clipped->left <= clipped->right && clipped->top <= clipped->bottom) g->InvertRect(*clipped);
-  }
+  if (auto* g = gdiBitmap())
+    if (const auto inside = WithinBitmap(*clipped, *g)) g->InvertRect(*inside);
   if (auto* d = dib()) d->InvertRect(*clipped);
   if (auto* c = cached()) c->InvertRect(*clipped);
   if (auto* v = vbm()) v->InvertRect(*clipped);

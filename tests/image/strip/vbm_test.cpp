@@ -4,7 +4,11 @@
 
 #include <vector>
 
+#include "crvrendr/gdi.h"
+#include "crvrendr/window.h"
+#include "image/strip/transfer.h"
 #include "image/strip/vbm_device.h"
+#include "support/test_files.h"
 
 namespace crv {
 namespace {
@@ -186,6 +190,32 @@ TEST(VbmDevice, PrintersDefaultToRedFirstAndTheDisplayIsProbedOnce) {
   EXPECT_EQ(DisplayPixels().layoutCode, 0x421);
   EXPECT_EQ(DisplayPixels().is15Bit, 0);
   EXPECT_EQ(GetPixelLayoutCode(PixelDevice::Display), 0x421);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(VbmDevice, WinIniNamesTheDisplaysOrderAndThenNothingIsProbed) {
+  const DisplayPixelFormat probed = DisplayPixels();
+  {
+    const ScopedSettings settings({{"WIN.INI", "[crvvbm]\nDisplayPColor=292\nIs15BitDevice=0\n"}});
+    DisplayPixels().probed = false;
+    const HVBM any = CreateVbm(1, 1, 1, 1, kGmemMoveable);
+    EXPECT_EQ(DisplayPixels().layoutCode, 0x124);
+    EXPECT_EQ(GetPixelLayoutCode(PixelDevice::Display), 0x124);
+    // A display said to keep blue first gets red and blue exchanged.
+    HVBM red = CreateVbm(1, 1, 1, 24, kGmemMoveable);
+    (void)SetVbmPixel(red.get(), 0, 0, 0x0000FF);
+    const HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(TransferBitmap(red.get(), nullptr, nullptr, screen, {1, 1}, {0, 0}, {1, 1}, {5, 5},
+                               kRopSrcCopy, 0));
+    EXPECT_EQ(GetPixel(screen, 5, 5), 0xFF0000u);
+    ReleaseDC(nullptr, screen);
+  }
+  DisplayPixels() = probed;
 }
 
 }  // namespace

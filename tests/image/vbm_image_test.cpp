@@ -328,3 +328,33 @@ TEST(ImageRef, OnlyMonochromeDibsBecomeGdiBitmaps) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(VbmImage, MutatedRecordsThatReadAlsoConvertAndDraw) {
+  const Bytes record = HandRecord(true);
+  int read = 0;
+  for (size_t at = 0; at < 22; ++at)
+    for (const uint8_t value : {0x00, 0x01, 0x02, 0x03, 0x08, 0x18, 0x20, 0x7F, 0x80, 0xFF}) {
+      Bytes mutated = record;
+      mutated[at] = value;
+      ByteReader reader(mutated);
+      CVbmImage image;
+      if (!image.Read(reader) || !image.vbm()) continue;
+      ++read;
+      const auto dib = image.ToDibImage();
+      ASSERT_TRUE(dib) << at << " " << int(value);
+      const CVbmImage back(*dib);
+      EXPECT_EQ(back.width(), image.width());
+      image.FillRect({-5, -5, 100, 100}, kRedColor);
+      image.InvertRect({0, 0, 1, 1});
+      (void)image.GetPixel({1, 1});
+      ByteWriter writer;
+      EXPECT_TRUE(image.Write(writer));
+    }
+  EXPECT_GT(read, 20);
+}
+
+}  // namespace
+}  // namespace crv

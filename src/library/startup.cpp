@@ -16,6 +16,8 @@
 #include "render/engine/default_objects.h"
 #include "render/text/font_metrics_cache.h"
 #include "render/text/outline_cache.h"
+#include "scene3d/objects/scene_services.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 
@@ -36,6 +38,7 @@ void RegisterBuiltIns(CServiceRegistry& registry) {
   CServiceRegistry::SetEntry(
       registry, SVC_SYMBOL_LINE_END,
       reinterpret_cast<ServiceFunction>(&ReadSymbolLineEndRecord));  // NOLINT
+  RegisterSceneServices(registry);
 }
 
 CRenderDllApp::CRenderDllApp() : CWinApp("") {
@@ -83,9 +86,11 @@ void InstallEngineParts() {
   SetFillImageMaker(&MakeImageFillImage);
   SetImageBrushReader(&ReadImageBrush);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
+  RegisterTextObjectClasses();
 }
 
 void RemoveEngineParts() {
+  UnregisterTextObjectClasses();
   SetScanConverterFactory(nullptr);
   SetFillImageMaker(nullptr);
   SetImageBrushReader(nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "crvrendr/window.h"
 #include "image/strip/row_escape.h"
 #include "image/strip/step_table.h"
 #include "image/strip/transfer_modes.h"
@@ -71,6 +72,13 @@ TEST(Transfer, EnlargingStaysWithinOnePixelOfTheCentreRuleAndNeverLeavesTheSourc
       EXPECT_EQ(GetVbmPixel(to.get(), x, size - 1) >> 8 & 0xFF, 2);
     }
   }
+}
+
+TEST(Transfer, ADestinationWhoseEndLiesBeforeItsStartIsMirrored) {
+  const HVBM from = Numbered(3, 1);
+  const HVBM to = CreateVbm(3, 1, 1, 24, kGmemMoveable);
+  ASSERT_TRUE(VbmToVbm(from.get(), to.get(), {3, 1}, {-1, 1}, {2, 0}));
+  for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(GetVbmPixel(to.get(), x, 0) & 0xFF, 2 - x) << x;
 }
 
 TEST(Transfer, ShrinkingKeepsTheLaterSourcePixel) {
@@ -358,6 +366,24 @@ TEST(Transfer, RowsGoThroughTheDriversEscapeScaledByTheDeviceOrByTheTransfer) {
   EXPECT_FALSE(TransferBitmap(from.get(), nullptr, nullptr, printer, {3, 2}, {0, 0}, {3, 2}, {0, 0},
                               kRopSrcCopy, XFER_MAPPED_ROWS));
   DeleteDC(printer);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(Transfer, APaletteScreenShowsThePrimariesExactly) {
+  ASSERT_TRUE(SetScreenFormat(64, 48, 8, 96));
+  HVBM from = CreateVbm(4, 1, 1, 24, kGmemMoveable);
+  const uint32_t colours[4] = {kRed, kGreen, kBlue, kWhite};
+  for (int32_t x = 0; x < 4; ++x) (void)SetVbmPixel(from.get(), x, 0, colours[x]);
+  const HDC screen = GetDC(nullptr);
+  ASSERT_TRUE(TransferBitmap(from.get(), nullptr, nullptr, screen, {4, 1}, {0, 0}, {14, 11},
+                             {10, 10}, kRopSrcCopy, 0));
+  for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(screen, 10 + x, 10), colours[x]) << x;
+  ReleaseDC(nullptr, screen);
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST(VbmDevice, WinIniNamesTheDisplaysOrderAndThenNothingIsProbed) {
     HVBM red = CreateVbm(1, 1, 1, 24, kGmemMoveable);
     (void)SetVbmPixel(red.get(), 0, 0, 0x0000FF);
     const HDC screen = GetDC(nullptr);
-    ASSERT_TRUE(TransferBitmap(red.get(), nullptr, nullptr, screen, {1, 1}, {0, 0}, {1, 1}, {5, 5},
+    ASSERT_TRUE(TransferBitmap(red.get(), nullptr, nullptr, screen, {1, 1}, {0, 0}, {6, 6}, {5, 5},
                                kRopSrcCopy, 0));
     EXPECT_EQ(GetPixel(screen, 5, 5), 0xFF0000u);
     ReleaseDC(nullptr, screen);

@@ -107,6 +107,9 @@ struct VbmHeader {
   std::vector<uint8_t> bits;
 };
 
+// The short name by which the strip code outside this header also calls it.
+using Vbm = VbmHeader;
+
 // The owning handle of a strip bitmap; null is none.
 using HVBM = std::unique_ptr<VbmHeader>;
 

@@ -95,7 +95,9 @@ POINT ToShort(const WidePoint& p) { return {static_cast<int16_t>(p.x), static_ca
 }  // namespace
 
 std::vector<POINT>& ShortPoints() {
-  static std::vector<POINT> buffer;
+  // Never destroyed: the library's exit, which frees its storage, may run after static
+  // destructors.
+  static auto& buffer = *new std::vector<POINT>;
   return buffer;
 }
 

@@ -3,11 +3,14 @@
 #include "device/dc_state.h"
 #include "device/font_list.h"
 #include "device/gdi_device.h"
+#include "device/short_points.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
+#include "import/kqv/kqv_import.h"
 #include "model/attributes/symbol_line_end.h"
 #include "model/service_registry.h"
 #include "model/sheets.h"
+#include "render/attributes/image_fill_image.h"
 #include "render/clip/device_scan_converter.h"
 #include "render/engine/default_objects.h"
 #include "render/text/font_metrics_cache.h"
@@ -27,6 +30,8 @@ std::optional<CRenderDllApp>& App() {
 void RegisterBuiltIns(CServiceRegistry& registry) {
   CServiceRegistry::SetEntry(registry, SVC_SHEETS_SECTION,
                              reinterpret_cast<ServiceFunction>(&CreateSheetsSection));  // NOLINT
+  CServiceRegistry::SetEntry(registry, SVC_KQV_IMPORT,
+                             reinterpret_cast<ServiceFunction>(&ImportLegacyFile));  // NOLINT
   CServiceRegistry::SetEntry(
       registry, SVC_SYMBOL_LINE_END,
       reinterpret_cast<ServiceFunction>(&ReadSymbolLineEndRecord));  // NOLINT
@@ -74,13 +79,16 @@ void InstallEngineParts() {
                      .setRasterCacheOptions = &SetRasterCache});
   SetDeviceMakers({.gdi = &MakeGdiDevice});
   SetScanConverterFactory(&MakeDeviceClipConverter);
+  SetFillImageMaker(&MakeImageFillImage);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
 }
 
 void RemoveEngineParts() {
   SetScanConverterFactory(nullptr);
+  SetFillImageMaker(nullptr);
   FreeFontMetricsCache();
   ClearOutlineCache();
+  FreeShortPoints();
   SetTaskRenderContextProvider(nullptr);
   SetDeviceMakers({});
   SetEngineServices({});

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/byte_stream.h"
 #include "device/font_record.h"
 #include "model/riff/item_tags.h"
 #include "model/service_registry.h"
@@ -36,6 +37,21 @@ struct AttributeRecord {
   std::vector<uint8_t> innerFill;
   friend bool operator==(const AttributeRecord&, const AttributeRecord&) = default;
 };
+
+// The item codes of attribute records in their plain form.
+constexpr uint32_t kAttributeCodeLineStyle = 192;
+constexpr uint32_t kAttributeCodeLineEnds = 193;
+constexpr uint32_t kAttributeCodeFill = 194;
+constexpr uint32_t kAttributeCodeEffect = 196;
+
+// The record of an attribute object that writes itself, or none when it cannot.
+template <class T>
+std::optional<AttributeRecord> AttributeRecordOf(const T* attribute, uint32_t code) {
+  if (!attribute) return std::nullopt;
+  ByteWriter writer;
+  if (!attribute->Write(writer)) return std::nullopt;
+  return AttributeRecord{.code = code, .data = writer.bytes()};
+}
 
 // The five attribute slots; an empty one is unset (and so inherited when drawn).
 struct AttributeSet {

@@ -67,6 +67,7 @@ class CSheet final : public CDrawable {
   PageSetup& pageSetup() { return pageSetup_; }
   const PageSetup& pageSetup() const { return pageSetup_; }
   int16_t currentLayer() const { return currentLayer_; }
+  void setCurrentLayer(int16_t index) { currentLayer_ = index; }
   const CMatrix& pageMatrix() const { return pageMatrix_; }
   bool matrixSet() const { return matrixSet_; }
 

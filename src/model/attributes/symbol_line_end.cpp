@@ -388,23 +388,14 @@ void DrawStandardSymbol(CRenderContext& context, const SymbolEndSettings& e,
   (void)DrawStandardShape(context, e.style, geometric ? kGeometricBarX : 0, m);
 }
 
-// A record of `style` or `fill`, for imposing it on a custom symbol's children.
-template <class T>
-std::optional<AttributeRecord> RecordOf(const T* attribute, uint32_t code) {
-  if (!attribute) return std::nullopt;
-  ByteWriter writer;
-  if (!attribute->Write(writer)) return std::nullopt;
-  return AttributeRecord{.code = code, .data = writer.bytes()};
-}
-
 void DrawCustomSymbol(CRenderContext& context, const SymbolEndSettings& e,
                       const CLineStyle* lineStyle, const CMatrix& m) {
   CDrawingObject& symbol = *e.symbol;
   const AttributeSet previous = symbol.attributes();
   if (e.useLineAttributes && lineStyle) {
-    const auto style = RecordOf(lineStyle, kLineStyleCode);
+    const auto style = AttributeRecordOf(lineStyle, kLineStyleCode);
     const CSolidFill lineColour(lineStyle->GetColor(), kSolidFillRule);
-    const auto fill = RecordOf<CFill>(&lineColour, kFillCode);
+    const auto fill = AttributeRecordOf<CFill>(&lineColour, kFillCode);
     if (style) symbol.SetLineStyle(&*style, kImposeLineStyle);
     if (fill) symbol.SetFill(&*fill, kImposeFill);
   }

@@ -64,6 +64,15 @@ class CBitmapObject final : public CDrawingObject {
   void SetPayload(RefPtr<CBitmapPayload> payload);
   const LongRect& source() const { return source_; }
   const LongRect& destination() const { return destination_; }
+  // Each invalidates the bounds.
+  void SetSource(const LongRect& source) {
+    source_ = source;
+    InvalidateBounds();
+  }
+  void SetDestination(const LongRect& destination) {
+    destination_ = destination;
+    InvalidateBounds();
+  }
   uint32_t rop() const { return rop_; }
 
  protected:

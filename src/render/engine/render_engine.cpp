@@ -1,7 +1,5 @@
 #include "render/engine/render_engine.h"
 
-#include <vector>
-
 #include "base/engine_settings.h"
 #include "base/memory_pool.h"
 #include "crvrendr/gdi.h"
@@ -9,7 +7,6 @@
 #include "device/device_caps.h"
 #include "device/screen_state.h"
 #include "device/type_manager.h"
-#include "render/engine/stock_fonts.h"
 
 namespace crv {
 namespace {
@@ -53,9 +50,11 @@ void InstallDefaults() {
 void SetEngineServices(const EngineServices& services) { State().services = services; }
 
 FontRecord MeasureStockFonts(int object) {
-  std::vector<uint8_t> logFont(kLogFontSize);
-  if (GetObject(GetStockObject(object), int(logFont.size()), logFont.data()) <= 0) return {};
-  return FontRecordOfLogFont(logFont);
+  LOGFONT logFont{};
+  if (GetObject(GetStockObject(object), int(sizeof logFont), &logFont) <= 0) return {};
+  FontRecord record;
+  FontRecordFromLogFont(logFont, record);
+  return record;
 }
 
 void CreateStockObjects(HDC screen) {

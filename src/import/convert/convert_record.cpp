@@ -1,0 +1,126 @@
+#include "import/convert/convert_record.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "import/kqv/legacy_reader.h"
+#include "import/kqv/page_tiling.h"
+#include "model/objects/bitmap_object.h"
+#include "model/objects/group.h"
+#include "model/objects/path_shape.h"
+
+namespace crv {
+namespace {
+
+constexpr size_t kSourceRect = 36;
+constexpr PropertyKey kPropertyName = 5;
+constexpr double kRadiansPerTenth = 0.0017453292519444446;
+
+RefPtr<CDrawingObject> ConvertGroup(LegacyRecord& record, CLegacyReader& reader) {
+  auto group = MakeRef<CGroupObject>();
+  for (auto& child : record.children)
+    (void)ConvertLegacyRecord(&group->children(), *child, false, reader);
+  return group;
+}
+
+RefPtr<CDrawingObject> BuildShape(const LegacyRecord& record, ConvertedGeometry geometry,
+                                  const CLegacyReader& reader) {
+  auto shape = MakeRef<CPathShape>(std::move(geometry.primitive));
+  ApplyLegacyLineStyle(record, *shape, reader);
+  if (geometry.closed) ApplyLegacyFill(record, *shape, reader);
+  return shape;
+}
+
+RefPtr<CDrawingObject> BuildBitmap(LegacyRecord& record, const CLegacyReader& reader) {
+  const Rect16 bounds = record.bounds();
+  const LongRect source = {record.Int16(kSourceRect), record.Int16(kSourceRect + 2),
+                           record.Int16(kSourceRect + 4), record.Int16(kSourceRect + 6)};
+  RefPtr<CBitmapPayload> payload = ConvertLegacyBitmap(record);
+  if (!payload) return nullptr;
+  auto bitmap = MakeRef<CBitmapObject>(std::move(payload), LongRect{}, LongRect{}, kRopSourceCopy);
+  const int32_t width = int32_t{bounds.right} - bounds.left + record.Int16(LO_EXTRA_WIDTH);
+  const int32_t height = int32_t{bounds.bottom} - bounds.top + record.Int16(LO_EXTRA_HEIGHT);
+  SetBitmapDestRect({0, 0, ToWorld(width, reader), ToWorld(height, reader)}, *bitmap);
+  SetBitmapSourceRect(source, *bitmap);
+  return bitmap;
+}
+
+void NameObject(const LegacyRecord& record, CDrawingObject& object) {
+  if (record.flags() & LF_NAME_IS_NUMBER) {
+    (void)object.properties().SetValue(kPropertyName, record.Int16(LO_NAME));
+  } else if (record.name && !record.name->empty()) {
+    (void)object.properties().SetString(kPropertyName, *record.name);
+  }
+}
+
+// The object is held here, so that it keeps its name even when placement releases it.
+void PlaceConvertedObject(CObjectList* target, const RefPtr<CDrawingObject>& object,
+                          const LegacyRecord& record, bool topLevel, CLegacyReader& reader) {
+  CObjectTransform transform;
+  BuildLegacyTransform(transform, record, reader);
+  if (!topLevel || reader.keepOffPages) {
+    object->SetTransform(transform);
+    if (target) target->AddTail(object);
+  } else {
+    transform.matrix.tx += ToWorld(reader.page.left, reader);
+    transform.matrix.ty += ToWorld(reader.page.top, reader);
+    object->SetTransform(transform);
+    if (!PlaceOnPages(reader, object, record.bounds())) reader.result = false;
+  }
+  NameObject(record, *object);
+}
+
+}  // namespace
+
+void BuildLegacyTransform(CObjectTransform& transform, const LegacyRecord& record,
+                          const CLegacyReader& reader) {
+  transform = CObjectTransform{};
+  CMatrix& m = transform.matrix;
+  if (const int16_t angle = record.Int16(LO_ANGLE))
+    RotateAbout({0, 0}, angle * kRadiansPerTenth, m);
+  m.tx += ToWorld(record.Int16(LO_OFFSET_X), reader);
+  m.ty += ToWorld(record.Int16(LO_OFFSET_Y), reader);
+  const int16_t extraWidth = record.Int16(LO_EXTRA_WIDTH);
+  const int16_t extraHeight = record.Int16(LO_EXTRA_HEIGHT);
+  if (extraWidth || extraHeight) {
+    Rect16 r = record.bounds();
+    if (record.type() == LR_GROUP) {
+      const Rect16 child = record.Rect(LO_CHILD_RECT);
+      const Point16 o = record.origin();
+      r = {int16_t(child.left + o.x), int16_t(child.top + o.y), int16_t(child.right + o.x),
+           int16_t(child.bottom + o.y)};
+    } else {
+      DeflateByInsets(record, r);
+    }
+    const auto width = static_cast<int16_t>(r.right - r.left);
+    const auto height = static_cast<int16_t>(r.bottom - r.top);
+    const auto stretchedWidth = static_cast<int16_t>(width + extraWidth);
+    const auto stretchedHeight = static_cast<int16_t>(height + extraHeight);
+    // The stretch narrows: the geometry is already drawn wider.
+    ScaleAbout({0, 0}, static_cast<double>(width) / std::max<int16_t>(stretchedWidth, 1),
+               static_cast<double>(height) / std::max<int16_t>(stretchedHeight, 1), m);
+  }
+  const Point16 origin = record.origin();
+  m.tx += ToWorld(origin.x, reader);
+  m.ty += ToWorld(origin.y, reader);
+}
+
+bool ConvertLegacyRecord(CObjectList* target, LegacyRecord& record, bool topLevel,
+                         CLegacyReader& reader) {
+  ConvertedGeometry geometry = ConvertGeometry(record, reader);
+  RefPtr<CDrawingObject> object;
+  if (geometry.primitive) {
+    object = BuildShape(record, std::move(geometry), reader);
+  } else {
+    switch (record.type()) {
+      case LR_GROUP: object = ConvertGroup(record, reader); break;
+      case LR_DEVICE_BITMAP:
+      case LR_STRIP_BITMAP: object = BuildBitmap(record, reader); break;
+      default: break;
+    }
+  }
+  if (object) PlaceConvertedObject(target, object, record, topLevel, reader);
+  return true;
+}
+
+}  // namespace crv

@@ -1,0 +1,58 @@
+// Turning legacy records into drawing objects: path shapes with their primitives and attributes,
+// bitmap objects and groups, placed on the pages of the drawing being imported or appended to a
+// container.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "color/color_record.h"
+#include "geometry/point_rect.h"
+#include "geometry/transforms/object_transform.h"
+#include "import/kqv/legacy_record.h"
+#include "model/primitives/path_primitive.h"
+#include "model/ref_object.h"
+
+namespace crv {
+
+class CBitmapObject;
+class CBitmapPayload;
+class CDrawingObject;
+class CLegacyReader;
+class CObjectList;
+class CPathShape;
+
+// Always true: what cannot be built is left out. Top-level objects go onto pages; the others
+// are appended to `target`.
+bool ConvertLegacyRecord(CObjectList* target, LegacyRecord& record, bool topLevel,
+                         CLegacyReader& reader);
+
+struct ConvertedGeometry {
+  RefPtr<CPathPrimitive> primitive;
+  bool closed = false;
+};
+// The record's outline in world units, or no primitive.
+ConvertedGeometry ConvertGeometry(LegacyRecord& record, CLegacyReader& reader);
+
+// The shape's line style and fill, from the record's pen and fill byte.
+void ApplyLegacyLineStyle(const LegacyRecord& record, CPathShape& shape,
+                          const CLegacyReader& reader);
+void ApplyLegacyFill(const LegacyRecord& record, CPathShape& shape, const CLegacyReader& reader);
+
+// The payload of a bitmap record (types 22, 26), taking over its bits; null when it has none.
+RefPtr<CBitmapPayload> ConvertLegacyBitmap(LegacyRecord& record);
+void SetBitmapSourceRect(const LongRect& rect, CBitmapObject& bitmap);
+void SetBitmapDestRect(const LongRect& rect, CBitmapObject& bitmap);
+
+// Rotation, offset, stretch and origin of the record, in that order.
+void BuildLegacyTransform(CObjectTransform& transform, const LegacyRecord& record,
+                          const CLegacyReader& reader);
+
+ColorRecord ColorFromColorRef(uint32_t colorRef);
+
+// File units to world units, truncated toward zero.
+int32_t ToWorld(int32_t fileUnits, const CLegacyReader& reader);
+LongPoint ToWorld(Point16 point, const CLegacyReader& reader);
+LongRect ToWorld(const Rect16& rect, const CLegacyReader& reader);
+
+}  // namespace crv

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "base/scope_guard.h"
+#include "crvrendr/system.h"
+#include "import/kqv/kqv_import.h"
+#include "import/kqv/legacy_record.h"
+#include "model/document.h"
+#include "model/objects/group.h"
+#include "model/objects/path_shape.h"
+#include "model/primitives/poly_primitive.h"
+#include "model/primitives/rect_primitive.h"
+#include "model/sheets.h"
+#include "render/attributes/image_fill_image.h"
+#include "render/attributes/readers.h"
+#include "support/import/kqv_builder.h"
+
+namespace crv {
+namespace {
+
+constexpr uint8_t kObject = 7;
+
+struct Imported {
+  std::unique_ptr<CDrawingDocument> document = std::make_unique<CDrawingDocument>();
+  bool ok = false;
+  CSheetSet* sheets() const {
+    return document->sections().empty()
+               ? nullptr
+               : dynamic_cast<CSheetSet*>(document->sections().front().get());
+  }
+  CDrawingObject* Object(size_t sheet, size_t index = 0) const {
+    return sheets()->sheets()[sheet]->layers()[0]->objects()[index].get();
+  }
+};
+
+Imported Import(const KqvBuilder& builder) {
+  Imported imported;
+  HGLOBAL block = builder.ToMemoryBlock();
+  imported.ok = ImportLegacyFile(*imported.document, nullptr, block);
+  GlobalFree(block);
+  return imported;
+}
+
+Imported Import(std::span<const uint8_t> stream) {
+  Imported imported;
+  HGLOBAL block = GlobalAlloc(9 + stream.size());
+  auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
+  const auto size = uint32_t(stream.size());
+  std::memcpy(bytes + 1, &size, 4);
+  std::copy(stream.begin(), stream.end(), bytes + 9);
+  GlobalUnlock(block);
+  imported.ok = ImportLegacyFile(*imported.document, nullptr, block);
+  GlobalFree(block);
+  return imported;
+}
+
+ObjectBody Rectangle(int16_t right, int16_t bottom) {
+  ObjectBody body(LR_RECT);
+  body.Bounds(0, 0, right, bottom).Rect(39, 0, 0, right, bottom);
+  return body;
+}
+
+std::unique_ptr<CFill> FillOf(const CDrawingObject& object) {
+  std::unique_ptr<CFill> fill;
+  if (!object.attributes().fill) return fill;
+  ByteReader reader(object.attributes().fill->data);
+  EXPECT_TRUE(ReadFill(reader, fill));
+  return fill;
+}
+
+TEST(KqvImport, AFileOfOnlyTheVersionGivesOneEmptyPage) {
+  const Imported imported = Import(KqvBuilder());
+  ASSERT_TRUE(imported.ok);
+  ASSERT_EQ(imported.document->sections().size(), 1u);
+  CSheetSet& sheets = *imported.sheets();
+  ASSERT_EQ(sheets.sheets().size(), 1u);
+  EXPECT_EQ(sheets.sheets()[0]->layers().size(), 1u);
+  EXPECT_EQ(sheets.sheets()[0]->pageSetup().width, 0);
+  int16_t role = 0;
+  EXPECT_TRUE(sheets.properties().GetValue(kPropertySectionRole, role));
+  EXPECT_EQ(role, 1);
+}
+
+TEST(KqvImport, AFailedImportLeavesNoSection) {
+  KqvBuilder builder;
+  builder.Record(kObject, ObjectBody(LR_POLYGON).Word(41, 4000).bytes()).Points({{0, 0}, {1, 1}});
+  const Imported imported = Import(builder);
+  EXPECT_FALSE(imported.ok);
+  EXPECT_TRUE(imported.document->sections().empty());
+}
+
+TEST(KqvImport, LayerNumbersAreClampedAndSelectTheirLayer) {
+  KqvBuilder builder;
+  builder.Words(5, {70, 0}).Record(kObject, Rectangle(100, 100).bytes());
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  const auto& layers = imported.sheets()->sheets()[0]->layers();
+  ASSERT_EQ(layers.size(), 64u);
+  EXPECT_EQ(layers[63]->objects().size(), 1u);
+}
+
+TEST(KqvImport, FileUnitsBecomeWorldUnitsTruncated) {
+  KqvBuilder builder;
+  builder.Record(kObject, Rectangle(480, 240).bytes())
+      .Record(
+          kObject,
+          ObjectBody(LR_ROUND_RECT).Bounds(0, 0, 9, 9).Rect(39, 0, 0, 9, 9).Word(47, 10).bytes());
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  const auto* rect = dynamic_cast<const CRectPrimitive*>(
+      dynamic_cast<CPathShape*>(imported.Object(0, 0))->primitive());
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->rect(), (LongRect{0, 0, 25400, 12700}));
+  const auto* round = dynamic_cast<const CRectPrimitive*>(
+      dynamic_cast<CPathShape*>(imported.Object(0, 1))->primitive());
+  ASSERT_NE(round, nullptr);
+  EXPECT_EQ(round->cornerSize(), 529);
+}
+
+TEST(KqvImport, ABezierIsPaddedToWholeSegments) {
+  KqvBuilder builder;
+  builder.Record(kObject, ObjectBody(LR_OPEN_BEZIER).Bounds(0, 0, 50, 50).Word(41, 5).bytes())
+      .Points({{0, 0}, {10, 0}, {20, 10}, {30, 30}, {40, 50}});
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  const auto* poly = dynamic_cast<const CPolyPrimitive*>(
+      dynamic_cast<CPathShape*>(imported.Object(0))->primitive());
+  ASSERT_NE(poly, nullptr);
+  ASSERT_EQ(poly->pointCount(), 7u);
+  EXPECT_EQ(poly->GetPoint(4), poly->GetPoint(6));
+  EXPECT_EQ(poly->GetPoint(5), poly->GetPoint(6));
+}
+
+TEST(KqvImport, TheFillByteChoosesTheFill) {
+  // Bitmap fills read their images through the maker the library installs.
+  SetFillImageMaker(&MakeImageFillImage);
+  const ScopeExit uninstall([] { SetFillImageMaker(nullptr); });
+  const struct {
+    uint8_t fill;
+    uint16_t type;
+  } cases[] = {{0x00, FT_NONE},   {0x40, FT_SOLID},  {0x41, FT_GRADIENT},
+               {0x9F, FT_BITMAP}, {0xA0, FT_BITMAP}, {0xC7, FT_HATCH}};
+  for (const auto& [fill, type] : cases) {
+    KqvBuilder builder;
+    builder.Record(kObject, Rectangle(100, 100).Byte(34, fill).DWord(35, 0x0000FF).bytes());
+    const Imported imported = Import(builder);
+    ASSERT_TRUE(imported.ok);
+    const auto made = FillOf(*imported.Object(0));
+    ASSERT_NE(made, nullptr) << int(fill);
+    EXPECT_EQ(made->type, type) << int(fill);
+  }
+}
+
+TEST(KqvImport, AnObjectOverTwoTileColumnsGoesOnTwoPagesMovedByOneTile) {
+  KqvBuilder builder;
+  builder.Words(27, {4800, 4800, 0, 0, 0, 0})
+      .Record(kObject, ObjectBody(LR_RECT)
+                           .Bounds(4000, 100, 5000, 200)
+                           .Rect(39, 0, 0, 1000, 100)
+                           .Word(2, 4000)
+                           .Word(4, 100)
+                           .bytes());
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  const auto& sheets = imported.sheets()->sheets();
+  // Page = row + (32768 / tile height) x column: pages 0 and 6; those between hold no layer.
+  ASSERT_EQ(sheets.size(), 2u);
+  const CMatrix& first = imported.Object(0)->GetTransform().matrix;
+  const CMatrix& second = imported.Object(1)->GetTransform().matrix;
+  EXPECT_DOUBLE_EQ(first.tx, 211666);
+  EXPECT_DOUBLE_EQ(second.tx - first.tx, -254000);
+}
+
+TEST(KqvImport, DegenerateTilesEndPromptly) {
+  {
+    KqvBuilder builder;
+    builder.Words(27, {0, 100, 0, 0, 0, 0}).Record(kObject, Rectangle(5000, 5000).bytes());
+    EXPECT_TRUE(Import(builder).ok);
+  }
+  {
+    KqvBuilder builder;
+    builder.Words(27, {1, 1, 0, 0, 0, 0}).Record(kObject, Rectangle(5000, 5000).bytes());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Import(builder).ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  }
+}
+
+TEST(KqvImport, DeeplyNestedGroupsFail) {
+  KqvBuilder builder;
+  for (int i = 0; i < 10000; ++i)
+    builder.Record(kObject, ObjectBody(LR_GROUP).Bounds(0, 0, 10, 10).Word(38, 1).bytes());
+  builder.Record(kObject, Rectangle(10, 10).bytes());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Import(builder).ok);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(KqvImport, GroupsKeepTheirChildrenButNotEmptyTextLines) {
+  KqvBuilder builder;
+  builder.Record(kObject, ObjectBody(LR_GROUP).Bounds(0, 0, 100, 100).Word(38, 3).bytes())
+      .Record(kObject, Rectangle(50, 50).bytes())
+      .Record(kObject, ObjectBody(LR_TEXT).Bounds(0, 0, 10, 10).bytes())
+      .Record(kObject, Rectangle(100, 100).bytes());
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  const auto* group = dynamic_cast<CGroupObject*>(imported.Object(0));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->children().size(), 2u);
+}
+
+TEST(KqvImport, Version1RecordsTakeTheirPenFromTheTable) {
+  // Flags: pen index 5 (120 units), line style 0.
+  KqvBuilder builder(1);
+  builder.Record(kObject, ObjectBody(LR_ROUND_RECT)
+                              .Byte(1, 5 << 3)
+                              .Bounds(0, 0, 480, 480)
+                              .Rect(39, 0, 0, 480, 480)
+                              .bytes());
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  const auto* shape = dynamic_cast<CPathShape*>(imported.Object(0));
+  const auto* round = dynamic_cast<const CRectPrimitive*>(shape->primitive());
+  ASSERT_NE(round, nullptr);
+  EXPECT_EQ(round->cornerSize(), 6350);  // 120 file units
+  std::unique_ptr<CLineStyle> pen;
+  ByteReader reader(shape->attributes().lineStyle->data);
+  ASSERT_TRUE(ReadLineStyle(reader, pen));
+  EXPECT_EQ(pen->Describe().widthX, 6350);
+}
+
+TEST(KqvImport, EveryPrefixAndDamagedByteEndsPromptly) {
+  KqvBuilder builder;
+  builder.Words(27, {4800, 4800, 10, 10, 10, 10})
+      .Record(kObject, ObjectBody(LR_GROUP).Bounds(0, 0, 100, 100).Word(38, 2).bytes())
+      .Record(kObject, Rectangle(50, 50).Byte(34, 0x41).bytes())
+      .Record(kObject, ObjectBody(LR_POLYGON).Bounds(0, 0, 50, 50).Word(41, 3).bytes())
+      .Points({{0, 0}, {50, 0}, {0, 50}})
+      .Record(kObject,
+              ObjectBody(LR_COMPOUND).Bounds(0, 0, 50, 50).Word(43, 1).Byte(34, 0xC3).bytes())
+      .Record(kObject, Rectangle(40, 40).bytes());
+  const auto& bytes = builder.bytes();
+  for (size_t size = 0; size <= bytes.size(); ++size) (void)Import(std::span(bytes).first(size));
+  std::vector<uint8_t> damaged = bytes;
+  uint32_t seed = 12345;
+  for (int round = 0; round < 300; ++round) {
+    seed = seed * 1103515245 + 12345;
+    damaged[3 + (seed >> 8) % (damaged.size() - 3)] ^= uint8_t(seed >> 20);
+    (void)Import(damaged);
+  }
+  EXPECT_TRUE(Import(bytes).ok);
+}
+
+}  // namespace
+}  // namespace crv

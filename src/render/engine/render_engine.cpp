@@ -5,8 +5,10 @@
 #include "crvrendr/gdi.h"
 #include "crvrendr/window.h"
 #include "device/device_caps.h"
+#include "device/image_brush.h"
 #include "device/screen_state.h"
 #include "device/type_manager.h"
+#include "render/attributes/image_fill.h"
 
 namespace crv {
 namespace {
@@ -85,6 +87,8 @@ void InitEngine() {
   for (size_t i = 0; i < kStockFontObjects.size(); ++i)
     s.stockFonts[i] = MeasureStockFonts(kStockFontObjects[i]);
   InstallDefaults();
+  SetFillImageMaker(MakeImageFillImage);
+  SetImageBrushReader(ReadImageBrush);
   s.atmBound = BindAtmEntryPoints();
   CreateStockObjects(screen);
   s.memoryDc = CreateCompatibleDC(screen);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "image/strip/transfer_modes.h"
+
 namespace crv {
 
 using Matrix8 = std::array<std::array<uint8_t, 8>, 8>;
@@ -26,7 +28,8 @@ inline constexpr Matrix8 kBayerMatrix = {{{0, 32, 8, 40, 2, 34, 10, 42},
 // The default thresholds, [y mod 16][x mod 16]: each of 1 to 254 once and 255 twice.
 extern const Matrix16 kDefaultThresholds16;
 // Black-and-white ordered output, [y mod 8][x mod 8]: white where the entry is below the value.
-extern const Matrix8 kClusteredMatrix;
+// The transfer engine dithers to one bit with the same clustered-dot matrix.
+inline constexpr const Matrix8& kClusteredMatrix = kThresholdT8;
 
 // Where the diffusion sequence starts when the library loads; it is never reset.
 inline constexpr uint32_t kDiffusionSequenceStart = 0xDEADBABA;

@@ -42,6 +42,13 @@ bool BindWindowDC(CRenderContext& context, HWND window, HDC dc) {
   return false;
 }
 
+// Gives a device context obtained from the window back, with the device bound to it.
+void GiveBack(CRenderContext& context, HWND window) {
+  (void)context.DetachDevice();
+  ReleaseDC(window, context.hdc);
+  context.hdc = nullptr;
+}
+
 }  // namespace
 
 CWindowRenderContext::CWindowRenderContext() = default;
@@ -71,11 +78,9 @@ bool CWindowRenderContext::AttachWindow(HWND window) {
 
 bool CWindowRenderContext::DetachWindow() {
   if (releaseDC) {
-    (void)DetachDevice();
-    ReleaseDC(hwnd, hdc);
+    GiveBack(*this, hwnd);
     releaseDC = false;
     hwnd = nullptr;
-    hdc = nullptr;
   }
   return true;
 }
@@ -193,9 +198,7 @@ bool CWindowDCRenderContext::AttachWindowDC(HWND window) {
 
 bool CWindowDCRenderContext::DetachWindowDC() {
   if (hasWindowDC) {
-    (void)DetachDevice();
-    ReleaseDC(hwnd, hdc);
-    hdc = nullptr;
+    GiveBack(*this, hwnd);
     hasWindowDC = false;
     hwnd = nullptr;
   }

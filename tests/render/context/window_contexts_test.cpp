@@ -67,6 +67,23 @@ TEST_F(WindowContextTest, AWindowContextHoldsItsWindowsContextUntilDetached) {
   EXPECT_EQ(context.device, nullptr);
 }
 
+// A context that cannot be bound is given back at once: nothing claims a device it lacks.
+TEST_F(WindowContextTest, AContextThatCannotBeBoundIsGivenBack) {
+  SetDeviceMakers({});
+  CWindowRenderContext context(window);
+  EXPECT_FALSE(context.releaseDC);
+  EXPECT_EQ(context.hdc, nullptr);
+  EXPECT_EQ(context.device, nullptr);
+  CWindowDCRenderContext whole(window);
+  EXPECT_FALSE(whole.hasWindowDC);
+  EXPECT_EQ(whole.hdc, nullptr);
+  InvalidateRect(window, nullptr, false);
+  CPaintRenderContext paint(window);
+  EXPECT_FALSE(paint.releaseDC);
+  EXPECT_EQ(paint.device, nullptr);
+  SetDeviceMakers({.gdi = &MakeGdiDevice});
+}
+
 TEST_F(WindowContextTest, ClipRegionsStartFromTheClipBoxOrTheOthers) {
   CWindowRenderContext context(window), left(window);
   left.clipRegion = Region(0, 0, 18, 26);

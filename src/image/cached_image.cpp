@@ -88,6 +88,12 @@ void CCachedImage::Attach(RasterImagePtr raster) {
   dataSize_ = height_ * rowBytes_;
 }
 
+RasterImagePtr CCachedImage::Detach() {
+  RasterImagePtr raster = std::move(raster_);
+  Clear();
+  return raster;
+}
+
 bool CCachedImage::Create(int16_t rasterType, int32_t width, int32_t height, int32_t resolution) {
   Clear();
   Attach(CreateRasterImage(rasterType, width, height,

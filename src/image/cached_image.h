@@ -26,6 +26,8 @@ class CCachedImage {
 
   // Takes ownership.
   void Attach(RasterImagePtr raster);
+  // Gives the raster back to a caller that only lent it, leaving the image empty.
+  [[nodiscard]] RasterImagePtr Detach();
   [[nodiscard]] bool Create(int16_t rasterType, int32_t width, int32_t height, int32_t resolution);
   void Clear();
   std::unique_ptr<CCachedImage> ConvertTo(int16_t rasterType) const;

@@ -15,6 +15,8 @@
 #include "render/engine/default_objects.h"
 #include "render/text/font_metrics_cache.h"
 #include "render/text/outline_cache.h"
+#include "scene3d/objects/scene_services.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 
@@ -35,6 +37,7 @@ void RegisterBuiltIns(CServiceRegistry& registry) {
   CServiceRegistry::SetEntry(
       registry, SVC_SYMBOL_LINE_END,
       reinterpret_cast<ServiceFunction>(&ReadSymbolLineEndRecord));  // NOLINT
+  RegisterSceneServices(registry);
 }
 
 CRenderDllApp::CRenderDllApp() : CWinApp("") {
@@ -81,9 +84,11 @@ void InstallEngineParts() {
   SetScanConverterFactory(&MakeDeviceClipConverter);
   SetFillImageMaker(&MakeImageFillImage);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
+  RegisterTextObjectClasses();
 }
 
 void RemoveEngineParts() {
+  UnregisterTextObjectClasses();
   SetScanConverterFactory(nullptr);
   SetFillImageMaker(nullptr);
   FreeFontMetricsCache();

@@ -48,7 +48,8 @@ struct MetricsCache {
 };
 
 MetricsCache& Cache() {
-  static MetricsCache cache;
+  // Never destroyed: the library's shut-down, itself run while static data goes, empties it.
+  static MetricsCache& cache = *new MetricsCache;
   return cache;
 }
 

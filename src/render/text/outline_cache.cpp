@@ -32,7 +32,8 @@ struct OutlineCache {
 };
 
 OutlineCache& Cache() {
-  static OutlineCache cache;
+  // Never destroyed: the library's shut-down, itself run while static data goes, empties it.
+  static OutlineCache& cache = *new OutlineCache;
   return cache;
 }
 

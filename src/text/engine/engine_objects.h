@@ -16,7 +16,7 @@ struct SpanRegion;
 inline constexpr uint16_t kMagicLow = 0xDAEE;
 inline constexpr uint16_t kMagicHigh = 0xEEDA;
 
-enum ObjectKind : uint16_t {
+enum EngineObjectKind : uint16_t {
   TE_KIND_END = 0,
   TE_KIND_LINE = 1,
   TE_KIND_PARAGRAPH = 2,

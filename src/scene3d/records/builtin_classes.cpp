@@ -1,0 +1,33 @@
+#include "scene3d/graph/appearance.h"
+#include "scene3d/graph/base_appearance.h"
+#include "scene3d/graph/camera.h"
+#include "scene3d/graph/lights.h"
+#include "scene3d/graph/material.h"
+#include "scene3d/graph/node3d.h"
+#include "scene3d/records/class_registry.h"
+#include "scene3d/solids/mesh.h"
+
+namespace crv {
+
+void RegisterBuiltinClasses3D(Class3DRegistry& registry) {
+  const struct {
+    uint32_t typeId;
+    Class3DGroup group;
+    CreateFunction3D create;
+  } classes[] = {
+      {kCameraTypeId, Class3DGroup::Camera, CreateObject3D<CCamera3D>},
+      {kMeshTypeId, Class3DGroup::Geometry, CreateObject3D<CMesh3D>},
+      {kShape3DTypeId, Class3DGroup::Node, CreateObject3D<CShape3D>},
+      {kDirectionalLightTypeId, Class3DGroup::Light, CreateObject3D<CDirectionalLight3D>},
+      {kAttenuatedLightTypeId, Class3DGroup::Light, CreateObject3D<CAttenuatedLight3D>},
+      {kPointLightTypeId, Class3DGroup::Light, CreateObject3D<CPointLight3D>},
+      {kSpotLightTypeId, Class3DGroup::Light, CreateObject3D<CSpotLight3D>},
+      {kBaseAppearanceTypeId, Class3DGroup::Appearance, CreateObject3D<CBaseAppearance3D>},
+      {kMaterialTypeId, Class3DGroup::Appearance, CreateObject3D<CMaterial3D>},
+      {kEmptyAppearanceTypeId, Class3DGroup::Appearance, CreateObject3D<CEmptyAppearance3D>},
+  };
+  for (const auto& [typeId, group, create] : classes)
+    registry.RegisterClass3D(typeId, group, create);
+}
+
+}  // namespace crv

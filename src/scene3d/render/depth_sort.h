@@ -1,0 +1,75 @@
+// Hidden surfaces of vector output by a painter's algorithm: the faces are sorted back to front
+// by their farthest point, then pairs whose depth ranges and screen extents overlap are ordered by
+// plane and outline tests; where two faces cannot be ordered (cyclic or mutual overlap) one is
+// cut by the plane of the other and its pieces take its place. Eye coordinates throughout: the
+// eye at the origin looking along -z, a smaller z farther away.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "scene3d/math/point2f.h"
+#include "scene3d/render/face_list.h"
+
+namespace crv {
+
+// A cut is made at most this many times per face taking part, and this many more, so that
+// damaged geometry cannot keep the sort cutting.
+inline constexpr size_t kMaxCutsPerFace = 8;
+inline constexpr size_t kMaxExtraCuts = 1024;
+// The progress callback is asked once per this many search steps.
+inline constexpr int kSortProgressSteps = 100;
+// The share of the camera's depth range within which depths count as equal.
+inline constexpr double kDepthToleranceFactor = 0.00001;
+
+class CDepthSortList3D : public CFaceList3D {
+ public:
+  [[nodiscard]] bool SortFaces(RenderPass3D& pass, bool resolve, bool includeMultiContour) override;
+  void PrepareFaces(RenderPass3D& pass) override;
+  [[nodiscard]] bool OutputFaces(int16_t order, RenderPass3D& pass) override;
+
+  // Cuts the face at `index` by the plane of `planeFace`; false when no cut was made.
+  [[nodiscard]] bool SplitFaceByPlane(size_t index, Face3D& planeFace, RenderPass3D& pass);
+  // The same for a line face; false when its segment does not cross the plane.
+  [[nodiscard]] bool SplitLineFaceByPlane(size_t index, Face3D& planeFace, RenderPass3D& pass);
+
+  // Shared by every depth and plane test of one sort.
+  double depthTolerance = 0;
+
+ private:
+  struct Extent {
+    Point2F minimum;
+    Point2F maximum;
+  };
+  enum class Step { Next, Swapped, Cut, Stop };
+
+  bool Resolve(RenderPass3D& pass, size_t count);
+  Step ResolveAt(size_t i, size_t& count, RenderPass3D& pass);
+  bool Conflicts(size_t i, size_t m);
+  Step Cut(size_t faceIndex, size_t planeIndex, size_t& count, RenderPass3D& pass);
+
+  std::vector<Extent> extents_;
+  // A face is marked moved while its stamp equals the current one.
+  std::vector<uint64_t> movedStamps_;
+  uint64_t stamp_ = 0;
+};
+
+// True when some vertex of `q` lies on the eye's side of the plane of `p`.
+bool HasVertexBeyondPlane(Face3D& p, const Face3D& q, double tolerance);
+// True when some vertex of `p` lies on the far side of the plane of `q`.
+bool HasVertexBeforePlane(const Face3D& p, Face3D& q, double tolerance);
+// True when the projected outlines of the two faces cross or one holds a point of the other.
+bool ProjectedFacesOverlap(const Face3D& p, const Face3D& q, std::vector<double>& xs,
+                           std::vector<double>& ys);
+// The same for the segment of a line face against a face.
+bool ProjectedLineOverlaps(const Face3D& line, const Face3D& face, std::vector<double>& xs,
+                           std::vector<double>& ys);
+// The extent of the face's projected points.
+void FaceBounds2D(const Face3D& face, Point2F& minimum, Point2F& maximum);
+// By zmin: -1, 0 or 1.
+int CompareFaceDepth(const Face3D& a, const Face3D& b);
+// Even-odd test of the origin against the polygon.
+bool OriginInsidePolygon(std::span<const double> xs, std::span<const double> ys);
+
+}  // namespace crv

@@ -1,0 +1,35 @@
+// Frame shapes as span regions: the first element of a shape sets the frame's rectangle and its
+// region, further elements are intersected with it; rectangles and open elements give a plain
+// rectangular frame.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "geometry/point_rect.h"
+
+namespace crv {
+
+class CMatrix;
+class CPathPrimitive;
+class CTextBlock;
+struct CElementList;
+struct CGraphicElement;
+struct TextFrameRef;
+
+// The first element through `matrix`, each further one intersected; false for an empty list.
+bool SetFrameFromElements(CTextBlock& holder, const CElementList& elements, const CMatrix& matrix,
+                          int16_t* status, bool redraw, TextFrameRef& frameRef);
+bool SetFrameFromElement(CTextBlock& holder, const CGraphicElement& element, const CMatrix& matrix,
+                         int16_t* status, bool redraw, TextFrameRef& frameRef);
+bool SetRectFrame(CTextBlock& holder, const LongRect& rect, int16_t* status, bool redraw,
+                  TextFrameRef& frameRef);
+// `element` is taken back from the world into the owner's space, in place.
+bool IntersectFrameWithElement(CTextBlock& holder, CGraphicElement& element,
+                               TextFrameRef& frameRef);
+void SizeFromFrameRect(TextFrameRef& frameRef);
+// Axis-aligned rectangles in either orientation: five points closed, four open.
+bool IsRectangleOutline(std::span<const LongPoint> points, bool closed);
+bool IsRectangularPrimitive(const CPathPrimitive* primitive);
+
+}  // namespace crv

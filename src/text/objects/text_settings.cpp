@@ -1,0 +1,445 @@
+#include "text/objects/text_settings.h"
+
+#include <algorithm>
+
+#include "base/arithmetic.h"
+#include "geometry/elements/element_list.h"
+#include "model/primitives/rect_primitive.h"
+#include "text/objects/body_drawing.h"
+#include "text/objects/frame_reference.h"
+#include "text/objects/frame_shapes.h"
+#include "text/objects/measuring_guard.h"
+#include "text/objects/path_layout.h"
+#include "text/objects/run_format.h"
+#include "text/objects/text_block.h"
+#include "text/objects/text_body.h"
+#include "text/objects/text_formats.h"
+
+namespace crv {
+namespace {
+
+uint16_t gLiveSettings = 0;
+uint16_t gHighestSettings = 0;
+
+void CountSettings() {
+  ++gLiveSettings;
+  gHighestSettings = std::max(gHighestSettings, gLiveSettings);
+}
+
+// Height of a frame made before the text is placed, and the default font's height.
+constexpr int32_t kDefaultFontHeight = 25400;
+constexpr int32_t kPointFrameHeight = 100;
+// The largest coordinate the frame of point text may grow to.
+constexpr int64_t kTextMaxCoord = 250'000'000;
+// Font heights a point frame grows by, per step, on each growing side.
+constexpr int64_t kGrowthSteps = 10;
+
+int32_t FontHeight(const CTextSettings& settings) {
+  return settings.attributes.font ? settings.attributes.font->height : 0;
+}
+
+const AttributeRecord* Slot(const std::optional<AttributeRecord>& slot) {
+  return slot ? &*slot : nullptr;
+}
+
+int32_t ClampedSum(int32_t a, int64_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
+LongPoint FirstPoint(const CElementList& elements) {
+  const CGraphicElement& first = elements[0];
+  return first.points.empty() ? LongPoint{} : first.points.data()[0];
+}
+
+TextFrame* FrameOf(const CTextSettings& settings) {
+  return settings.frameRef ? settings.frameRef->frame() : nullptr;
+}
+
+// Text after a frame break, and lines that indents leave no width, overflow any height.
+bool TextCanFit(CTextSettings& settings, CTextBlock& holder) {
+  if (settings.ExportText(holder) < 0) return false;
+  if (settings.text.find(static_cast<char>(CODE_FRAME_BREAK)) != std::string::npos) return false;
+  bool fits = true;
+  const int64_t width = settings.sizeLimit;
+  const auto leavesWidth = [&](const ParagraphFormat& format) {
+    return int64_t{format.leftIndent} + format.rightIndent +
+               std::max<int64_t>(0, format.firstLinesIndent) <
+           width;
+  };
+  if (settings.paragraphFormat) fits = leavesWidth(*settings.paragraphFormat);
+  settings.ForEachFormat([&](CTextFormat& format) {
+    if (format.paragraphFormat && !leavesWidth(*format.paragraphFormat)) fits = false;
+  });
+  return fits;
+}
+
+CElementList ElementsOf(const CPathPrimitive& shape) {
+  CElementList elements;
+  (void)shape.AppendElements(elements, false, 0);
+  return elements;
+}
+
+}  // namespace
+
+CTextSettings::CTextSettings() { CountSettings(); }
+
+CTextSettings::~CTextSettings() {
+  frameShape.reset();
+  formats.reset();
+  pathLayout.reset();
+  frameRef.reset();
+  --gLiveSettings;
+}
+
+uint16_t CTextSettings::liveCount() { return gLiveSettings; }
+uint16_t CTextSettings::highestCount() { return gHighestSettings; }
+
+void CTextSettings::Initialize(CTextBody& body, CTextBlock& holder,
+                               const TextSettingsValues& values) {
+  if (values.text) text = values.text;
+  if (values.font) attributes.font = *values.font;
+  if (values.fill) attributes.fill = *values.fill;
+  if (values.lineStyle) attributes.lineStyle = *values.lineStyle;
+  if (values.effect) attributes.effect = *values.effect;
+  if (!values.paragraphFormat && !values.charFormat && !values.frameShape) {
+    plainForm = 1;
+    return;
+  }
+  (void)holder.CreateEngine();
+  const ScopedMeasuring measuring(&holder);
+  formats.emplace();
+  plainForm = 0;
+  paragraphFormat = values.paragraphFormat
+                        ? std::make_unique<ParagraphFormat>(*values.paragraphFormat)
+                        : std::make_unique<ParagraphFormat>();
+  charFormat = std::make_unique<CharFormat>();
+  if (values.charFormat) *charFormat = *values.charFormat;
+
+  const int32_t fontHeight = values.font ? values.font->height : kDefaultFontHeight;
+  RefPtr<CPathPrimitive> outline = values.frameShape;
+  const bool temporary = !outline;
+  if (temporary)
+    outline = MakeRef<CRectPrimitive>(
+        LongRect{0, 0, sizeLimit,
+                 static_cast<int32_t>(std::min<int64_t>(int64_t{fontHeight} * 3, INT32_MAX))},
+        0);
+  else
+    frameShape = outline;
+  CElementList elements = ElementsOf(*outline);
+  frameRef = std::make_unique<TextFrameRef>(holder, elements, transform.matrix, values.frameResult);
+
+  if (!text.empty()) {
+    body.AppendText(text, Slot(attributes.fill), Slot(attributes.fourthAttribute));
+    body.FlushAppendedText();
+  }
+  if (temporary && !values.noPlace && !elements.empty()) {
+    const LongPoint start = FirstPoint(elements);
+    PlacePointText(holder, start, paragraphFormat->alignment, GetVerticalAlignment(), nullptr, 0);
+  }
+}
+
+void CTextSettings::CopyFrom(CTextBody& body, CTextBlock& holder, const CTextSettings& source,
+                             const CTextBlock* sourceHolder, bool shareFormats,
+                             int16_t* frameResult) {
+  hyphenate = source.hyphenate;
+  plainForm = source.plainForm;
+  verticalAlignment = source.verticalAlignment;
+  alignment = source.alignment;
+  pathAdjust = source.pathAdjust;
+  transform = source.transform;
+  text = source.text;
+  sizeLimit = source.sizeLimit;
+  anchor = source.anchor;
+  savedTransform = source.savedTransform;
+  pathShift[1] = source.pathShift[1];
+  versionCode = source.versionCode;
+  attributes = source.attributes;
+  if (plainForm) return;
+
+  (void)holder.CreateEngine();
+  const ScopedMeasuring measuring(&holder);
+  formats.emplace();
+  if (source.paragraphFormat)
+    paragraphFormat = std::make_unique<ParagraphFormat>(*source.paragraphFormat);
+  charFormat = source.charFormat ? std::make_unique<CharFormat>(*source.charFormat)
+                                 : std::make_unique<CharFormat>();
+  frameShape = source.frameShape;
+  if (source.frameRef && sourceHolder)
+    frameRef = std::make_unique<TextFrameRef>(holder, *source.frameRef,
+                                              const_cast<CTextBlock&>(*sourceHolder),
+                                              sourceHolder->body, true, frameResult);
+  if (shareFormats) ShareFormatsOf(source);
+  const int16_t vertical = source.GetVerticalAlignment();
+  if (vertical != 0 && vertical != kDefaultVerticalAlignment)
+    SetVerticalAlignment(holder, vertical);
+  holder.textKind = sourceHolder ? sourceHolder->textKind : 0;
+  if (source.pathLayout && source.frameShape) {
+    const LongPoint start = source.pathStartPoint;
+    if (SetPathGeometry(holder, source.frameShape, source.pathLayoutMode,
+                        source.pathVerticalMode[0], source.pathShift[0], source.pathFlags,
+                        source.pathElementIndex, false) &&
+        pathLayout) {
+      pathStartPoint = start;
+      SetPathStartPoint(start, *pathLayout);
+    }
+  }
+  (void)body;
+}
+
+// Queries.
+
+int16_t CTextSettings::GetAlignment() const {
+  if (plainForm || !paragraphFormat) return alignment;
+  return paragraphFormat->alignment;
+}
+
+int16_t CTextSettings::GetVerticalAlignment() const {
+  if (plainForm) return verticalAlignment;
+  return frameRef ? static_cast<int16_t>(frameRef->EngineVerticalAlignment()) : 0;
+}
+
+void CTextSettings::SetAlignment(CTextBlock* holder, int16_t value) {
+  if (plainForm || !holder || !holder->hasEngine()) {
+    alignment = value;
+    if (paragraphFormat) paragraphFormat->alignment = value;
+    return;
+  }
+  if (HasNoFrameShape()) {
+    PlacePointText(*holder, anchor, value, verticalAlignment, nullptr, 0);
+    return;
+  }
+  if (paragraphFormat) paragraphFormat->alignment = value;
+  ForEachFormat([&](CTextFormat& format) {
+    if (format.paragraphFormat) format.paragraphFormat->alignment = value;
+  });
+  TextFrame* frame = FrameOf(*this);
+  const FrameUpdate* updates = nullptr;
+  if (frame && TERecomposeFrameNow(holder->engine(), frame, &updates) == TE_OK)
+    ApplyFrameUpdates(*holder, holder->window, updates, holder->body, false);
+}
+
+// Formats.
+
+void CTextSettings::AddFormat(const RefPtr<CTextFormat>& format) {
+  if (!format) return;
+  if (!formats) formats.emplace();
+  if (std::find(formats->begin(), formats->end(), format) == formats->end())
+    formats->push_back(format);
+}
+
+void CTextSettings::HandFormatsTo(CTextSettings& other) const {
+  if (!formats) return;
+  for (const auto& format : *formats) other.AddFormat(format);
+}
+
+void CTextSettings::ShareFormatsOf(const CTextSettings& other) { other.HandFormatsTo(*this); }
+
+CTextFormat* CTextSettings::FindFormatByKey(uint32_t key) const {
+  if (!formats) return nullptr;
+  for (const auto& format : *formats)
+    if (format->streamKey == key) return format.get();
+  return nullptr;
+}
+
+void CTextSettings::SetFormatKey(CTextFormat* format, uint32_t key) {
+  if (!formats || !format) return;
+  for (const auto& listed : *formats)
+    if (listed.get() == format) listed->streamKey = key;
+}
+
+bool CTextSettings::AnyFormatHasGraphic() const {
+  if (!formats) return false;
+  return std::any_of(formats->begin(), formats->end(),
+                     [](const auto& format) { return format->graphicMode & 1; });
+}
+
+GraphicExtent CTextSettings::GraphicsExtent() const {
+  GraphicExtent extent;
+  if (!formats) return extent;
+  for (const auto& format : *formats) {
+    if (!(format->graphicMode & 1)) continue;
+    const LongRect& box = format->graphicBox;
+    const int64_t reach = int64_t{format->graphicPosition.x} + (box.right - box.left);
+    extent.reach = std::max<int64_t>(extent.reach, reach);
+    extent.width = std::max<int64_t>(extent.width, int64_t{box.right} - box.left);
+  }
+  return extent;
+}
+
+void CTextSettings::ForEachFormat(FunctionRef<void(CTextFormat&)> visit) {
+  if (!formats) return;
+  for (const auto& format : *formats) visit(*format);
+}
+
+int32_t CTextSettings::ExportText(CTextBlock& holder) {
+  if (plainForm) return static_cast<int32_t>(text.size());
+  TextFrame* frame = FrameOf(*this);
+  if (!frame || !holder.hasEngine()) return -1;
+  TextParagraph* paragraph = nullptr;
+  const TextSource* exported = nullptr;
+  if (TEGetFrameText(holder.engine(), frame, &paragraph) != TE_OK || !paragraph ||
+      TEExportText(holder.engine(), paragraph, &exported) != TE_OK || !exported)
+    return -1;
+  // The export ends with the paragraph's closing item, which the string leaves out.
+  const auto& characters = exported->characters;
+  text.assign(characters.begin(), characters.end() - (characters.empty() ? 0 : 1));
+  return static_cast<int32_t>(text.size());
+}
+
+void CTextSettings::ReleaseUnusedFormats(CTextBlock& holder) {
+  TextFrame* frame = FrameOf(*this);
+  if (!formats || !frame || !holder.hasEngine()) return;
+  TextEngine& engine = holder.engine();
+  CaretInfo anchorEnd, activeEnd;
+  const bool saved = holder.position &&
+                     TEGetSelectionInfo(engine, holder.position, &anchorEnd, &activeEnd) == TE_OK;
+  const TextPosition* whole = nullptr;
+  const FormatRunList* runs = nullptr;
+  if (TESelectAtPoint(engine, frame, 0, 0, 6, &whole) == TE_OK &&
+      TEGetSelectionFormats(engine, whole, &runs) == TE_OK && runs) {
+    std::vector<FormatHandle> used;
+    for (const FormatRunEntry& run : *runs)
+      if (run.format) used.push_back(run.format);
+    std::erase_if(*formats, [&](const RefPtr<CTextFormat>& format) {
+      return std::find(used.begin(), used.end(), format->handle()) == used.end();
+    });
+    if (!used.empty()) (void)TESetDefaultFormat(engine, used.front());
+  }
+  holder.position = nullptr;
+  if (saved) (void)TESetSelectionInfo(engine, anchorEnd, activeEnd, &holder.position);
+}
+
+// Point text.
+
+void CTextSettings::MakePointFrame(CTextBlock& holder, LongPoint point) {
+  const auto rectangle =
+      MakeRef<CRectPrimitive>(LongRect{point.x, point.y, ClampedSum(point.x, sizeLimit),
+                                       ClampedSum(point.y, kPointFrameHeight)},
+                              0);
+  CElementList elements = ElementsOf(*rectangle);
+  frameRef.reset();
+  int16_t result = 0;
+  frameRef =
+      std::make_unique<TextFrameRef>(holder, elements, kDefaultObjectTransform.matrix, &result);
+  if (result == 0)
+    PlacePointText(holder, point, kDefaultTextAlignment, kDefaultVerticalAlignment, nullptr,
+                   kPointFrameHeight);
+  formats.emplace();
+  plainForm = 0;
+}
+
+void CTextSettings::EnlargePointFrame(CTextBlock& holder) {
+  const int64_t h = FontHeight(*this);
+  if (h <= 0 || frameShape || !frameRef || !frameRef->geometry || !holder.hasEngine()) return;
+  for (;;) {
+    TextFrame* frame = frameRef->geometry->frame;
+    const LineInfo* lines = nullptr;
+    uint16_t count = 0;
+    uint16_t overflows = 0;
+    if (!frame || TEGetFrameLines(holder.engine(), frame, &lines, &count, &overflows) != TE_OK ||
+        !overflows)
+      return;
+    // Text after a frame break, or lines without width, overflow whatever the height.
+    if (!TextCanFit(*this, holder)) return;
+    const LongRect rect = frameRef->geometry->frameRect;
+    const int64_t height = int64_t{rect.bottom} - rect.top + kGrowthSteps * h;
+    if (height > kTextMaxCoord) return;
+    PlacePointText(holder, anchor, GetAlignment(), verticalAlignment, nullptr,
+                   static_cast<int32_t>(height));
+    const LongRect grown = frameRef->geometry->frameRect;
+    if (int64_t{grown.bottom} - grown.top <= int64_t{rect.bottom} - rect.top) return;
+  }
+}
+
+void CTextSettings::SetFontRecord(CTextBlock& holder, const FontRecord& font) {
+  attributes.font = font;
+  if (plainForm || !holder.hasEngine()) return;
+  const ScopedMeasuring measuring(&holder);
+  ForEachFormat([&](CTextFormat& format) {
+    format.font = std::make_unique<FontRecord>(font);
+    if (format.paragraphFormat && format.charFormat)
+      UpdateFormatMetrics(font, *format.paragraphFormat, *format.charFormat, format);
+    format.AttributesChanged();
+  });
+  TextFrame* frame = FrameOf(*this);
+  const FrameUpdate* updates = nullptr;
+  if (frame && TERecomposeFrameNow(holder.engine(), frame, &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
+}
+
+// Text on a path.
+
+bool CTextSettings::SetPathGeometry(CTextBlock& holder, const RefPtr<CPathPrimitive>& shape,
+                                    uint16_t layoutMode, uint16_t verticalMode, int16_t shift,
+                                    uint16_t flags, int32_t elementIndex, bool firstTime) {
+  (void)firstTime;
+  pathVerticalMode[0] = pathVerticalMode[1] = verticalMode;
+  pathShift[0] = pathShift[1] = shift;
+  pathLayoutMode = layoutMode;
+  pathFlags = flags;
+  pathElementIndex = elementIndex;
+  pathLayout.reset();
+  if (!shape) return false;
+  CElementList elements;
+  if (!PreparePathPoints(elements, elementIndex, *shape, layoutMode) || elements.empty())
+    return false;
+  if (versionCode == kTextVersion0100) pathAdjust = kPathAdjustPending;
+  auto layout = std::make_unique<TextPathLayout>();
+  layout->mode = static_cast<uint8_t>(layoutMode);
+  // The vertical placement is the drawing's: the glyphs stand on the path itself.
+  layout->baselineOffset = 0;
+  layout->path = elements[0];
+  layout->ready = PreparePathLayout(*layout, &transform) ? 1 : 0;
+  pathLayout = std::move(layout);
+  if (!MakePathTextFrame(holder, false)) {
+    pathLayout.reset();
+    return false;
+  }
+  frameShape = shape;
+  savedTransform = transform;
+  return true;
+}
+
+bool CTextSettings::MakePathTextFrame(CTextBlock& holder, bool keepHeight) {
+  if (!frameRef) return false;
+  LongRect rect{};
+  frameRef->GetFrameRect(rect);
+  if (!keepHeight && formats) {
+    int64_t tallest = 0;
+    for (const auto& format : *formats)
+      if (format->font) tallest = std::max<int64_t>(tallest, format->font->height);
+    const int64_t fontHeight = FontHeight(*this);
+    if (tallest > 0)
+      rect.bottom = ClampedSum(rect.top, 2 * tallest);
+    else if (int64_t{rect.bottom} - rect.top < fontHeight)
+      rect.bottom = ClampedSum(rect.top, 2 * fontHeight);
+  }
+  const CRectPrimitive rectangle(rect, 0);
+  const CElementList elements = ElementsOf(rectangle);
+  (void)SetFrameFromElements(holder, elements, kDefaultObjectTransform.matrix, nullptr, true,
+                             *frameRef);
+  return true;
+}
+
+void CTextSettings::StoreGlyphBuffers(std::vector<CMatrix> matrices,
+                                      std::vector<int32_t> advances) {
+  const bool first = glyphMatrices.empty();
+  glyphMatrices = std::move(matrices);
+  glyphAdvances = std::move(advances);
+  if (!first || pathAdjust != kPathAdjustPending || !pathLayout || glyphMatrices.empty()) return;
+  size_t glyph = 0;
+  switch (pathLayoutMode & 3) {
+    case 1: glyph = glyphMatrices.size() - 1; break;
+    case 2: glyph = glyphMatrices.size() / 2; break;
+    default: break;
+  }
+  const CMatrix& m = glyphMatrices[glyph];
+  // The glyph's origin less its baseline vector: the point on the path below it.
+  const double offset = pathLayout->baselineOffset;
+  pathStartPoint = {SaturateRound<int32_t>(m.tx - m.c * offset),
+                    SaturateRound<int32_t>(m.ty - m.d * offset)};
+  SetPathStartPoint(pathStartPoint, *pathLayout);
+  pathAdjust = 0;
+}
+
+}  // namespace crv

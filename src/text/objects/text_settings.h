@@ -1,0 +1,204 @@
+// What a text body knows of its text besides the characters the engine keeps: its attributes and
+// default formats, the frame of point and framed text, the geometry of text on a path, and the
+// format objects that the engine's runs refer to. A body embeds one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/function_ref.h"
+#include "base/ref_ptr.h"
+#include "geometry/matrix.h"
+#include "geometry/point_rect.h"
+#include "geometry/transforms/object_transform.h"
+#include "model/attribute_block.h"
+
+namespace crv {
+
+struct CElementList;
+struct CGraphicElement;
+class CPathPrimitive;
+class CTextBlock;
+class CTextBody;
+class CTextFormat;
+struct CharFormat;
+struct ParagraphFormat;
+struct TextFrameRef;
+struct TextPathLayout;
+
+// What the settings record of an engine body says the text is.
+enum class TextKind : uint16_t { Unknown = 0, Point = 1, Framed = 2, OnPath = 3 };
+
+// The width of a point-text frame, and so the longest line point text can have.
+inline constexpr int32_t kTextSizeLimit = 2'000'000'000;
+inline constexpr LongPoint kNoPathStartPoint{0x7FFFFFFF, 0x7FFFFFFF};
+// The plain form's alignment codes after construction: left, and the frame's top.
+inline constexpr int16_t kDefaultTextAlignment = 5;
+inline constexpr int16_t kDefaultVerticalAlignment = 2;
+// `versionCode` of a new body and of one read from a stream of version 0x0100.
+inline constexpr uint16_t kTextVersionCurrent = 4;
+inline constexpr uint16_t kTextVersion0100 = 3;
+// `pathAdjust` while text on a path read from a 0x0100 stream must still move to its path's start.
+inline constexpr uint16_t kPathAdjustPending = 5;
+
+// The format objects of one text. Each is held once: the engine's runs name them uncounted, so
+// a format lives while some settings list it.
+using TextFormatList = std::vector<RefPtr<CTextFormat>>;
+
+// The attribute objects of a text, in their stored form; an absent one is unset.
+struct TextAttributes {
+  std::optional<AttributeRecord> fill;
+  // The background fill drawn behind the text, stored in a block of its own.
+  std::optional<AttributeRecord> fourthAttribute;
+  std::optional<AttributeRecord> lineStyle;
+  std::optional<AttributeRecord> effect;
+  std::optional<FontRecord> font;
+};
+
+// What a body is constructed from; every pointer may be null.
+struct TextSettingsValues {
+  const char* text = nullptr;
+  const FontRecord* font = nullptr;
+  const AttributeRecord* fill = nullptr;
+  const AttributeRecord* lineStyle = nullptr;
+  const AttributeRecord* effect = nullptr;
+  const ParagraphFormat* paragraphFormat = nullptr;
+  const CharFormat* charFormat = nullptr;
+  RefPtr<CPathPrimitive> frameShape;
+  int16_t* frameResult = nullptr;
+  bool noPlace = false;
+};
+
+// How far the paragraph graphics of a text reach: from a graphic's left edge to the text, and
+// the widest graphic.
+struct GraphicExtent {
+  int64_t reach = 0;
+  int64_t width = 0;
+};
+
+// Whether the signed area of the polygon of the first `count` points is at least 0.
+bool PolygonAreaNonNegative(std::span<const LongPoint> points, size_t count);
+// Turns a closed element's points so that point `index` comes first (and last).
+void RotateClosedPoints(size_t index, CGraphicElement& element);
+
+class CTextSettings {
+ public:
+  CTextSettings();
+  CTextSettings(const CTextSettings&) = delete;
+  CTextSettings& operator=(const CTextSettings&) = delete;
+  ~CTextSettings();
+
+  // Plain settings when the values name none of a paragraph format, a character format and a
+  // frame shape; otherwise engine text in the holder's engine, in a frame of the shape or a
+  // point frame.
+  void Initialize(CTextBody& body, CTextBlock& holder, const TextSettingsValues& values);
+  // The settings of a body's copy, whose text is copied into `holder`'s engine; with
+  // `shareFormats` every format of the source is listed here too.
+  void CopyFrom(CTextBody& body, CTextBlock& holder, const CTextSettings& source,
+                const CTextBlock* sourceHolder, bool shareFormats, int16_t* frameResult);
+
+  // Settings alive now and at most, for leak checks.
+  static uint16_t liveCount();
+  static uint16_t highestCount();
+
+  // The plain form's own words, or the engine's: the paragraph format's alignment and the
+  // frame's vertical alignment (1 to 5, else 0).
+  int16_t GetAlignment() const;
+  int16_t GetVerticalAlignment() const;
+  // Sets the alignment of the plain form, or of the paragraph format and every run of the text.
+  void SetAlignment(CTextBlock* holder, int16_t alignment);
+  bool HasNoFrameShape() const { return !frameShape; }
+  bool HasPath() const { return pathLayout != nullptr; }
+
+  // Formats: each is listed once however often it is added.
+  void AddFormat(const RefPtr<CTextFormat>& format);
+  void HandFormatsTo(CTextSettings& other) const;
+  void ShareFormatsOf(const CTextSettings& other);
+  // The format read under `key` from a format-run group, or null.
+  CTextFormat* FindFormatByKey(uint32_t key) const;
+  // Stores `key` in `format` when the list holds it.
+  void SetFormatKey(CTextFormat* format, uint32_t key);
+  bool AnyFormatHasGraphic() const;
+  GraphicExtent GraphicsExtent() const;
+  void ForEachFormat(FunctionRef<void(CTextFormat&)> visit);
+  // Takes out the formats that no run of the text uses (when editing ends).
+  void ReleaseUnusedFormats(CTextBlock& holder);
+  // Copies the engine text into `text`: its length, or -1. The plain form's text stays.
+  int32_t ExportText(CTextBlock& holder);
+
+  // Geometry of point text: the frame of a rectangle at `point`, then one that grows until the
+  // text fits.
+  void MakePointFrame(CTextBlock& holder, LongPoint point);
+  void EnlargePointFrame(CTextBlock& holder);
+  // The font of the whole text, in the settings and every format.
+  void SetFontRecord(CTextBlock& holder, const FontRecord& font);
+
+  // Frame placement (frame_reference.cpp). `height` 0 lets the text decide and enlarges the
+  // frame to it.
+  void PlacePointText(CTextBlock& holder, LongPoint anchor, int16_t alignment, int16_t verticalCode,
+                      int16_t* status, int32_t height);
+  void SetVerticalAlignment(CTextBlock& holder, int16_t code);
+  bool SetFrameShape(int16_t* status, const RefPtr<CPathPrimitive>& primitive, CTextBlock& holder);
+  void SetAutoSize(CTextBlock& holder, int16_t mode);
+
+  // Text on a path: the path's element taken through the transform and the layout along it;
+  // false, keeping no layout, when the path cannot be made or laid out.
+  bool SetPathGeometry(CTextBlock& holder, const RefPtr<CPathPrimitive>& shape, uint16_t layoutMode,
+                       uint16_t verticalMode, int16_t shift, uint16_t flags, int32_t elementIndex,
+                       bool firstTime);
+  // The element the text follows, its points turned and rotated to where the text starts.
+  bool PreparePathPoints(CElementList& elements, int32_t startIndex, const CPathPrimitive& shape,
+                         uint16_t layoutMode);
+  bool MakePathTextFrame(CTextBlock& holder, bool keepHeight);
+  // Which way round a path's text runs (path_direction.cpp): decides and applies the
+  // orientation, and answers whether the points must be reversed.
+  bool PathDirection(const CGraphicElement& element, uint16_t primitiveType);
+  bool TakeFirstOrientation();
+  bool TakeSecondOrientation();
+  // The placement code of 0x0100 streams, which folds mode and shift into one word.
+  void DecodeVersion256Placement(bool first);
+  void EncodeVersion256Placement(uint16_t& mode, int16_t& shift, uint16_t& flags) const;
+  // After each draw of text on a path: the glyphs' matrices and advances.
+  void StoreGlyphBuffers(std::vector<CMatrix> matrices, std::vector<int32_t> advances);
+
+  // The stored fields, in their order.
+  uint16_t plainForm = 1;
+  TextAttributes attributes;
+  std::string text;
+  std::unique_ptr<ParagraphFormat> paragraphFormat;
+  std::unique_ptr<CharFormat> charFormat;
+  std::unique_ptr<TextFrameRef> frameRef;
+  uint16_t hyphenate = 0;
+  uint16_t graphicPlaceholders = 0;
+  uint16_t pathAdjust = 0;
+  // Present in the engine form only.
+  std::optional<TextFormatList> formats;
+  RefPtr<CPathPrimitive> frameShape;
+  CObjectTransform transform;
+  LongPoint anchor{};
+  int32_t sizeLimit = kTextSizeLimit;
+  std::unique_ptr<TextPathLayout> pathLayout;
+  std::vector<CMatrix> glyphMatrices;
+  LongPoint pathStartPoint = kNoPathStartPoint;
+  std::vector<int32_t> glyphAdvances;
+  // Stored and effective values.
+  uint16_t pathVerticalMode[2] = {0, 0};
+  int16_t pathShift[2] = {0, 0};
+  uint16_t pathLayoutMode = 0;
+  uint16_t pendingRedraws = 0;
+  int16_t alignment = kDefaultTextAlignment;
+  int16_t verticalAlignment = kDefaultVerticalAlignment;
+  // The plain form's collector of glyph outlines, for one draw.
+  CElementList* plainOverride = nullptr;
+  uint16_t plainOverrideFlag = 1;
+  int32_t pathElementIndex = 0;
+  uint16_t pathFlags = 0;
+  CObjectTransform savedTransform;
+  uint16_t versionCode = kTextVersionCurrent;
+};
+
+}  // namespace crv

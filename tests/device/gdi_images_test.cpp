@@ -218,6 +218,51 @@ TEST(GdiImages, ACachedImageOnAPaletteScreenDithersToTheCube) {
   EXPECT_EQ(target.canvas.Picture(kLegend), "RRRR\nRRRR\nRRRR\nRRRR");
 }
 
+// Sixteen-colour and monochrome screens take VGA indices: full colours ordered by the 16 x 16
+// thresholds, black and white by the clustered matrix; each cell averages to the picture.
+TEST(GdiImages, ACachedImageOnFewColoursDithersToThem) {
+  const struct {
+    int bits;
+    const char* name;
+    double tolerance;
+  } cases[] = {{4, "sixteen_colour_screen_image", 6}, {1, "monochrome_screen_image", 8}};
+  for (const auto& [bits, name, tolerance] : cases) {
+    ASSERT_TRUE(SetScreenFormat(640, 480, bits, 96));
+    constexpr int32_t kWidth = 192, kHeight = 96;
+    CCachedImage image = ColourField(kWidth, kHeight, 16);
+    {
+      ImageCanvas target(kWidth, kHeight);
+      EXPECT_TRUE(target.device.DrawImage({0, 0, kWidth - 1, kHeight - 1}, SRCCOPY,
+                                          CImageRef(image, false), {0, 0}));
+      target.canvas.Save(name);
+      for (int32_t top = 0; top < kHeight; top += 16)
+        for (int32_t left = 0; left < kWidth; left += 16) {
+          double shown[3] = {}, asked[3] = {};
+          for (int32_t y = top; y < top + 16; ++y)
+            for (int32_t x = left; x < left + 16; ++x) {
+              const uint32_t pixel = target.canvas.At(x, y);
+              const uint32_t ref = GetColorRef(image.GetPixel({x, y}));
+              const int channels[3] = {int(ref & 0xFF), int(ref >> 8 & 0xFF),
+                                       int(ref >> 16 & 0xFF)};
+              const int light = (std::max({channels[0], channels[1], channels[2]}) +
+                                 std::min({channels[0], channels[1], channels[2]})) /
+                                2;
+              for (int c = 0; c < 3; ++c) {
+                const uint32_t v = (pixel >> (16 - 8 * c)) & 0xFF;
+                ASSERT_TRUE(v == 0 || v == 255) << name << " " << x << " " << y;
+                shown[c] += v;
+                asked[c] += bits == 1 ? light : channels[c];
+              }
+            }
+          for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(shown[c] / 256, asked[c] / 256, tolerance)
+                << name << " " << left << " " << top;
+        }
+    }
+    SetScreenFormat(1024, 768, 24, 96);
+  }
+}
+
 // A memory context of the display takes its bands as DIB bitmaps; the pixels are the same.
 TEST(GdiImages, AMemoryContextOfTheDisplayGetsTheSameRows) {
   CCachedImage image = Gradient(40, 30);

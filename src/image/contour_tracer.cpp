@@ -139,7 +139,7 @@ bool CContourTracer::Unvisited(int32_t x, int32_t y) {
   return bit == 1;
 }
 
-bool CContourTracer::Done(int32_t x, int32_t y) {
+bool CContourTracer::Marked(int32_t x, int32_t y) {
   return useMask_ && Inside(x, y) && !Unvisited(x, y);
 }
 
@@ -164,7 +164,7 @@ bool CContourTracer::Isolated(int32_t x, int32_t y, uint32_t color) {
     const LongPoint& step = kClockwiseDirections[static_cast<size_t>(d)];
     if (axesOnly && step.x != 0 && step.y != 0) continue;
     const int32_t nx = x + step.x, ny = y + step.y;
-    if (Done(nx, ny)) continue;
+    if (Marked(nx, ny)) continue;
     if (Color(nx, ny) == color) return false;
   }
   return true;
@@ -173,14 +173,14 @@ bool CContourTracer::Isolated(int32_t x, int32_t y, uint32_t color) {
 bool CContourTracer::AllNeighboursHave(int32_t x, int32_t y, uint32_t color) {
   for (const LongPoint& step : kClockwiseDirections) {
     const int32_t nx = x + step.x, ny = y + step.y;
-    if (Done(nx, ny)) continue;
+    if (Marked(nx, ny)) continue;
     if (Color(nx, ny) != color) return false;
   }
   return true;
 }
 
-bool CContourTracer::FollowBoundary(LongPoint start, int direction, PointArray& outline) {
-  if (!AppendPointMerged(outline, start)) return false;
+void CContourTracer::FollowBoundary(LongPoint start, int direction, PointArray& outline) {
+  if (!AppendPointMerged(outline, start)) return;
   LongPoint current = start;
   int first = -1;
   for (int64_t budget = StepBudget(rect_); budget > 0 && !failed_; --budget) {
@@ -190,18 +190,16 @@ bool CContourTracer::FollowBoundary(LongPoint start, int direction, PointArray& 
       if (Color(next.x, next.y) == areaColor_) found = Wrap(direction + i);
     }
     // A single pixel, or back at the start going the first way again.
-    if (found < 0) return true;
-    if (current == start && found == first) return true;
+    if (found < 0 || (current == start && found == first)) return;
     if (first < 0) first = found;
     current = Step(current, found);
-    if (!AppendPointMerged(outline, current)) return false;
+    if (!AppendPointMerged(outline, current)) return;
     direction = found - 2;
   }
-  return true;
 }
 
-bool CContourTracer::FollowCoarseBoundary(LongPoint start, int direction, PointArray& outline) {
-  if (!AppendPointMerged(outline, start)) return false;
+void CContourTracer::FollowCoarseBoundary(LongPoint start, int direction, PointArray& outline) {
+  if (!AppendPointMerged(outline, start)) return;
   const int s = step_;
   const int slack = s == 2 ? 2 : 1;
   const LongRect grown{rect_.left - s, rect_.top - s, rect_.right + s, rect_.bottom + s};
@@ -229,19 +227,25 @@ bool CContourTracer::FollowCoarseBoundary(LongPoint start, int direction, PointA
         }
       }
     }
-    if (found < 0) return true;
+    if (found < 0) return;
     if (first < 0) first = found;
     current = next;
-    if (!AppendPointMerged(outline, current)) return false;
+    if (!AppendPointMerged(outline, current)) return;
     ++points;
     const int turn = std::min(Wrap(found - first), Wrap(first - found));
-    if (current == start && turn <= slack) return true;
+    if (current == start && turn <= slack) return;
     if (points > 4 && (current.x < grown.left || current.x > grown.right || current.y < grown.top ||
                        current.y > grown.bottom))
-      return true;
+      return;
     direction = found - (found % 2 == 0 && stretched ? 3 : 2);
   }
-  return true;
+}
+
+void CContourTracer::Follow(LongPoint start, int direction, PointArray& outline) {
+  if (step_ > 0 && !useMask_)
+    FollowCoarseBoundary(start, direction, outline);
+  else
+    FollowBoundary(start, direction, outline);
 }
 
 std::vector<CContourTracer::Span> CContourTracer::SpansOf(std::span<const LongPoint> outline) {
@@ -272,9 +276,7 @@ void CContourTracer::MarkOutline(std::span<const LongPoint> outline) {
 
 void CContourTracer::TraceArea(LongPoint start, int direction, int depth) {
   PointArray outline;
-  const bool traced = step_ > 0 && !useMask_ ? FollowCoarseBoundary(start, direction, outline)
-                                             : FollowBoundary(start, direction, outline);
-  (void)traced;
+  Follow(start, direction, outline);
   if (failed_) return;
   const std::span<const LongPoint> points(outline.data(), outline.size());
   if (!points.empty()) {
@@ -389,9 +391,7 @@ int16_t CContourTracer::TraceFrom(const LongPoint& point) {
     direction = Wrap(direction + 4);
   }
   PointArray outline;
-  const bool traced = step_ > 0 && !useMask_ ? FollowCoarseBoundary(start, direction, outline)
-                                             : FollowBoundary(start, direction, outline);
-  (void)traced;
+  Follow(start, direction, outline);
   if (failed_) return -1;
   colorA_ = RecordOf(areaColor_);
   colorB_ = colorA_;

@@ -64,13 +64,15 @@ class CContourTracer {
   uint32_t Color(int32_t x, int32_t y);
   bool Unvisited(int32_t x, int32_t y);
   void Mark(int32_t x, int32_t y);
-  bool Done(int32_t x, int32_t y);
+  bool Marked(int32_t x, int32_t y);
   bool Isolated(int32_t x, int32_t y, uint32_t color);
   bool AllNeighboursHave(int32_t x, int32_t y, uint32_t color);
   LongPoint Step(LongPoint p, int direction) const;
-  // The boundary of the area of the area colour through `start`, searching first in `direction`.
-  bool FollowBoundary(LongPoint start, int direction, PointArray& outline);
-  bool FollowCoarseBoundary(LongPoint start, int direction, PointArray& outline);
+  // The boundary of the area of the area colour through `start`, searching first in `direction`;
+  // it ends early, with the points it has, when the outline cannot grow.
+  void FollowBoundary(LongPoint start, int direction, PointArray& outline);
+  void FollowCoarseBoundary(LongPoint start, int direction, PointArray& outline);
+  void Follow(LongPoint start, int direction, PointArray& outline);
   void TraceArea(LongPoint start, int direction, int depth);
   // The inclusive rows of the outline's interior, row by row from the top, left to right.
   struct Span {

@@ -133,7 +133,7 @@ bool ImageBandOutput::Prepare(const ShortRect& rect, int16_t rowKind, int32_t ma
     transform_ = transform;
     transformRow_.assign(rowSourceBytes, 0);
   }
-  if (lookup_ || lookupMode == 2) lookupRow_.assign(rowSourceBytes, 0);
+  if (lookup_ || lookupMode == kGammaLookupBlock) lookupRow_.assign(rowSourceBytes, 0);
   return true;
 }
 
@@ -291,14 +291,15 @@ bool FillRectDithered(HDC dc, ImageOutputContext& context, const ShortRect& rect
 
   std::vector<uint8_t> band(rowBytes * kRepeatedRows, 0);
   for (int32_t i = 0; i < kRepeatedRows; ++i)
-    context.rgbRenderer({.source = row,
-                         .count = width,
-                         .errorRow = errorRow.empty() ? nullptr : errorRow.data(),
-                         .destination = band.data() + rowBytes * static_cast<size_t>(15 - i),
-                         .ditherX = ditherX + rect.left,
-                         .ditherY = ditherY + rect.top + i,
-                         .dc = dc,
-                         .context = &context});
+    context.rgbRenderer(
+        {.source = row,
+         .count = width,
+         .errorRow = errorRow.empty() ? nullptr : errorRow.data(),
+         .destination = band.data() + rowBytes * static_cast<size_t>(kRepeatedRows - 1 - i),
+         .ditherX = ditherX + rect.left,
+         .ditherY = ditherY + rect.top + i,
+         .dc = dc,
+         .context = &context});
 
   OutputDibInfo info = context.bitmapInfo;
   info.header.biWidth = width;

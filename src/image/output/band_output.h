@@ -25,6 +25,8 @@ enum ImageRowKind : int16_t {
 // the gamma is not 1.0 and the palettes do not apply it.
 inline constexpr int16_t kNoLookup = 0;
 inline constexpr int16_t kGammaLookup = 1;
+// As 1, and the lookup row block is held even when no lookup applies.
+inline constexpr int16_t kGammaLookupBlock = 2;
 
 // The part of a band buffer that holds rows.
 inline constexpr size_t kBandRowBytes = 65500;

@@ -242,6 +242,19 @@ std::unique_ptr<CVbmImage> CImageRef::ToVbmImage() const {
   return nullptr;
 }
 
+int16_t CImageRef::TraceContours(const ContourTraceOptions& options, const LongRect* rect) const {
+  if (const auto* v = vbm()) return v->TraceContours(options, rect);
+  const auto temporary = ToVbmImage();
+  return temporary ? temporary->TraceContours(options, rect) : -1;
+}
+
+int16_t CImageRef::TraceContourAt(const LongPoint& point, const ContourTraceOptions& options,
+                                  const LongRect* rect) const {
+  if (const auto* v = vbm()) return v->TraceContourAt(point, options, rect);
+  const auto temporary = ToVbmImage();
+  return temporary ? temporary->TraceContourAt(point, options, rect) : -1;
+}
+
 uint32_t CImageRef::GetStreamSize() const {
   constexpr uint32_t kKindBytes = 2;
   if (const auto* d = dib()) return kKindBytes + d->GetStreamSize();

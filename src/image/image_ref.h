@@ -78,6 +78,12 @@ class CImageRef {
   std::unique_ptr<CGdiBitmapImage> ToGdiBitmapImage() const;
   std::unique_ptr<CDibImage> ToDibImage() const;
   std::unique_ptr<CVbmImage> ToVbmImage() const;
+
+  // The contour tracer over the image: strip bitmaps directly, the other kinds through a
+  // temporary strip-bitmap image; -1 when none can be had.
+  int16_t TraceContours(const ContourTraceOptions& options, const LongRect* rect = nullptr) const;
+  int16_t TraceContourAt(const LongPoint& point, const ContourTraceOptions& options,
+                         const LongRect* rect = nullptr) const;
   // Null also when the cached image holds no raster.
   std::unique_ptr<CCachedImage> ToCachedImage() const;
 

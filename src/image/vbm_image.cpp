@@ -400,6 +400,27 @@ bool CVbmImage::IsTransparentAt(const LongPoint& point) const {
   return color != -1 && static_cast<uint32_t>(color) == vbm_->palette[0];
 }
 
+int16_t CVbmImage::Trace(const ContourTraceOptions& options, const LongRect* rect,
+                         const LongPoint* from) const {
+  if (!vbm_) return 0;
+  const LongRect area = rect ? *rect : LongRect{0, 0, width_, height_};
+  CContourTracer tracer;
+  (void)tracer.Init(vbm_.get(), options.callback, options.areaColor, options.backgroundColor, area,
+                    options.step, options.clockwise, options.useMask);
+  const int16_t result = from ? tracer.TraceFrom(*from) : tracer.ScanRect();
+  tracer.Done();
+  return result;
+}
+
+int16_t CVbmImage::TraceContours(const ContourTraceOptions& options, const LongRect* rect) const {
+  return Trace(options, rect, nullptr);
+}
+
+int16_t CVbmImage::TraceContourAt(const LongPoint& point, const ContourTraceOptions& options,
+                                  const LongRect* rect) const {
+  return Trace(options, rect, &point);
+}
+
 uint32_t CVbmImage::GetStreamSize() const {
   if (dataSize_ == 0) return 4;
   return static_cast<uint32_t>(dataSize_) + 4 * static_cast<uint32_t>(GetPaletteCount()) + 14;

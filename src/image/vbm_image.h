@@ -15,11 +15,22 @@
 #include "color/color_record.h"
 #include "geometry/point_rect.h"
 #include "image/cached_image.h"
+#include "image/contour_tracer.h"
 #include "image/dib_image.h"
 #include "image/gdi_bitmap_image.h"
 #include "image/strip/vbm.h"
 
 namespace crv {
+
+// What a contour trace is asked for, as the tracer takes it.
+struct ContourTraceOptions {
+  ContourCallback callback;
+  ColorRecord areaColor{};
+  ColorRecord backgroundColor = kWhiteColor;
+  int16_t step = 0;
+  bool clockwise = true;
+  bool useMask = true;
+};
 
 // Bit 7 of the planes byte: a monochrome image whose background pixels are transparent.
 inline constexpr uint8_t kVbmTransparentFlag = 0x80;
@@ -70,6 +81,11 @@ class CVbmImage {
   void FillRect(const LongRect& rect, const ColorRecord& color);
   void InvertRect(const LongRect& rect);
   bool IsTransparentAt(const LongPoint& point) const;
+  // Traces every area of the rectangle (the whole image when none is given; either is cut to
+  // the image), or the area found from a point. The tracer's result; 0 without a bitmap.
+  int16_t TraceContours(const ContourTraceOptions& options, const LongRect* rect = nullptr) const;
+  int16_t TraceContourAt(const LongPoint& point, const ContourTraceOptions& options,
+                         const LongRect* rect = nullptr) const;
 
   // 8 less than the record written, as stored drawings have it.
   uint32_t GetStreamSize() const;
@@ -98,6 +114,9 @@ class CVbmImage {
   void CopyFields(const CVbmImage& other);
   [[nodiscard]] bool ReadBody(ByteStream& stream, bool withBackground);
   std::unique_ptr<CDibImage> PackDib(uint8_t depth) const;
+  // Runs one trace on a tracer set up over the rectangle.
+  int16_t Trace(const ContourTraceOptions& options, const LongRect* rect,
+                const LongPoint* from) const;
 
   int32_t width_ = 0;
   int32_t height_ = 0;

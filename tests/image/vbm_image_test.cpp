@@ -358,3 +358,45 @@ TEST(VbmImage, MutatedRecordsThatReadAlsoConvertAndDraw) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(ImageRef, EveryKindTracesThroughAStripBitmap) {
+  // A white 5 x 5 DIB with a black 3 x 3 square in the middle.
+  CDibImage dib({.width = 5, .height = 5, .bitsPerPixel = 24}, nullptr, {});
+  (void)dib.SetBits({});
+  dib.FillRect({0, 0, 4, 4}, kWhiteColor);
+  dib.FillRect({1, 1, 3, 3}, kBlackColor);
+  std::vector<std::vector<LongPoint>> outlines;
+  ContourTraceOptions options;
+  options.callback = [&](std::span<const LongPoint> outline, const ColorRecord&,
+                         const ColorRecord&) {
+    outlines.emplace_back(outline.begin(), outline.end());
+    return true;
+  };
+  options.areaColor = kBlackColor;
+  const std::vector<LongPoint> border{{1, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 1}};
+  for (const bool asStrip : {false, true}) {
+    outlines.clear();
+    CImageRef handle(dib, false);
+    if (asStrip) {
+      CVbmImage strip(dib);
+      handle.SetImage(strip, true);
+    }
+    EXPECT_EQ(handle.TraceContours(options), 1) << asStrip;
+    ASSERT_EQ(outlines.size(), 2u) << asStrip;
+    EXPECT_EQ(outlines[0], border) << asStrip;
+    outlines.clear();
+    EXPECT_EQ(handle.TraceContourAt({0, 2}, options), 1) << asStrip;
+    ASSERT_FALSE(outlines.empty());
+    EXPECT_EQ(outlines[0].front(), (LongPoint{1, 1}));
+  }
+  // Only handles with no image to convert answer -1.
+  EXPECT_EQ(CImageRef().TraceContours(options), -1);
+  CVbmImage empty;
+  EXPECT_EQ(CImageRef(empty, false).TraceContours(options), 0);
+}
+
+}  // namespace
+}  // namespace crv

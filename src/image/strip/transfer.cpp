@@ -177,6 +177,7 @@ struct Transfer {
   PixelJob job;
   uint16_t mode = 0;
   std::vector<uint8_t> escapeBuffer;
+  std::vector<uint8_t> repeated;  // a finished row shown again
 
   // The bitmaps whose pixels are read and written.
   VbmHeader* Reading() { return sourceDc ? sourceRow.vbm.get() : source; }
@@ -345,6 +346,17 @@ void Transfer::PixelRow(const uint8_t* in, uint8_t* out, int32_t inLeft, int32_t
     return;
   }
   if (job.useTable && !skip) {
+    // The most common pair, eight-bit palette pixels onto a true-colour device row, unrolled.
+    if (reading.format == kVbmEightBit && writing.format == kVbm24) {
+      for (const TransferStep& step : xs) {
+        const uint32_t value = job.table[in[step.source - inLeft]];
+        uint8_t* pixel = out + 3 * static_cast<size_t>(startX + step.offset - outLeft);
+        pixel[0] = static_cast<uint8_t>(value);
+        pixel[1] = static_cast<uint8_t>(value >> 8);
+        pixel[2] = static_cast<uint8_t>(value >> 16);
+      }
+      return;
+    }
     for (const TransferStep& step : xs) {
       const uint32_t raw = ReadVbmPixelRaw(from, in, static_cast<size_t>(step.source - inLeft));
       WriteVbmPixelRaw(to, out, static_cast<size_t>(startX + step.offset - outLeft),
@@ -394,14 +406,12 @@ bool Transfer::OutputRow(int32_t y) {
 bool Transfer::RepeatRow(int32_t y) {
   if (mode & XM_ROW_ESCAPE) return OutputRow(y);
   RowBuffer& band = destinationRow;
-  // The finished row: the band's last, or the first of a band just flushed.
+  // The finished row: the band's last, kept aside in case the band is flushed first.
   const int32_t last = band.bandRows > 0 ? band.bandRows - 1 : 0;
-  std::vector<uint8_t>& bits = band.vbm->bits;
   const size_t rowBytes = band.vbm->bytesPerRow;
-  std::vector<uint8_t> row(bits.begin() + static_cast<ptrdiff_t>(last * rowBytes),
-                           bits.begin() + static_cast<ptrdiff_t>((last + 1) * rowBytes));
-  uint8_t* out = BandRow(y);
-  std::memcpy(out, row.data(), rowBytes);
+  const uint8_t* finished = band.vbm->Row(last);
+  repeated.assign(finished, finished + rowBytes);
+  std::memcpy(BandRow(y), repeated.data(), rowBytes);
   return OutputRow(y);
 }
 

@@ -388,3 +388,27 @@ TEST(Transfer, APaletteScreenShowsThePrimariesExactly) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(Transfer, PaletteImagesReachATrueColourDcInTheirColoursEnlarged) {
+  for (const uint8_t bits : {uint8_t{8}, uint8_t{4}, uint8_t{1}}) {
+    HVBM from = CreateVbm(2, 1, 1, bits, kGmemMoveable);
+    if (bits != 1) {
+      const uint32_t colours[2] = {kRed, kBlue};
+      ASSERT_EQ(SetVbmPalette(from.get(), 0, colours), 2u);
+    }
+    (void)SetVbmPixel(from.get(), 1, 0, bits == 1 ? kWhite : kBlue);
+    Canvas canvas(4, 2);
+    SetTextColor(canvas.dc(), kRed);
+    SetBkColor(canvas.dc(), kBlue);
+    ASSERT_TRUE(TransferBitmap(from.get(), nullptr, nullptr, canvas.dc(), {2, 1}, {0, 0}, {4, 2},
+                               {0, 0}, kRopSrcCopy, 0));
+    // One-bit images take the DC's colours: text for 0 bits, background for 1 bits.
+    EXPECT_EQ(canvas.Picture({{0xFF0000, 'r'}, {0x0000FF, 'b'}}), "rrbb\nrrbb") << int(bits);
+  }
+}
+
+}  // namespace
+}  // namespace crv

@@ -183,7 +183,8 @@ struct Transfer {
   VbmHeader* Reading() { return sourceDc ? sourceRow.vbm.get() : source; }
   VbmHeader* Writing() { return destinationDc ? destinationRow.vbm.get() : destination; }
   bool Run();
-  bool Prepare();
+  // The step tables, without source columns outside a source bitmap.
+  void Prepare();
   void ChooseMode();
   bool ChoosePaletteOptions(const VbmHeader& from, const VbmHeader& to);
   bool DoRows();
@@ -198,7 +199,7 @@ struct Transfer {
   bool FlushBand();
 };
 
-bool Transfer::Prepare() {
+void Transfer::Prepare() {
   xs = BuildStepTable(sourceStart.x, sourceWidth, destinationWidth);
   ys = BuildStepTable(sourceStart.y, sourceHeight, destinationHeight);
   if (escape && escape->deviceScales) {
@@ -211,7 +212,6 @@ bool Transfer::Prepare() {
     std::erase_if(
         xs, [&](const TransferStep& s) { return s.source < 0 || s.source >= source->info.width; });
   }
-  return true;
 }
 
 bool Transfer::ChoosePaletteOptions(const VbmHeader& from, const VbmHeader& to) {
@@ -222,12 +222,13 @@ bool Transfer::ChoosePaletteOptions(const VbmHeader& from, const VbmHeader& to) 
     mode |= XM_TO_COLOR;
     job.nearest = true;
     if (isPalette(from) && isPalette(to) && from.paletteCount == to.paletteCount) {
+      // The table lives on in the source's palette from entry 256, for later transfers.
+      uint32_t* table = Reading()->palette.data() + kVbmTranslationEntry;
       if (flags & XFER_REBUILD_MAPPING) {
         for (size_t i = 0; i < static_cast<size_t>(from.paletteCount); ++i)
-          source->palette[kVbmTranslationEntry + i] =
-              FindNearestPaletteIndex(from.palette[i] & kWhite, to.Palette());
+          table[i] = FindNearestPaletteIndex(from.palette[i] & kWhite, to.Palette());
       }
-      job.translation = source->palette.data() + kVbmTranslationEntry;
+      job.translation = table;
       job.nearest = false;
     }
     return true;
@@ -467,7 +468,7 @@ bool Transfer::DoRows() {
 }
 
 bool Transfer::Run() {
-  if (!Prepare()) return false;
+  Prepare();
   // The clip box: the destination DC's, or the destination rectangle.
   const int32_t dl = std::min(destinationStart.x, destinationStart.x + destinationWidth);
   const int32_t dt = std::min(destinationStart.y, destinationStart.y + destinationHeight);

@@ -383,6 +383,16 @@ TEST(Transfer, APaletteScreenShowsThePrimariesExactly) {
   ASSERT_TRUE(TransferBitmap(from.get(), nullptr, nullptr, screen, {4, 1}, {0, 0}, {14, 11},
                              {10, 10}, kRopSrcCopy, 0));
   for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(screen, 10 + x, 10), colours[x]) << x;
+  // And back into a bitmap of another palette, mapped to its nearest entries.
+  HVBM back = CreateVbm(4, 1, 1, 8, kGmemMoveable);
+  std::vector<uint32_t> palette(256, 0x101010);
+  palette[9] = kRed;
+  palette[7] = kWhite;
+  ASSERT_EQ(SetVbmPalette(back.get(), 0, palette), 256u);
+  ASSERT_TRUE(TransferBitmap(nullptr, back.get(), screen, nullptr, {14, 11}, {10, 10}, {4, 1},
+                             {0, 0}, kRopSrcCopy, XFER_MAP_PALETTE | XFER_REBUILD_MAPPING));
+  EXPECT_EQ(back->Row(0)[0], 9);
+  EXPECT_EQ(back->Row(0)[3], 7);
   ReleaseDC(nullptr, screen);
 }
 

@@ -485,8 +485,9 @@ bool Transfer::Run() {
   if (!escape) {
     ClipStepTable(xs, destinationStart.x, clip.left, clip.right);
     ClipStepTable(ys, destinationStart.y, clip.top, clip.bottom);
-    if (xs.empty() || ys.empty()) return true;
   }
+  // Nothing is visible, or nothing of the source lies in its bitmap.
+  if (xs.empty() || ys.empty()) return true;
   const auto [lowX, highX] = std::minmax_element(
       xs.begin(), xs.end(),
       [](const TransferStep& a, const TransferStep& b) { return a.offset < b.offset; });

@@ -3,6 +3,7 @@
 #include "device/dc_state.h"
 #include "device/font_list.h"
 #include "device/gdi_device.h"
+#include "device/image_brush.h"
 #include "device/postscript/ps_device.h"
 #include "device/short_points.h"
 #include "device/sweeping_palette.h"
@@ -92,6 +93,7 @@ void InstallEngineParts() {
   SetScanConverterFactory(&MakeDeviceClipConverter);
   SetFillImageMaker(&MakeImageFillImage);
   SetMetafileConverter(&MetafileToObjects);
+  SetImageBrushReader(&ReadImageBrush);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
   RegisterTextObjectClasses();
   (void)InitTextModule();
@@ -103,6 +105,7 @@ void RemoveEngineParts() {
   SetScanConverterFactory(nullptr);
   SetFillImageMaker(nullptr);
   SetMetafileConverter(nullptr);
+  SetImageBrushReader(nullptr);
   FreeFontMetricsCache();
   ClearOutlineCache();
   FreeShortPoints();

@@ -263,6 +263,25 @@ TEST(GdiImages, ACachedImageOnFewColoursDithersToThem) {
   }
 }
 
+// A metafile records the bands in full colour, whatever depth it would report.
+TEST(GdiImages, AMetafileRecordsTheBandsInFullColour) {
+  CCachedImage image = Gradient(30, 20);
+  const HDC recorder = CreateMetaFile(nullptr);
+  CGdiDevice device;
+  ASSERT_TRUE(device.AttachDC(recorder));
+  ClipHost host({0, 0, 29, 19});
+  device.owner = &host;
+  EXPECT_TRUE(device.DrawImage({0, 0, 29, 19}, SRCCOPY, CImageRef(image, false), {0, 0}));
+  (void)device.DetachDC();
+  const HMETAFILE picture = CloseMetaFile(recorder);
+  ASSERT_NE(picture, nullptr);
+  Canvas canvas(30, 20);
+  EXPECT_TRUE(PlayMetaFile(canvas.dc(), picture));
+  DeleteMetaFile(picture);
+  for (const auto& [x, y] : {std::pair{0, 0}, {29, 19}, {11, 7}})
+    EXPECT_EQ(canvas.At(x, y), uint32_t(x) << 16 | uint32_t(y) << 8 | 0x80) << x << " " << y;
+}
+
 // A memory context of the display takes its bands as DIB bitmaps; the pixels are the same.
 TEST(GdiImages, AMemoryContextOfTheDisplayGetsTheSameRows) {
   CCachedImage image = Gradient(40, 30);

@@ -7,6 +7,7 @@
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
 #include "import/kqv/kqv_import.h"
+#include "model/attributes/object_pattern.h"
 #include "model/attributes/symbol_line_end.h"
 #include "model/service_registry.h"
 #include "model/sheets.h"
@@ -34,9 +35,10 @@ void RegisterBuiltIns(CServiceRegistry& registry) {
                              reinterpret_cast<ServiceFunction>(&CreateSheetsSection));  // NOLINT
   CServiceRegistry::SetEntry(registry, SVC_KQV_IMPORT,
                              reinterpret_cast<ServiceFunction>(&ImportLegacyFile));  // NOLINT
-  CServiceRegistry::SetEntry(
-      registry, SVC_SYMBOL_LINE_END,
-      reinterpret_cast<ServiceFunction>(&ReadSymbolLineEndRecord));  // NOLINT
+  CServiceRegistry::SetEntry(registry, SVC_SYMBOL_LINE_END,
+                             reinterpret_cast<ServiceFunction>(&CreateSymbolLineEnd));  // NOLINT
+  CServiceRegistry::SetEntry(registry, SVC_OBJECT_PATTERN,
+                             reinterpret_cast<ServiceFunction>(&CreateObjectPattern));  // NOLINT
   RegisterSceneServices(registry);
 }
 

@@ -50,11 +50,13 @@ bool SelectsPalette(HDC dc) {
          !IsDisplay(dc);
 }
 
+bool IsMetafile(HDC dc) { return GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE; }
+
 // Memory contexts of the display, and with UseAlternateBlt every context that is not a display,
-// take their bands as DIB bitmaps.
+// take their bands as DIB bitmaps; but a metafile can hold no bitmap and records the DIB itself.
 bool NeedsAlternateBlt(HDC dc) {
   if (IsDisplay(dc)) return GetObjectType(reinterpret_cast<HGDIOBJ>(dc)) == OBJ_MEMDC;
-  return Settings().useAlternateBlt != 0;
+  return Settings().useAlternateBlt != 0 && !IsMetafile(dc);
 }
 
 // The device context of the host's device clip, or without a host the context's own.
@@ -137,7 +139,10 @@ bool CBandBuffer::Init(HDC dc) {
   if (!dc) return false;
   block1.assign(kImageBandBytes, 0);
   block2.assign(kImageBandBytes, 0);
-  const int16_t mode = !IsDisplay(dc) && Settings().useGDIForBLTPrinting ? kOutput24 : kOutputBands;
+  // A metafile has no depth of its own: it records the picture's colours whole.
+  const int16_t mode = IsMetafile(dc) || (!IsDisplay(dc) && Settings().useGDIForBLTPrinting)
+                           ? kOutput24
+                           : kOutputBands;
   context = CreateImageOutputContext(dc, mode, block1, true, false, SelectsPalette(dc));
   if (!context) {
     Free();

@@ -6,6 +6,7 @@
 #include "device/sweeping_palette.h"
 #include "image/image_ref.h"
 #include "image/store/raster_image.h"
+#include "support/device/test_printer.h"
 #include "support/platform/canvas.h"
 
 namespace crv {
@@ -261,6 +262,67 @@ TEST(GdiImages, ACachedImageOnFewColoursDithersToThem) {
     }
     SetScreenFormat(1024, 768, 24, 96);
   }
+}
+
+// A metafile records the bands in full colour, whatever depth it would report.
+TEST(GdiImages, AMetafileRecordsTheBandsInFullColour) {
+  CCachedImage image = Gradient(30, 20);
+  const HDC recorder = CreateMetaFile(nullptr);
+  CGdiDevice device;
+  ASSERT_TRUE(device.AttachDC(recorder));
+  ClipHost host({0, 0, 29, 19});
+  device.owner = &host;
+  EXPECT_TRUE(device.DrawImage({0, 0, 29, 19}, SRCCOPY, CImageRef(image, false), {0, 0}));
+  (void)device.DetachDC();
+  const HMETAFILE picture = CloseMetaFile(recorder);
+  ASSERT_NE(picture, nullptr);
+  Canvas canvas(30, 20);
+  EXPECT_TRUE(PlayMetaFile(canvas.dc(), picture));
+  DeleteMetaFile(picture);
+  for (const auto& [x, y] : {std::pair{0, 0}, {29, 19}, {11, 7}})
+    EXPECT_EQ(canvas.At(x, y), uint32_t(x) << 16 | uint32_t(y) << 8 | 0x80) << x << " " << y;
+}
+
+// A 24-bit printer with a page of pixels and no escapes.
+class PagePrinter final : public AcceptingPrinter {
+ public:
+  bool SupportsEscape(int) const override { return false; }
+  int Escape(platform::DeviceContext&, int, std::span<const uint8_t>, void*) override { return 0; }
+  platform::DeviceCaps Caps() const override {
+    platform::DeviceCaps caps;
+    caps.technology = DT_RASPRINTER;
+    caps.horzRes = caps.vertRes = 64;
+    caps.horzSize = caps.vertSize = 5;
+    caps.logPixelsX = caps.logPixelsY = 300;
+    caps.bitsPixel = 24;
+    caps.rasterCaps = RC_BITBLT | RC_DIBTODEV;
+    return caps;
+  }
+  bool DrawsPixels() const override { return true; }
+};
+
+// Printers take their bands as DIB bitmaps blitted onto the page, as UseAlternateBlt asks.
+TEST(GdiImages, APrinterGetsTheBandsAsBitmaps) {
+  CCachedImage image = Gradient(40, 30);
+  const HDC printer = CreateTestPrinterDC<PagePrinter>("CRVPAGE", "Page");
+  ASSERT_NE(printer, nullptr);
+  const DOCINFO job{sizeof(DOCINFO), "image", nullptr};
+  ASSERT_GT(StartDoc(printer, &job), 0);
+  ASSERT_GT(StartPage(printer), 0);
+  {
+    CGdiDevice device;
+    ASSERT_TRUE(device.AttachDC(printer));
+    ClipHost host({0, 0, 63, 63});
+    device.owner = &host;
+    EXPECT_TRUE(device.DrawImage({2, 3, 41, 32}, SRCCOPY, CImageRef(image, false), {0, 0}));
+    (void)device.DetachDC();
+  }
+  for (const auto& [x, y] : {std::pair{0, 0}, {39, 29}, {17, 3}})
+    EXPECT_EQ(GetPixel(printer, x + 2, y + 3), RGB(x, y, 0x80)) << x << " " << y;
+  EXPECT_EQ(GetPixel(printer, 0, 0), RGB(255, 255, 255));
+  ASSERT_GT(EndPage(printer), 0);
+  EndDoc(printer);
+  DeleteDC(printer);
 }
 
 // A memory context of the display takes its bands as DIB bitmaps; the pixels are the same.

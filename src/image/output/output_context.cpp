@@ -111,8 +111,9 @@ std::vector<PALETTEENTRY> EntriesOf(HPALETTE palette) {
   return true;
 }
 
+// A metafile reports no colours at all, yet records whatever it is given.
 bool IsMonochrome(HDC dc) {
-  return GetDeviceCaps(dc, NUMCOLORS) <= 2 &&
+  return GetDeviceCaps(dc, TECHNOLOGY) != DT_METAFILE && GetDeviceCaps(dc, NUMCOLORS) <= 2 &&
          GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) <= 1;
 }
 

@@ -202,7 +202,7 @@ TEST(Transfer, AProgressAnswerOfZeroStopsBeforeAnyRow) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST(Transfer, PureRedStaysRedOnTheScreenAndOnAnother) {
+TEST(Transfer, PureRedStaysRedOnSurfacesAndPrinters) {
   HVBM from = CreateVbm(3, 2, 1, 24, kGmemMoveable);
   for (int32_t x = 0; x < 3; ++x) (void)SetVbmPixel(from.get(), x, 0, kRed);
   (void)SetVbmPixel(from.get(), 1, 1, kBlue);
@@ -219,6 +219,19 @@ TEST(Transfer, PureRedStaysRedOnTheScreenAndOnAnother) {
   EXPECT_EQ(GetVbmPixel(back.get(), 3, 3), int32_t(kRed));
   EXPECT_EQ(GetVbmPixel(back.get(), 3, 4), int32_t(kBlue));
   EXPECT_EQ(GetVbmPixel(back.get(), 0, 0), int32_t(kWhite));
+  // A printer keeps red first too (PrinterPColor 0x421).
+  const HDC printer = CreateDC("CRVRAST", "Raster", "LPT1:", nullptr);
+  ASSERT_TRUE(printer);
+  const DOCINFO document{};
+  ASSERT_GT(StartDoc(printer, &document), 0);
+  ASSERT_GT(StartPage(printer), 0);
+  ASSERT_TRUE(TransferBitmap(from.get(), nullptr, nullptr, printer, {3, 2}, {0, 0}, {16, 12},
+                             {10, 10}, kRopSrcCopy, 0));
+  EXPECT_EQ(GetPixel(printer, 10, 10), kRed);
+  EXPECT_EQ(GetPixel(printer, 12, 11), kBlue);
+  EndPage(printer);
+  EndDoc(printer);
+  DeleteDC(printer);
 }
 
 TEST(Transfer, ADeviceClipCutsTheRowsAndColumnsDrawn) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/elements/element_list.h"
 #include "scene3d/graph/material.h"
 #include "scene3d/graph/scene3d.h"
@@ -116,6 +118,43 @@ TEST(RenderScene3D, AFaceWithAHoleIsHandedOutAsTwoPolygons) {
   EXPECT_EQ(faces[0][1].points.size(), 4u);
   EXPECT_TRUE(faces[0][0].closed && faces[0][1].closed);
   EXPECT_EQ(faces[0][0].spare, 1);
+}
+
+double PolygonArea(const CGraphicElement& polygon) {
+  double twice = 0;
+  const auto& points = polygon.points;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const LongPoint& a = points[i];
+    const LongPoint& b = points[(i + 1) % points.size()];
+    twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+  }
+  return std::fabs(twice) / 2;
+}
+
+TEST(RenderScene3D, ACubeAlongItsDiagonalShowsThreeFacesOfTheHexagonsArea) {
+  // Large enough that rounding the corners to whole units costs well under 1% of the area.
+  const float h = 300;
+  auto mesh = MakeRef<CMesh3D>();
+  const std::vector<Vector3F> square{{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}};
+  ASSERT_TRUE(ExtrudeToMesh(square, {0, 0, 2 * h}, {.caps = true, .orient = true}, *mesh));
+  ProbeScene probe({});
+  static_cast<CShape3D&>(*probe.scene.EditRoot()).SetGeometry(mesh);
+  probe.scene.EditCamera().eye = {5000, 5000, 5000};
+  probe.scene.EditCamera().SetViewSize(2000);
+  probe.scene.SetSceneViewSize(0, 0, 2000, 2000);
+  double area = 0;
+  size_t faces = 0;
+  ASSERT_TRUE(RenderScene3D(
+      nullptr, 0, 3,
+      [&](CElementList& polygons, const float*) {
+        ++faces;
+        area += PolygonArea(polygons[0]);
+        return true;
+      },
+      probe.scene));
+  EXPECT_EQ(faces, 3u);
+  const double hexagon = std::sqrt(3.0) * (2 * h) * (2 * h);
+  EXPECT_NEAR(area, hexagon, hexagon * 0.01);
 }
 
 TEST(DrawScene3D, PreparesTheFacesOnceUntilTheSceneChanges) {

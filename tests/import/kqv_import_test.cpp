@@ -236,39 +236,16 @@ TEST(KqvImport, Version1RecordsTakeTheirPenFromTheTable) {
   EXPECT_EQ(pen->Describe().widthX, 6350);
 }
 
-// A type 25 block of one entry whose data is `items`.
-KqvBuilder& TextBlock(KqvBuilder& builder, uint16_t flags, const std::vector<uint8_t>& items) {
-  std::vector<uint8_t> block(14 + 31, 0);
-  block[12] = 1;
-  block[14 + 25] = uint8_t(items.size());
-  block[14 + 26] = uint8_t(items.size() >> 8);
-  builder
-      .Record(kObject,
-              ObjectBody(LR_TEXT_BLOCK).Bounds(0, 0, 500, 100).Word(42, int16_t(flags)).bytes())
-      .Record(31, block)
-      .Record(34, items);
-  return builder;
-}
-
-std::vector<uint8_t> TextItem(std::string_view text) {
-  std::vector<uint8_t> item = {4, uint8_t(14 + text.size()), 0};
-  item.resize(3 + 12, 0);
-  item.push_back(uint8_t(text.size()));
-  item.push_back(0);
-  item.insert(item.end(), text.begin(), text.end());
-  return item;
-}
-
 TEST(KqvImport, TextBlocksOfOnePlainRunStayPlainAndOthersBecomeEngineText) {
   const std::vector<uint8_t> font = {1, 6, 0, 0, 0, 0, 0, 100, 0};
   auto items = font;
-  const auto text = TextItem("Hello");
+  const auto text = KqvTextItem("Hello");
   items.insert(items.end(), text.begin(), text.end());
   auto twoRuns = items;
-  const auto second = TextItem("\x12World");
+  const auto second = KqvTextItem("\x12World");
   twoRuns.insert(twoRuns.end(), second.begin(), second.end());
   KqvBuilder builder;
-  TextBlock(TextBlock(builder, 0x10, items), 0x10, twoRuns);
+  builder.TextBlock(0x10, {items}).TextBlock(0x10, {twoRuns});
   const Imported imported = Import(builder);
   ASSERT_TRUE(imported.ok);
   auto* plain = dynamic_cast<CTextObject*>(imported.Object(0, 0));
@@ -352,11 +329,11 @@ TEST(KqvImport, EveryPrefixAndDamagedByteEndsPromptly) {
               ObjectBody(LR_COMPOUND).Bounds(0, 0, 50, 50).Word(43, 1).Byte(34, 0xC3).bytes())
       .Record(kObject, Rectangle(40, 40).bytes());
   std::vector<uint8_t> items = {1, 6, 0, 0, 0, 0, 0, 100, 0};
-  const auto text = TextItem("Hello");
+  const auto text = KqvTextItem("Hello");
   items.insert(items.end(), text.begin(), text.end());
   items.insert(items.end(), {3, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   items.insert(items.end(), text.begin(), text.end());
-  TextBlock(builder, 0, items);
+  builder.TextBlock(0, {items});
   const auto& bytes = builder.bytes();
   for (size_t size = 0; size <= bytes.size(); ++size) (void)Import(std::span(bytes).first(size));
   std::vector<uint8_t> damaged = bytes;

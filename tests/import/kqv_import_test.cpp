@@ -10,6 +10,7 @@
 #include "import/kqv/legacy_record.h"
 #include "model/attributes/symbol_line_end.h"
 #include "model/document.h"
+#include "model/objects/bitmap_object.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
 #include "model/primitives/poly_primitive.h"
@@ -257,6 +258,46 @@ TEST(KqvImport, TextBlocksOfOnePlainRunStayPlainAndOthersBecomeEngineText) {
   EXPECT_NE(engine->GetBody()->holder(), nullptr);
   // A code 18 inside a text run shows as '.'.
   EXPECT_EQ(engine->GetBody()->GetTextString(), "Hello.World");
+}
+
+TEST(KqvImport, BitmapsMarkedForRasterImagesBecomeCachedImagesAndKeepTheirColours) {
+  // Two 24-bit pixels a row, two rows: red, green over blue, white; rows of 6 bytes.
+  const auto bitmap = [](uint8_t flags) {
+    return ObjectBody(LR_DEVICE_BITMAP)
+        .Byte(1, flags)
+        .Bounds(0, 0, 20, 20)
+        .Rect(36, 0, 0, 1, 1)
+        .Word(44, 24)
+        .Word(46, 6)
+        .Word(48, 1)
+        .Word(50, 2)
+        .Word(52, 2);
+  };
+  const std::vector<uint8_t> bits = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  KqvBuilder builder;
+  builder.Record(kObject, bitmap(0x80).bytes()).Record(20, bits);
+  builder.Record(kObject, bitmap(0x00).bytes()).Record(20, bits);
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  const auto* raster = dynamic_cast<CBitmapObject*>(imported.Object(0, 0));
+  const auto* dib = dynamic_cast<CBitmapObject*>(imported.Object(0, 1));
+  ASSERT_NE(raster, nullptr);
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(raster->payload()->image().kind(), IMAGE_KIND_CACHED);
+  const CImageRef& image = dib->payload()->image();
+  ASSERT_EQ(image.kind(), IMAGE_KIND_DIB);
+  const struct {
+    LongPoint at;
+    uint8_t r, g, b;
+  } pixels[] = {
+      {{0, 0}, 255, 0, 0}, {{1, 0}, 0, 255, 0}, {{0, 1}, 0, 0, 255}, {{1, 1}, 255, 255, 255}};
+  for (const auto& [at, r, g, b] : pixels) {
+    ColorRecord expected{};
+    SetColorFromColorRef(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16, expected);
+    EXPECT_EQ(image.GetPixel(at), expected) << at.x << "," << at.y;
+  }
+  // The destination keeps the bounds' size in world units.
+  EXPECT_EQ(dib->destination(), (LongRect{0, 0, 1058, 1058}));
 }
 
 TEST(KqvImport, ArrowheadsBecomeSymbolLineEndsOnOpenOutlinesOnly) {

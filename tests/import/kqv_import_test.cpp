@@ -260,7 +260,7 @@ TEST(KqvImport, TextBlocksOfOnePlainRunStayPlainAndOthersBecomeEngineText) {
   EXPECT_EQ(engine->GetBody()->GetTextString(), "Hello.World");
 }
 
-TEST(KqvImport, BitmapsMarkedForRasterImagesBecomeCachedImagesAndKeepTheirColours) {
+TEST(KqvImport, BitmapsBecomeCachedImagesWhenMarkedAndStripBitmapsOtherwiseWithTheirColours) {
   // Two 24-bit pixels a row, two rows: red, green over blue, white; rows of 6 bytes.
   const auto bitmap = [](uint8_t flags) {
     return ObjectBody(LR_DEVICE_BITMAP)
@@ -285,7 +285,7 @@ TEST(KqvImport, BitmapsMarkedForRasterImagesBecomeCachedImagesAndKeepTheirColour
   ASSERT_NE(dib, nullptr);
   EXPECT_EQ(raster->payload()->image().kind(), IMAGE_KIND_CACHED);
   const CImageRef& image = dib->payload()->image();
-  ASSERT_EQ(image.kind(), IMAGE_KIND_DIB);
+  ASSERT_EQ(image.kind(), IMAGE_KIND_VBM);
   const struct {
     LongPoint at;
     uint8_t r, g, b;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/font_record.h"
+#include "model/primitives/line_primitive.h"
 #include "model/primitives/path_primitive.h"
 #include "model/primitives/rect_primitive.h"
 #include "support/device/described_attributes.h"
@@ -17,6 +18,7 @@
 #include "support/render/text_engine.h"
 #include "support/text/objects/test_texts.h"
 #include "text/objects/frame_reference.h"
+#include "text/objects/path_layout.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
@@ -58,7 +60,7 @@ class BodyDrawingTest : public ::testing::Test {
   }
 
   const ScopedRegistry registry;
-  ScopedTextEngine engine;
+  ScopedTextEngine engine{true};
   Canvas canvas{400, 250};
   CRenderContext context;
   const DescribedFill black = SolidFill(kBlackColor);
@@ -293,10 +295,12 @@ TEST_F(BodyDrawingTest, AFillImposedByTheParentsReplacesTheTextsOwn) {
   const FontRecord font = TestFont(5000);
   const ParagraphFormat paragraph;
   const AttributeRecord red{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 C8 00 00")};
-  auto plain = MakeRef<CTextBody>("HH", &font, &red, nullptr, nullptr, nullptr, nullptr, nullptr);
+  // No outline: the context's default pen would stroke the letters.
+  const AttributeRecord noLine{.code = 192, .data = FromHex("05 00 01 00")};
+  auto plain = MakeRef<CTextBody>("HH", &font, &red, &noLine, nullptr, nullptr, nullptr, nullptr);
   plain->settings().anchor = {2000, 2000};
   auto composed =
-      MakeRef<CTextBody>("HH", &font, &red, nullptr, nullptr, &paragraph, nullptr, nullptr);
+      MakeRef<CTextBody>("HH", &font, &red, &noLine, nullptr, &paragraph, nullptr, nullptr);
   composed->PlaceFrame({2000, 2000}, 5, 2);
   for (const auto& body : {plain, composed})
     for (const uint32_t flags : {uint32_t{0}, uint32_t{kAttributeFill}}) {
@@ -308,6 +312,41 @@ TEST_F(BodyDrawingTest, AFillImposedByTheParentsReplacesTheTextsOwn) {
       EXPECT_GT(colours.at(wanted), 200u);
       EXPECT_FALSE(colours.count(flags ? 0xC80000 : 0x000000)) << body->isPlain() << " " << flags;
     }
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST_F(BodyDrawingTest, TheSelectionOfPathTextFollowsItsGlyphs) {
+  const RefPtr<CTextBody> body = TestPointText("HILL", 3000);
+  const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 4000});
+  ASSERT_TRUE(body->SetFrameGeometry(path, kPathRotated << kPathOrientationShift, 1, 0,
+                                     kDefaultObjectTransform, 0, 0));
+  ASSERT_TRUE(body->Draw(context, 0, 1));
+  const auto& matrices = body->settings().glyphMatrices;
+  ASSERT_EQ(matrices.size(), 4u);
+  canvas.Fill(0xFFFFFF);
+  CTextBlock& holder = *body->holder();
+  const TextPosition* whole = nullptr;
+  ASSERT_EQ(TESelectAtPoint(holder.engine(), body->engineFrame(), 0, 0, 6, &whole), TE_OK);
+  holder.position = whole;
+  holder.measureContext = &context;
+  InvertPathSelection(holder, 3000);
+  holder.measureContext = nullptr;
+  canvas.Save("text-path-selection");
+  const Ink ink = InkOf(canvas);
+  ASSERT_FALSE(ink.stems.empty());
+  // The band covers every glyph's origin, and no more than a glyph's height around them.
+  for (const CMatrix& m : matrices) {
+    EXPECT_GE(m.tx / 100, ink.box.left - 2);
+    EXPECT_LE(m.tx / 100, ink.box.right + 2);
+    EXPECT_GE(m.ty / 100, ink.box.top - 2);
+    EXPECT_LE(m.ty / 100, ink.box.bottom + 2);
+  }
+  EXPECT_LT(ink.box.bottom - ink.box.top, 200);
 }
 
 }  // namespace

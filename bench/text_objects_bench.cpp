@@ -1,5 +1,6 @@
 // Text objects: engine text drawn glyph run by glyph run, against FreeType loading and rendering
-// the same glyphs; and point texts loaded from the drawing stream, against a tenth of them.
+// the same glyphs; and point texts and a text of many runs loaded from the drawing stream, against
+// a tenth of them.
 
 #include <string>
 #include <vector>
@@ -92,6 +93,38 @@ void LoadPointTexts(benchmark::State& state, size_t count) {
   SetTaskRenderContext(nullptr);
 }
 
+// One text of `runs` runs, each in a format of its own fill.
+Bytes RunText(int runs) {
+  const FontRecord font = TestFont(1000);
+  const ParagraphFormat paragraph;
+  auto body =
+      MakeRef<CTextBody>("", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
+  for (int i = 0; i < runs; ++i) {
+    const AttributeRecord fill{
+        .code = 194, .data = {0, 0, 0, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0}};
+    body->AppendText(i % 20 == 19 ? "word\r" : "word ", &fill, nullptr);
+  }
+  body->FlushAppendedText();
+  std::vector<RefPtr<CDrawingObject>> objects;
+  objects.push_back(MakeRef<CTextObject>(std::move(body)));
+  return WriteObjectItems(objects);
+}
+
+void LoadRuns(benchmark::State& state, int runs) {
+  const ScopedRegistry registry;
+  ScopedTextEngine engine;
+  const ScopedTextClasses classes;
+  Canvas canvas(8, 8);
+  CRenderContext context(canvas.dc());
+  SetTaskRenderContext(&context);
+  const Bytes items = RunText(runs);
+  for (auto _ : state) {
+    std::vector<RefPtr<CDrawingObject>> objects;
+    benchmark::DoNotOptimize(ReadObjectItems(items, objects));
+  }
+  SetTaskRenderContext(nullptr);
+}
+
 void LoadAll(benchmark::State& state) { LoadPointTexts(state, 2000); }
 void LoadTenth(benchmark::State& state) { LoadPointTexts(state, 200); }
 
@@ -100,6 +133,10 @@ const Comparison kDraw(
     DrawEngineText, RenderGlyphs, 10.0);
 // Linear loading takes ten times a tenth; the target allows a little more.
 const Comparison kLoad("Load 2,000 point texts : 200 of them", LoadAll, LoadTenth, 12.0);
+const Comparison kRuns(
+    "Load one text of 5,000 runs : of 500 runs",
+    [](benchmark::State& state) { LoadRuns(state, 5000); },
+    [](benchmark::State& state) { LoadRuns(state, 500); }, 12.0);
 
 }  // namespace
 }  // namespace crv

@@ -3,6 +3,8 @@
 #include "base/byte_order.h"
 #include "model/riff/item_capture.h"
 #include "model/riff/riff_stream.h"
+#include "paint/fill.h"
+#include "paint/line_end.h"
 
 namespace crv {
 namespace {
@@ -81,12 +83,29 @@ bool ReadRegistered(CRiffStream& stream, uint16_t accept, AttributeSet& attribut
   if ((*service & 0xFFFF) == kRegisteredLineEndsSlot && (accept & kAcceptLineEnds))
     slot = &attributes.lineEnds;
   if ((*service & 0xFFFF) == kRegisteredFillSlot && (accept & kAcceptFill)) slot = &attributes.fill;
-  auto* factory = LookupService<AttributeFactory>(*service);
   // Without a class to read it, the class data is met as unknown items and skipped.
-  if (!slot || !factory) return true;
+  if (!slot || !LookupService(*service)) return true;
   AttributeRecord record{.service = *service};
-  if (factory(stream, record)) *slot = std::move(record);
+  if (!CaptureItemsUntil(stream, kTagRegisteredAttributeEnd, record.data)) return false;
+  ByteWriter closing;
+  if (!closing.WriteFields(kTagRegisteredAttributeEnd)) return false;
+  record.data.insert(record.data.end(), closing.bytes().begin(), closing.bytes().end());
+  *slot = std::move(record);
   return true;
+}
+
+template <class Object>
+std::unique_ptr<Object> MakeRegistered(const AttributeRecord& record, uint16_t slot) {
+  using Factory = std::unique_ptr<Object>(CRiffStream&);
+  auto* factory =
+      (record.service & 0xFFFF) == slot ? LookupService<Factory>(record.service) : nullptr;
+  if (!factory) return nullptr;
+  std::unique_ptr<Object> object;
+  const bool read = ReadCapturedItems(record.data, [&](CRiffStream& stream) {
+    object = factory(stream);
+    return object != nullptr;
+  });
+  return read ? std::move(object) : nullptr;
 }
 
 bool ReadItem(CRiffStream& stream, ItemTag tag, uint16_t accept, AttributeSet& attributes) {
@@ -140,6 +159,14 @@ bool WriteAttributeBlock(CRiffStream& stream, const AttributeSet& attributes) {
   }
   if (attributes.font && !WriteFontRecord(stream, *attributes.font)) return false;
   return stream.WriteFields(kTagAttributeBlockEnd);
+}
+
+std::unique_ptr<CLineEnd> MakeRegisteredLineEnd(const AttributeRecord& record) {
+  return MakeRegistered<CLineEnd>(record, kRegisteredLineEndsSlot);
+}
+
+std::unique_ptr<CFill> MakeRegisteredFill(const AttributeRecord& record) {
+  return MakeRegistered<CFill>(record, kRegisteredFillSlot);
 }
 
 }  // namespace crv

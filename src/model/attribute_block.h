@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@
 
 namespace crv {
 
+class CFill;
+class CLineEnd;
 class CRiffStream;
 
 constexpr ItemTag kTagAttributeBlock = 0x800000C0;
@@ -74,11 +77,19 @@ enum AttributeMask : uint16_t {
   kAcceptAllAttributes = 0x1F,
 };
 
-// The factory of a registered attribute class: the low word of its id names the slot (7 line
-// ends, 8 fill). It reads the class's data that follows the id into the record.
-using AttributeFactory = bool(CRiffStream& stream, AttributeRecord& record);
+// A registered attribute class: the low word of its id names the slot (7 line ends, 8 fill), and
+// its factory reads an object from the class's data that follows the id, up to the closing tag.
+// A record keeps that data as stored, closing tag included; the object is made when it is drawn.
+using RegisteredLineEndFactory = std::unique_ptr<CLineEnd>(CRiffStream& stream);
+using RegisteredFillFactory = std::unique_ptr<CFill>(CRiffStream& stream);
 constexpr uint16_t kRegisteredLineEndsSlot = 7;
 constexpr uint16_t kRegisteredFillSlot = 8;
+constexpr ItemTag kTagRegisteredAttributeEnd = 0x800000C3;
+
+// The objects of registered records, made by their registered factories from the kept data;
+// null when the class is not registered or its data does not read.
+std::unique_ptr<CLineEnd> MakeRegisteredLineEnd(const AttributeRecord& record);
+std::unique_ptr<CFill> MakeRegisteredFill(const AttributeRecord& record);
 
 // Called after kTagAttributeBlock was read; fills the accepted slots of `attributes`.
 [[nodiscard]] bool ReadAttributeBlock(CRiffStream& stream, uint16_t accept,

@@ -46,6 +46,13 @@ void Realize(const std::optional<AttributeRecord>& record, std::unique_ptr<T>& s
   if (!read(reader, slot)) slot.reset();
 }
 
+// A record of a registered class is made into its object by the class's factory.
+template <class T>
+void RealizeRegistered(const std::optional<AttributeRecord>& record, std::unique_ptr<T>& slot,
+                       std::unique_ptr<T> (*make)(const AttributeRecord&)) {
+  if (record && record->service) slot = make(*record);
+}
+
 }  // namespace
 
 const RealizedAttributes& CDrawable::realized() const {
@@ -53,7 +60,9 @@ const RealizedAttributes& CDrawable::realized() const {
     realized_ = std::make_unique<RealizedAttributes>();
     Realize(attributes_.lineStyle, realized_->lineStyle, ReadLineStyle);
     Realize(attributes_.lineEnds, realized_->lineEnds, ReadLineEnd);
+    RealizeRegistered(attributes_.lineEnds, realized_->lineEnds, &MakeRegisteredLineEnd);
     Realize(attributes_.fill, realized_->fill, ReadFill);
+    RealizeRegistered(attributes_.fill, realized_->fill, &MakeRegisteredFill);
     Realize(attributes_.effect, realized_->effect, ReadEffect);
   }
   return *realized_;

@@ -4,6 +4,7 @@
 
 #include "model/attribute_item.h"
 #include "model/riff/riff_stream.h"
+#include "render/attributes/plain_fills.h"
 #include "support/model/riff_builder.h"
 #include "support/model/scoped_registry.h"
 #include "support/model/stream_fixtures.h"
@@ -81,25 +82,47 @@ TEST(AttributeBlock, ACutBlockFails) {
 }
 
 RefPtr<CRefObject> none;
-bool ReadRegisteredFill(CRiffStream& stream, AttributeRecord& record) {
-  const auto value = stream.ReadUInt32();
-  if (value) record.data = Word(*value);
-  return value.has_value();
+
+// A registered fill class of the test: item 5 holds its fill rule.
+std::unique_ptr<CFill> CreateRuleFill(CRiffStream& stream) {
+  auto fill = std::make_unique<CSolidFill>();
+  for (;;) {
+    const auto tag = stream.ReadTag();
+    if (!tag) return nullptr;
+    if (*tag == kTagRegisteredAttributeEnd) return fill;
+    const auto length = *tag == 5 ? stream.ReadUInt32() : std::nullopt;
+    const auto rule = length ? stream.ReadUInt16() : std::nullopt;
+    if (!rule) return nullptr;
+    fill->fillRule = *rule;
+  }
 }
 
-TEST(AttributeBlock, RegisteredClassesAreReadByTheirFactoryOrPassedOver) {
+TEST(AttributeBlock, RegisteredClassesAreKeptAsStoredAndMadeByTheirFactory) {
   const ScopedRegistry registry;
-  const Bytes block =
-      Concat({Tag(0x800000C0), Tag(0x800000C2), Word(0x00170008), Word(99), Tag(0x800000C2),
-              Word(0x00180007), Item(5, Half(1)), Tag(0x800000C1)});
+  const Bytes fillData = Concat({Item(5, Half(2)), Tag(kTagRegisteredAttributeEnd)});
+  const Bytes block = Concat({Tag(0x800000C0), Tag(0x800000C2), Word(0x00170008), fillData,
+                              Tag(0x800000C2), Word(0x00180007), Item(5, Half(1)),
+                              Tag(kTagRegisteredAttributeEnd), Tag(0x800000C1)});
   const AttributeSet without = ReadBlock(block, 0x1F);
   EXPECT_FALSE(without.fill);
-  RegisterService(0x00170008, &ReadRegisteredFill);
+  RegisterService(0x00170008, &CreateRuleFill);
   const AttributeSet with = ReadBlock(block, 0x1F);
   ASSERT_TRUE(with.fill);
   EXPECT_EQ(with.fill->service, 0x00170008u);
-  EXPECT_EQ(with.fill->data, Word(99));
+  EXPECT_EQ(with.fill->data, fillData);
+  // A class that is not registered is passed over.
   EXPECT_FALSE(with.lineEnds);
+  EXPECT_EQ(
+      WrittenItems([&](CRiffStream& s) { EXPECT_TRUE(WriteAttributeBlock(s, with)); }),
+      Concat({Tag(0x800000C0), Tag(0x800000C2), Word(0x00170008), fillData, Tag(0x800000C1)}));
+
+  const auto made = MakeRegisteredFill(*with.fill);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->fillRule, 2);
+  EXPECT_FALSE(MakeRegisteredLineEnd(*with.fill));  // the fill slot's id makes no line end
+  AttributeRecord cut = *with.fill;
+  cut.data.resize(cut.data.size() - 4);
+  EXPECT_FALSE(MakeRegisteredFill(cut));
 }
 
 // An item read by type, and what is left of the chunk after it.

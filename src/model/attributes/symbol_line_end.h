@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "base/ref_ptr.h"
 #include "model/attribute_block.h"
@@ -21,7 +22,6 @@ inline constexpr ItemTag kTagStartSymbol = 0x800000C6;
 inline constexpr ItemTag kTagStartSymbolEnd = 0x800000C7;
 inline constexpr ItemTag kTagEndSymbol = 0x800000C8;
 inline constexpr ItemTag kTagEndSymbolEnd = 0x800000C9;
-inline constexpr ItemTag kTagRegisteredAttributeEnd = 0x800000C3;
 
 // `SymbolEndSettings::mirror` bits.
 inline constexpr uint16_t kSymbolMirrorAcross = 0x0001;  // y factor -1
@@ -86,9 +86,11 @@ class CSymbolLineEnd final : public CLineEnd {
 };
 
 // The factory under SVC_SYMBOL_LINE_END: a new object read from the stream, or null.
-std::unique_ptr<CSymbolLineEnd> CreateSymbolLineEnd(CRiffStream& stream);
-// The attribute factory under SVC_SYMBOL_LINE_END: keeps the record's bytes as read.
-[[nodiscard]] bool ReadSymbolLineEndRecord(CRiffStream& stream, AttributeRecord& record);
+std::unique_ptr<CLineEnd> CreateSymbolLineEnd(CRiffStream& stream);
+
+// The registered record of line ends that hold no custom symbol, as their factory keeps it; none
+// for ends with a custom symbol, whose record needs the drawing stream.
+std::optional<AttributeRecord> StandardSymbolLineEndRecord(const CSymbolLineEnd& ends);
 
 // The line width the symbols are sized by, in world units.
 double LineWidthForEnds(const CSymbolLineEnd& ends, const CLineStyle* lineStyle,

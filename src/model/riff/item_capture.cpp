@@ -1,6 +1,7 @@
 #include "model/riff/item_capture.h"
 
 #include "base/byte_order.h"
+#include "crvrendr/system.h"
 #include "model/riff/riff_stream.h"
 
 namespace crv {
@@ -27,6 +28,25 @@ bool CapturePlain(CRiffStream& stream, std::vector<uint8_t>& bytes) {
   if (!data) return false;
   bytes.insert(bytes.end(), data->begin(), data->end());
   return true;
+}
+
+// The chunk that carries captured items.
+constexpr FOURCC kCapturedChunk = mmioFOURCC('a', 't', 't', 'r');
+
+// A memory file whose one chunk holds `bytes`; 0 when it cannot be made.
+HGLOBAL WriteCapturedFile(std::span<const uint8_t> bytes) {
+  CRiffStream stream(kWriteRaw, kStreamMemoryFile, 0, 0, 0);
+  if (!stream.AllocateBuffers() || !stream.OpenForWrite({})) return 0;
+  bool isList = false;
+  uint32_t id = kCapturedChunk;
+  const bool written = stream.NextChunk(isList, id) == ChunkResult::Entered &&
+                       stream.Write(bytes.data(), bytes.size());
+  HGLOBAL block = 0;
+  if (!stream.Close(written, &block) || !written) {
+    if (block) GlobalFree(block);
+    return 0;
+  }
+  return block;
 }
 
 }  // namespace
@@ -68,6 +88,24 @@ bool CaptureItemsUntil(CRiffStream& stream, ItemTag closing, std::vector<uint8_t
     if (*next == closing) return true;
     if (!CaptureItem(stream, *next, bytes)) return false;
   }
+}
+
+bool ReadCapturedItems(std::span<const uint8_t> bytes, FunctionRef<bool(CRiffStream&)> read) {
+  const HGLOBAL block = WriteCapturedFile(bytes);
+  if (!block) return false;
+  bool answer = false;
+  {
+    CRiffStream stream(kWriteRaw, kStreamMemoryFile, 0, 0, 0);
+    bool isList = false;
+    uint32_t id = 0;
+    if (stream.AllocateBuffers() && stream.OpenForRead({}, block)) {
+      answer = stream.AscendTo(0, true) && stream.NextChunk(isList, id) == ChunkResult::Entered &&
+               !isList && id == kCapturedChunk && read(stream);
+      stream.Close(answer, nullptr);
+    }
+  }
+  GlobalFree(block);
+  return answer;
 }
 
 }  // namespace crv

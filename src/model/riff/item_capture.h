@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "base/function_ref.h"
 #include "model/riff/item_tags.h"
 
 namespace crv {
@@ -20,5 +22,10 @@ class CRiffStream;
 // Appends every item up to `closing`, which is read but not kept.
 [[nodiscard]] bool CaptureItemsUntil(CRiffStream& stream, ItemTag closing,
                                      std::vector<uint8_t>& bytes);
+// Lets `read` read captured items again, from a stream of their own whose only chunk holds them.
+// Back-references in them find only the objects they begin themselves. Answers what `read`
+// answers, false when the stream cannot be made.
+[[nodiscard]] bool ReadCapturedItems(std::span<const uint8_t> bytes,
+                                     FunctionRef<bool(CRiffStream&)> read);
 
 }  // namespace crv

@@ -69,8 +69,6 @@ class CTextObject : public CDrawingObject {
   bool ReadBody(CRiffStream& stream);
   bool WriteBody(CRiffStream& stream);
   bool DrawFrame(CRenderContext& context, uint32_t state);
-  void BoundsUntransformed(CRenderContext& context, LongRect& bounds, BoundsMode mode,
-                           uint32_t state);
 
   RefPtr<CTextBody> body_;
   uint16_t code_ = kCodeTextObject;

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "model/objects/path_shape.h"
+#include "model/primitives/line_primitive.h"
 #include "render/attributes/geometric_line.h"
 #include "render/attributes/pens.h"
 #include "render/context/render_context.h"
 #include "support/model/drawing_builder.h"
 #include "support/model/riff_builder.h"
+#include "support/model/scoped_registry.h"
 #include "support/model/stream_fixtures.h"
 #include "support/render/fake_attributes.h"
 #include "support/render/pixel_device.h"
@@ -120,6 +123,24 @@ TEST(SymbolLineEnd, SymbolsSitOnTheEndsTurnedWithTheLine) {
   EXPECT_NEAR(d.InkBounds().top, 60, 1);
   EXPECT_NEAR(d.InkBounds().bottom, 140, 1);
   scene.pixels.device->Save("model_symbol_line_ends");
+}
+
+TEST(SymbolLineEnd, AStoredRecordDrawsOnItsShapeOnceTheClassIsRegistered) {
+  const Bytes items =
+      WrittenItems([](CRiffStream& stream) { EXPECT_TRUE(CSymbolLineEnd(2, 10).Write(stream)); });
+  const AttributeRecord stored{.data = ClassData(items), .service = SVC_SYMBOL_LINE_END};
+  const auto drawArrow = [&] {
+    SymbolScene scene(CSymbolLineEnd{});
+    EXPECT_TRUE(scene.pixels.context.SetLineEnds(false, nullptr));
+    CPathShape shape(MakeRef<CLinePrimitive>(LongPoint{100, 100}, LongPoint{300, 100}));
+    shape.SetLineEnds(&stored, 0);
+    EXPECT_TRUE(shape.Draw(scene.pixels.context, 0, 0));
+    return scene.pixels.device->Inked(170, 120);
+  };
+  const ScopedRegistry registry;
+  EXPECT_FALSE(drawArrow());
+  RegisterService(SVC_SYMBOL_LINE_END, &CreateSymbolLineEnd);
+  EXPECT_TRUE(drawArrow());
 }
 
 TEST(SymbolLineEnd, HollowSymbolsAndClosedFiguresAreNotFilled) {

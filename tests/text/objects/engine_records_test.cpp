@@ -185,6 +185,44 @@ TEST_F(EngineRecords, AVersion0100StreamHasNoNewItemsAndAPolygonFrame) {
   EXPECT_FALSE(has(kTagGroup | kCodeRect));
 }
 
+TEST_F(EngineRecords, AVersion0100FileReadsIntoTheOldForm) {
+  std::vector<RefPtr<CDrawingObject>> objects =
+      Objects({EngineBody("framed", MakeRef<CRectPrimitive>(LongRect{0, 0, 9000, 3000}, 0)),
+               PathBody("on a path")});
+  std::vector<RefPtr<CDrawingObject>> read;
+  ASSERT_TRUE(ReadObjectFile(WriteObjectFile(objects, 0x0100), read));
+  ASSERT_EQ(read.size(), 2u);
+  const CTextSettings& framed = BodyOf(read[0])->settings();
+  EXPECT_EQ(framed.versionCode, kTextVersion0100);
+  ASSERT_TRUE(framed.frameShape);
+  EXPECT_EQ(framed.frameShape->type(), PRIM_POLY);
+  EXPECT_EQ(TextOf(read[0]), "framed");
+  const CTextSettings& path = BodyOf(read[1])->settings();
+  EXPECT_TRUE(path.HasPath());
+  // The orientation taken on the path replaces the version the file gave.
+  EXPECT_NE(path.versionCode, kTextVersionCurrent);
+  EXPECT_EQ(TextOf(read[1]), "on a path");
+}
+
+TEST_F(EngineRecords, ACopiedChainIsLinkedInTheSameOrder) {
+  std::vector<RefPtr<CTextBody>> bodies = LinkedFrames("copied along the chain of frames");
+  std::vector<RefPtr<CTextObject>> objects;
+  std::vector<CTextObject*> targets;
+  for (int i = 0; i < 3; ++i) {
+    objects.push_back(MakeRef<CTextObject>());
+    targets.push_back(objects.back().get());
+  }
+  const RefPtr<TextChain> copy = CTextBody::CloneFrameChain(targets, *bodies[0]->GetChain());
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(copy->bodies().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(copy->bodies()[i], objects[i]->GetBody()) << i;
+    EXPECT_EQ(objects[i]->GetBody()->owner(), objects[i].get()) << i;
+    EXPECT_NE(objects[i]->GetBody(), bodies[i].get()) << i;
+  }
+  EXPECT_NE(copy.get(), bodies[0]->GetChain());
+}
+
 TEST_F(EngineRecords, DamagedRecordsLoadOrFailCleanly) {
   const Bytes items = WriteObjectItems(Objects({EngineBody(
       "Damaged text in a frame", MakeRef<CRectPrimitive>(LongRect{0, 0, 9000, 6000}, 0))}));

@@ -5,8 +5,10 @@
 
 #include "geometry/elements/element.h"
 #include "model/primitives/poly_primitive.h"
+#include "model/primitives/rect_primitive.h"
 #include "support/model/scoped_registry.h"
 #include "text/objects/frame_reference.h"
+#include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
@@ -70,6 +72,47 @@ TEST(TextForms, PointTextAfterAFrameBreakStopsGrowing) {
   body->settings().EnlargePointFrame(*body->holder());
   const LongRect& frame = body->settings().frameRef->geometry->frameRect;
   EXPECT_LE(int64_t{frame.bottom} - frame.top, 250'000'000);
+}
+
+RefPtr<CTextBody> Framed(const char* text) {
+  FontRecord font;
+  font.height = 600;
+  const ParagraphFormat paragraph;
+  return MakeRef<CTextBody>(text, &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
+                            MakeRef<CRectPrimitive>(LongRect{0, 0, 20000, 8000}, 0));
+}
+
+TEST(TextForms, ARunProcedureChangesOnlyWhatItSays) {
+  const ScopedRegistry registry;
+  const auto body = Framed("every run");
+  const AttributeRecord fill{.code = 194, .data = {7, 7}};
+  size_t runs = 0;
+  body->settings().ApplyRunAttributes(*body->holder(), [&](RunAttributes& run) {
+    ++runs;
+    run.fill = fill;
+    return uint16_t{kRunFill};
+  });
+  EXPECT_GT(runs, 0u);
+  size_t filled = 0;
+  body->settings().ForEachFormat([&](CTextFormat& format) { filled += format.fill == fill; });
+  EXPECT_GT(filled, 0u);
+  // Leaving every run alone makes no format.
+  const size_t formats = body->settings().formats->size();
+  body->settings().ApplyRunAttributes(*body->holder(),
+                                      [](RunAttributes&) { return uint16_t{kRunUnchanged}; });
+  EXPECT_EQ(body->settings().formats->size(), formats);
+}
+
+TEST(TextForms, TheMovingCopyTakesTheTextAlong) {
+  const ScopedRegistry registry;
+  const auto source = Framed("moving text");
+  CTextBody copy;
+  CTextBlock& holder = copy.EnsureHolder(false);
+  copy.settings().CopyMovingText(copy, holder, source->settings(), *source->holder(), true, nullptr,
+                                 true);
+  EXPECT_EQ(copy.settings().ExportText(holder), 11);
+  EXPECT_EQ(copy.settings().text, "moving text");
+  EXPECT_LE(source->settings().ExportText(*source->holder()), 0);
 }
 
 TEST(PathDirection, ShoelaceAreaAndRotation) {

@@ -12,18 +12,9 @@
 
 namespace crv {
 
-Bytes WriteObjectItems(const std::vector<RefPtr<CDrawingObject>>& objects, uint16_t version) {
-  MemoryStreamReader reader(WriteMemoryFile(kWriteRaw, {[&](CRiffStream& stream) {
-                                              for (const auto& object : objects)
-                                                EXPECT_TRUE(object->Write(stream));
-                                            }},
-                                            version));
-  EXPECT_TRUE(reader.EnterFirstChunk());
-  return reader.ReadAll();
-}
+namespace {
 
-bool ReadObjectItems(const Bytes& items, std::vector<RefPtr<CDrawingObject>>& objects) {
-  MemoryStreamReader reader(ItemFile(items));
+bool ReadObjects(MemoryStreamReader& reader, std::vector<RefPtr<CDrawingObject>>& objects) {
   if (!reader.opened() || !reader.EnterFirstChunk()) return false;
   CRiffStream& stream = reader.stream();
   for (;;) {
@@ -34,6 +25,31 @@ bool ReadObjectItems(const Bytes& items, std::vector<RefPtr<CDrawingObject>>& ob
     if (!ReadDrawingObject(stream, object)) return false;
     objects.push_back(object);
   }
+}
+
+}  // namespace
+
+Bytes WriteObjectFile(const std::vector<RefPtr<CDrawingObject>>& objects, uint16_t version) {
+  const auto write = [&](CRiffStream& stream) {
+    for (const auto& object : objects) EXPECT_TRUE(object->Write(stream));
+  };
+  return WriteMemoryFile(kWriteRaw, {write}, version);
+}
+
+Bytes WriteObjectItems(const std::vector<RefPtr<CDrawingObject>>& objects, uint16_t version) {
+  MemoryStreamReader reader(WriteObjectFile(objects, version));
+  EXPECT_TRUE(reader.EnterFirstChunk());
+  return reader.ReadAll();
+}
+
+bool ReadObjectItems(const Bytes& items, std::vector<RefPtr<CDrawingObject>>& objects) {
+  MemoryStreamReader reader(ItemFile(items));
+  return ReadObjects(reader, objects);
+}
+
+bool ReadObjectFile(const Bytes& file, std::vector<RefPtr<CDrawingObject>>& objects) {
+  MemoryStreamReader reader(file);
+  return ReadObjects(reader, objects);
 }
 
 Bytes Rewritten(const Bytes& items, uint16_t version) {

@@ -16,6 +16,10 @@ class CTextObject;
 Bytes WriteObjectItems(const std::vector<RefPtr<CDrawingObject>>& objects, uint16_t version = 0);
 // Every object frame of `items`, read in order; false when a read failed.
 bool ReadObjectItems(const Bytes& items, std::vector<RefPtr<CDrawingObject>>& objects);
+// Every object frame of the first chunk of a file that WriteObjectFile made.
+bool ReadObjectFile(const Bytes& file, std::vector<RefPtr<CDrawingObject>>& objects);
+// A memory file of `version` whose first chunk holds `objects`.
+Bytes WriteObjectFile(const std::vector<RefPtr<CDrawingObject>>& objects, uint16_t version);
 // Reads `items` and writes what was read again.
 Bytes Rewritten(const Bytes& items, uint16_t version = 0);
 

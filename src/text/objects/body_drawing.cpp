@@ -87,8 +87,7 @@ class [[nodiscard]] FlagScope {
   uint16_t saved_;
 };
 
-bool DrawPlainBody(CTextBody& body, CRenderContext& context, uint32_t flags,
-                   const LongRect* clip) {
+bool DrawPlainBody(CTextBody& body, CRenderContext& context, uint32_t flags, const LongRect* clip) {
   CTextSettings& settings = body.settings();
   const std::string& text = settings.text;
   if (text.empty()) return true;

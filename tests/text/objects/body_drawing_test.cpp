@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "device/font_record.h"
+#include "model/objects/group.h"
+#include "model/objects/path_shape.h"
 #include "model/primitives/line_primitive.h"
 #include "model/primitives/path_primitive.h"
 #include "model/primitives/rect_primitive.h"
@@ -347,6 +349,38 @@ TEST_F(BodyDrawingTest, TheSelectionOfPathTextFollowsItsGlyphs) {
     EXPECT_LE(m.ty / 100, ink.box.bottom + 2);
   }
   EXPECT_LT(ink.box.bottom - ink.box.top, 200);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST_F(BodyDrawingTest, AParagraphGraphicStandsBeforeTheFirstLine) {
+  const FontRecord font = TestFont(2000);
+  ParagraphFormat paragraph;
+  auto group = MakeRef<CGroupObject>();
+  group->AddChild(MakeRef<CPathShape>(MakeRef<CRectPrimitive>(LongRect{0, 0, 2000, 1000}, 0)));
+  paragraph.graphic = group;
+  auto body = MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
+                                 MakeRef<CRectPrimitive>(LongRect{20000, 2000, 60000, 20000}, 0));
+  ASSERT_TRUE(body->Draw(context, 0, 1));
+  canvas.Save("text-paragraph-graphic");
+  // The graphic ends where the line starts, centred on the line's height.
+  size_t before = 0;
+  int top = canvas.height(), bottom = -1;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 170; x < 200; ++x)
+      if (canvas.At(x, y) != 0xFFFFFF) {
+        ++before;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_GT(before, 100u);
+  EXPECT_NEAR(bottom - top, 10, 2);
+  EXPECT_GT(top, 20);
+  EXPECT_LT(bottom, 20 + 30);
 }
 
 }  // namespace

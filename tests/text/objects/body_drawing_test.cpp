@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/font_record.h"
+#include "model/object_geometry.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
 #include "model/primitives/line_primitive.h"
@@ -21,6 +22,7 @@
 #include "support/text/objects/test_texts.h"
 #include "text/objects/frame_reference.h"
 #include "text/objects/path_layout.h"
+#include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
@@ -381,6 +383,54 @@ TEST_F(BodyDrawingTest, AParagraphGraphicStandsBeforeTheFirstLine) {
   EXPECT_NEAR(bottom - top, 10, 2);
   EXPECT_GT(top, 20);
   EXPECT_LT(bottom, 20 + 30);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// The ink of the columns [from, to).
+LongRect InkBetween(const Canvas& canvas, int from, int to) {
+  LongRect box = kEmptyLongRect;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = from; x < to; ++x)
+      if (canvas.At(x, y) != 0xFFFFFF)
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+               std::max(box.bottom, y)};
+  return box;
+}
+
+// The ink of "H" and of the letter after it, in a framed text whose character format has
+// `effects`.
+std::pair<LongRect, LongRect> EffectInk(Canvas& canvas, CRenderContext& context, const char* text,
+                                        uint8_t effects) {
+  canvas.Fill(0xFFFFFF);
+  const FontRecord font = TestFont(10000);
+  const ParagraphFormat paragraph;
+  CharFormat character;
+  character.effects = effects;
+  auto body = MakeRef<CTextBody>(text, &font, nullptr, nullptr, nullptr, &paragraph, &character,
+                                 MakeRef<CRectPrimitive>(LongRect{2000, 2000, 38000, 20000}, 0));
+  EXPECT_TRUE(body->Draw(context, 0, 1));
+  canvas.Save(std::string("text-effect-") + std::to_string(effects));
+  return {InkBetween(canvas, 0, 20 + 72), InkBetween(canvas, 20 + 72, canvas.width())};
+}
+
+TEST_F(BodyDrawingTest, SmallCapitalsAndSuperscriptsChangeTheSizeAndTheBaseline) {
+  // Small capitals: a lower-case letter is a capital of 70 percent, on the same baseline.
+  const auto [capital, small] = EffectInk(canvas, context, "Hh", kEffectSmallCaps);
+  ASSERT_FALSE(IsEmptyLongRect(capital) || IsEmptyLongRect(small));
+  EXPECT_NEAR(double(small.bottom - small.top) / (capital.bottom - capital.top), 0.7, 0.05);
+  EXPECT_NEAR(small.bottom, capital.bottom, 1);
+  // A superscript is 58.3 percent high, and its baseline moves by 0.4 of its size: downwards, as
+  // stored texts have always had it.
+  const auto [plain, unused] = EffectInk(canvas, context, "H", 0);
+  const auto [raised, none] = EffectInk(canvas, context, "H", kEffectSuperscript);
+  ASSERT_FALSE(IsEmptyLongRect(plain) || IsEmptyLongRect(raised));
+  EXPECT_NEAR(double(raised.bottom - raised.top) / (plain.bottom - plain.top), 0.583, 0.05);
+  EXPECT_NEAR(raised.bottom - plain.bottom, 0.4 * 58.3, 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "model/primitives/line_primitive.h"
 #include "model/primitives/path_primitive.h"
 #include "model/primitives/rect_primitive.h"
+#include "render/text/font_metrics_cache.h"
 #include "support/device/described_attributes.h"
 #include "support/model/riff_builder.h"
 #include "support/model/scoped_registry.h"
@@ -82,6 +83,8 @@ TEST_F(BodyDrawingTest, PlainAndEngineTextSitOnTheSameBaselineAndAdvances) {
   EXPECT_NEAR(plainInk.box.bottom, 150, 1);
   ASSERT_EQ(plainInk.stems.size(), 2u);
   EXPECT_NEAR(plainInk.stems[1] - plainInk.stems[0], 72.22, 1);
+  // The face's advance of H is 1479 of its 2048 units.
+  EXPECT_NEAR(GetCachedCharWidth('H', font, &context).x, 10000.0 * 1479 / 2048, 36);
 
   canvas.Fill(0xFFFFFF);
   const ParagraphFormat paragraph;

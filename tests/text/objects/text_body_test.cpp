@@ -186,9 +186,8 @@ TEST(TextBody, AFrameLeavesItsChainWithItsTextOrWithout) {
   for (const bool keepText : {true, false}) {
     std::vector<RefPtr<CTextBody>> bodies;
     for (int i = 0; i < 3; ++i)
-      bodies.push_back(
-          FramedBody(i == 0 ? "one\rtwo\rthree\rfour\rfive\rsix\rseven\reight" : "",
-                     {0, i * 3000, 5000, i * 3000 + 1200}));
+      bodies.push_back(FramedBody(i == 0 ? "one\rtwo\rthree\rfour\rfive\rsix\rseven\reight" : "",
+                                  {0, i * 3000, 5000, i * 3000 + 1200}));
     ASSERT_TRUE(bodies[0]->LinkTo(*bodies[1]));
     ASSERT_TRUE(bodies[0]->LinkTo(*bodies[2]));
     ASSERT_TRUE(bodies[1]->RemoveFromChain(keepText));

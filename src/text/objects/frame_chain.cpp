@@ -105,6 +105,22 @@ CTextBody* CTextBody::FirstBodyAtPoint(LongPoint point) const {
   return nullptr;
 }
 
+LongRect CTextBody::ChainTextBounds() const {
+  const CTextBody& first = Head();
+  const TextFrameGeometry* geometry = GeometryOf(first);
+  CTextBlock* holder = first.holder();
+  Box box;
+  if (!geometry || !geometry->frame || !holder || !holder->hasEngine() ||
+      TEGetTextBounds(holder->engine(), geometry->frame, &box) != TE_OK)
+    return kEmptyLongRect;
+  const int64_t left = int64_t{geometry->frameRect.left} + box.x;
+  const int64_t top = int64_t{geometry->frameRect.top} + box.y;
+  const auto clamp = [](int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+  };
+  return {clamp(left), clamp(top), clamp(left + box.width), clamp(top + box.height)};
+}
+
 bool CTextBody::LinkTo(CTextBody& other) {
   if (!holder_ || !holder_->hasEngine()) BuildEngineText();
   if (!holder_ || !holder_->hasEngine() || &other == this) return false;

@@ -172,6 +172,7 @@ void CTextSettings::CopyFrom(CTextBody& body, CTextBlock& holder, const CTextSet
   const int16_t vertical = source.GetVerticalAlignment();
   if (vertical != 0 && vertical != kDefaultVerticalAlignment)
     SetVerticalAlignment(holder, vertical);
+  CopyFrameModes(holder, source, sourceHolder);
   holder.textKind = sourceHolder ? sourceHolder->textKind : 0;
   if (source.pathLayout && source.frameShape) {
     const LongPoint start = source.pathStartPoint;
@@ -208,6 +209,24 @@ void CTextSettings::CopyMovingText(CTextBody& body, CTextBlock& holder, CTextSet
   const TextPosition* position = nullptr;
   if (TEPlaceCaretAtStart(holder.engine(), to, formats->front()->handle(), &position) == TE_OK)
     (void)TESelectAtPoint(holder.engine(), to, 0, 0, 6, &holder.position);
+}
+
+void CTextSettings::CopyFrameModes(CTextBlock& holder, const CTextSettings& source,
+                                   const CTextBlock* sourceHolder) {
+  TextFrame* from = FrameOf(source);
+  TextFrame* to = FrameOf(*this);
+  if (!from || !to || !sourceHolder || !sourceHolder->hasEngine() || !holder.hasEngine()) return;
+  TextEngine& sourceEngine = sourceHolder->engine();
+  TextEngine& engine = holder.engine();
+  uint16_t autoHeight = 0;
+  uint16_t autoWidth = 0;
+  const FrameUpdate* updates = nullptr;
+  if (TEGetAutoHeight(sourceEngine, from, &autoHeight) == TE_OK && autoHeight &&
+      TEEnableAutoHeight(engine, to, &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
+  if (TEGetAutoWidth(sourceEngine, from, &autoWidth) == TE_OK && autoWidth &&
+      TEEnableAutoWidth(engine, to, &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
 }
 
 // Queries.

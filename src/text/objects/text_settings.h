@@ -160,6 +160,9 @@ class CTextSettings {
   void CopyMovingText(CTextBody& body, CTextBlock& holder, CTextSettings& source,
                       CTextBlock& sourceHolder, bool shareFormats, int16_t* frameResult,
                       bool select);
+  // The automatic height and width of the source's frame, taken on by this one's.
+  void CopyFrameModes(CTextBlock& holder, const CTextSettings& source,
+                      const CTextBlock* sourceHolder);
 
   // Settings alive now and at most, for leak checks.
   static uint16_t liveCount();

@@ -186,9 +186,8 @@ TEST(TextBody, AFrameLeavesItsChainWithItsTextOrWithout) {
   for (const bool keepText : {true, false}) {
     std::vector<RefPtr<CTextBody>> bodies;
     for (int i = 0; i < 3; ++i)
-      bodies.push_back(
-          FramedBody(i == 0 ? "one\rtwo\rthree\rfour\rfive\rsix\rseven\reight" : "",
-                     {0, i * 3000, 5000, i * 3000 + 1200}));
+      bodies.push_back(FramedBody(i == 0 ? "one\rtwo\rthree\rfour\rfive\rsix\rseven\reight" : "",
+                                  {0, i * 3000, 5000, i * 3000 + 1200}));
     ASSERT_TRUE(bodies[0]->LinkTo(*bodies[1]));
     ASSERT_TRUE(bodies[0]->LinkTo(*bodies[2]));
     ASSERT_TRUE(bodies[1]->RemoveFromChain(keepText));
@@ -199,6 +198,24 @@ TEST(TextBody, AFrameLeavesItsChainWithItsTextOrWithout) {
     bodies[1].reset();
     EXPECT_EQ(bodies[0]->GetChainLength(), 2u);
   }
+}
+
+}  // namespace
+}  // namespace crv
+namespace crv {
+namespace {
+
+TEST(TextBody, TheChainsTextBoundsLieInItsFirstFrame) {
+  const ScopedRegistry registry;
+  const auto first = FramedBody("a\rb\rc", {1000, 2000, 6000, 9000});
+  const auto second = FramedBody("", {1000, 10000, 6000, 14000});
+  ASSERT_TRUE(first->LinkTo(*second));
+  const LongRect bounds = second->ChainTextBounds();
+  ASSERT_FALSE(bounds.right < bounds.left);
+  EXPECT_GE(bounds.left, 1000);
+  EXPECT_GE(bounds.top, 2000);
+  EXPECT_LE(bounds.bottom, 9000);
+  EXPECT_EQ(CTextBody().ChainTextBounds(), kEmptyLongRect);
 }
 
 }  // namespace

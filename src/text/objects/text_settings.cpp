@@ -4,6 +4,7 @@
 
 #include "base/arithmetic.h"
 #include "geometry/elements/element_list.h"
+#include "model/drawing_object.h"
 #include "model/primitives/rect_primitive.h"
 #include "text/objects/body_drawing.h"
 #include "text/objects/frame_reference.h"
@@ -433,6 +434,24 @@ void CTextSettings::ApplyRunAttributes(CTextBlock& holder,
   }
   const FrameUpdate* updates = nullptr;
   if (changed && TESetSelectionFormats(engine, runs, &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
+}
+
+void CTextSettings::SetParagraphGraphics(CTextBlock& holder, const CDrawingObject* graphic) {
+  if (plainForm) return;
+  const auto give = [&](ParagraphFormat& format) {
+    format.graphic = graphic ? graphic->CloneObject() : nullptr;
+    if (graphic && format.graphicKind == 0) format.graphicKind = kGraphicBeforeParagraph;
+  };
+  if (paragraphFormat) give(*paragraphFormat);
+  ForEachFormat([&](CTextFormat& format) {
+    if (!format.paragraphFormat) return;
+    give(*format.paragraphFormat);
+    SetFormatGraphic(*format.paragraphFormat, format);
+  });
+  TextFrame* frame = FrameOf(*this);
+  const FrameUpdate* updates = nullptr;
+  if (frame && holder.hasEngine() && TERecomposeFrameNow(holder.engine(), frame, &updates) == TE_OK)
     ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
 }
 

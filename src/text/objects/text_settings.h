@@ -23,6 +23,7 @@ namespace crv {
 
 struct CElementList;
 struct CGraphicElement;
+class CDrawingObject;
 class CPathPrimitive;
 class CTextBlock;
 class CTextBody;
@@ -193,6 +194,10 @@ class CTextSettings {
   // Hands every run's formats and attributes to `change`, which answers what it changed
   // (`RunChange` bits); changed runs get a format of the changed values.
   void ApplyRunAttributes(CTextBlock& holder, FunctionRef<uint16_t(RunAttributes&)> change);
+  // Gives every paragraph of the text a copy of `graphic` before its first line, or, with null,
+  // takes the paragraph graphics away.
+  void SetParagraphGraphics(CTextBlock& holder, const CDrawingObject* graphic);
+  void RemoveParagraphGraphics(CTextBlock& holder) { SetParagraphGraphics(holder, nullptr); }
   // The frame's region made again from the frame shape.
   void RefreshFrameFromShape(CTextBlock& holder);
   // Copies the engine text into `text`: its length, or -1. The plain form's text stays.

@@ -262,6 +262,26 @@ void CTextSettings::SetAlignment(CTextBlock* holder, int16_t value) {
     ApplyFrameUpdates(*holder, holder->window, updates, holder->body, false);
 }
 
+void CTextSettings::SetText(CTextBlock* holder, std::string_view value) {
+  text = value;
+  if (plainForm || !holder || !holder->hasEngine() || !holder->body ||
+      &holder->body->settings() != this)
+    return;
+  TextFrame* frame = FrameOf(*this);
+  if (!frame) return;
+  const ScopedMeasuring measuring(holder);
+  TextParagraph* paragraph = nullptr;
+  if (TEGetFrameText(holder->engine(), frame, &paragraph) == TE_OK && paragraph) {
+    const FrameUpdate* updates = nullptr;
+    if (TEDeleteText(holder->engine(), paragraph, &updates) == TE_OK)
+      ApplyFrameUpdates(*holder, holder->window, updates, holder->body, false);
+  }
+  CTextBody& body = *holder->body;
+  body.AppendText(std::string(value), Slot(attributes.fill), Slot(attributes.fourthAttribute));
+  body.FlushAppendedText();
+  text = value;
+}
+
 // Formats.
 
 TextFormatList::TextFormatList() = default;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -175,6 +176,8 @@ class CTextSettings {
   int16_t GetVerticalAlignment() const;
   // Sets the alignment of the plain form, or of the paragraph format and every run of the text.
   void SetAlignment(CTextBlock* holder, int16_t alignment);
+  // Replaces the text; engine text takes the new one in the text's own attributes.
+  void SetText(CTextBlock* holder, std::string_view value);
   bool HasNoFrameShape() const { return !frameShape; }
   bool HasPath() const { return pathLayout != nullptr; }
 

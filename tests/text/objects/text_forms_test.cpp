@@ -118,6 +118,17 @@ TEST(TextForms, ParagraphGraphicsComeAndGoForTheWholeText) {
   EXPECT_FALSE(body->settings().paragraphFormat->graphic);
 }
 
+TEST(TextForms, SettingTheTextReplacesItInEitherForm) {
+  const ScopedRegistry registry;
+  const auto plain = Plain("old", {0, 0});
+  plain->settings().SetText(nullptr, "new");
+  EXPECT_EQ(plain->settings().text, "new");
+  const auto framed = Framed("old text");
+  framed->settings().SetText(framed->holder(), "replaced");
+  EXPECT_EQ(framed->settings().ExportText(*framed->holder()), 8);
+  EXPECT_EQ(framed->settings().text, "replaced");
+}
+
 TEST(TextForms, TheMovingCopyTakesTheTextAlong) {
   const ScopedRegistry registry;
   const auto source = Framed("moving text");

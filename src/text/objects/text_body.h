@@ -129,7 +129,9 @@ class CTextBody final : public CRefObject {
   bool UnlinkFromChain();
   // Takes the frame out of the chain, and its text with it, or leaves that text to the chain.
   bool RemoveFromChain(bool keepText);
-  void JoinHolder(CTextBody& first);
+  // Hands this body's frame over to the engine of `first`, whose holder it then shares; false
+  // when `first` has no engine text.
+  bool JoinHolder(CTextBody& first);
   // Frames containing a point: of the chain's last body that holds it, else the body's own.
   TextFrameGeometry* FrameAtPoint(LongPoint point) const;
   CTextBody* FirstBodyAtPoint(LongPoint point) const;

@@ -7,6 +7,7 @@
 #include "scene3d/records/class_registry.h"
 #include "scene3d/records/image3d.h"
 #include "scene3d/solids/mesh.h"
+#include "scene3d/solids/outline_solids.h"
 
 namespace crv {
 
@@ -27,6 +28,10 @@ void RegisterBuiltinClasses3D(Class3DRegistry& registry) {
       {kMaterialTypeId, Class3DGroup::Appearance, CreateObject3D<CMaterial3D>},
       {kEmptyAppearanceTypeId, Class3DGroup::Appearance, CreateObject3D<CEmptyAppearance3D>},
       {kImage3DTypeId, Class3DGroup::Image, CreateObject3D<CImage3D>},
+      {kExtrudedSolidTypeId, Class3DGroup::Geometry, CreateObject3D<CExtrudedSolid>},
+      {kExtrudedShapeTypeId, Class3DGroup::Node, CreateObject3D<CExtrudedShape3D>},
+      {kRevolvedSolidTypeId, Class3DGroup::Geometry, CreateObject3D<CRevolvedSolid>},
+      {kRevolvedShapeTypeId, Class3DGroup::Node, CreateObject3D<CRevolvedShape3D>},
   };
   for (const auto& [typeId, group, create] : classes)
     registry.RegisterClass3D(typeId, group, create);

@@ -177,6 +177,8 @@ bool CDepthSortList3D::SortFaces(RenderPass3D& pass, bool resolve, bool includeM
   bool result = true;
   try {
     prepared = true;
+    // A copied list may hold empty places where a face could not be had.
+    std::erase(faces, nullptr);
     depthTolerance =
         pass.camera ? (pass.camera->farDistance - pass.camera->nearDistance) * kDepthToleranceFactor
                     : 0.0;
@@ -362,6 +364,7 @@ bool CDepthSortList3D::SplitLineFaceByPlane(size_t index, Face3D& planeFace, Ren
 
 void CDepthSortList3D::PrepareFaces(RenderPass3D& pass) {
   if (prepared) return;
+  std::erase(faces, nullptr);
   for (FacePtr& face : faces) {
     ProjectFace(pass, *face);
     ColourFaceForOutput(pass.renderMode, *face);
@@ -371,6 +374,7 @@ void CDepthSortList3D::PrepareFaces(RenderPass3D& pass) {
 bool CDepthSortList3D::OutputFaces(int16_t order, RenderPass3D& pass) {
   if (order != 0 && order != 1) return false;
   const auto emit = [&](const FacePtr& face) {
+    if (!face) return true;
     return face->IsMultiContour() ? EmitMultiContourFace(*face, pass) : EmitFace(*face, pass);
   };
   if (order == 0) return std::all_of(faces.begin(), faces.end(), emit);

@@ -55,19 +55,19 @@ bool AddLines(const PolygonIn3D& polygon, RenderPass3D& pass) {
 }
 
 // The face normal in world coordinates and whether the polygon is seen; a polygon seen from
-// behind that is two-sided turns its normals round.
-bool TakeNormal(const PolygonIn3D& polygon, RenderPass3D& pass, Vector3F& normal,
-                bool turnVertexNormals) {
+// behind that is two-sided turns its normals round. Flat faces are judged from any stage, the
+// scanline's only from the object stage (others count as seen).
+bool TakeNormal(const PolygonIn3D& polygon, RenderPass3D& pass, Vector3F& normal, bool scanline) {
   normal = polygon.normals[0];
-  if (polygon.stage != Stage3D::Object) return true;
+  const bool object = polygon.stage == Stage3D::Object;
+  if (!object && scanline) return true;
   Vector3F first;
-  MoveVertices(polygon.points.first(1), std::span(&first, 1), Stage3D::Object, Stage3D::World,
-               pass);
-  normal = WorldNormal(normal, pass);
+  MoveVertices(polygon.points.first(1), std::span(&first, 1), polygon.stage, Stage3D::World, pass);
+  if (object) normal = WorldNormal(normal, pass);
   if (IsFaceTowardCamera(first, normal, *pass.camera)) return true;
   if (!polygon.twoSided) return false;
   normal = Negated(normal);
-  if (turnVertexNormals) {
+  if (scanline) {
     const size_t count = polygon.perVertexNormals ? polygon.normals.size() : 1;
     for (size_t k = 1; k < count; ++k) polygon.normals[k] = Negated(polygon.normals[k]);
   }

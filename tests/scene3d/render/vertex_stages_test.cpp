@@ -98,6 +98,14 @@ TEST_F(VertexStages, FacesTurnedAwayNeedTwoSidesToStay) {
     }
   }
   EXPECT_EQ(pass.counter, 2);
+  // Flat faces are judged in world coordinates too.
+  CDepthSortList3D world;
+  pass.faceList = &world;
+  Vector3F inWorld[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+  Vector3F away{0, 0, -1};
+  EXPECT_TRUE(AddPolygon(
+      {.points = inWorld, .normals = std::span(&away, 1), .stage = Stage3D::World}, pass));
+  EXPECT_EQ(world.FaceCount(), 0u);
   pass.renderMode = 6;
   Vector3F square[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
   Vector3F normal{0, 0, 1};

@@ -1,6 +1,7 @@
 #include "scene3d/graph/appearance.h"
 #include "scene3d/graph/base_appearance.h"
 #include "scene3d/graph/camera.h"
+#include "scene3d/graph/group3d.h"
 #include "scene3d/graph/lights.h"
 #include "scene3d/graph/material.h"
 #include "scene3d/graph/node3d.h"
@@ -20,6 +21,7 @@ void RegisterBuiltinClasses3D(Class3DRegistry& registry) {
       {kCameraTypeId, Class3DGroup::Camera, CreateObject3D<CCamera3D>},
       {kMeshTypeId, Class3DGroup::Geometry, CreateObject3D<CMesh3D>},
       {kShape3DTypeId, Class3DGroup::Node, CreateObject3D<CShape3D>},
+      {kGroup3DTypeId, Class3DGroup::Node, CreateObject3D<CGroup3D>},
       {kDirectionalLightTypeId, Class3DGroup::Light, CreateObject3D<CDirectionalLight3D>},
       {kAttenuatedLightTypeId, Class3DGroup::Light, CreateObject3D<CAttenuatedLight3D>},
       {kPointLightTypeId, Class3DGroup::Light, CreateObject3D<CPointLight3D>},

@@ -1,5 +1,7 @@
 #include "comparison.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -72,6 +74,35 @@ std::optional<double> Measure(const Comparison::Workload& workload) {
 
 Comparison::Comparison(std::string name, Workload ours, Workload reference, double target) {
   Rows().push_back({std::move(name), std::move(ours), std::move(reference), target});
+}
+
+std::string FontFile(const char* family) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcChar8* file = nullptr;
+  std::string path;
+  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+    path = reinterpret_cast<char*>(file);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return path;
+}
+
+FreeTypeFace::FreeTypeFace(const char* family, unsigned pixels) {
+  if (FT_Init_FreeType(&library_) != 0) return;
+  if (FT_New_Face(library_, FontFile(family).c_str(), 0, &face_) != 0) {
+    face_ = nullptr;
+    return;
+  }
+  FT_Set_Pixel_Sizes(face_, 0, pixels);
+}
+
+FreeTypeFace::~FreeTypeFace() {
+  if (face_) FT_Done_Face(face_);
+  if (library_) FT_Done_FreeType(library_);
 }
 
 }  // namespace crv

@@ -9,11 +9,31 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <functional>
 #include <string>
 
 namespace crv {
+
+// The file of the face that Fontconfig matches to `family`, empty when none.
+std::string FontFile(const char* family);
+
+// A FreeType face of `family` at `pixels`, for the references that render glyphs themselves.
+class FreeTypeFace {
+ public:
+  FreeTypeFace(const char* family, unsigned pixels);
+  FreeTypeFace(const FreeTypeFace&) = delete;
+  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+  ~FreeTypeFace();
+  // Null when the face could not be opened.
+  FT_Face face() const { return face_; }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
 
 class Comparison {
  public:

@@ -1,8 +1,5 @@
 // Device text: lines drawn on the screen's context with ExtTextOut, against FreeType rendering
 // every glyph afresh, as a device without a cache of glyphs would, and drawing nothing.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <fontconfig/fontconfig.h>
 
 #include <cstring>
 #include <string>
@@ -42,30 +39,13 @@ void DrawLines(benchmark::State& state) {
   DeleteObject(font);
 }
 
-std::string LiberationSans() {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Liberation Sans"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcChar8* file = nullptr;
-  std::string path;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-    path = reinterpret_cast<char*>(file);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
-  return path;
-}
-
 void RenderEachGlyph(benchmark::State& state) {
-  FT_Library library;
-  FT_Init_FreeType(&library);
-  FT_Face face;
-  if (FT_New_Face(library, LiberationSans().c_str(), 0, &face) != 0) {
+  const FreeTypeFace sans("Liberation Sans", 24);
+  const FT_Face face = sans.face();
+  if (!face) {
     state.SkipWithError("no Liberation Sans");
     return;
   }
-  FT_Set_Pixel_Sizes(face, 0, 24);
   for (auto _ : state) {
     size_t ink = 0;
     for (int line = 0; line < kLines; ++line)
@@ -76,8 +56,6 @@ void RenderEachGlyph(benchmark::State& state) {
       }
     benchmark::DoNotOptimize(ink);
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 }
 
 const Comparison kDeviceText("20,000 glyphs of device text : FreeType rendering each afresh",

@@ -10,6 +10,7 @@
 namespace crv {
 namespace {
 
+// ImportBMPAsVBM, read at every bitmap: 1 keeps bitmaps as strip bitmaps.
 constexpr char kImportSection[] = "corvane";
 constexpr char kImportBmpAsVbm[] = "ImportBMPAsVBM";
 
@@ -52,8 +53,9 @@ std::vector<ColorRecord> DibPalette(const LegacyRecord& record, const LegacyBitm
 
 }  // namespace
 
-RefPtr<CBitmapPayload> ConvertLegacyBitmap(LegacyRecord& record) {
-  const std::unique_ptr<LegacyBitmap> bitmap = std::move(record.bitmap);
+RefPtr<CBitmapPayload> ConvertLegacyBitmap(const LegacyRecord& record) {
+  // The bits are copied, not taken: an embedded record is converted once for each reference.
+  const LegacyBitmap* bitmap = record.bitmap.get();
   if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return nullptr;
   const std::vector<ColorRecord> palette = DibPalette(record, *bitmap);
   const DibHeader header{.width = bitmap->width,

@@ -210,6 +210,16 @@ bool CSymbolLineEnd::Write(CRiffStream& stream) const {
          stream.WriteFields(kTagRegisteredAttributeEnd);
 }
 
+std::optional<AttributeRecord> StandardSymbolLineEndRecord(const CSymbolLineEnd& ends) {
+  if (ends.start.symbol || ends.end.symbol) return std::nullopt;
+  ByteWriter writer;
+  if (!writer.WriteFields(kItemSymbolEnds, kSymbolEndsWordsSize) ||
+      !WriteWords(writer, ends.start) || !WriteWords(writer, ends.end) ||
+      !writer.WriteFields(ends.nominalWidth, ends.sizeFactor, kTagRegisteredAttributeEnd))
+    return std::nullopt;
+  return AttributeRecord{.data = writer.bytes(), .service = SVC_SYMBOL_LINE_END};
+}
+
 double LineWidthForEnds(const CSymbolLineEnd& ends, const CLineStyle* lineStyle,
                         CRenderContext* context) {
   if (!lineStyle) return 0.0;

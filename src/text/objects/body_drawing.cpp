@@ -37,11 +37,15 @@ struct BodyAttributes {
         fill(RealizeAttribute<CFill>(a.fill, ReadFill)),
         effect(RealizeAttribute<CShapeEffect>(a.effect, ReadEffect)),
         background(RealizeAttribute<CFill>(a.fourthAttribute, ReadFill)) {}
-  AttributeOverride Override() const {
+  // The slots that the text sets and its parents do not impose (the attribute bits of the draw
+  // flags).
+  AttributeOverride Override(uint32_t flags) const {
+    const auto imposed = static_cast<uint16_t>(flags & kImposedAttributeBits);
     AttributeOverride with;
-    if (lineStyle) with.lineStyle = lineStyle.get();
-    if (fill) with.fill = fill.get();
-    if (effect) with.effect = effect.get();
+    if (lineStyle && (imposed & kAttributeLineStyle) != kAttributeLineStyle)
+      with.lineStyle = lineStyle.get();
+    if (fill && (imposed & kAttributeFill) != kAttributeFill) with.fill = fill.get();
+    if (effect && !(imposed & kAttributeEffect)) with.effect = effect.get();
     return with;
   }
   std::unique_ptr<CLineStyle> lineStyle;
@@ -52,13 +56,13 @@ struct BodyAttributes {
 
 bool IsPaintedFill(const CFill* fill) { return fill && fill->type != FT_NONE; }
 
-// The background fill painted over `list` with the default outline.
+// The background fill painted over `list` with the default outline. The slots take the objects
+// as they are: a fill equal in kind to the one selected must still replace it.
 void PaintBackground(CRenderContext& context, const CFill& fill, CElementList& list) {
   if (!IsPaintedFill(&fill)) return;
-  const ScopedAttributes saved(context, {});
-  (void)context.SetFill(true, &fill);
-  (void)context.SetLineStyle(false, nullptr);
-  (void)context.SetEffect(false, nullptr);
+  const DefaultAttributes& defaults = Defaults();
+  const ScopedAttributes installed(
+      context, {.lineStyle = defaults.blackPen, .fill = &fill, .effect = defaults.noEffect});
   (void)context.RenderElements(list);
 }
 
@@ -83,7 +87,7 @@ class [[nodiscard]] FlagScope {
   uint16_t saved_;
 };
 
-bool DrawPlainBody(CTextBody& body, CRenderContext& context, const LongRect* clip) {
+bool DrawPlainBody(CTextBody& body, CRenderContext& context, uint32_t flags, const LongRect* clip) {
   CTextSettings& settings = body.settings();
   const std::string& text = settings.text;
   if (text.empty()) return true;
@@ -129,7 +133,7 @@ bool DrawPlainBody(CTextBody& body, CRenderContext& context, const LongRect* cli
                              SaturateAdd(position.y, extent.y)});
     }
   }
-  const ScopedAttributes installed(context, attributes.Override());
+  const ScopedAttributes installed(context, attributes.Override(flags));
   const FontRecord savedFont = context.font;
   const auto restoreFont = ScopeExit([&] { context.font = savedFont; });
   context.font = font;
@@ -273,7 +277,7 @@ bool EngineDraw(CTextBody& body, CTextBlock& holder, CRenderContext& context, ui
   }
   // The text's own attributes stand under the runs' for whatever a run leaves unset.
   const BodyAttributes attributes(settings.attributes);
-  const ScopedAttributes installed(context, attributes.Override());
+  const ScopedAttributes installed(context, attributes.Override(flags));
 
   if (settings.HasPath()) {
     const bool drew = DrawPathBody(body, holder, context);
@@ -302,13 +306,15 @@ bool EngineDraw(CTextBody& body, CTextBlock& holder, CRenderContext& context, ui
 
 bool DrawTextBody(CTextBody& body, CRenderContext& context, uint32_t flags, uint16_t mode,
                   const LongRect* clip) {
-  if (body.isPlain()) return DrawPlainBody(body, context, clip);
+  if (body.isPlain()) return DrawPlainBody(body, context, flags, clip);
   CTextBlock* holder = body.holder();
   if (!holder || !holder->hasEngine()) return false;
   CTextSettings& settings = body.settings();
   std::optional<SavedSelection> saved;
   if (!(context.renderFlags & RF_DRAW) && holder->position && settings.frameRef)
     saved = SaveSelection(*holder, settings.frameRef->frame());
+  // The engine draws without a selection; the editor's comes back afterwards.
+  const TextPosition* kept = holder->position;
   if (!(settings.HasPath() && settings.pendingRedraws)) holder->position = nullptr;
   CRenderContext* keptContext = holder->measureContext;
   CTextBody* keptBody = holder->body;
@@ -319,7 +325,10 @@ bool DrawTextBody(CTextBody& body, CRenderContext& context, uint32_t flags, uint
   const bool drew = EngineDraw(body, *holder, context, flags, mode, clip);
   holder->measureContext = keptContext;
   holder->body = keptBody;
-  if (saved) RestoreSelection(*holder, saved);
+  if (saved)
+    RestoreSelection(*holder, saved);
+  else
+    holder->position = kept;
   return drew;
 }
 
@@ -373,6 +382,75 @@ void CTextBody::GetBounds(CRenderContext* given, LongRect& bounds, BoundsMode mo
 
 // ---- Frame updates.
 
+namespace {
+
+LongRect MovedBox(const Box& box, const LongRect& origin) {
+  const int32_t left = SaturateAdd(origin.left, box.x);
+  const int32_t top = SaturateAdd(origin.top, box.y);
+  return {left, top, SaturateAdd(left, box.width), SaturateAdd(top, box.height)};
+}
+
+// The bounds of `rect` mapped through `transform`.
+LongRect MapRect(const LongRect& rect, const CObjectTransform& transform) {
+  LongPoint corners[] = {{rect.left, rect.top},
+                         {rect.right, rect.top},
+                         {rect.right, rect.bottom},
+                         {rect.left, rect.bottom}};
+  MapPointsThroughObjectTransform(corners, transform);
+  LongRect mapped = kEmptyLongRect;
+  for (const LongPoint& p : corners)
+    mapped = {std::min(mapped.left, p.x), std::min(mapped.top, p.y), std::max(mapped.right, p.x),
+              std::max(mapped.bottom, p.y)};
+  return mapped;
+}
+
+// Tells the host's redraw procedure, when one is installed, which area of the text changed, in
+// world units.
+void TellHost(CTextBlock& holder, CTextBody& body, const FrameUpdate& entry, const Box& area,
+              bool flag) {
+  if (!holder.redrawNotify) return;
+  CTextSettings& settings = body.settings();
+  const TextFrameRef* frameRef = settings.frameRef.get();
+  if (!frameRef || !frameRef->geometry) return;
+  const LongRect& frame = frameRef->geometry->frameRect;
+  const bool emptyArea = area.width == 0 || area.height == 0;
+  LongRect changed;
+  if (settings.HasPath()) {
+    changed = frameRef->bounds;
+  } else if (settings.frameShape) {
+    changed = emptyArea ? frame : MovedBox(area, frame);
+  } else {
+    // Point text: the area across the width of the text as its alignment places it.
+    changed = MovedBox(area, frame);
+    Box text;
+    if (holder.hasEngine() && TEGetTextBounds(holder.engine(), entry.frame, &text) == TE_OK) {
+      const int16_t alignment = settings.GetAlignment();
+      int64_t left = frame.left;
+      if (alignment == 4)
+        left = int64_t{frame.right} - text.width;
+      else if (alignment == 0)
+        left = (int64_t{frame.left} + frame.right) / 2 - text.width / 2;
+      changed.left = Saturate<int32_t>(left);
+      changed.right = Saturate<int32_t>(left + text.width);
+    }
+    if (flag) {
+      changed.top = frameRef->bounds.top;
+      changed.bottom = frameRef->bounds.bottom;
+    }
+  }
+  if (IsEmptyLongRect(changed)) return;
+  if (settings.frameShape && !settings.HasPath() && settings.AnyFormatHasGraphic())
+    changed.left = Saturate<int32_t>(int64_t{changed.left} - settings.GraphicsExtent().reach);
+  if (!settings.HasPath()) {
+    changed = MapRect(changed, settings.transform);
+    if (!holder.untransformed)
+      if (const CObjectTransform* owner = OwnerTransform(&body)) changed = MapRect(changed, *owner);
+  }
+  holder.redrawNotify(body, changed);
+}
+
+}  // namespace
+
 void ApplyFrameUpdates(CTextBlock& holder, HWND /*window*/, const FrameUpdate* updates,
                        CTextBody* body, bool flag) {
   if (!updates) return;
@@ -396,12 +474,7 @@ void ApplyFrameUpdates(CTextBlock& holder, HWND /*window*/, const FrameUpdate* u
       if (right > int64_t{area.x} + area.width) area.width = Saturate<int32_t>(right - area.x);
     }
     if (flag && target) ++target->settings().pendingRedraws;
-    if (holder.redrawNotify && target && area.width && area.height) {
-      const int32_t left = SaturateAdd(first.left, area.x);
-      const int32_t top = SaturateAdd(first.top, area.y);
-      holder.redrawNotify(
-          *target, {left, top, SaturateAdd(left, area.width), SaturateAdd(top, area.height)});
-    }
+    if (target) TellHost(holder, *target, *entry, area, flag);
     const bool onPath = target && target->settings().HasPath();
     if (entry->caretChanged && !onPath && holder.measureContext && holder.hasEngine()) {
       const uint16_t range[2] = {entry->caretFirstLine, entry->caretLastLine};

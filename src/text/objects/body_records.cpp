@@ -469,6 +469,11 @@ bool BodyReader::BeginRunGroup() {
 
 void BodyReader::EndRunGroup() {
   if (!run_.inside) return;
+  // A key written twice names the format read first.
+  if (settings().formats && settings().formats->FindRegistered(run_.key)) {
+    run_ = {};
+    return;
+  }
   const AttributeSet& a = run_.attributes;
   const TextFormatSpec spec{
       .font = a.font ? &*a.font : nullptr,
@@ -573,7 +578,7 @@ void DefaultMissingFormats(CTextSettings& settings) {
 
 void BodyReader::Fail() {
   // A linked body leaves its chain; the holder the others share lives on with them.
-  if (body_.GetChain()) (void)TextChain::ReleaseBody(body_);
+  if (body_.GetChain()) TextChain::ReleaseBody(body_);
   settings().plainForm = 1;
   body_.DestroyHolder();
 }
@@ -610,8 +615,8 @@ bool BodyReader::Read() {
     settings().plainForm = 0;
     if (!Place()) read = false;
   }
-  if (!read || plain_) {
-    if (!read) Fail();
+  if (!read) Fail();
+  if (read && plain_) {
     settings().plainForm = 1;
     body_.DestroyHolder();
   }

@@ -1,6 +1,7 @@
 #include "text/objects/frame_chain.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "text/engine/region/span_region.h"
 #include "text/objects/body_drawing.h"
@@ -201,7 +202,13 @@ bool CTextBody::UnlinkFromChain() {
   const ScopedMeasuring measuring(shared.get());
   RefPtr<TextChain> chain = chain_;
   const size_t before = chain->bodies().size();
-  if (before > 1 && holder_ && holder_->hasEngine() && engineFrame()) {
+  if (before <= 1) {
+    // The last body of a chain keeps its holder, and its text.
+    chain->Remove(this);
+    chain_.reset();
+    return true;
+  }
+  if (holder_ && holder_->hasEngine() && engineFrame()) {
     const ScopedSelection selection(*holder_, engineFrame());
     const FrameUpdate* updates = nullptr;
     if (TEUnlinkFrame(holder_->engine(), engineFrame(), &updates) == TE_OK) ApplyUpdates(updates);
@@ -211,16 +218,58 @@ bool CTextBody::UnlinkFromChain() {
   // A body always leaves the list, whether or not its frame showed text.
   chain->Remove(this);
   if (!chain->bodies().empty()) HandOver(*this, *chain->bodies().front());
-  if (settings_.formats) settings_.formats->clear();
+  if (settings_.formats) settings_.formats->Clear();
   chain_.reset();
-  holder_ = std::make_shared<CTextBlock>(this, true);
-  RecreateFrame(*this);
+  TakeOwnHolder(nullptr);
   if (before == 2 && !chain->bodies().empty()) {
     CTextBody* remaining = chain->bodies().front();
     chain->Remove(remaining);
     remaining->chain_.reset();
   }
   return true;
+}
+
+bool CTextBody::RemoveFromChain(bool keepText) {
+  if (!chain_ || !holder_ || !holder_->hasEngine() || !engineFrame()) return false;
+  const std::shared_ptr<CTextBlock> shared = holder_;
+  const ScopedMeasuring measuring(shared.get());
+  TextEngine& engine = shared->engine();
+  TextFrame* frame = engineFrame();
+  std::optional<TextSource> text;
+  {
+    const ScopedSelection selection(*shared, frame);
+    const FrameUpdate* updates = nullptr;
+    const int16_t status = keepText ? TESplitOffFrame(engine, &frame, &updates)
+                                    : TEDeleteFrame(engine, frame, &updates);
+    if (status != TE_OK) return false;
+    settings_.frameRef->geometry->frame = keepText ? frame : nullptr;
+    ApplyUpdates(updates);
+  }
+  // What the split-off frame shows moves with it out of the shared engine.
+  if (keepText) {
+    TextParagraph* paragraph = nullptr;
+    const TextSource* exported = nullptr;
+    if (TEGetFrameText(engine, frame, &paragraph) == TE_OK && paragraph &&
+        TEExportText(engine, paragraph, &exported) == TE_OK && exported)
+      text = *exported;
+    (void)TEDeleteFrame(engine, frame, nullptr);
+    settings_.frameRef->geometry->frame = nullptr;
+  }
+  RefPtr<TextChain> chain = chain_;
+  chain->Remove(this);
+  if (!chain->bodies().empty()) HandOver(*this, *chain->bodies().front());
+  chain_.reset();
+  TakeOwnHolder(text ? &*text : nullptr);
+  return true;
+}
+
+void CTextBody::TakeOwnHolder(const TextSource* text) {
+  holder_ = std::make_shared<CTextBlock>(this, true);
+  RecreateFrame(*this);
+  const FrameUpdate* updates = nullptr;
+  if (text && engineFrame() &&
+      TEAppendText(holder_->engine(), engineFrame(), *text, &updates) == TE_OK)
+    ApplyUpdates(updates);
 }
 
 void TextChain::ReleaseBody(CTextBody& body) {

@@ -76,6 +76,9 @@ void RealignRuns(CTextBlock& holder, TextFrame* frame, int16_t alignment) {
     changed = true;
   }
   if (!changed) return;
+  // The engine keeps the measures of the format it measured last: one changed in place must be
+  // measured again.
+  engine.measuring.format = 0;
   const FormatRunList copy = *runs;
   const FrameUpdate* updates = nullptr;
   if (TESetSelectionFormats(engine, copy, &updates) == TE_OK)

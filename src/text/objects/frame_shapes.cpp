@@ -108,8 +108,13 @@ bool SetFrameFromElement(CTextBlock& holder, const CGraphicElement& element, con
   return result == TE_OK;
 }
 
-bool IntersectFrameWithElement(CTextBlock& holder, CGraphicElement& element,
-                               TextFrameRef& frameRef) {
+namespace {
+
+using RegionOperation = int16_t (*)(const SpanRegion*, const SpanRegion*, SpanRegion*);
+
+// The frame's region combined with one more element by `operation`, the frame's region first.
+bool CombineWithElement(CTextBlock& holder, CGraphicElement& element, TextFrameRef& frameRef,
+                        RegionOperation operation) {
   if (!frameRef.geometry) return false;
   // Further elements are taken back under the owner's inverse, as stored drawings expect.
   if (const CObjectTransform* owner = OwnerTransform(holder.body))
@@ -122,7 +127,7 @@ bool IntersectFrameWithElement(CTextBlock& holder, CGraphicElement& element,
   int16_t result = region ? BuildSpanRegion(region.get(), outline) : TE_ERR_MEMORY;
   if (result == TE_OK) {
     SizeFromFrameRect(frameRef);
-    result = IntersectSpanRegions(frameRef.region.get(), region.get(), frameRef.region.get());
+    result = operation(frameRef.region.get(), region.get(), frameRef.region.get());
   }
   if (result == TE_OK) {
     const FrameUpdate* updates = nullptr;
@@ -131,6 +136,51 @@ bool IntersectFrameWithElement(CTextBlock& holder, CGraphicElement& element,
   }
   (void)DestroySpanRegion(std::move(region));
   return result == TE_OK;
+}
+
+bool CombineWithElements(CTextBlock& holder, const CElementList& elements, TextFrameRef& frameRef,
+                         RegionOperation operation) {
+  for (const CGraphicElement& each : elements.elements) {
+    CGraphicElement element;
+    CopyElement(each, element);
+    if (!CombineWithElement(holder, element, frameRef, operation)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IntersectFrameWithElement(CTextBlock& holder, CGraphicElement& element,
+                               TextFrameRef& frameRef) {
+  return CombineWithElement(holder, element, frameRef, IntersectSpanRegions);
+}
+
+bool SubtractElementFromFrame(CTextBlock& holder, CGraphicElement& element,
+                              TextFrameRef& frameRef) {
+  return CombineWithElement(holder, element, frameRef, SubtractSpanRegions);
+}
+
+bool UnionFrameWithElement(CTextBlock& holder, CGraphicElement& element, TextFrameRef& frameRef) {
+  return CombineWithElement(holder, element, frameRef, UnionSpanRegions);
+}
+
+bool CombineFrameWithElement(CTextBlock& holder, CGraphicElement& element, TextFrameRef& frameRef) {
+  return CombineWithElement(holder, element, frameRef, CombineSpanRegions);
+}
+
+bool SubtractElementsFromFrame(CTextBlock& holder, const CElementList& elements,
+                               TextFrameRef& frameRef) {
+  return CombineWithElements(holder, elements, frameRef, SubtractSpanRegions);
+}
+
+bool UnionFrameWithElements(CTextBlock& holder, const CElementList& elements,
+                            TextFrameRef& frameRef) {
+  return CombineWithElements(holder, elements, frameRef, UnionSpanRegions);
+}
+
+bool CombineFrameWithElements(CTextBlock& holder, const CElementList& elements,
+                              TextFrameRef& frameRef) {
+  return CombineWithElements(holder, elements, frameRef, CombineSpanRegions);
 }
 
 bool SetFrameFromElements(CTextBlock& holder, const CElementList& elements, const CMatrix& matrix,

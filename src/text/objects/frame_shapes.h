@@ -24,9 +24,19 @@ bool SetFrameFromElement(CTextBlock& holder, const CGraphicElement& element, con
                          int16_t* status, bool redraw, TextFrameRef& frameRef);
 bool SetRectFrame(CTextBlock& holder, const LongRect& rect, int16_t* status, bool redraw,
                   TextFrameRef& frameRef);
-// `element` is taken back from the world into the owner's space, in place.
+// The frame's region combined with one more element, which is taken back from the world into
+// the owner's space in place; the list forms take each element in turn while each succeeds.
 bool IntersectFrameWithElement(CTextBlock& holder, CGraphicElement& element,
                                TextFrameRef& frameRef);
+bool SubtractElementFromFrame(CTextBlock& holder, CGraphicElement& element, TextFrameRef& frameRef);
+bool UnionFrameWithElement(CTextBlock& holder, CGraphicElement& element, TextFrameRef& frameRef);
+bool CombineFrameWithElement(CTextBlock& holder, CGraphicElement& element, TextFrameRef& frameRef);
+bool SubtractElementsFromFrame(CTextBlock& holder, const CElementList& elements,
+                               TextFrameRef& frameRef);
+bool UnionFrameWithElements(CTextBlock& holder, const CElementList& elements,
+                            TextFrameRef& frameRef);
+bool CombineFrameWithElements(CTextBlock& holder, const CElementList& elements,
+                              TextFrameRef& frameRef);
 void SizeFromFrameRect(TextFrameRef& frameRef);
 // Axis-aligned rectangles in either orientation: five points closed, four open.
 bool IsRectangleOutline(std::span<const LongPoint> points, bool closed);

@@ -214,8 +214,32 @@ void InvertLineSelectionOnFrame(CTextBlock& holder, int32_t width, const CTextFo
 }
 
 bool NotifySelectionChange(CTextBlock& holder, CTextBody* body) {
-  if (!holder.attributeNotify || !holder.position || !body) return false;
-  holder.attributeNotify(*body);
+  if (!holder.attributeNotify || !holder.position || !body || !holder.hasEngine()) return false;
+  CaretInfo anchor, active;
+  if (TEGetSelectionInfo(holder.engine(), holder.position, &anchor, &active) != TE_OK) return false;
+  // The attributes reported are those in force at the caret.
+  if (const CTextFormat* format =
+          CTextFormat::FromHandle(TEGetFormatAt(active.text, active.itemIndex))) {
+    holder.reportedAttributes[0] = format->font.get();
+    holder.reportedAttributes[1] = format->fourthAttribute ? &*format->fourthAttribute : nullptr;
+    holder.reportedAttributes[2] = format->paragraphFormat.get();
+    holder.reportedAttributes[3] = format->charFormat.get();
+  }
+  const bool caret = anchor.text == active.text &&
+                     anchor.paragraphNumber == active.paragraphNumber &&
+                     anchor.itemIndex == active.itemIndex;
+  CTextBody* told = body;
+  // A caret that moved into another frame of the chain: that frame's body is told, and is the
+  // one that now holds the caret.
+  const auto* geometry = GeometryOf(active.frameHostData);
+  if (caret && body->GetChain() && geometry &&
+      (!holder.secondBody || holder.secondBody->engineFrame() != geometry->frame)) {
+    if (CTextBody* showing = FrameBody(holder, geometry->frame)) {
+      holder.secondBody = showing;
+      told = showing;
+    }
+  }
+  holder.attributeNotify(*told);
   if (!holder.secondBody) holder.secondBody = body;
   return true;
 }

@@ -14,25 +14,11 @@ CWindowRenderContext::~CWindowRenderContext() {
   if (dc_) ReleaseDC(window_, dc_);
 }
 
-namespace {
-
-// Texts measure on one desktop context when the task has none, so that the font metrics cache,
-// which keys on the context, keeps what it measured.
-std::unique_ptr<CWindowRenderContext>& SharedDesktopContext() {
-  static std::unique_ptr<CWindowRenderContext> shared;
-  return shared;
-}
-
-}  // namespace
-
 ScopedMeasuringContext::ScopedMeasuringContext() : context_(GetTaskRenderContext()) {
   if (context_) return;
-  auto& shared = SharedDesktopContext();
-  if (!shared) shared = std::make_unique<CWindowRenderContext>(GetDesktopWindow());
-  context_ = &shared->context();
+  temporary_ = std::make_unique<CWindowRenderContext>(GetDesktopWindow());
+  context_ = &temporary_->context();
 }
-
-void FreeSharedMeasuringContext() { SharedDesktopContext().reset(); }
 
 ScopedMeasuringContext::~ScopedMeasuringContext() = default;
 

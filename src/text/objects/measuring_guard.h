@@ -29,7 +29,7 @@ class CWindowRenderContext {
   std::unique_ptr<CRenderContext> context_;
 };
 
-// The task's render context, or the module's own on the desktop window.
+// The task's render context, or a temporary one on the desktop window while this lives.
 class [[nodiscard]] ScopedMeasuringContext {
  public:
   ScopedMeasuringContext();
@@ -40,11 +40,9 @@ class [[nodiscard]] ScopedMeasuringContext {
   CRenderContext& context() { return *context_; }
 
  private:
+  std::unique_ptr<CWindowRenderContext> temporary_;
   CRenderContext* context_;
 };
-
-// The module's desktop context goes (text module shut-down).
-void FreeSharedMeasuringContext();
 
 struct MeasuringGuard {
   bool set = false;

@@ -26,6 +26,7 @@ class CTextObject;
 class CTextBlock;
 class TextChain;
 struct FrameUpdate;
+struct TextSource;
 struct TextFrame;
 struct TextFrameGeometry;
 
@@ -77,9 +78,6 @@ class CTextBody final : public CRefObject {
   void ApplyFourthAttribute(const AttributeRecord* fill);
   void SetFourthAttribute(const AttributeRecord* fill);
   void SetFontRecord(const FontRecord* font);
-  void ApplyParagraphFormat(const ParagraphFormat& format, uint32_t mask);
-  void ApplyCharFormat(const CharFormat& format, uint32_t mask);
-  void ApplyFontChanges(const FontRecord& font, uint32_t mask);
 
   // Frame placement, each after making sure the engine text exists.
   void PlaceFrame(LongPoint anchor, int16_t alignment, int16_t verticalCode,
@@ -129,6 +127,8 @@ class CTextBody final : public CRefObject {
   CTextBody* LastInChain() const;
   bool LinkTo(CTextBody& other);
   bool UnlinkFromChain();
+  // Takes the frame out of the chain, and its text with it, or leaves that text to the chain.
+  bool RemoveFromChain(bool keepText);
   void JoinHolder(CTextBody& first);
   // Frames containing a point: of the chain's last body that holds it, else the body's own.
   TextFrameGeometry* FrameAtPoint(LongPoint point) const;
@@ -140,7 +140,6 @@ class CTextBody final : public CRefObject {
   CTextSettings& settings() { return settings_; }
   const CTextSettings& settings() const { return settings_; }
   CTextBlock* holder() const { return holder_.get(); }
-  const std::shared_ptr<CTextBlock>& sharedHolder() const { return holder_; }
   // Makes a holder without engine when there is none, or with one when `withEngine`.
   CTextBlock& EnsureHolder(bool withEngine);
   void DestroyHolder() { holder_.reset(); }
@@ -155,8 +154,9 @@ class CTextBody final : public CRefObject {
   // The body that attribute access works on: the chain's first one.
   CTextBody& Head();
   const CTextBody& Head() const;
-  void CopyFrom(const CTextBody& other);
   void AppendItems(std::string_view text);
+  // A holder of the body's own with a fresh frame, holding `text` when given.
+  void TakeOwnHolder(const TextSource* text);
 
   CTextSettings settings_;
   // Not counted: set by the object that attaches the body.

@@ -1,6 +1,6 @@
 // The text module's start-up and shut-down, around the library's life. The engine keeps its
-// tables per instance; the module keeps the measuring context that texts share when the task
-// has none of its own.
+// tables per instance, so that these have nothing to make or free today; they stay the places
+// where module-wide text state would begin and end.
 #pragma once
 
 namespace crv {

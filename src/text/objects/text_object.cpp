@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "geometry/matrix.h"
 #include "geometry/point_kernels.h"
@@ -12,6 +13,7 @@
 #include "model/riff/riff_stream.h"
 #include "render/context/render_context.h"
 #include "text/objects/body_records.h"
+#include "text/objects/measuring_guard.h"
 #include "text/objects/text_object_access.h"
 
 namespace crv {
@@ -82,7 +84,7 @@ bool CTextObject::SetBody(RefPtr<CTextBody> body) {
   return true;
 }
 
-void CTextObject::MakeBodyUnique() {
+void CTextObject::CopyOnWrite() {
   // A body is never copied on write: its clone slot answers the body itself.
   if (body_) body_ = DynamicRefCast<CTextBody>(static_cast<CRefObject&>(*body_).Clone());
 }
@@ -121,7 +123,7 @@ void CTextObject::TakeFlags(uint16_t mask, uint16_t flags) {
 }
 
 void CTextObject::SetLineStyle(const AttributeRecord* style, uint16_t flags) {
-  MakeBodyUnique();
+  CopyOnWrite();
   if (body_) {
     body_->SetLineStyle(style);
     TakeFlags(0x0003, flags);
@@ -130,14 +132,14 @@ void CTextObject::SetLineStyle(const AttributeRecord* style, uint16_t flags) {
 }
 
 void CTextObject::SetFill(const AttributeRecord* fill, uint16_t flags) {
-  MakeBodyUnique();
+  CopyOnWrite();
   if (!body_) return;
   body_->SetFill(fill);
   TakeFlags(0x0030, flags);
 }
 
 void CTextObject::SetEffect(const AttributeRecord* effect, uint16_t flags) {
-  MakeBodyUnique();
+  CopyOnWrite();
   if (body_) {
     body_->SetEffect(effect);
     TakeFlags(0x0808, flags);
@@ -146,7 +148,7 @@ void CTextObject::SetEffect(const AttributeRecord* effect, uint16_t flags) {
 }
 
 void CTextObject::SetFontRecord(const FontRecord* font, uint16_t flags) {
-  MakeBodyUnique();
+  CopyOnWrite();
   if (body_) {
     body_->SetFontRecord(font);
     TakeFlags(0x4040, flags);
@@ -170,31 +172,25 @@ bool CTextObject::StoresIdentityTransformIn0100() const {
 
 void CTextObject::ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode,
                                 uint32_t state) {
-  if (!body_) {
-    bounds = kEmptyLongRect;
-    return;
-  }
-  if (!body_->GetFourthAttribute() || !context) {
+  bounds = kEmptyLongRect;
+  if (!body_) return;
+  std::optional<ScopedMeasuringContext> fallback;
+  if (!context) context = &fallback.emplace().context();
+  // Bounds are in the parent's units: whatever the context has pushed does not count, the
+  // object's own transform does.
+  const UntransformedScope untransformed(*context);
+  if (!body_->GetFourthAttribute()) {
+    if (!context->PushTransform(GetTransform())) return;
     body_->GetBounds(context, bounds, mode, state);
+    (void)context->PopTransform();
     return;
   }
-  BoundsUntransformed(*context, bounds, mode, state);
-}
-
-void CTextObject::BoundsUntransformed(CRenderContext& context, LongRect& bounds, BoundsMode mode,
-                                      uint32_t state) {
   // The background is a rectangle of the untransformed text, turned with the object.
   LongRect plain = kEmptyLongRect;
-  {
-    const UntransformedScope untransformed(context);
-    body_->GetBounds(&context, plain, mode, state);
-  }
-  if (IsEmptyLongRect(plain)) {
-    bounds = plain;
-    return;
-  }
+  body_->GetBounds(context, plain, mode, state);
+  if (IsEmptyLongRect(plain)) return;
   const CRectPrimitive background(plain, 0);
-  bounds = background.GetBounds(CombineTransformStack(context.transforms.stack));
+  bounds = background.GetBounds(GetTransform().matrix);
 }
 
 bool CTextObject::DrawContent(CRenderContext& context, uint32_t state) {

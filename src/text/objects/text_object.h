@@ -64,13 +64,11 @@ class CTextObject : public CDrawingObject {
 
  private:
   // The body is this object's own: a shared one is copied first.
-  void MakeBodyUnique();
+  void CopyOnWrite();
   void TakeFlags(uint16_t mask, uint16_t flags);
   bool ReadBody(CRiffStream& stream);
   bool WriteBody(CRiffStream& stream);
   bool DrawFrame(CRenderContext& context, uint32_t state);
-  void BoundsUntransformed(CRenderContext& context, LongRect& bounds, BoundsMode mode,
-                           uint32_t state);
 
   RefPtr<CTextBody> body_;
   uint16_t code_ = kCodeTextObject;

@@ -140,7 +140,7 @@ void CTextSettings::Initialize(CTextBody& body, CTextBlock& holder,
 
 void CTextSettings::CopyFrom(CTextBody& body, CTextBlock& holder, const CTextSettings& source,
                              const CTextBlock* sourceHolder, bool shareFormats,
-                             int16_t* frameResult) {
+                             int16_t* frameResult, bool copyText) {
   hyphenate = source.hyphenate;
   plainForm = source.plainForm;
   verticalAlignment = source.verticalAlignment;
@@ -167,7 +167,7 @@ void CTextSettings::CopyFrom(CTextBody& body, CTextBlock& holder, const CTextSet
   if (source.frameRef && sourceHolder)
     frameRef = std::make_unique<TextFrameRef>(holder, *source.frameRef,
                                               const_cast<CTextBlock&>(*sourceHolder),
-                                              sourceHolder->body, true, frameResult);
+                                              sourceHolder->body, copyText, frameResult);
   if (shareFormats) ShareFormatsOf(source);
   const int16_t vertical = source.GetVerticalAlignment();
   if (vertical != 0 && vertical != kDefaultVerticalAlignment)
@@ -184,6 +184,30 @@ void CTextSettings::CopyFrom(CTextBody& body, CTextBlock& holder, const CTextSet
     }
   }
   (void)body;
+}
+
+void CTextSettings::CopyMovingText(CTextBody& body, CTextBlock& holder, CTextSettings& source,
+                                   CTextBlock& sourceHolder, bool shareFormats,
+                                   int16_t* frameResult, bool select) {
+  CopyFrom(body, holder, source, &sourceHolder, shareFormats, frameResult, false);
+  TextFrame* from = FrameOf(source);
+  TextFrame* to = FrameOf(*this);
+  if (plainForm || !from || !to || !sourceHolder.hasEngine() || !holder.hasEngine()) return;
+  TextEngine& sourceEngine = sourceHolder.engine();
+  TextParagraph* paragraph = nullptr;
+  const TextSource* exported = nullptr;
+  if (TEGetFrameText(sourceEngine, from, &paragraph) != TE_OK || !paragraph ||
+      TEExportText(sourceEngine, paragraph, &exported) != TE_OK || !exported)
+    return;
+  const TextSource moved = *exported;
+  (void)TEDeleteText(sourceEngine, paragraph, nullptr);
+  const FrameUpdate* updates = nullptr;
+  if (TEAppendText(holder.engine(), to, moved, &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
+  if (!select || !formats || formats->empty()) return;
+  const TextPosition* position = nullptr;
+  if (TEPlaceCaretAtStart(holder.engine(), to, formats->front()->handle(), &position) == TE_OK)
+    (void)TESelectAtPoint(holder.engine(), to, 0, 0, 6, &holder.position);
 }
 
 // Queries.
@@ -220,11 +244,54 @@ void CTextSettings::SetAlignment(CTextBlock* holder, int16_t value) {
 
 // Formats.
 
+TextFormatList::TextFormatList() = default;
+TextFormatList::~TextFormatList() = default;
+
+bool TextFormatList::Add(RefPtr<CTextFormat> format) {
+  if (!format || !members_.insert(format.get()).second) return false;
+  entries_.push_back(std::move(format));
+  return true;
+}
+
+void TextFormatList::Clear() {
+  keys_.clear();
+  members_.clear();
+  entries_.clear();
+}
+
+void TextFormatList::RemoveIf(FunctionRef<bool(const CTextFormat&)> drop) {
+  std::erase_if(entries_, [&](const RefPtr<CTextFormat>& format) {
+    if (!drop(*format)) return false;
+    members_.erase(format.get());
+    std::erase_if(keys_, [&](const auto& entry) { return entry.second == format.get(); });
+    return true;
+  });
+}
+
+CTextFormat* TextFormatList::FindByKey(uint32_t key) const {
+  // A key may be written twice: the first format read under it wins.
+  if (CTextFormat* registered = FindRegistered(key)) return registered;
+  // Keys given while writing are not registered.
+  for (const auto& format : entries_)
+    if (format->streamKey == key) return format.get();
+  return nullptr;
+}
+
+CTextFormat* TextFormatList::FindRegistered(uint32_t key) const {
+  const auto known = keys_.find(key);
+  return known != keys_.end() && known->second->streamKey == key ? known->second : nullptr;
+}
+
+void TextFormatList::RegisterKey(CTextFormat& format, uint32_t key) {
+  if (!Contains(&format)) return;
+  format.streamKey = key;
+  keys_.try_emplace(key, &format);
+}
+
 void CTextSettings::AddFormat(const RefPtr<CTextFormat>& format) {
   if (!format) return;
   if (!formats) formats.emplace();
-  if (std::find(formats->begin(), formats->end(), format) == formats->end())
-    formats->push_back(format);
+  (void)formats->Add(format);
 }
 
 void CTextSettings::HandFormatsTo(CTextSettings& other) const {
@@ -235,16 +302,11 @@ void CTextSettings::HandFormatsTo(CTextSettings& other) const {
 void CTextSettings::ShareFormatsOf(const CTextSettings& other) { other.HandFormatsTo(*this); }
 
 CTextFormat* CTextSettings::FindFormatByKey(uint32_t key) const {
-  if (!formats) return nullptr;
-  for (const auto& format : *formats)
-    if (format->streamKey == key) return format.get();
-  return nullptr;
+  return formats ? formats->FindByKey(key) : nullptr;
 }
 
 void CTextSettings::SetFormatKey(CTextFormat* format, uint32_t key) {
-  if (!formats || !format) return;
-  for (const auto& listed : *formats)
-    if (listed.get() == format) listed->streamKey = key;
+  if (formats && format) formats->RegisterKey(*format, key);
 }
 
 bool CTextSettings::AnyFormatHasGraphic() const {
@@ -300,13 +362,73 @@ void CTextSettings::ReleaseUnusedFormats(CTextBlock& holder) {
     std::vector<FormatHandle> used;
     for (const FormatRunEntry& run : *runs)
       if (run.format) used.push_back(run.format);
-    std::erase_if(*formats, [&](const RefPtr<CTextFormat>& format) {
-      return std::find(used.begin(), used.end(), format->handle()) == used.end();
+    const FormatHandle first = used.empty() ? 0 : used.front();
+    std::sort(used.begin(), used.end());
+    formats->RemoveIf([&](const CTextFormat& format) {
+      return !std::binary_search(used.begin(), used.end(), format.handle());
     });
-    if (!used.empty()) (void)TESetDefaultFormat(engine, used.front());
+    if (first) (void)TESetDefaultFormat(engine, first);
   }
   holder.position = nullptr;
   if (saved) (void)TESetSelectionInfo(engine, anchorEnd, activeEnd, &holder.position);
+}
+
+void CTextSettings::ApplyRunAttributes(CTextBlock& holder,
+                                       FunctionRef<uint16_t(RunAttributes&)> change) {
+  TextFrame* frame = FrameOf(*this);
+  if (plainForm || !frame || !holder.hasEngine()) return;
+  const ScopedMeasuring measuring(&holder);
+  TextEngine& engine = holder.engine();
+  const TextPosition* whole = nullptr;
+  const FormatRunList* listed = nullptr;
+  if (TESelectAtPoint(engine, frame, 0, 0, 6, &whole) != TE_OK ||
+      TEGetSelectionFormats(engine, whole, &listed) != TE_OK || !listed)
+    return;
+  FormatRunList runs = *listed;
+  bool changed = false;
+  for (FormatRunEntry& run : runs) {
+    const CTextFormat* format = CTextFormat::FromHandle(run.format);
+    if (!format) continue;
+    RunAttributes values{
+        .font = format->font ? std::optional<FontRecord>(*format->font) : std::nullopt,
+        .paragraphFormat = format->paragraphFormat
+                               ? std::make_unique<ParagraphFormat>(*format->paragraphFormat)
+                               : nullptr,
+        .charFormat =
+            format->charFormat ? std::make_unique<CharFormat>(*format->charFormat) : nullptr,
+        .fill = format->fill,
+        .fourthAttribute = format->fourthAttribute,
+        .lineStyle = format->lineStyle,
+        .effect = format->effect};
+    const uint16_t answer = change(values);
+    if (answer & kRunUnchanged || !(answer & ~kRunUnchanged)) continue;
+    const TextFormatSpec spec{.font = values.font ? &*values.font : nullptr,
+                              .paragraphFormat = values.paragraphFormat.get(),
+                              .charFormat = values.charFormat.get(),
+                              .fill = Slot(values.fill),
+                              .fourthAttribute = Slot(values.fourthAttribute),
+                              .lineStyle = Slot(values.lineStyle),
+                              .effect = Slot(values.effect)};
+    run.format = MakeRef<CTextFormat>(spec, holder.body)->handle();
+    changed = true;
+  }
+  const FrameUpdate* updates = nullptr;
+  if (changed && TESetSelectionFormats(engine, runs, &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
+}
+
+void CTextSettings::RefreshFrameFromShape(CTextBlock& holder) {
+  if (!frameShape || !frameRef || !holder.hasEngine()) return;
+  const int16_t vertical = verticalAlignment;
+  SetVerticalAlignment(holder, kDefaultVerticalAlignment);
+  const CElementList elements = ElementsOf(*frameShape);
+  (void)SetFrameFromElements(holder, elements, transform.matrix, nullptr, true, *frameRef);
+  const bool simple = ClassifyMatrix(transform.matrix) <= MatrixClass::ScaleTranslate &&
+                      transform.envelopes.size() == 0;
+  if (frameShape->type() == PRIM_RECT && simple) SetVerticalAlignment(holder, vertical);
+  const FrameUpdate* updates = nullptr;
+  if (TERecomposeFrame(holder.engine(), FrameOf(*this), &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
 }
 
 // Point text.
@@ -322,8 +444,7 @@ void CTextSettings::MakePointFrame(CTextBlock& holder, LongPoint point) {
   frameRef =
       std::make_unique<TextFrameRef>(holder, elements, kDefaultObjectTransform.matrix, &result);
   if (result == 0)
-    PlacePointText(holder, point, kDefaultTextAlignment, kDefaultVerticalAlignment, nullptr,
-                   kPointFrameHeight);
+    PlacePointText(holder, point, kDefaultTextAlignment, kDefaultVerticalAlignment, nullptr, 0);
   formats.emplace();
   plainForm = 0;
 }

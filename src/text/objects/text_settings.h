@@ -8,6 +8,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/function_ref.h"
@@ -45,9 +47,38 @@ inline constexpr uint16_t kTextVersion0100 = 3;
 // `pathAdjust` while text on a path read from a 0x0100 stream must still move to its path's start.
 inline constexpr uint16_t kPathAdjustPending = 5;
 
-// The format objects of one text. Each is held once: the engine's runs name them uncounted, so
-// a format lives while some settings list it.
-using TextFormatList = std::vector<RefPtr<CTextFormat>>;
+// The format objects of one text, in the order they were added. Each is held once: the engine's
+// runs name them uncounted, so a format lives while some settings list it. Membership and the
+// keys of formats read from a stream are indexed, as a text may have a format for every run.
+class TextFormatList {
+ public:
+  TextFormatList();
+  TextFormatList(const TextFormatList&) = delete;
+  TextFormatList& operator=(const TextFormatList&) = delete;
+  ~TextFormatList();
+
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const RefPtr<CTextFormat>& front() const { return entries_.front(); }
+  bool Contains(const CTextFormat* format) const { return members_.contains(format); }
+  // False, changing nothing, when the format is listed already.
+  bool Add(RefPtr<CTextFormat> format);
+  void Clear();
+  // Takes out every format that `drop` answers true for.
+  void RemoveIf(FunctionRef<bool(const CTextFormat&)> drop);
+  // The first format registered under `key`, else one that has it, or null.
+  CTextFormat* FindByKey(uint32_t key) const;
+  // The first format registered under `key` while it still has that key, or null.
+  CTextFormat* FindRegistered(uint32_t key) const;
+  void RegisterKey(CTextFormat& format, uint32_t key);
+
+ private:
+  std::vector<RefPtr<CTextFormat>> entries_;
+  std::unordered_set<const CTextFormat*> members_;
+  std::unordered_map<uint32_t, CTextFormat*> keys_;
+};
 
 // The attribute objects of a text, in their stored form; an absent one is unset.
 struct TextAttributes {
@@ -71,6 +102,28 @@ struct TextSettingsValues {
   RefPtr<CPathPrimitive> frameShape;
   int16_t* frameResult = nullptr;
   bool noPlace = false;
+};
+
+// What a run's attribute procedure may change, and the bit that leaves the run alone.
+enum RunChange : uint16_t {
+  kRunUnchanged = 0x01,
+  kRunParagraphFormat = 0x02,
+  kRunCharFormat = 0x04,
+  kRunFont = 0x08,
+  kRunFill = 0x10,
+  kRunLineStyle = 0x20,
+  kRunEffect = 0x40,
+};
+
+// A run's formats and attributes, for a procedure to change in place.
+struct RunAttributes {
+  std::optional<FontRecord> font;
+  std::unique_ptr<ParagraphFormat> paragraphFormat;
+  std::unique_ptr<CharFormat> charFormat;
+  std::optional<AttributeRecord> fill;
+  std::optional<AttributeRecord> fourthAttribute;
+  std::optional<AttributeRecord> lineStyle;
+  std::optional<AttributeRecord> effect;
 };
 
 // How far the paragraph graphics of a text reach: from a graphic's left edge to the text, and
@@ -99,7 +152,14 @@ class CTextSettings {
   // The settings of a body's copy, whose text is copied into `holder`'s engine; with
   // `shareFormats` every format of the source is listed here too.
   void CopyFrom(CTextBody& body, CTextBlock& holder, const CTextSettings& source,
-                const CTextBlock* sourceHolder, bool shareFormats, int16_t* frameResult);
+                const CTextBlock* sourceHolder, bool shareFormats, int16_t* frameResult,
+                bool copyText = true);
+
+  // The same, moving the source frame's text into the copy instead; with `select` the caret goes
+  // to the start and the whole text is selected in the first format.
+  void CopyMovingText(CTextBody& body, CTextBlock& holder, CTextSettings& source,
+                      CTextBlock& sourceHolder, bool shareFormats, int16_t* frameResult,
+                      bool select);
 
   // Settings alive now and at most, for leak checks.
   static uint16_t liveCount();
@@ -127,6 +187,11 @@ class CTextSettings {
   void ForEachFormat(FunctionRef<void(CTextFormat&)> visit);
   // Takes out the formats that no run of the text uses (when editing ends).
   void ReleaseUnusedFormats(CTextBlock& holder);
+  // Hands every run's formats and attributes to `change`, which answers what it changed
+  // (`RunChange` bits); changed runs get a format of the changed values.
+  void ApplyRunAttributes(CTextBlock& holder, FunctionRef<uint16_t(RunAttributes&)> change);
+  // The frame's region made again from the frame shape.
+  void RefreshFrameFromShape(CTextBlock& holder);
   // Copies the engine text into `text`: its length, or -1. The plain form's text stays.
   int32_t ExportText(CTextBlock& holder);
 

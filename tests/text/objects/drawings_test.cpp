@@ -79,31 +79,20 @@ std::vector<std::pair<RefPtr<CDrawingObject>, Bytes>> StoredFrames(const Bytes& 
   return frames;
 }
 
-// Where the engine's own image lies in a text object's record: the data of the item 129 that
-// the body group's closing tag follows.
-std::pair<size_t, size_t> EngineImage(const Bytes& record) {
-  const auto word = [&](size_t at) {
-    uint32_t value = 0;
-    std::memcpy(&value, record.data() + at, 4);
-    return value;
-  };
-  for (size_t at = 0; at + 12 <= record.size(); ++at) {
-    if (word(at) != kItemEngineImage) continue;
-    const size_t end = at + 8 + word(at + 4);
-    if (end + 4 <= record.size() && word(end) == kTagTextBodyEnd) return {at + 8, end};
-  }
-  return {record.size(), record.size()};
-}
-
 // The bytes outside the engine image are equal, and so are the images' sizes.
 void ExpectEqualBesideImage(const Bytes& written, const Bytes& stored) {
   ASSERT_EQ(written.size(), stored.size());
-  const auto [begin, end] = EngineImage(stored);
-  EXPECT_EQ(EngineImage(written), std::make_pair(begin, end));
-  EXPECT_TRUE(
-      std::equal(stored.begin(), stored.begin() + static_cast<ptrdiff_t>(begin), written.begin()));
-  EXPECT_TRUE(std::equal(stored.begin() + static_cast<ptrdiff_t>(end), stored.end(),
-                         written.begin() + static_cast<ptrdiff_t>(end)));
+  const auto images = EngineImages(stored);
+  ASSERT_EQ(EngineImages(written), images);
+  size_t from = 0;
+  for (const auto& [begin, end] : images) {
+    EXPECT_TRUE(std::equal(stored.begin() + static_cast<ptrdiff_t>(from),
+                           stored.begin() + static_cast<ptrdiff_t>(begin),
+                           written.begin() + static_cast<ptrdiff_t>(from)));
+    from = end;
+  }
+  EXPECT_TRUE(std::equal(stored.begin() + static_cast<ptrdiff_t>(from), stored.end(),
+                         written.begin() + static_cast<ptrdiff_t>(from)));
 }
 
 TEST(TextDrawings, TextObjectsReadAndWriteBackTheirBytes) {

@@ -178,3 +178,27 @@ TEST(TextBody, BodiesOfAChainDieInAnyOrder) {
 
 }  // namespace
 }  // namespace crv
+namespace crv {
+namespace {
+
+TEST(TextBody, AFrameLeavesItsChainWithItsTextOrWithout) {
+  const ScopedRegistry registry;
+  for (const bool keepText : {true, false}) {
+    std::vector<RefPtr<CTextBody>> bodies;
+    for (int i = 0; i < 3; ++i)
+      bodies.push_back(FramedBody(i == 0 ? "one\rtwo\rthree\rfour\rfive\rsix\rseven\reight" : "",
+                                  {0, i * 3000, 5000, i * 3000 + 1200}));
+    ASSERT_TRUE(bodies[0]->LinkTo(*bodies[1]));
+    ASSERT_TRUE(bodies[0]->LinkTo(*bodies[2]));
+    ASSERT_TRUE(bodies[1]->RemoveFromChain(keepText));
+    EXPECT_EQ(bodies[1]->GetChain(), nullptr);
+    EXPECT_EQ(bodies[0]->GetChainLength(), 2u);
+    EXPECT_NE(bodies[1]->holder(), bodies[0]->holder());
+    EXPECT_EQ(bodies[1]->settings().ExportText(*bodies[1]->holder()) > 0, keepText);
+    bodies[1].reset();
+    EXPECT_EQ(bodies[0]->GetChainLength(), 2u);
+  }
+}
+
+}  // namespace
+}  // namespace crv

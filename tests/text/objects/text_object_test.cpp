@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+
+#include "geometry/matrix.h"
+#include "geometry/point_kernels.h"
+#include "model/object_geometry.h"
 #include "model/primitives/rect_primitive.h"
+#include "render/context/render_context.h"
+#include "support/device/described_attributes.h"
 #include "support/model/scoped_registry.h"
+#include "support/platform/canvas.h"
+#include "support/render/text_engine.h"
 #include "text/objects/text_formats.h"
 
 namespace crv {
@@ -92,6 +102,42 @@ TEST(TextObject, AnEmptyObjectHasEmptyBounds) {
   LongRect bounds{};
   object->ComputeBounds(nullptr, bounds, BoundsMode::Drawn, 0);
   EXPECT_EQ(bounds, kEmptyLongRect);
+}
+
+}  // namespace
+}  // namespace crv
+namespace crv {
+namespace {
+
+TEST(TextObject, ABackgroundTurnsWithTheObjectAsARectangle) {
+  const ScopedRegistry registry;
+  const ScopedTextEngine engine;
+  Canvas canvas{200, 200};
+  CRenderContext context(canvas.dc());
+  const DescribedFill black = SolidFill(kBlackColor);
+  ASSERT_TRUE(context.SetFill(false, &black));
+  FontRecord font;
+  InitFontRecord({0, 1000}, 400, 0, false, false, false, "Liberation Sans", 0, 0, font);
+  const AttributeRecord background{.code = 194, .data = {0, 0, 0, 255, 255, 0}};
+  auto body = MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  body->settings().anchor = {0, 0};
+  body->SetFourthAttribute(&background);
+  const auto object = MakeRef<CTextObject>(body);
+  const LongRect upright = object->GetPathBounds(&context);
+  ASSERT_FALSE(IsEmptyLongRect(upright));
+  object->Rotate({0, 0}, 300);
+  object->InvalidateBounds();
+  const LongRect turned = object->GetPathBounds(&context);
+  std::array<LongPoint, 4> corners{{{upright.left, upright.top},
+                                    {upright.right, upright.top},
+                                    {upright.right, upright.bottom},
+                                    {upright.left, upright.bottom}}};
+  TransformPoints(corners, object->GetTransform().matrix);
+  const LongRect expected = PointsBounds(corners);
+  EXPECT_NEAR(turned.left, expected.left, 2);
+  EXPECT_NEAR(turned.top, expected.top, 2);
+  EXPECT_NEAR(turned.right, expected.right, 2);
+  EXPECT_NEAR(turned.bottom, expected.bottom, 2);
 }
 
 }  // namespace

@@ -2,25 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "model/object_factory.h"
 #include "model/riff/riff_stream.h"
 #include "support/model/stream_fixtures.h"
+#include "text/objects/body_records.h"
 #include "text/objects/text_object.h"
 
 namespace crv {
 
-Bytes WriteObjectItems(const std::vector<RefPtr<CDrawingObject>>& objects, uint16_t version) {
-  MemoryStreamReader reader(WriteMemoryFile(kWriteRaw, {[&](CRiffStream& stream) {
-                                              for (const auto& object : objects)
-                                                EXPECT_TRUE(object->Write(stream));
-                                            }},
-                                            version));
-  EXPECT_TRUE(reader.EnterFirstChunk());
-  return reader.ReadAll();
-}
+namespace {
 
-bool ReadObjectItems(const Bytes& items, std::vector<RefPtr<CDrawingObject>>& objects) {
-  MemoryStreamReader reader(ItemFile(items));
+bool ReadObjects(MemoryStreamReader& reader, std::vector<RefPtr<CDrawingObject>>& objects) {
   if (!reader.opened() || !reader.EnterFirstChunk()) return false;
   CRiffStream& stream = reader.stream();
   for (;;) {
@@ -33,10 +27,50 @@ bool ReadObjectItems(const Bytes& items, std::vector<RefPtr<CDrawingObject>>& ob
   }
 }
 
+}  // namespace
+
+Bytes WriteObjectFile(const std::vector<RefPtr<CDrawingObject>>& objects, uint16_t version) {
+  const auto write = [&](CRiffStream& stream) {
+    for (const auto& object : objects) EXPECT_TRUE(object->Write(stream));
+  };
+  return WriteMemoryFile(kWriteRaw, {write}, version);
+}
+
+Bytes WriteObjectItems(const std::vector<RefPtr<CDrawingObject>>& objects, uint16_t version) {
+  MemoryStreamReader reader(WriteObjectFile(objects, version));
+  EXPECT_TRUE(reader.EnterFirstChunk());
+  return reader.ReadAll();
+}
+
+bool ReadObjectItems(const Bytes& items, std::vector<RefPtr<CDrawingObject>>& objects) {
+  MemoryStreamReader reader(ItemFile(items));
+  return ReadObjects(reader, objects);
+}
+
+bool ReadObjectFile(const Bytes& file, std::vector<RefPtr<CDrawingObject>>& objects) {
+  MemoryStreamReader reader(file);
+  return ReadObjects(reader, objects);
+}
+
 Bytes Rewritten(const Bytes& items, uint16_t version) {
   std::vector<RefPtr<CDrawingObject>> objects;
   EXPECT_TRUE(ReadObjectItems(items, objects));
   return WriteObjectItems(objects, version);
+}
+
+std::vector<std::pair<size_t, size_t>> EngineImages(const Bytes& items) {
+  const auto word = [&](size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, items.data() + at, 4);
+    return value;
+  };
+  std::vector<std::pair<size_t, size_t>> images;
+  for (size_t at = 0; at + 12 <= items.size(); ++at) {
+    if (word(at) != kItemEngineImage) continue;
+    const size_t end = at + 8 + word(at + 4);
+    if (end + 4 <= items.size() && word(end) == kTagTextBodyEnd) images.emplace_back(at + 8, end);
+  }
+  return images;
 }
 
 ScopedTextClasses::ScopedTextClasses() { RegisterTextObjectClasses(); }

@@ -1,5 +1,7 @@
 #include "scene3d/objects/scene_services.h"
 
+#include "scene3d/objects/source_nodes.h"
+
 #include "base/byte_order.h"
 #include "model/riff/riff_stream.h"
 #include "model/service_registry.h"
@@ -20,6 +22,7 @@ void RegisterSceneServices(CServiceRegistry& registry) {
   CServiceRegistry::SetEntry(
       registry, SVC_SCENE_OBJECT,
       reinterpret_cast<ServiceFunction>(&CreateSceneObjectFromStream));  // NOLINT
+  RegisterSourceClasses3D();
 }
 
 }  // namespace crv

@@ -5,6 +5,7 @@
 #include "base/byte_order.h"
 #include "model/riff/riff_stream.h"
 #include "model/service_registry.h"
+#include "scene3d/objects/placed_scene.h"
 #include "scene3d/objects/scene_object.h"
 
 namespace crv {
@@ -15,6 +16,7 @@ RefPtr<CDrawingObject> CreateSceneObjectFromStream(CRiffStream& stream) {
   if (!ahead) return nullptr;
   const auto classTag = LoadLittle<uint32_t>(ahead->data() + 4);
   if (classTag == kTagSceneClass) return CSceneObject::Create();
+  if (classTag == kTagPlacedSceneClass) return CSceneObjectVariant::Create();
   return nullptr;
 }
 

@@ -3,10 +3,12 @@
 #include "scene3d/graph/camera.h"
 #include "scene3d/graph/group3d.h"
 #include "scene3d/graph/lights.h"
+#include "scene3d/graph/line_style3d.h"
 #include "scene3d/graph/material.h"
 #include "scene3d/graph/node3d.h"
 #include "scene3d/records/class_registry.h"
 #include "scene3d/records/image3d.h"
+#include "scene3d/solids/line_set.h"
 #include "scene3d/solids/mesh.h"
 #include "scene3d/solids/outline_solids.h"
 
@@ -30,6 +32,9 @@ void RegisterBuiltinClasses3D(Class3DRegistry& registry) {
       {kMaterialTypeId, Class3DGroup::Appearance, CreateObject3D<CMaterial3D>},
       {kEmptyAppearanceTypeId, Class3DGroup::Appearance, CreateObject3D<CEmptyAppearance3D>},
       {kImage3DTypeId, Class3DGroup::Image, CreateObject3D<CImage3D>},
+      {kLineStyle3DTypeId, Class3DGroup::LineStyle, CreateObject3D<CLineStyle3D>},
+      {kLineSetTypeId, Class3DGroup::Geometry, CreateObject3D<CLineSet3D>},
+      {kLineSetShapeTypeId, Class3DGroup::Node, CreateObject3D<CLineSetShape3D>},
       {kExtrudedSolidTypeId, Class3DGroup::Geometry, CreateObject3D<CExtrudedSolid>},
       {kExtrudedShapeTypeId, Class3DGroup::Node, CreateObject3D<CExtrudedShape3D>},
       {kRevolvedSolidTypeId, Class3DGroup::Geometry, CreateObject3D<CRevolvedSolid>},

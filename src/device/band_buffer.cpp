@@ -1,23 +1,26 @@
 #include "device/band_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <span>
 
+#include "base/engine_settings.h"
+#include "base/scope_guard.h"
 #include "device/output_device.h"
+#include "device/screen_state.h"
 #include "image/cached_image.h"
+#include "image/output/band_output.h"
 #include "image/store/raster_image.h"
 
 namespace crv {
 namespace {
 
-// Rows gathered before a transfer, as the fixed block once held them.
-constexpr size_t kBandBytes = 65536;
 // Destination rows between two abort tests.
 constexpr int64_t kRowsPerAbortTest = 20;
+// Rows gathered before a band goes to the device context.
+constexpr int32_t kBandedRows = 10;
 constexpr int64_t kOne = int64_t{1} << 16;
-
-size_t Stride24(int64_t width) { return static_cast<size_t>((width * 24 + 31) / 32 * 4); }
 
 // Moves the source edges in proportion to what the clip cuts from the destination's.
 void CutSource(int32_t dstLow, int32_t dstHigh, int32_t clipLow, int32_t clipHigh, int32_t& srcLow,
@@ -34,28 +37,29 @@ void CutSource(int32_t dstLow, int32_t dstHigh, int32_t clipLow, int32_t clipHig
   srcHigh = static_cast<int32_t>(std::clamp<int64_t>(high, INT32_MIN, INT32_MAX));
 }
 
-BITMAPINFO BandHeader(int32_t width, int32_t rows) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = rows;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
+bool IsDisplay(HDC dc) { return GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY; }
+
+// The output context selects its palette on 16-colour devices, on 256-colour ones while the
+// sweeping palette (whose first entries are the cube's) is not what the context holds, and on
+// devices that are not displays.
+bool SelectsPalette(HDC dc) {
+  const int colors = GetDeviceCaps(dc, NUMCOLORS);
+  const bool sweeping = Screen().sweepingPalette != nullptr;
+  const bool paletteDevice = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0;
+  return colors == 16 || (colors == 256 && sweeping) || (paletteDevice && !sweeping) ||
+         !IsDisplay(dc);
 }
 
-}  // namespace
+bool IsMetafile(HDC dc) { return GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE; }
 
-bool CBandBuffer::Init(HDC dc) {
-  Free();
-  ready = dc != nullptr;
-  return ready;
+// Memory contexts of the display, and with UseAlternateBlt every context that is not a display,
+// take their bands as DIB bitmaps; but a metafile can hold no bitmap and records the DIB itself.
+bool NeedsAlternateBlt(HDC dc) {
+  if (IsDisplay(dc)) return GetObjectType(reinterpret_cast<HGDIOBJ>(dc)) == OBJ_MEMDC;
+  return Settings().useAlternateBlt != 0 && !IsMetafile(dc);
 }
 
-namespace {
-
-// The device clip the destination is cut to: the host's, or without one the context's own.
+// The device context of the host's device clip, or without a host the context's own.
 std::optional<LongRect> DeviceClip(HDC dc, const DeviceHost* host) {
   if (host) return host->GetDeviceClipRect();
   RECT box{};
@@ -63,17 +67,90 @@ std::optional<LongRect> DeviceClip(HDC dc, const DeviceHost* host) {
   return LongRect{box.left, box.top, box.right - 1, box.bottom - 1};
 }
 
-// One destination row in 24-bit DIB order, resampled from the converted source row.
-void ResampleRow(std::span<const uint8_t> rgb, std::span<const size_t> columns, uint8_t* out) {
-  for (size_t x = 0; x < columns.size(); ++x) {
-    const uint8_t* pixel = rgb.data() + columns[x];
-    out[3 * x] = pixel[2];
-    out[3 * x + 1] = pixel[1];
-    out[3 * x + 2] = pixel[0];
+int16_t ToShort(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
+
+// Where the rows of one source row come from, once converted: palette rows become RGB, one-bit
+// rows a byte a pixel, the other types as stored.
+class SourceRows {
+ public:
+  explicit SourceRows(CCachedImage& image) : image_(image) {
+    switch (image.rasterType()) {
+      case RIT_PALETTE: kind_ = IMAGE_ROW_RGB; break;
+      case RIT_MONO: kind_ = IMAGE_ROW_GREY; break;
+      default:
+        kind_ = static_cast<int16_t>(std::max<int32_t>(1, GetRasterBytesPerPixel(image.raster())));
+    }
+    if (image.rasterType() == RIT_PALETTE)
+      converted_.assign(static_cast<size_t>(image.width()) * 3, 0);
+  }
+  int16_t kind() const { return kind_; }
+  // The row's pixels, or null when it cannot be had.
+  const uint8_t* Row(int32_t row) {
+    switch (image_.rasterType()) {
+      case RIT_PALETTE:
+        image_.ConvertRow(row, converted_.data(), RIT_RGB, image_.width());
+        return converted_.data();
+      case RIT_MONO: return image_.GetRowExpanded(0, row, false);
+      default: return image_.GetRow(0, row, false);
+    }
+  }
+
+ private:
+  CCachedImage& image_;
+  int16_t kind_ = IMAGE_ROW_GREY;
+  std::vector<uint8_t> converted_;
+};
+
+// The byte offset of each destination column's source pixel, and whether they are simply the
+// source pixels in order.
+struct Columns {
+  std::vector<size_t> offsets;
+  bool straight = true;
+};
+
+Columns ColumnsOf(int64_t dstWidth, int64_t stepX, int32_t srcLeft, int32_t imageWidth,
+                  size_t bytes) {
+  Columns columns;
+  columns.offsets.resize(static_cast<size_t>(dstWidth));
+  int64_t acc = stepX / 2;
+  for (size_t x = 0; x < columns.offsets.size(); ++x, acc += stepX) {
+    const int64_t column = std::clamp<int64_t>(srcLeft + (acc >> 16), 0, imageWidth - 1);
+    columns.offsets[x] = bytes * static_cast<size_t>(column);
+    columns.straight = columns.straight && columns.offsets[x] == columns.offsets[0] + bytes * x;
+  }
+  return columns;
+}
+
+void ResampleRow(const uint8_t* source, const Columns& columns, size_t bytes, uint8_t* out) {
+  if (columns.straight) {
+    std::memcpy(out, source + columns.offsets[0], columns.offsets.size() * bytes);
+    return;
+  }
+  for (const size_t offset : columns.offsets) {
+    std::memcpy(out, source + offset, bytes);
+    out += bytes;
   }
 }
 
 }  // namespace
+
+bool CBandBuffer::Init(HDC dc) {
+  Free();
+  if (!dc) return false;
+  block1.assign(kImageBandBytes, 0);
+  block2.assign(kImageBandBytes, 0);
+  // A metafile has no depth of its own: it records the picture's colours whole.
+  const int16_t mode = IsMetafile(dc) || (!IsDisplay(dc) && Settings().useGDIForBLTPrinting)
+                           ? kOutput24
+                           : kOutputBands;
+  context = CreateImageOutputContext(dc, mode, block1, true, false, SelectsPalette(dc));
+  if (!context) {
+    Free();
+    return false;
+  }
+  ready = true;
+  return true;
+}
 
 int16_t DrawImageBanded(CCachedImage& image, const LongRect& destination, const LongRect& source,
                         HDC dc, DeviceHost* host, CBandBuffer& band) {
@@ -92,53 +169,40 @@ int16_t DrawImageBanded(CCachedImage& image, const LongRect& destination, const 
   if (!image.raster() || image.width() <= 0 || image.height() <= 0) return 0;
   if (!band.ready && !band.Init(dc)) return 0;
 
+  const int16_t method =
+      NeedsAlternateBlt(dc) ? SetImageOutputMethod(OUTPUT_DIB_BITMAP_BLT) : GetImageOutputMethod();
+  const ScopeExit restoreMethod([&] { SetImageOutputMethod(method); });
+
   // The steps come from the source rectangle as given; only the reads are kept in the image.
   const int64_t dstWidth = int64_t{dst.right} - dst.left + 1;
   const int64_t dstHeight = int64_t{dst.bottom} - dst.top + 1;
   const int64_t stepX = (int64_t{src.right} - src.left + 1) * kOne / dstWidth;
   const int64_t stepY = (int64_t{src.bottom} - src.top + 1) * kOne / dstHeight;
-  const size_t stride = Stride24(dstWidth);
-  const int64_t held =
-      std::min(dstHeight, std::max<int64_t>(1, static_cast<int64_t>(kBandBytes / stride)));
-  band.block1.assign(stride * static_cast<size_t>(held), 0);
-  band.block2.assign(3 * static_cast<size_t>(image.width()), 0);
-  std::vector<uint8_t> resampled(stride);
+  SourceRows rows(image);
+  const auto bytes = static_cast<size_t>(rows.kind());
+  const Columns columns = ColumnsOf(dstWidth, stepX, src.left, image.width(), bytes);
+  const size_t rowBytes = bytes * static_cast<size_t>(dstWidth);
+  if (band.block2.size() < rowBytes) band.block2.resize(rowBytes);
 
-  std::vector<size_t> columns(static_cast<size_t>(dstWidth));
-  int64_t accX = stepX / 2;
-  for (size_t x = 0; x < columns.size(); ++x, accX += stepX)
-    columns[x] =
-        3 * static_cast<size_t>(std::clamp<int64_t>(src.left + (accX >> 16), 0, image.width() - 1));
-
+  ImageBandOutput output;
+  if (!output.Begin(dc, nullptr, *band.context,
+                    {ToShort(dst.left), ToShort(dst.top), ToShort(dst.right), ToShort(dst.bottom)},
+                    rows.kind(), kBandedRows, 0, 0, kGammaLookup, nullptr))
+    return 0;
   int64_t accY = stepY / 2;
   int64_t fetched = -1;
-  int64_t bandTop = dst.top;
   for (int64_t y = 0; y < dstHeight; ++y, accY += stepY) {
     const int64_t row = std::clamp<int64_t>(src.top + (accY >> 16), 0, image.height() - 1);
     if (row != fetched) {
-      image.ConvertRow(static_cast<int32_t>(row), band.block2.data(), RIT_RGB, image.width());
-      ResampleRow(band.block2, columns, resampled.data());
+      const uint8_t* pixels = rows.Row(static_cast<int32_t>(row));
+      if (!pixels) return 0;
+      ResampleRow(pixels, columns, bytes, band.block2.data());
       fetched = row;
     }
-    // Bands are bottom-up: the band's first row is its last in memory.
-    const int64_t inBand = int64_t{dst.top} + y - bandTop;
-    std::copy(resampled.begin(), resampled.end(),
-              band.block1.begin() +
-                  static_cast<ptrdiff_t>(stride * static_cast<size_t>(held - 1 - inBand)));
-    if (inBand + 1 == held || y + 1 == dstHeight) {
-      const int64_t rows = inBand + 1;
-      const BITMAPINFO info =
-          BandHeader(static_cast<int32_t>(dstWidth), static_cast<int32_t>(rows));
-      const uint8_t* bits = band.block1.data() + stride * static_cast<size_t>(held - rows);
-      if (SetDIBitsToDevice(dc, dst.left, static_cast<int>(bandTop), static_cast<int>(dstWidth),
-                            static_cast<int>(rows), 0, 0, 0, static_cast<int>(rows), bits, &info,
-                            DIB_RGB_COLORS) == 0)
-        return 0;
-      bandTop += rows;
-    }
+    (void)output.Flush(band.block2.data());
     if ((y + 1) % kRowsPerAbortTest == 0 && host && !host->ContinueDrawing()) return 0;
   }
-  return 1;
+  return output.End() ? 1 : 0;
 }
 
 int16_t DrawBanded(CCachedImage& image, const LongRect& destination, HDC dc, DeviceHost* host,

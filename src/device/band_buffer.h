@@ -1,13 +1,16 @@
 // Banded output of cached raster images: each destination row is resampled from one source row
-// and gathered with its neighbours into a 24-bit band, which goes to the device context in one
-// transfer. The blocks live in the device and are kept from call to call.
+// and handed to the image output context of the device context, which renders it into a band in
+// the device's own format and sends the band in one transfer. The blocks and the output context
+// live in the device and are kept from call to call.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "crvrendr/gdi.h"
 #include "geometry/point_rect.h"
+#include "image/output/output_context.h"
 
 namespace crv {
 
@@ -16,13 +19,16 @@ class DeviceHost;
 
 struct CBandBuffer {
   bool ready = false;
-  // Block 1 gathers the band's rows, block 2 holds the current source row as RGB. Both are sized
-  // by the widths they serve, never by a fixed block.
+  // Block 1 is the output context's band; block 2 holds the current destination row. Block 2
+  // grows with the widths it serves.
   std::vector<uint8_t> block1;
   std::vector<uint8_t> block2;
+  // Made for the device context the buffer was readied on.
+  std::unique_ptr<ImageOutputContext> context;
 
   void Clear() { *this = {}; }
-  // Readies the buffer for output on the context; false when the context is missing.
+  // Readies the buffer and its output context on the device context; false, and nothing kept,
+  // when the context or memory is missing.
   [[nodiscard]] bool Init(HDC dc);
   void Free() { Clear(); }
 };

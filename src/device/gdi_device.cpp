@@ -86,6 +86,8 @@ bool CGdiDevice::DetachDC() {
   if (state_->clipRegion && clip_.region && *state_->clipRegion == clip_.region)
     ForgetDcClipRgn(*state_);
   const bool found = ReleaseDcState(dc_);
+  // The band's output context was made for this device context.
+  band_.Free();
   state_ = nullptr;
   dc_ = nullptr;
   return found;

@@ -44,6 +44,8 @@ inline constexpr LOGBRUSH kPlainBrush{BS_SOLID, 0, 0};
 
 LongRect LongRectFromRect(const RECT& rect);
 
+class CVbmImage;
+
 class CGdiDevice : public COutputDevice {
  public:
   CGdiDevice();
@@ -136,6 +138,10 @@ class CGdiDevice : public COutputDevice {
   bool ClipToPathRegion(const CPathList& path);
   // Selects the device font (its LOGFONT with the height negated); false without one.
   bool SelectDeviceFont();
+  // A strip-bitmap image from the source rectangle (ends exclusive) to the inclusive
+  // destination, with its transparency and the colours of a one-bit image.
+  bool TransferVbm(const LongRect& destination, uint32_t rop, const CVbmImage& image,
+                   const LongRect& source);
   bool IsDisplay() const { return caps.kind == DT_RASDISPLAY; }
   bool IsMetafile() const { return caps.kind == DT_METAFILE; }
 

@@ -1,12 +1,17 @@
 // The GDI device's image output: device-independent images go out as DIB transfers, cached
-// raster images in bands. The other kinds answer failure.
+// raster images in bands, strip bitmaps through the bitmap transfer engine. GDI bitmaps are not
+// drawn here.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "base/arithmetic.h"
+#include "base/engine_settings.h"
+#include "base/scope_guard.h"
 #include "device/band_buffer.h"
 #include "device/gdi_device.h"
 #include "image/image_ref.h"
+#include "image/strip/transfer.h"
 
 namespace crv {
 namespace {
@@ -87,16 +92,104 @@ bool StretchDib(HDC dc, const LongRect& d, const CDibImage& dib, const LongRect&
                        DIB_RGB_COLORS, rop) != 0;
 }
 
+constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
+
+bool ContinueThroughHost(void* host) { return static_cast<DeviceHost*>(host)->ContinueDrawing(); }
+
+// The colours a one-bit strip bitmap draws in: the text colour for its 0 bits, the background
+// colour for its 1 bits.
+struct MonoColors {
+  COLORREF text = kBlack;
+  COLORREF background = kWhite;
+};
+
+MonoColors MonoColorsOf(const CVbmImage& image) {
+  uint32_t entries[2] = {kWhite, kBlack};
+  (void)image.GetPaletteEntries(entries, 0);
+  const bool transparent = (image.planes() & kVbmTransparentFlag) != 0;
+  return {entries[1] & kWhite, transparent ? kWhite : entries[0] & kWhite};
+}
+
+bool IsMonochromeDevice(const DeviceCaps& caps) {
+  return caps.planes == 1 && caps.bitsPerPixel == 1 && caps.colors == 2;
+}
+
+// Copies a one-bit image into one whose set bits show the background colour and clear bits the
+// text colour, so that a monochrome device draws what a colour one would.
+std::optional<CVbmImage> MonoCopyFor(const CVbmImage& image, const MonoColors& colors) {
+  CVbmImage copy(image.width(), image.height(), 1, 1);
+  if (!copy.vbm()) return std::nullopt;
+  const TransferPoint end{image.width(), image.height()};
+  if (!TransferBitmap(image.vbm(), copy.vbm(), nullptr, nullptr, end, {0, 0}, end, {0, 0},
+                      kRopSrcCopy, 0))
+    return std::nullopt;
+  const uint32_t entries[2] = {colors.background, colors.text};
+  (void)copy.SetPaletteEntries(entries, 0);
+  copy.SetTransparent((image.planes() & kVbmTransparentFlag) != 0);
+  return copy;
+}
+
 }  // namespace
 
-bool CGdiDevice::DrawImage(const LongRect& destination, uint32_t /*rop*/, const CImageRef& image,
-                           const LongPoint& /*sourceOrigin*/) {
+// The source rectangle `s` (ends exclusive) into the destination `d` (ends inclusive).
+bool CGdiDevice::TransferVbm(const LongRect& d, uint32_t rop, const CVbmImage& image,
+                             const LongRect& s) {
+  if (!image.vbm()) return false;
+  const bool transparent = (image.planes() & kVbmTransparentFlag) != 0;
+  const int previousMode = SetBkMode(dc_, transparent ? TRANSPARENT : OPAQUE);
+  const ScopeExit restoreMode([&] { SetBkMode(dc_, previousMode); });
+  std::optional<CVbmImage> copy;
+  const CVbmImage* drawn = &image;
+  COLORREF previousText = 0, previousBackground = 0;
+  const bool mono = image.IsMonochrome();
+  if (mono) {
+    const MonoColors colors = MonoColorsOf(image);
+    previousText = SetTextColor(dc_, colors.text);
+    previousBackground = SetBkColor(dc_, colors.background);
+    if (!Settings().doNotInvertMonoBmps && IsMonochromeDevice(caps) &&
+        (colors.text != kBlack || colors.background != kWhite)) {
+      // The copy draws in the same two colours, which its palette now holds.
+      copy = MonoCopyFor(image, colors);
+      if (copy) drawn = &*copy;
+    }
+  }
+  const ScopeExit restoreColors([&] {
+    if (!mono) return;
+    SetTextColor(dc_, previousText);
+    SetBkColor(dc_, previousBackground);
+  });
+  TransferProgress progress;
+  progress.data = owner;
+  progress.proc = ContinueThroughHost;
+  TransferCallbacks callbacks;
+  if (owner) callbacks.progress = &progress;
+  const TransferPoint destinationEnd{Saturate<int32_t>(int64_t{d.right} + 1),
+                                     Saturate<int32_t>(int64_t{d.bottom} + 1)};
+  return TransferBitmap(drawn->vbm(), nullptr, nullptr, dc_, {s.right, s.bottom}, {s.left, s.top},
+                        destinationEnd, {d.left, d.top}, rop,
+                        static_cast<uint16_t>(transparent ? XFER_TRANSPARENT : 0), callbacks);
+}
+
+bool CGdiDevice::DrawImage(const LongRect& destination, uint32_t rop, const CImageRef& image,
+                           const LongPoint& sourceOrigin) {
   if (!state_) return false;
   SelectGdiState(false, false, false);
   switch (image.kind()) {
     case IMAGE_KIND_DIB: return image.dib() && DrawDibUnscaled(dc_, destination, *image.dib());
     case IMAGE_KIND_CACHED:
       return image.cached() && DrawBanded(*image.cached(), destination, dc_, owner, band_) != 0;
+    case IMAGE_KIND_VBM: {
+      // Unscaled: as many pixels as the destination is wide and high, from the source origin.
+      const CVbmImage* vbm = image.vbm();
+      if (!vbm) return false;
+      const LongRect inclusive{destination.left, destination.top, SaturateSub(destination.right, 1),
+                               SaturateSub(destination.bottom, 1)};
+      const LongRect source{
+          sourceOrigin.x, sourceOrigin.y,
+          SaturateAdd(sourceOrigin.x, SaturateSub(destination.right, destination.left)),
+          SaturateAdd(sourceOrigin.y, SaturateSub(destination.bottom, destination.top))};
+      return TransferVbm(inclusive, rop, *vbm, source);
+    }
     default: return false;
   }
 }
@@ -116,6 +209,13 @@ bool CGdiDevice::StretchImage(const LongRect& destination, uint32_t rop, const C
       const auto dib = cached->ToDibImage(&sourceRect);
       const LongRect whole{0, 0, dib ? dib->width() : 0, dib ? dib->height() : 0};
       return dib && StretchDib(dc_, destination, *dib, whole, SRCCOPY);
+    }
+    case IMAGE_KIND_VBM: {
+      const CVbmImage* vbm = image.vbm();
+      if (!vbm) return false;
+      if (!IsMetafile()) return TransferVbm(destination, rop, *vbm, sourceRect);
+      const auto dib = vbm->ToDibImage();
+      return dib && StretchDib(dc_, destination, *dib, sourceRect, rop);
     }
     default: return false;
   }

@@ -6,25 +6,15 @@
 #include <cstdint>
 
 #include "crvrendr/gdi.h"
+#include "image/output/display_palettes.h"
+#include "image/output/dither_tables.h"
 
 namespace crv {
 
-// The channel levels of the cube, index 0 to 5: cube entry r * 36 + g * 6 + b.
-inline constexpr std::array<uint8_t, 6> kCubeLevels = {0, 64, 128, 160, 192, 255};
-// The grey levels and the palette index of each: the cube's six greys and entries 216 to 235.
-inline constexpr std::array<uint8_t, 26> kGreyLevels = {0,   16,  32,  48,  64,  80,  96,  112, 120,
-                                                        128, 136, 144, 152, 160, 168, 176, 184, 192,
-                                                        200, 208, 216, 224, 232, 240, 248, 255};
-inline constexpr std::array<uint8_t, 26> kGreyIndices = {
-    0,   216, 217, 218, 43,  219, 220, 221, 222, 86,  223, 224, 225,
-    129, 226, 227, 228, 172, 229, 230, 231, 232, 233, 234, 235, 215};
-// The ordered-dither thresholds 0 to 63. Device pixel (x, y) has threshold
-// kDitherMatrix[x mod 8][y mod 8]: the row is chosen by x.
-inline constexpr uint8_t kDitherMatrix[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+// The palette shares the cube and greys of the image output's cube palette (kCubeLevels,
+// kGreyLevels, kGreyIndices). The ordered-dither thresholds 0 to 63 are the Bayer matrix: device
+// pixel (x, y) has threshold kDitherMatrix[x mod 8][y mod 8], the row chosen by x.
+inline constexpr const Matrix8& kDitherMatrix = kBayerMatrix;
 // Palettes of fewer free entries get none.
 inline constexpr int16_t kSweepingPaletteMinimum = 236;
 

@@ -10,6 +10,7 @@
 #include "crvrendr/gdi.h"
 #include "crvrendr/window.h"
 #include "image/patterns.h"
+#include "image/vbm_image.h"
 
 namespace crv {
 namespace {
@@ -220,6 +221,12 @@ std::unique_ptr<CGdiBitmapImage> CGdiBitmapImage::FromMonoDibOnScreen(const CDib
   ReleaseDC(nullptr, screen);
   return image;
 }
+
+std::unique_ptr<CDibImage> CGdiBitmapImage::ToDibImage() const {
+  return CVbmImage(*this).ToDibImage();
+}
+
+std::unique_ptr<CGdiBitmapImage> CGdiBitmapImage::FromVbmImage(const CVbmImage&) { return nullptr; }
 
 size_t CGdiBitmapImage::BitsSize() const {
   if (width_ <= 0 || height_ <= 0 || bytesPerRow_ <= 0) return 0;

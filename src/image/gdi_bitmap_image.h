@@ -15,6 +15,8 @@
 
 namespace crv {
 
+class CVbmImage;
+
 class CGdiBitmapImage {
  public:
   CGdiBitmapImage() = default;
@@ -56,6 +58,11 @@ class CGdiBitmapImage {
   static std::unique_ptr<CGdiBitmapImage> FromMonoDib(const CDibImage& dib, HDC dc);
   // The same on the screen's DC.
   static std::unique_ptr<CGdiBitmapImage> FromMonoDibOnScreen(const CDibImage& dib);
+
+  // Through a temporary strip-bitmap image of the bitmap.
+  std::unique_ptr<CDibImage> ToDibImage() const;
+  // No conversion from a strip-bitmap image to a GDI bitmap exists: always null.
+  static std::unique_ptr<CGdiBitmapImage> FromVbmImage(const CVbmImage& image);
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }

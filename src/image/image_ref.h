@@ -13,6 +13,8 @@
 #include "geometry/point_rect.h"
 #include "image/cached_image.h"
 #include "image/dib_image.h"
+#include "image/gdi_bitmap_image.h"
+#include "image/vbm_image.h"
 
 namespace crv {
 
@@ -36,6 +38,8 @@ class CImageRef {
   CImageRef(CImageRef&& other) noexcept;
   CImageRef(CDibImage& image, bool move);
   CImageRef(CCachedImage& image, bool move);
+  CImageRef(CGdiBitmapImage& image, bool move);
+  CImageRef(CVbmImage& image, bool move);
   CImageRef& operator=(const CImageRef& other);
   CImageRef& operator=(CImageRef&& other) noexcept;
   ~CImageRef() = default;
@@ -44,10 +48,14 @@ class CImageRef {
   // Holds a new object built from `image`; null when it cannot be had.
   CDibImage* SetImage(CDibImage& image, bool move);
   CCachedImage* SetImage(CCachedImage& image, bool move);
+  CGdiBitmapImage* SetImage(CGdiBitmapImage& image, bool move);
+  CVbmImage* SetImage(CVbmImage& image, bool move);
 
   int16_t kind() const { return kind_; }
   CDibImage* dib() const;
   CCachedImage* cached() const;
+  CGdiBitmapImage* gdiBitmap() const;
+  CVbmImage* vbm() const;
 
   int32_t GetWidth() const;
   int32_t GetHeight() const;
@@ -66,7 +74,16 @@ class CImageRef {
   void FillRect(const LongRect& rect, const ColorRecord& color);
   void InvertRect(const LongRect& rect);
 
+  // Kind 1 a copy; kind 2 when monochrome, on the screen's DC; else null.
+  std::unique_ptr<CGdiBitmapImage> ToGdiBitmapImage() const;
   std::unique_ptr<CDibImage> ToDibImage() const;
+  std::unique_ptr<CVbmImage> ToVbmImage() const;
+
+  // The contour tracer over the image: strip bitmaps directly, the other kinds through a
+  // temporary strip-bitmap image; -1 when none can be had.
+  int16_t TraceContours(const ContourTraceOptions& options, const LongRect* rect = nullptr) const;
+  int16_t TraceContourAt(const LongPoint& point, const ContourTraceOptions& options,
+                         const LongRect* rect = nullptr) const;
   // Null also when the cached image holds no raster.
   std::unique_ptr<CCachedImage> ToCachedImage() const;
 
@@ -78,7 +95,12 @@ class CImageRef {
 
  private:
   using Object =
-      std::variant<std::monostate, std::unique_ptr<CDibImage>, std::unique_ptr<CCachedImage>>;
+      std::variant<std::monostate, std::unique_ptr<CGdiBitmapImage>, std::unique_ptr<CDibImage>,
+                   std::unique_ptr<CCachedImage>, std::unique_ptr<CVbmImage>>;
+  template <class T>
+  T* Held(int16_t kind) const;
+  template <class T>
+  T* Hold(int16_t kind, T& image, bool move);
   static Object CopyObject(const Object& object);
   // The rectangle within the image, touching edges included; nothing when they do not meet.
   std::optional<LongRect> Clip(const LongRect& rect) const;

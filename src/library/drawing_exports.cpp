@@ -12,6 +12,7 @@
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
 #include "library/export_guard.h"
+#include "library/page_drawing.h"
 #include "library/page_fit.h"
 #include "library/startup.h"
 #include "model/section_loader.h"
@@ -83,80 +84,18 @@ std::unique_ptr<CRenderContext> MakeWorldContext(HDC dc) {
   return context;
 }
 
-// The fill object of a stored fill record; null for none, for a registered class, or for a
-// record that does not read.
-std::unique_ptr<CFill> ReadStoredFill(const std::optional<AttributeRecord>& record) {
-  if (!record || record->service) return nullptr;
-  ByteReader reader(record->data);
-  std::unique_ptr<CFill> fill;
-  if (!ReadFill(reader, fill)) return nullptr;
-  return fill;
-}
-
-// The fill of the sheet's paper, or of the background sheet's when the sheet has none; the
-// engine's no-fill when neither can be drawn. `owned` keeps what was read.
-const CFill* PaperFill(const CSheet& sheet, const CSheet* background,
-                       std::unique_ptr<CFill>& owned) {
-  const auto read = [&](const CSheet& from) -> const CFill* {
-    owned = ReadStoredFill(from.attributes().fill);
-    return owned.get();
-  };
-  const CFill* fill = read(sheet);
-  if ((!fill || fill->type == FT_NONE) && background) fill = read(*background);
-  return fill ? fill : Defaults().noFill;
-}
-
-// Makes `clip` (device units) the context's clip.
-void ClipToDeviceRect(CRenderContext& context, const RECT& clip) {
-  LongRect world = ToLongRect(clip);
-  InvTransformRect(world, context.transforms.deviceMatrix);
-  context.StartPath(3, 1);
-  (void)context.DrawRectangle(world);
-  context.FinishPath(false);
-}
-
 int16_t DrawPage(const CDrawingDocument& document, HDC dc, const RECT& destination,
                  const RECT* clip) {
-  CSheet* sheet = FindCurrentSheet(document);
-  if (!sheet) return 0;
-  CSheet* background = FindBackgroundSheet(document);
-
+  if (!FindCurrentSheet(document)) return 0;
   const PixelMapping mapping(dc);
   auto context = MakeWorldContext(dc);
   if (!context) return 0;
-  const LongRect target = ToLongRect(destination);
-  if (clip) ClipToDeviceRect(*context, *clip);
-
-  // The whole destination is painted, before the inset below.
-  std::unique_ptr<CFill> ownedFill;
-  context->SetFill(false, PaperFill(*sheet, background, ownedFill));
-  context->SetLineStyle(false, Defaults().noLine);
-  LongRect paper = target;
-  InvTransformRect(paper, context->transforms.deviceMatrix);
-  (void)context->DrawRectangle(paper);
-
-  LongRect content;
-  GetPageContentBounds(*sheet, background, content);
-  const LongRect inset{WrapAdd(target.left, 2), WrapAdd(target.top, 2), WrapSub(target.right, 2),
-                       WrapSub(target.bottom, 2)};
-  // A destination too small to hold the inset has room for the paper alone; left unfitted, the
-  // content would spread over the caller's whole device context.
-  CMatrix view;
-  if (!FitBoundsToRect(*context, content, inset, view) &&
-      (WrapSub(inset.right, inset.left) <= 1 || WrapSub(inset.bottom, inset.top) <= 1)) {
-    context.reset();
-    return 1;
-  }
-  context->SetViewMatrix(view);
-  context->SetClipRect(content);
-
-  bool drawn = true;
-  if (background) drawn = background->Draw(*context, 0, 0);
-  if (drawn) drawn = sheet->Draw(*context, 0, 0);
-  context->ResetClip();
-  // The fill must outlive the context's hold on it.
-  context.reset();
-  return drawn ? 1 : 0;
+  const std::optional<LongRect> deviceClip =
+      clip ? std::optional<LongRect>(ToLongRect(*clip)) : std::nullopt;
+  return DrawDocumentPage(*context, document, ToLongRect(destination),
+                          deviceClip ? &*deviceClip : nullptr)
+             ? 1
+             : 0;
 }
 
 int16_t ClampExtent(int32_t extent) { return int16_t(std::clamp(extent, 0, 32767)); }

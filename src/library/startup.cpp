@@ -3,11 +3,16 @@
 #include "device/dc_state.h"
 #include "device/font_list.h"
 #include "device/gdi_device.h"
+#include "device/image_brush.h"
+#include "device/postscript/ps_device.h"
 #include "device/short_points.h"
 #include "device/sweeping_palette.h"
 #include "image/store/raster_image.h"
 #include "import/kqv/kqv_import.h"
+#include "import/metafile/metafile_to_objects.h"
+#include "model/attributes/object_pattern.h"
 #include "model/attributes/symbol_line_end.h"
+#include "model/objects/metafile_picture.h"
 #include "model/service_registry.h"
 #include "model/sheets.h"
 #include "render/attributes/image_fill_image.h"
@@ -35,8 +40,12 @@ void RegisterBuiltIns(CServiceRegistry& registry) {
                              reinterpret_cast<ServiceFunction>(&CreateSheetsSection));  // NOLINT
   CServiceRegistry::SetEntry(registry, SVC_KQV_IMPORT,
                              reinterpret_cast<ServiceFunction>(&ImportLegacyFile));  // NOLINT
+  CServiceRegistry::SetEntry(registry, SVC_METAFILE_PICTURE,
+                             reinterpret_cast<ServiceFunction>(&CreateMetafilePicture));  // NOLINT
   CServiceRegistry::SetEntry(registry, SVC_SYMBOL_LINE_END,
                              reinterpret_cast<ServiceFunction>(&CreateSymbolLineEnd));  // NOLINT
+  CServiceRegistry::SetEntry(registry, SVC_OBJECT_PATTERN,
+                             reinterpret_cast<ServiceFunction>(&CreateObjectPattern));  // NOLINT
   RegisterSceneServices(registry);
 }
 
@@ -80,9 +89,11 @@ void InstallEngineParts() {
                      .initMemoryDcState = &InitMemoryDcState,
                      .freeMemoryDcState = &FreeMemoryDcState,
                      .setRasterCacheOptions = &SetRasterCache});
-  SetDeviceMakers({.gdi = &MakeGdiDevice});
+  SetDeviceMakers({.gdi = &MakeGdiDevice, .postScript = &MakePostScriptDevice});
   SetScanConverterFactory(&MakeDeviceClipConverter);
   SetFillImageMaker(&MakeImageFillImage);
+  SetMetafileConverter(&MetafileToObjects);
+  SetImageBrushReader(&ReadImageBrush);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
   RegisterTextObjectClasses();
   (void)InitTextModule();
@@ -93,6 +104,8 @@ void RemoveEngineParts() {
   TermTextModule();
   SetScanConverterFactory(nullptr);
   SetFillImageMaker(nullptr);
+  SetMetafileConverter(nullptr);
+  SetImageBrushReader(nullptr);
   FreeFontMetricsCache();
   ClearOutlineCache();
   FreeShortPoints();

@@ -113,6 +113,15 @@ bool ReadAttributeItem(CRiffStream& stream, uint16_t code, CGraphicElement& elem
   return ReadTyped(stream, code, kItemElement, element, ReadElement);
 }
 
+bool ReadAttributeItem(CRiffStream& stream, uint16_t code, ColorRecord& color) {
+  return ReadTyped(stream, code, kItemColor, color, ReadColor);
+}
+bool ReadAttributeItem(CRiffStream& stream, uint16_t code, ColorWord& colorWord) {
+  return ReadTyped(stream, code, kItemColorWord, colorWord, [](ByteStream& s, ColorWord& read) {
+    return ReadColor(s, read.color) && s.ReadFields(read.value);
+  });
+}
+
 bool WriteAttributeItem(CRiffStream& stream, uint16_t code, std::span<const uint8_t> bytes) {
   const uint32_t size = FixedAttributeItemSize(code);
   return size && size == bytes.size() && WriteHeader(stream, code, size) &&
@@ -155,6 +164,16 @@ bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const CObjectTransfo
 }
 bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const CGraphicElement& element) {
   return WriteTyped(stream, code, kItemElement, element, ElementStreamSize(element), WriteElement);
+}
+
+bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const ColorRecord& color) {
+  return WriteTyped(stream, code, kItemColor, color, GetColorStreamSize(color), WriteColor);
+}
+bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const ColorWord& colorWord) {
+  return WriteTyped(stream, code, kItemColorWord, colorWord,
+                    GetColorStreamSize(colorWord.color) + 2, [](ByteStream& s, const ColorWord& w) {
+                      return WriteColor(s, w.color) && s.WriteFields(w.value);
+                    });
 }
 
 }  // namespace crv

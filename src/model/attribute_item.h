@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "color/color_record.h"
 #include "geometry/elements/element.h"
 #include "geometry/matrix.h"
 #include "geometry/point_array.h"
@@ -44,6 +45,12 @@ enum AttributeItem : uint16_t {
   kItemGradient = 229,
 };
 
+// The data of an item of code 228: a colour and a 16-bit value after it.
+struct ColorWord {
+  ColorRecord color;
+  uint16_t value = 0;
+};
+
 // The fixed size of an item of `code`, or 0 for one of a type's own stream form.
 uint32_t FixedAttributeItemSize(uint16_t code);
 
@@ -60,6 +67,8 @@ uint32_t FixedAttributeItemSize(uint16_t code);
 [[nodiscard]] bool ReadAttributeItem(CRiffStream& stream, uint16_t code,
                                      CObjectTransform& transform);
 [[nodiscard]] bool ReadAttributeItem(CRiffStream& stream, uint16_t code, CGraphicElement& element);
+[[nodiscard]] bool ReadAttributeItem(CRiffStream& stream, uint16_t code, ColorRecord& color);
+[[nodiscard]] bool ReadAttributeItem(CRiffStream& stream, uint16_t code, ColorWord& colorWord);
 
 // Writes the code, the length and the data.
 [[nodiscard]] bool WriteAttributeItem(CRiffStream& stream, uint16_t code,
@@ -81,5 +90,8 @@ uint32_t FixedAttributeItemSize(uint16_t code);
                                       const CObjectTransform& transform);
 [[nodiscard]] bool WriteAttributeItem(CRiffStream& stream, uint16_t code,
                                       const CGraphicElement& element);
+[[nodiscard]] bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const ColorRecord& color);
+[[nodiscard]] bool WriteAttributeItem(CRiffStream& stream, uint16_t code,
+                                      const ColorWord& colorWord);
 
 }  // namespace crv

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -37,6 +38,11 @@ constexpr ServiceId SVC_STREAM_PROGRESS = 0x00210005;
 // The factory of a section kind that is read after it is made, and of one that comes complete.
 constexpr ServiceId SectionFactoryId(uint16_t kind) { return uint32_t{kind} << 16 | 1; }
 constexpr ServiceId SelfReadingSectionFactoryId(uint16_t kind) { return uint32_t{kind} << 16 | 2; }
+
+// SVC_FORMAT_MEASUREMENT: a world length as a scale label of `type` (1-28), times `multiplier`,
+// in centimetres or inches by `metric`; false when no text was produced.
+using MeasurementFormatter = bool(std::string& out, int32_t value, int16_t multiplier, int16_t type,
+                                  int16_t, int16_t, double divisor, int16_t metric);
 
 // The signatures of the stream's hooks.
 using StreamPollHook = uint16_t();          // nonzero cancels reading

@@ -16,6 +16,8 @@ class CImageRef;
 inline constexpr uint16_t kBitmapFillFollowsMapping = 0x0001;
 inline constexpr uint16_t kBitmapFillNativePattern = 0x0002;
 inline constexpr uint8_t kHatchAllowsDisplayHatch = 0x01;
+// The same bit read as a hatch record's own: its background is painted under the lines.
+inline constexpr uint8_t kHatchHasBackground = 0x01;
 
 struct FillDescription {
   uint16_t type = 0;  // FillType

@@ -2,8 +2,11 @@
 
 #include "device/band_buffer.h"
 #include "device/gdi_device.h"
+#include "device/screen_state.h"
+#include "device/sweeping_palette.h"
 #include "image/image_ref.h"
 #include "image/store/raster_image.h"
+#include "support/device/test_printer.h"
 #include "support/platform/canvas.h"
 
 namespace crv {
@@ -148,6 +151,250 @@ TEST(GdiImages, AnAbortEndsBandedOutputWithFailure) {
   CBandBuffer band;
   EXPECT_EQ(DrawBanded(image, {0, 0, 7, 99}, target.canvas.dc(), &target.host, band), 0);
   EXPECT_EQ(target.host.tests, 2);
+}
+
+// A 256-colour screen for one test, with or without the engine's sweeping palette.
+struct PaletteScreen {
+  explicit PaletteScreen(bool sweeping) {
+    EXPECT_TRUE(SetScreenFormat(640, 480, 8, 96));
+    if (sweeping) Screen().sweepingPalette = CreateSweepingPalette(236);
+  }
+  ~PaletteScreen() {
+    if (Screen().sweepingPalette) DeleteObject(std::exchange(Screen().sweepingPalette, nullptr));
+    SetScreenFormat(1024, 768, 24, 96);
+  }
+};
+
+// Red across, green down, blue fixed; the bottom rows grey, so that greys are seen to stay grey.
+CCachedImage ColourField(int32_t width, int32_t height, int32_t greyRows) {
+  CCachedImage image(RIT_RGB, width, height, 72);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const auto red = static_cast<uint8_t>(x * 255 / (width - 1));
+      const auto green = static_cast<uint8_t>(y * 255 / (height - 1));
+      EXPECT_TRUE(image.SetPixel(
+          {x, y}, y >= height - greyRows ? RgbRecord(red, red, red) : RgbRecord(red, green, 160)));
+    }
+  return image;
+}
+
+// On a palette screen each 8 x 8 cell of the ordered dither averages to the picture's colours,
+// greys are drawn in greys only, and colours on the cube come out exact.
+TEST(GdiImages, ACachedImageOnAPaletteScreenDithersToTheCube) {
+  for (const bool sweeping : {true, false}) {
+    const PaletteScreen screen(sweeping);
+    constexpr int32_t kWidth = 192, kHeight = 96, kGreyRows = 16;
+    CCachedImage image = ColourField(kWidth, kHeight, kGreyRows);
+    ImageCanvas target(kWidth, kHeight);
+    EXPECT_TRUE(target.device.DrawImage({0, 0, kWidth - 1, kHeight - 1}, SRCCOPY,
+                                        CImageRef(image, false), {0, 0}));
+    target.canvas.Save(sweeping ? "palette_screen_image" : "palette_screen_image_own_palette");
+    for (int32_t top = 0; top < kHeight; top += 8)
+      for (int32_t left = 0; left < kWidth; left += 8) {
+        double shown[3] = {}, asked[3] = {};
+        for (int32_t y = top; y < top + 8; ++y)
+          for (int32_t x = left; x < left + 8; ++x) {
+            const uint32_t pixel = target.canvas.At(x, y);
+            const ColorRecord color = image.GetPixel({x, y});
+            const uint32_t ref = GetColorRef(color);
+            for (int c = 0; c < 3; ++c) {
+              shown[c] += (pixel >> (16 - 8 * c)) & 0xFF;
+              asked[c] += (ref >> (8 * c)) & 0xFF;
+            }
+            if (y >= kHeight - kGreyRows) {
+              ASSERT_EQ(pixel >> 16 & 0xFF, pixel & 0xFF) << x << " " << y;
+              ASSERT_EQ(pixel >> 8 & 0xFF, pixel & 0xFF) << x << " " << y;
+            }
+          }
+        // A gradient inside the cell moves the mean a little from a flat colour's.
+        for (int c = 0; c < 3; ++c)
+          EXPECT_NEAR(shown[c] / 64, asked[c] / 64, 2.5) << left << " " << top << " " << c;
+      }
+  }
+  const PaletteScreen screen(true);
+  CCachedImage red(RIT_RGB, 4, 4, 72);
+  red.FillRect({0, 0, 3, 3}, kRedColor);
+  ImageCanvas target(4, 4);
+  EXPECT_TRUE(target.device.DrawImage({0, 0, 3, 3}, SRCCOPY, CImageRef(red, false), {0, 0}));
+  EXPECT_EQ(target.canvas.Picture(kLegend), "RRRR\nRRRR\nRRRR\nRRRR");
+}
+
+// Sixteen-colour and monochrome screens take VGA indices: full colours ordered by the 16 x 16
+// thresholds, black and white by the clustered matrix; each cell averages to the picture.
+TEST(GdiImages, ACachedImageOnFewColoursDithersToThem) {
+  const struct {
+    int bits;
+    const char* name;
+    double tolerance;
+  } cases[] = {{4, "sixteen_colour_screen_image", 6}, {1, "monochrome_screen_image", 8}};
+  for (const auto& [bits, name, tolerance] : cases) {
+    ASSERT_TRUE(SetScreenFormat(640, 480, bits, 96));
+    constexpr int32_t kWidth = 192, kHeight = 96;
+    CCachedImage image = ColourField(kWidth, kHeight, 16);
+    {
+      ImageCanvas target(kWidth, kHeight);
+      EXPECT_TRUE(target.device.DrawImage({0, 0, kWidth - 1, kHeight - 1}, SRCCOPY,
+                                          CImageRef(image, false), {0, 0}));
+      target.canvas.Save(name);
+      for (int32_t top = 0; top < kHeight; top += 16)
+        for (int32_t left = 0; left < kWidth; left += 16) {
+          double shown[3] = {}, asked[3] = {};
+          for (int32_t y = top; y < top + 16; ++y)
+            for (int32_t x = left; x < left + 16; ++x) {
+              const uint32_t pixel = target.canvas.At(x, y);
+              const uint32_t ref = GetColorRef(image.GetPixel({x, y}));
+              const int channels[3] = {int(ref & 0xFF), int(ref >> 8 & 0xFF),
+                                       int(ref >> 16 & 0xFF)};
+              const int light = (std::max({channels[0], channels[1], channels[2]}) +
+                                 std::min({channels[0], channels[1], channels[2]})) /
+                                2;
+              for (int c = 0; c < 3; ++c) {
+                const uint32_t v = (pixel >> (16 - 8 * c)) & 0xFF;
+                ASSERT_TRUE(v == 0 || v == 255) << name << " " << x << " " << y;
+                shown[c] += v;
+                asked[c] += bits == 1 ? light : channels[c];
+              }
+            }
+          for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(shown[c] / 256, asked[c] / 256, tolerance)
+                << name << " " << left << " " << top;
+        }
+    }
+    SetScreenFormat(1024, 768, 24, 96);
+  }
+}
+
+// A metafile records the bands in full colour, whatever depth it would report.
+TEST(GdiImages, AMetafileRecordsTheBandsInFullColour) {
+  CCachedImage image = Gradient(30, 20);
+  const HDC recorder = CreateMetaFile(nullptr);
+  CGdiDevice device;
+  ASSERT_TRUE(device.AttachDC(recorder));
+  ClipHost host({0, 0, 29, 19});
+  device.owner = &host;
+  EXPECT_TRUE(device.DrawImage({0, 0, 29, 19}, SRCCOPY, CImageRef(image, false), {0, 0}));
+  (void)device.DetachDC();
+  const HMETAFILE picture = CloseMetaFile(recorder);
+  ASSERT_NE(picture, nullptr);
+  Canvas canvas(30, 20);
+  EXPECT_TRUE(PlayMetaFile(canvas.dc(), picture));
+  DeleteMetaFile(picture);
+  for (const auto& [x, y] : {std::pair{0, 0}, {29, 19}, {11, 7}})
+    EXPECT_EQ(canvas.At(x, y), uint32_t(x) << 16 | uint32_t(y) << 8 | 0x80) << x << " " << y;
+}
+
+// A 24-bit printer with a page of pixels and no escapes.
+class PagePrinter final : public AcceptingPrinter {
+ public:
+  bool SupportsEscape(int) const override { return false; }
+  int Escape(platform::DeviceContext&, int, std::span<const uint8_t>, void*) override { return 0; }
+  platform::DeviceCaps Caps() const override {
+    platform::DeviceCaps caps;
+    caps.technology = DT_RASPRINTER;
+    caps.horzRes = caps.vertRes = 64;
+    caps.horzSize = caps.vertSize = 5;
+    caps.logPixelsX = caps.logPixelsY = 300;
+    caps.bitsPixel = 24;
+    caps.rasterCaps = RC_BITBLT | RC_DIBTODEV;
+    return caps;
+  }
+  bool DrawsPixels() const override { return true; }
+};
+
+// Printers take their bands as DIB bitmaps blitted onto the page, as UseAlternateBlt asks.
+TEST(GdiImages, APrinterGetsTheBandsAsBitmaps) {
+  CCachedImage image = Gradient(40, 30);
+  const HDC printer = CreateTestPrinterDC<PagePrinter>("CRVPAGE", "Page");
+  ASSERT_NE(printer, nullptr);
+  const DOCINFO job{sizeof(DOCINFO), "image", nullptr};
+  ASSERT_GT(StartDoc(printer, &job), 0);
+  ASSERT_GT(StartPage(printer), 0);
+  {
+    CGdiDevice device;
+    ASSERT_TRUE(device.AttachDC(printer));
+    ClipHost host({0, 0, 63, 63});
+    device.owner = &host;
+    EXPECT_TRUE(device.DrawImage({2, 3, 41, 32}, SRCCOPY, CImageRef(image, false), {0, 0}));
+    (void)device.DetachDC();
+  }
+  for (const auto& [x, y] : {std::pair{0, 0}, {39, 29}, {17, 3}})
+    EXPECT_EQ(GetPixel(printer, x + 2, y + 3), RGB(x, y, 0x80)) << x << " " << y;
+  EXPECT_EQ(GetPixel(printer, 0, 0), RGB(255, 255, 255));
+  ASSERT_GT(EndPage(printer), 0);
+  EndDoc(printer);
+  DeleteDC(printer);
+}
+
+// A memory context of the display takes its bands as DIB bitmaps; the pixels are the same.
+TEST(GdiImages, AMemoryContextOfTheDisplayGetsTheSameRows) {
+  CCachedImage image = Gradient(40, 30);
+  const HDC memory = CreateCompatibleDC(nullptr);
+  const HBITMAP bitmap = CreateBitmap(40, 30, 1, 24, nullptr);
+  const HGDIOBJ previous = SelectObject(memory, bitmap);
+  ClipHost host({0, 0, 39, 29});
+  CBandBuffer band;
+  EXPECT_EQ(DrawBanded(image, {0, 0, 39, 29}, memory, &host, band), 1);
+  EXPECT_EQ(GetImageOutputMethod(), OUTPUT_SET_DIBITS_TO_DEVICE) << "put back after the call";
+  for (const auto& [x, y] : {std::pair{0, 0}, {39, 29}, {17, 3}})
+    EXPECT_EQ(GetPixel(memory, x, y), RGB(x, y, 0x80)) << x << " " << y;
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// Red, green over blue, white, as a 24-bit strip bitmap.
+CImageRef TwoByTwoVbm() {
+  CVbmImage image(2, 2, 1, 24);
+  EXPECT_TRUE(image.SetPixel({0, 0}, kRedColor));
+  EXPECT_TRUE(image.SetPixel({1, 0}, kGreenColor));
+  EXPECT_TRUE(image.SetPixel({0, 1}, kBlueColor));
+  EXPECT_TRUE(image.SetPixel({1, 1}, kWhiteColor));
+  return CImageRef(image, true);
+}
+
+TEST(GdiImages, AStripBitmapStretchesAndDrawsFromItsSourceOrigin) {
+  ImageCanvas stretched(4, 4);
+  EXPECT_TRUE(stretched.device.StretchImage({0, 0, 3, 3}, SRCCOPY, TwoByTwoVbm(), {0, 0, 2, 2}));
+  EXPECT_EQ(stretched.canvas.Picture(kLegend), "RRGG\nRRGG\nBB..\nBB..");
+  ImageCanvas unscaled(4, 4);
+  unscaled.canvas.Fill(0);
+  EXPECT_TRUE(unscaled.device.DrawImage({1, 1, 3, 2}, SRCCOPY, TwoByTwoVbm(), {0, 1}));
+  EXPECT_EQ(unscaled.canvas.Picture(kLegend), "####\n#B.#\n####\n####");
+}
+
+TEST(GdiImages, AOneBitStripBitmapDrawsInItsPaletteAndMayLetTheBackgroundThrough) {
+  CVbmImage mono(4, 1, 1, 1);
+  ASSERT_TRUE(mono.SetPixel({1, 0}, kWhiteColor));
+  ASSERT_TRUE(mono.SetPixel({3, 0}, kWhiteColor));
+  // Entry 1 colours the 0 bits, entry 0 the 1 bits.
+  const uint32_t entries[2] = {0x00FF00, 0x0000FF};
+  ASSERT_EQ(mono.SetPaletteEntries(entries, 0), 2u);
+  for (const bool transparent : {false, true}) {
+    mono.SetTransparent(transparent);
+    ImageCanvas target(4, 1);
+    target.canvas.Fill(0);
+    const int mode = SetBkMode(target.canvas.dc(), OPAQUE);
+    EXPECT_TRUE(
+        target.device.StretchImage({0, 0, 3, 0}, SRCCOPY, CImageRef(mono, false), {0, 0, 4, 1}));
+    EXPECT_EQ(target.canvas.Picture(kLegend), transparent ? "R#R#" : "RGRG");
+    // The device's colours and mode are as they were.
+    EXPECT_EQ(GetBkMode(target.canvas.dc()), OPAQUE);
+    (void)mode;
+  }
+}
+
+TEST(GdiImages, AnAbortStopsAStripBitmap) {
+  ImageCanvas target(4, 40);
+  target.host.abortAfter = 0;
+  CVbmImage tall(1, 40, 1, 24);
+  EXPECT_FALSE(
+      target.device.StretchImage({0, 0, 3, 39}, SRCCOPY, CImageRef(tall, true), {0, 0, 1, 40}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Stands in for the programs that load the library: one verb a command line.
 //
 //   kq8host draw DRAWING OUT.png|OUT.ppm [--size WxH]
+//   kq8host eps DRAWING OUT.eps      the sheet through the PostScript device, 800 x 600 points
 //   kq8host wmf DRAWING OUT.wmf      the disk metafile that the import filter records
 //
 // Exit status 0 on success; 1, with one line on stderr, when the library answers failure; 2 for
@@ -15,6 +16,7 @@
 
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
+#include "eps_output.h"
 #include "support/png_file.h"
 
 namespace {
@@ -32,6 +34,7 @@ struct Size {
 int Usage() {
   std::fputs(
       "usage: kq8host draw DRAWING OUT.png|OUT.ppm [--size WxH]\n"
+      "       kq8host eps DRAWING OUT.eps\n"
       "       kq8host wmf DRAWING OUT.wmf\n",
       stderr);
   return kExitUsage;
@@ -114,11 +117,18 @@ int RecordMetafile(const std::string& drawingPath, const std::string& outPath) {
   return 0;
 }
 
+int WritePostScript(const std::string& drawingPath, const std::string& outPath) {
+  if (!EndsWith(outPath, ".eps")) return Usage();
+  const std::string failure = kq8host::WriteEps(drawingPath, outPath);
+  return failure.empty() ? 0 : Fail(failure);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "wmf") return RecordMetafile(args[1], args[2]);
+  if (args.size() == 3 && args[0] == "eps") return WritePostScript(args[1], args[2]);
   if (args.empty() || args[0] != "draw") return Usage();
   if (args.size() != 3 && !(args.size() == 5 && args[3] == "--size")) return Usage();
   Size size;

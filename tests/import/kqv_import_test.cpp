@@ -8,7 +8,9 @@
 #include "crvrendr/system.h"
 #include "import/kqv/kqv_import.h"
 #include "import/kqv/legacy_record.h"
+#include "model/attributes/symbol_line_end.h"
 #include "model/document.h"
+#include "model/objects/bitmap_object.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
 #include "model/primitives/poly_primitive.h"
@@ -17,6 +19,9 @@
 #include "render/attributes/image_fill_image.h"
 #include "render/attributes/readers.h"
 #include "support/import/kqv_builder.h"
+#include "support/model/scoped_registry.h"
+#include "text/objects/text_body.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 namespace {
@@ -232,6 +237,128 @@ TEST(KqvImport, Version1RecordsTakeTheirPenFromTheTable) {
   EXPECT_EQ(pen->Describe().widthX, 6350);
 }
 
+TEST(KqvImport, TextBlocksOfOnePlainRunStayPlainAndOthersBecomeEngineText) {
+  const std::vector<uint8_t> font = {1, 6, 0, 0, 0, 0, 0, 100, 0};
+  auto items = font;
+  const auto text = KqvTextItem("Hello");
+  items.insert(items.end(), text.begin(), text.end());
+  auto twoRuns = items;
+  const auto second = KqvTextItem("\x12World");
+  twoRuns.insert(twoRuns.end(), second.begin(), second.end());
+  KqvBuilder builder;
+  builder.TextBlock(0x10, {items}).TextBlock(0x10, {twoRuns});
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  auto* plain = dynamic_cast<CTextObject*>(imported.Object(0, 0));
+  auto* engine = dynamic_cast<CTextObject*>(imported.Object(0, 1));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(plain->GetBody()->holder(), nullptr);
+  EXPECT_EQ(plain->GetBody()->GetTextString(), "Hello");
+  EXPECT_NE(engine->GetBody()->holder(), nullptr);
+  // A code 18 inside a text run shows as '.'.
+  EXPECT_EQ(engine->GetBody()->GetTextString(), "Hello.World");
+}
+
+TEST(KqvImport, BitmapsBecomeCachedImagesWhenMarkedAndStripBitmapsOtherwiseWithTheirColours) {
+  // Two 24-bit pixels a row, two rows: red, green over blue, white; rows of 6 bytes.
+  const auto bitmap = [](uint8_t flags) {
+    return ObjectBody(LR_DEVICE_BITMAP)
+        .Byte(1, flags)
+        .Bounds(0, 0, 20, 20)
+        .Rect(36, 0, 0, 1, 1)
+        .Word(44, 24)
+        .Word(46, 6)
+        .Word(48, 1)
+        .Word(50, 2)
+        .Word(52, 2);
+  };
+  const std::vector<uint8_t> bits = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  KqvBuilder builder;
+  builder.Record(kObject, bitmap(0x80).bytes()).Record(20, bits);
+  builder.Record(kObject, bitmap(0x00).bytes()).Record(20, bits);
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  const auto* raster = dynamic_cast<CBitmapObject*>(imported.Object(0, 0));
+  const auto* dib = dynamic_cast<CBitmapObject*>(imported.Object(0, 1));
+  ASSERT_NE(raster, nullptr);
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(raster->payload()->image().kind(), IMAGE_KIND_CACHED);
+  const CImageRef& image = dib->payload()->image();
+  ASSERT_EQ(image.kind(), IMAGE_KIND_VBM);
+  const struct {
+    LongPoint at;
+    uint8_t r, g, b;
+  } pixels[] = {
+      {{0, 0}, 255, 0, 0}, {{1, 0}, 0, 255, 0}, {{0, 1}, 0, 0, 255}, {{1, 1}, 255, 255, 255}};
+  for (const auto& [at, r, g, b] : pixels) {
+    ColorRecord expected{};
+    SetColorFromColorRef(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16, expected);
+    EXPECT_EQ(image.GetPixel(at), expected) << at.x << "," << at.y;
+  }
+  // The destination keeps the bounds' size in world units.
+  EXPECT_EQ(dib->destination(), (LongRect{0, 0, 1058, 1058}));
+}
+
+TEST(KqvImport, ArrowheadsBecomeSymbolLineEndsOnOpenOutlinesOnly) {
+  KqvBuilder builder;
+  builder
+      .Record(kObject,
+              ObjectBody(LR_LINE).Bounds(0, 0, 100, 10).Word(34, 100).Byte(62, 0xE4).bytes())
+      .Record(kObject, Rectangle(100, 100).Byte(62, 0xE4).bytes());
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  const auto& line = imported.Object(0)->attributes().lineEnds;
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->service, SVC_SYMBOL_LINE_END);
+  // The settings item: its tag and length, then the start style T[14] and, eight words on, the
+  // end style T[4].
+  ASSERT_GE(line->data.size(), 8u + 18);
+  EXPECT_EQ(line->data[8], 8);
+  EXPECT_EQ(line->data[8 + 16], 4);
+  EXPECT_FALSE(imported.Object(0, 1)->attributes().lineEnds.has_value());
+  // The record makes its line ends through the class's factory.
+  ScopedRegistry registry;
+  RegisterService<std::unique_ptr<CLineEnd>(CRiffStream&)>(SVC_SYMBOL_LINE_END,
+                                                           &CreateSymbolLineEnd);
+  const auto* ends =
+      dynamic_cast<const CSymbolLineEnd*>(imported.Object(0)->realized().lineEnds.get());
+  ASSERT_NE(ends, nullptr);
+  EXPECT_EQ(ends->start.style, 8);
+  EXPECT_EQ(ends->end.style, 4);
+  EXPECT_EQ(ends->sizeFactor, kAutoSizeFactor);
+}
+
+// One drawing written as version 1, as packed version 2, and padded past the input buffer.
+TEST(KqvImport, BothVersionsAndLongBlocksGiveTheSameGeometry) {
+  const auto drawing = [](uint8_t version, int padding) {
+    KqvBuilder builder(version);
+    const std::vector<uint8_t> filler(1000, 0x5A);
+    for (int i = 0; i < padding; ++i) builder.Record(0x70, filler);
+    builder.Record(33, {4, 0})
+        .Record(kObject, ObjectBody(LR_POLYGON)
+                             .Bounds(0, 0, 300, 200)
+                             .Word(41, 3)
+                             .DWord(35, 0xFF)
+                             .Byte(34, 0x40)
+                             .bytes())
+        .Points({{0, 0}, {300, 0}, {150, 200}});
+    return Import(builder);
+  };
+  const Imported results[] = {drawing(1, 0), drawing(2, 0), drawing(2, 40)};
+  std::vector<LongPoint> first;
+  for (const Imported& imported : results) {
+    ASSERT_TRUE(imported.ok);
+    const auto* poly = dynamic_cast<const CPolyPrimitive*>(
+        dynamic_cast<CPathShape*>(imported.Object(0))->primitive());
+    ASSERT_NE(poly, nullptr);
+    const std::vector<LongPoint> points(poly->points().begin(), poly->points().end());
+    if (first.empty()) first = points;
+    EXPECT_EQ(points, first);
+  }
+  EXPECT_EQ(first.size(), 3u);
+}
+
 TEST(KqvImport, EveryPrefixAndDamagedByteEndsPromptly) {
   KqvBuilder builder;
   builder.Words(27, {4800, 4800, 10, 10, 10, 10})
@@ -242,6 +369,12 @@ TEST(KqvImport, EveryPrefixAndDamagedByteEndsPromptly) {
       .Record(kObject,
               ObjectBody(LR_COMPOUND).Bounds(0, 0, 50, 50).Word(43, 1).Byte(34, 0xC3).bytes())
       .Record(kObject, Rectangle(40, 40).bytes());
+  std::vector<uint8_t> items = {1, 6, 0, 0, 0, 0, 0, 100, 0};
+  const auto text = KqvTextItem("Hello");
+  items.insert(items.end(), text.begin(), text.end());
+  items.insert(items.end(), {3, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  items.insert(items.end(), text.begin(), text.end());
+  builder.TextBlock(0, {items});
   const auto& bytes = builder.bytes();
   for (size_t size = 0; size <= bytes.size(); ++size) (void)Import(std::span(bytes).first(size));
   std::vector<uint8_t> damaged = bytes;
@@ -252,6 +385,28 @@ TEST(KqvImport, EveryPrefixAndDamagedByteEndsPromptly) {
     (void)Import(damaged);
   }
   EXPECT_TRUE(Import(bytes).ok);
+}
+
+TEST(KqvImport, TextLinesBreakParagraphsAtLineFeedsAndDeriveTheirWidth) {
+  KqvBuilder builder;
+  builder
+      .Record(kObject, ObjectBody(LR_TEXT).Bounds(0, 0, 400, 100).Byte(37, 4).Word(39, 70).bytes())
+      .Record(8, {'A', '\r', '\n', 'B'})
+      .Record(kObject, ObjectBody(LR_TEXT).Bounds(0, 0, 400, 100).Byte(37, 2).Word(39, 70).bytes())
+      .Record(8, {'H', 'i'});
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  auto* two = dynamic_cast<CTextObject*>(imported.Object(0, 0));
+  auto* one = dynamic_cast<CTextObject*>(imported.Object(0, 1));
+  ASSERT_NE(two, nullptr);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(two->GetBody()->GetTextString(),
+            "A\x12"
+            "B");
+  EXPECT_EQ(one->GetBody()->GetTextString(), "Hi");
+  // Width 0 becomes height x 4 / 7: 40 file units.
+  EXPECT_EQ(one->GetBody()->GetFontRecord()->width, 2116);
+  EXPECT_EQ(one->GetBody()->GetFontRecord()->height, 3704);
 }
 
 }  // namespace

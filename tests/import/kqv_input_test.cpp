@@ -11,7 +11,7 @@ namespace {
 
 struct OpenInput {
   explicit OpenInput(const KqvBuilder& builder) : block(builder.ToMemoryBlock()) {
-    opened = input.Open("", block, 0);
+    opened = input.OpenInput("", block, 0);
   }
   ~OpenInput() {
     input.Close();
@@ -80,7 +80,7 @@ TEST(KqvInput, RefusesBadStartsOnce) {
     std::copy(start.begin(), start.end(), bytes + 9);
     GlobalUnlock(block);
     KqvInput input;
-    EXPECT_FALSE(input.Open("", block, 0)) << start.size();
+    EXPECT_FALSE(input.OpenInput("", block, 0)) << start.size();
     GlobalFree(block);
   }
 }
@@ -92,7 +92,7 @@ TEST(KqvInput, AMemoryHeaderPointingPastTheBlockFails) {
   bytes[1] = 0xFF;  // longer than the block
   GlobalUnlock(block);
   KqvInput input;
-  EXPECT_FALSE(input.Open("", block, 0));
+  EXPECT_FALSE(input.OpenInput("", block, 0));
   GlobalFree(block);
 }
 

@@ -68,5 +68,23 @@ TEST(LegacyRecord, FreeingARecordFreesItsWholeTree) {
   EXPECT_FALSE(pool.FreeRecord(group));
 }
 
+TEST(LegacyRecord, ChainsAreRings) {
+  CLegacyRecordPool pool;
+  LegacyRecordChain chain;
+  for (uint8_t type : {LR_RECT, LR_LINE, LR_ELLIPSE}) {
+    auto record = pool.AllocRecord();
+    record->setType(type);
+    AppendRecord(chain, std::move(record));
+  }
+  EXPECT_EQ(NextRecord(chain, chain[2].get()), chain[0].get());
+  EXPECT_EQ(PreviousRecord(chain, chain[0].get()), chain[2].get());
+  EXPECT_EQ(WalkChain([](LegacyRecord& r) { return r.type() != LR_LINE; }, chain), chain[1].get());
+  EXPECT_EQ(RecordType(nullptr), LR_FREE);
+  LegacyRecordChain one;
+  AppendRecord(one, pool.AllocRecord());
+  EXPECT_EQ(NextRecord(one, one[0].get()), one[0].get());
+  EXPECT_EQ(PreviousRecord(one, one[0].get()), one[0].get());
+}
+
 }  // namespace
 }  // namespace crv

@@ -79,6 +79,8 @@ class CPostScriptStream {
   // Sends what is buffered and empties the buffer. 0 when it was empty; otherwise the escape's
   // or the write's result. A failed send is latched in `failed()`.
   int32_t Flush();
+  // Forgets what is buffered, for a document that is abandoned.
+  void Discard() { count_ = 0; }
   // Whether any send failed: the document is then incomplete.
   bool failed() const { return failed_; }
 

@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <numbers>
 
+#include "import/convert/convert_text.h"
 #include "import/kqv/legacy_reader.h"
 #include "import/kqv/page_tiling.h"
+#include "model/attributes/symbol_line_end.h"
 #include "model/objects/bitmap_object.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
+#include "model/primitives/line_primitive.h"
+#include "text/objects/text_body.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 namespace {
 
 constexpr size_t kSourceRect = 36;
+constexpr size_t kLineLabel = 42;
 constexpr PropertyKey kPropertyName = 5;
 constexpr double kRadiansPerTenth = 0.0017453292519444446;
 
@@ -23,9 +29,24 @@ RefPtr<CDrawingObject> ConvertGroup(LegacyRecord& record, CLegacyReader& reader)
   return group;
 }
 
+// Arrowhead styles of the file, by nibble, as symbol line-end styles.
+constexpr uint16_t kArrowheadStyles[16] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 8, 0};
+constexpr uint16_t kLineEndBar = 8;
+
+void ApplyArrowheads(const LegacyRecord& record, CPathShape& shape) {
+  const uint8_t arrows = record.Byte(LO_ARROWHEADS);
+  if (!arrows) return;
+  CSymbolLineEnd ends(kArrowheadStyles[arrows >> 4], kArrowheadStyles[arrows & 15]);
+  ends.sizeFactor = kAutoSizeFactor;
+  if (ends.end.style == kLineEndBar) ends.end.useLineAttributes = 1;
+  // Kept only for open outlines.
+  if (const auto stored = StandardSymbolLineEndRecord(ends)) shape.SetLineEnds(&*stored, 0);
+}
+
 RefPtr<CDrawingObject> BuildShape(const LegacyRecord& record, ConvertedGeometry geometry,
                                   const CLegacyReader& reader) {
   auto shape = MakeRef<CPathShape>(std::move(geometry.primitive));
+  ApplyArrowheads(record, *shape);
   ApplyLegacyLineStyle(record, *shape, reader);
   if (geometry.closed) ApplyLegacyFill(record, *shape, reader);
   return shape;
@@ -57,7 +78,7 @@ void NameObject(const LegacyRecord& record, CDrawingObject& object) {
 void PlaceConvertedObject(CObjectList* target, const RefPtr<CDrawingObject>& object,
                           const LegacyRecord& record, bool topLevel, CLegacyReader& reader) {
   CObjectTransform transform;
-  BuildLegacyTransform(transform, record, reader);
+  BuildLegacyTransform(transform, record, object.get(), reader);
   if (!topLevel || reader.keepOffPages) {
     object->SetTransform(transform);
     if (target) target->AddTail(object);
@@ -65,7 +86,12 @@ void PlaceConvertedObject(CObjectList* target, const RefPtr<CDrawingObject>& obj
     transform.matrix.tx += ToWorld(reader.page.left, reader);
     transform.matrix.ty += ToWorld(reader.page.top, reader);
     object->SetTransform(transform);
-    if (!PlaceOnPages(reader, object, record.bounds())) reader.result = false;
+    RefPtr<CDrawingObject> placed = object;
+    if (record.type() == LR_LINE && record.Byte(kLineLabel)) {
+      if (const auto* line = dynamic_cast<const CLinePrimitive*>(GetShapePrimitive(object.get())))
+        if (auto labelled = ConvertLabelledLine(reader, *line, object, record)) placed = labelled;
+    }
+    if (!PlaceOnPages(reader, placed, record.bounds())) reader.result = false;
   }
   NameObject(record, *object);
 }
@@ -73,9 +99,12 @@ void PlaceConvertedObject(CObjectList* target, const RefPtr<CDrawingObject>& obj
 }  // namespace
 
 void BuildLegacyTransform(CObjectTransform& transform, const LegacyRecord& record,
-                          const CLegacyReader& reader) {
+                          CDrawingObject* object, const CLegacyReader& reader) {
   transform = CObjectTransform{};
   CMatrix& m = transform.matrix;
+  if (record.type() == LR_TEXT && object) PlaceTextLine(m, record, *object, reader);
+  if ((record.type() == LR_TEXT_BLOCK || record.type() == LR_PATH_TEXT) && object)
+    PlaceTextBlock(m, record, *object, reader);
   if (const int16_t angle = record.Int16(LO_ANGLE))
     RotateAbout({0, 0}, angle * kRadiansPerTenth, m);
   m.tx += ToWorld(record.Int16(LO_OFFSET_X), reader);
@@ -105,21 +134,31 @@ void BuildLegacyTransform(CObjectTransform& transform, const LegacyRecord& recor
   m.ty += ToWorld(origin.y, reader);
 }
 
+RefPtr<CDrawingObject> BuildDrawingObject(LegacyRecord& record, ConvertedGeometry geometry,
+                                          CLegacyReader& reader) {
+  if (geometry.primitive) return BuildShape(record, std::move(geometry), reader);
+  switch (record.type()) {
+    case LR_GROUP: return ConvertGroup(record, reader);
+    case LR_DEVICE_BITMAP:
+    case LR_STRIP_BITMAP: return BuildBitmap(record, reader);
+    case LR_TEXT:
+      if (RefPtr<CTextBody> body = ConvertTextLine(record, reader))
+        return MakeRef<CTextObject>(std::move(body));
+      return nullptr;
+    case LR_TEXT_BLOCK:
+    case LR_PATH_TEXT:
+      if (RefPtr<CTextBody> body = ConvertTextBlock(record, reader))
+        return MakeRef<CTextObject>(std::move(body));
+      return nullptr;
+    default: return nullptr;
+  }
+}
+
 bool ConvertLegacyRecord(CObjectList* target, LegacyRecord& record, bool topLevel,
                          CLegacyReader& reader) {
-  ConvertedGeometry geometry = ConvertGeometry(record, reader);
-  RefPtr<CDrawingObject> object;
-  if (geometry.primitive) {
-    object = BuildShape(record, std::move(geometry), reader);
-  } else {
-    switch (record.type()) {
-      case LR_GROUP: object = ConvertGroup(record, reader); break;
-      case LR_DEVICE_BITMAP:
-      case LR_STRIP_BITMAP: object = BuildBitmap(record, reader); break;
-      default: break;
-    }
-  }
-  if (object) PlaceConvertedObject(target, object, record, topLevel, reader);
+  if (RefPtr<CDrawingObject> object =
+          BuildDrawingObject(record, ConvertGeometry(record, reader), reader))
+    PlaceConvertedObject(target, object, record, topLevel, reader);
   return true;
 }
 

@@ -31,6 +31,10 @@ struct ConvertedGeometry {
   RefPtr<CPathPrimitive> primitive;
   bool closed = false;
 };
+// The shape of the geometry, or the group or bitmap of a record without one; null for what has
+// no conversion.
+RefPtr<CDrawingObject> BuildDrawingObject(LegacyRecord& record, ConvertedGeometry geometry,
+                                          CLegacyReader& reader);
 // The record's outline in world units, or no primitive.
 ConvertedGeometry ConvertGeometry(LegacyRecord& record, CLegacyReader& reader);
 
@@ -39,14 +43,15 @@ void ApplyLegacyLineStyle(const LegacyRecord& record, CPathShape& shape,
                           const CLegacyReader& reader);
 void ApplyLegacyFill(const LegacyRecord& record, CPathShape& shape, const CLegacyReader& reader);
 
-// The payload of a bitmap record (types 22, 26), taking over its bits; null when it has none.
-RefPtr<CBitmapPayload> ConvertLegacyBitmap(LegacyRecord& record);
+// The payload of a bitmap record (types 22, 26); null when it has no bits.
+RefPtr<CBitmapPayload> ConvertLegacyBitmap(const LegacyRecord& record);
 void SetBitmapSourceRect(const LongRect& rect, CBitmapObject& bitmap);
 void SetBitmapDestRect(const LongRect& rect, CBitmapObject& bitmap);
 
-// Rotation, offset, stretch and origin of the record, in that order.
+// A text's anchor by its alignment (measured on `object`), then rotation, offset, stretch and
+// origin of the record, in that order.
 void BuildLegacyTransform(CObjectTransform& transform, const LegacyRecord& record,
-                          const CLegacyReader& reader);
+                          CDrawingObject* object, const CLegacyReader& reader);
 
 ColorRecord ColorFromColorRef(uint32_t colorRef);
 

@@ -28,7 +28,7 @@ void KqvInput::Release() {
   file_ = HFILE_ERROR;
 }
 
-bool KqvInput::Open(const std::string& fileName, HGLOBAL memory, uint16_t highestVersion) {
+bool KqvInput::OpenInput(const std::string& fileName, HGLOBAL memory, uint16_t highestVersion) {
   Release();
   buffer_.assign(kBufferSize, 0);
   bufferCount_ = 0;

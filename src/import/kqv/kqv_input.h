@@ -44,7 +44,8 @@ class KqvInput {
 
   // Opens the file, or with an empty name the block, and reads the version record; versions
   // above `highestVersion` (outside 1..2: 2) are refused. Fails once, closing what it opened.
-  [[nodiscard]] bool Open(const std::string& fileName, HGLOBAL memory, uint16_t highestVersion);
+  [[nodiscard]] bool OpenInput(const std::string& fileName, HGLOBAL memory,
+                               uint16_t highestVersion);
   // False when closing the file failed.
   bool Close();
 

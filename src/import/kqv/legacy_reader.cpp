@@ -39,7 +39,7 @@ void CLegacyReader::CloseInputBuffer() { input_.reset(); }
 bool CLegacyReader::Open(const std::string& fileName, uint16_t, uint16_t highestVersion,
                          HGLOBAL memory) {
   if (!OpenInputBuffer()) return false;
-  result = input_->Open(fileName, memory, highestVersion);
+  result = input_->OpenInput(fileName, memory, highestVersion);
   if (!result) CloseInputBuffer();
   return result;
 }

@@ -140,6 +140,8 @@ class CLegacyReader {
   int16_t unitValues[3] = {16, 16, 1};
   // Converted objects go into their target list, never onto pages.
   bool keepOffPages = false;
+  // The second number of the last font adjustment found, added to line spacing.
+  double fontAdjustment = 0.0;
 
  private:
   std::unique_ptr<KqvInput> input_;

@@ -124,6 +124,42 @@ void ConcatChains(LegacyRecordChain& target, LegacyRecordChain& source) {
   source.clear();
 }
 
+LegacyRecord* WalkChain(const std::function<bool(LegacyRecord&)>& visit,
+                        const LegacyRecordChain& chain) {
+  for (const auto& record : chain)
+    if (!visit(*record)) return record.get();
+  return nullptr;
+}
+
+namespace {
+
+// The record's place in the chain, or the chain's size.
+size_t PlaceOf(const LegacyRecordChain& chain, const LegacyRecord* record) {
+  const auto found = std::find_if(chain.begin(), chain.end(),
+                                  [&](const auto& entry) { return entry.get() == record; });
+  return static_cast<size_t>(found - chain.begin());
+}
+
+}  // namespace
+
+LegacyRecord* NextRecord(const LegacyRecordChain& chain, const LegacyRecord* record) {
+  const size_t place = PlaceOf(chain, record);
+  if (place >= chain.size()) return nullptr;
+  return chain[(place + 1) % chain.size()].get();
+}
+
+LegacyRecord* PreviousRecord(const LegacyRecordChain& chain, const LegacyRecord* record) {
+  const size_t place = PlaceOf(chain, record);
+  if (place >= chain.size()) return nullptr;
+  return chain[(place + chain.size() - 1) % chain.size()].get();
+}
+
+uint8_t RecordType(const LegacyRecord* record) {
+  return record ? record->type() : uint8_t{LR_FREE};
+}
+
+Rect16 RecordBounds(const LegacyRecord* record) { return record ? record->bounds() : kEmptyRect16; }
+
 namespace {
 
 int16_t Add16(int16_t a, int16_t b) { return Wrap<int16_t>(int32_t{a} + b); }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -212,6 +213,17 @@ void AppendRecord(LegacyRecordChain& chain, std::unique_ptr<LegacyRecord> record
 std::unique_ptr<LegacyRecord> UnlinkRecord(const LegacyRecord* record, LegacyRecordChain& chain);
 // Appends the source's records to the target and clears the source.
 void ConcatChains(LegacyRecordChain& target, LegacyRecordChain& source);
+// Calls `visit` with each record in order; the first record for which it answers false, or null
+// after the last.
+LegacyRecord* WalkChain(const std::function<bool(LegacyRecord&)>& visit,
+                        const LegacyRecordChain& chain);
+// The chain is a ring: the record after the last is the first, and before the first the last.
+LegacyRecord* NextRecord(const LegacyRecordChain& chain, const LegacyRecord* record);
+LegacyRecord* PreviousRecord(const LegacyRecordChain& chain, const LegacyRecord* record);
+// 255 (a free slot) for none.
+uint8_t RecordType(const LegacyRecord* record);
+// The empty accumulator for none.
+Rect16 RecordBounds(const LegacyRecord* record);
 
 // Removes or adds the insets, for types with pen insets only.
 void DeflateByInsets(const LegacyRecord& record, Rect16& rect);

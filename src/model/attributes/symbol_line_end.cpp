@@ -12,6 +12,7 @@
 #include "geometry/elements/ends.h"
 #include "geometry/transforms/object_transform.h"
 #include "geometry/trig.h"
+#include "model/attributes/drawn_attributes.h"
 #include "model/object_factory.h"
 #include "model/objects/group.h"
 #include "model/riff/riff_stream.h"
@@ -49,30 +50,6 @@ bool IsArrowStyle(uint16_t style) { return style >= 1 && style <= 6; }
 double Radians(AngleTenths tenths) {
   const int signedTenths = tenths > 1800 ? tenths - 3600 : tenths;
   return signedTenths * std::numbers::pi / 1800;
-}
-
-RefPtr<CDrawingObject> CloneSymbol(const RefPtr<CDrawingObject>& symbol) {
-  return symbol ? symbol->CloneObject() : nullptr;
-}
-
-// A clone of `symbol` whose drawn bounds are centred on the origin.
-RefPtr<CDrawingObject> CentredClone(CDrawingObject* symbol) {
-  if (!symbol) return nullptr;
-  RefPtr<CDrawingObject> clone = symbol->CloneObject();
-  if (!clone) return nullptr;
-  const LongRect& box = clone->GetDrawnBounds();
-  clone->Offset(
-      DoublePoint{-(double(box.left) + box.right) / 2, -(double(box.top) + box.bottom) / 2});
-  return clone;
-}
-
-bool SameSymbol(const RefPtr<CDrawingObject>& a, const RefPtr<CDrawingObject>& b) {
-  if (!a || !b) return !a && !b;
-  auto* groupA = dynamic_cast<CGroupObject*>(a.get());
-  auto* groupB = dynamic_cast<CGroupObject*>(b.get());
-  if (!groupA || !groupB) return a.get() == b.get();
-  return std::ranges::equal(groupA->children(), groupB->children(),
-                            [](const auto& x, const auto& y) { return x.get() == y.get(); });
 }
 
 bool SameWords(const SymbolEndSettings& a, const SymbolEndSettings& b) {
@@ -143,7 +120,7 @@ CSymbolLineEnd::CSymbolLineEnd(uint16_t startStyle, uint16_t endStyle) : CSymbol
 
 CSymbolLineEnd::CSymbolLineEnd(uint16_t startStyle, CDrawingObject* endSymbol) : CSymbolLineEnd() {
   start.style = startStyle;
-  end.symbol = CentredClone(endSymbol);
+  end.symbol = CloneCentredOnOrigin(endSymbol);
 }
 
 CSymbolLineEnd::CSymbolLineEnd(const CSymbolLineEnd& other)
@@ -152,8 +129,8 @@ CSymbolLineEnd::CSymbolLineEnd(const CSymbolLineEnd& other)
       end(other.end),
       nominalWidth(other.nominalWidth),
       sizeFactor(other.sizeFactor) {
-  start.symbol = CloneSymbol(other.start.symbol);
-  end.symbol = CloneSymbol(other.end.symbol);
+  start.symbol = CloneOrNull(other.start.symbol);
+  end.symbol = CloneOrNull(other.end.symbol);
 }
 
 void CSymbolLineEnd::SetStartStyle(uint16_t style) {
@@ -166,8 +143,12 @@ void CSymbolLineEnd::SetEndStyle(uint16_t style) {
   end.symbol = nullptr;
 }
 
-void CSymbolLineEnd::SetStartSymbol(CDrawingObject* symbol) { start.symbol = CentredClone(symbol); }
-void CSymbolLineEnd::SetEndSymbol(CDrawingObject* symbol) { end.symbol = CentredClone(symbol); }
+void CSymbolLineEnd::SetStartSymbol(CDrawingObject* symbol) {
+  start.symbol = CloneCentredOnOrigin(symbol);
+}
+void CSymbolLineEnd::SetEndSymbol(CDrawingObject* symbol) {
+  end.symbol = CloneCentredOnOrigin(symbol);
+}
 
 std::unique_ptr<CLineEnd> CSymbolLineEnd::Clone() const {
   return std::make_unique<CSymbolLineEnd>(*this);
@@ -177,7 +158,8 @@ bool CSymbolLineEnd::IsEqual(const CLineEnd& other) const {
   const auto* ends = dynamic_cast<const CSymbolLineEnd*>(&other);
   return ends && ends->kind == kind && SameWords(start, ends->start) && SameWords(end, ends->end) &&
          nominalWidth == ends->nominalWidth && sizeFactor == ends->sizeFactor &&
-         SameSymbol(start.symbol, ends->start.symbol) && SameSymbol(end.symbol, ends->end.symbol);
+         SameGroupChildren(start.symbol, ends->start.symbol) &&
+         SameGroupChildren(end.symbol, ends->end.symbol);
 }
 
 bool CSymbolLineEnd::Read(ByteStream& stream) {
@@ -228,6 +210,16 @@ bool CSymbolLineEnd::Write(CRiffStream& stream) const {
          stream.WriteFields(kTagRegisteredAttributeEnd);
 }
 
+std::optional<AttributeRecord> StandardSymbolLineEndRecord(const CSymbolLineEnd& ends) {
+  if (ends.start.symbol || ends.end.symbol) return std::nullopt;
+  ByteWriter writer;
+  if (!writer.WriteFields(kItemSymbolEnds, kSymbolEndsWordsSize) ||
+      !WriteWords(writer, ends.start) || !WriteWords(writer, ends.end) ||
+      !writer.WriteFields(ends.nominalWidth, ends.sizeFactor, kTagRegisteredAttributeEnd))
+    return std::nullopt;
+  return AttributeRecord{.data = writer.bytes(), .service = SVC_SYMBOL_LINE_END};
+}
+
 double LineWidthForEnds(const CSymbolLineEnd& ends, const CLineStyle* lineStyle,
                         CRenderContext* context) {
   if (!lineStyle) return 0.0;
@@ -269,43 +261,6 @@ LineEndGeometry EndsInWorld(CRenderContext& context, const LineEndGeometry& ends
   MapPointsToWorld(points, context.transforms);
   return GetPolylineEnds(points);
 }
-
-// The transform stack, emptied for the scope, so that symbols are placed in world units.
-class [[nodiscard]] WorldUnitsScope {
- public:
-  explicit WorldUnitsScope(CRenderContext& context) : context_(context) {
-    std::swap(saved_, context_.transforms.stack);
-    context_.transforms.staleFlags |= kStaleTransformBits;
-  }
-  WorldUnitsScope(const WorldUnitsScope&) = delete;
-  WorldUnitsScope& operator=(const WorldUnitsScope&) = delete;
-  ~WorldUnitsScope() {
-    std::swap(saved_, context_.transforms.stack);
-    context_.transforms.staleFlags |= kStaleTransformBits;
-  }
-
- private:
-  CRenderContext& context_;
-  CTransformStack saved_;
-};
-
-// The draw-progress service, withdrawn for the scope.
-class [[nodiscard]] NoProgressScope {
- public:
-  NoProgressScope() : registry_(CServiceRegistry::ForCurrentTask()) {
-    if (registry_) saved_ = CServiceRegistry::GetEntry(*registry_, SVC_DRAW_PROGRESS);
-    if (saved_) CServiceRegistry::SetEntry(*registry_, SVC_DRAW_PROGRESS, nullptr);
-  }
-  NoProgressScope(const NoProgressScope&) = delete;
-  NoProgressScope& operator=(const NoProgressScope&) = delete;
-  ~NoProgressScope() {
-    if (saved_) CServiceRegistry::SetEntry(*registry_, SVC_DRAW_PROGRESS, saved_);
-  }
-
- private:
-  CServiceRegistry* registry_;
-  ServiceFunction saved_ = nullptr;
-};
 
 std::unique_ptr<CFill> StandardSymbolFill(const SymbolEndSettings& e, const CLineStyle* lineStyle) {
   const DefaultAttributes& defaults = Defaults();

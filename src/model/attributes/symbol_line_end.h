@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "base/ref_ptr.h"
 #include "model/attribute_block.h"
@@ -86,6 +87,10 @@ class CSymbolLineEnd final : public CLineEnd {
 
 // The factory under SVC_SYMBOL_LINE_END: a new object read from the stream, or null.
 std::unique_ptr<CLineEnd> CreateSymbolLineEnd(CRiffStream& stream);
+
+// The registered record of line ends that hold no custom symbol, as their factory keeps it; none
+// for ends with a custom symbol, whose record needs the drawing stream.
+std::optional<AttributeRecord> StandardSymbolLineEndRecord(const CSymbolLineEnd& ends);
 
 // The line width the symbols are sized by, in world units.
 double LineWidthForEnds(const CSymbolLineEnd& ends, const CLineStyle* lineStyle,

@@ -155,6 +155,8 @@ std::shared_ptr<Bitmap> ScreenSurface();
 DeviceCaps DisplayCaps();
 // The system palette of a palette screen, 256 entries; empty otherwise.
 std::vector<PALETTEENTRY>& SystemPalette();
+// Counts the screen formats set: each starts a new system palette with every free entry unused.
+uint64_t SystemPaletteGeneration();
 
 // The colours of 8-bit bitmaps: the system palette on a palette screen, else a fixed one.
 const std::vector<PALETTEENTRY>& EightBitPalette();

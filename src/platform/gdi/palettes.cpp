@@ -12,15 +12,15 @@ constexpr size_t kMaxEntries = 4096;
 
 struct SystemSlots {
   std::vector<bool> used = std::vector<bool>(256, false);
-  const std::vector<PALETTEENTRY>* palette = nullptr;
+  uint64_t generation = 0;
 };
 
 SystemSlots& Slots() {
   SystemSlots& slots = Immortal<SystemSlots>();
   // A new screen format starts a new system palette.
-  if (slots.palette != &SystemPalette() || SystemPalette().empty()) {
+  if (slots.generation != SystemPaletteGeneration()) {
     slots.used.assign(256, false);
-    slots.palette = &SystemPalette();
+    slots.generation = SystemPaletteGeneration();
   }
   return slots;
 }

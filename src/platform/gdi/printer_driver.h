@@ -43,6 +43,15 @@ struct DeviceCaps {
   int colorRes = 24;
 };
 
+// The layer's own printers: a 300 dpi Letter page whose printable area leaves a quarter inch
+// all round, in the printer's pixels.
+inline constexpr int kLetterDpi = 300;
+inline constexpr int kLetterPageWidth = 2550;
+inline constexpr int kLetterPageHeight = 3300;
+inline constexpr int kLetterMargin = 75;
+// What such a printer of 256 colours answers; each adds its own raster abilities.
+DeviceCaps LetterPrinterCaps();
+
 // A printer known by its driver's name.
 class PrinterDriver {
  public:

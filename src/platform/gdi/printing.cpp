@@ -6,6 +6,7 @@
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/postscript_printer.h"
 
 namespace crv::platform {
 namespace {
@@ -19,32 +20,14 @@ struct CaseInsensitive {
   }
 };
 
-// The raster printer of the layer: a 300 dpi Letter page whose pixels the layer draws and then
-// drops; a program sees its work through what it drew. The printable area leaves a quarter inch
-// all round.
+// The raster printer of the layer, whose pixels the layer draws and then drops; a program sees
+// its work through what it drew.
 class RasterPrinter final : public PrinterDriver {
  public:
-  static constexpr int kDpi = 300;
-  static constexpr int kPageWidth = 2550;
-  static constexpr int kPageHeight = 3300;
-  static constexpr int kMargin = 75;
-
   DeviceCaps Caps() const override {
-    DeviceCaps caps;
-    caps.technology = DT_RASPRINTER;
-    caps.horzRes = kPageWidth - 2 * kMargin;
-    caps.vertRes = kPageHeight - 2 * kMargin;
-    caps.horzSize = caps.horzRes * 254 / (kDpi * 10);
-    caps.vertSize = caps.vertRes * 254 / (kDpi * 10);
-    caps.logPixelsX = caps.logPixelsY = kDpi;
-    caps.numColors = 256;
-    caps.curveCaps = CC_CIRCLES | CC_PIE | CC_CHORD | CC_ELLIPSES | CC_WIDE | CC_STYLED |
-                     CC_INTERIORS | CC_ROUNDRECT;
-    caps.lineCaps = LC_POLYLINE | LC_WIDE | LC_STYLED | LC_INTERIORS;
-    caps.polygonalCaps = PC_POLYGON | PC_RECTANGLE | PC_WINDPOLYGON | PC_SCANLINE | PC_WIDE |
-                         PC_STYLED | PC_INTERIORS;
-    caps.rasterCaps = RC_BITBLT | RC_BANDING | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV |
-                      RC_STRETCHBLT | RC_STRETCHDIB;
+    DeviceCaps caps = LetterPrinterCaps();
+    caps.polygonalCaps |= PC_SCANLINE;
+    caps.rasterCaps |= RC_BANDING | RC_BITMAP64;
     return caps;
   }
   bool DrawsPixels() const override { return true; }
@@ -67,8 +50,8 @@ class RasterPrinter final : public PrinterDriver {
         std::memcpy(output, &color, sizeof color);
         return 1;
       }
-      case GETPHYSPAGESIZE: return Answer(POINT{kPageWidth, kPageHeight}, output);
-      case GETPRINTINGOFFSET: return Answer(POINT{kMargin, kMargin}, output);
+      case GETPHYSPAGESIZE: return Answer(POINT{kLetterPageWidth, kLetterPageHeight}, output);
+      case GETPRINTINGOFFSET: return Answer(POINT{kLetterMargin, kLetterMargin}, output);
       case GETTECHNOLOGY: std::strcpy(static_cast<char*>(output), "Raster"); return 1;
       default: return 0;
     }
@@ -89,14 +72,34 @@ class RasterPrinter final : public PrinterDriver {
 using DriverMap = std::map<std::string, PrinterMaker, CaseInsensitive>;
 
 DriverMap& Drivers() {
-  static DriverMap* const drivers = new DriverMap{
-      {"CRVRAST", [](const std::string&, const std::string&) -> std::unique_ptr<PrinterDriver> {
-         return std::make_unique<RasterPrinter>();
-       }}};
+  static DriverMap* const drivers =
+      new DriverMap{{"CRVRAST",
+                     [](const std::string&, const std::string&) -> std::unique_ptr<PrinterDriver> {
+                       return std::make_unique<RasterPrinter>();
+                     }},
+                    {kPostScriptPrinterDriver, &MakePostScriptPrinter}};
   return *drivers;
 }
 
 }  // namespace
+
+DeviceCaps LetterPrinterCaps() {
+  DeviceCaps caps;
+  caps.technology = DT_RASPRINTER;
+  caps.horzRes = kLetterPageWidth - 2 * kLetterMargin;
+  caps.vertRes = kLetterPageHeight - 2 * kLetterMargin;
+  caps.horzSize = caps.horzRes * 254 / (kLetterDpi * 10);
+  caps.vertSize = caps.vertRes * 254 / (kLetterDpi * 10);
+  caps.logPixelsX = caps.logPixelsY = kLetterDpi;
+  caps.numColors = 256;
+  caps.curveCaps = CC_CIRCLES | CC_PIE | CC_CHORD | CC_ELLIPSES | CC_WIDE | CC_STYLED |
+                   CC_INTERIORS | CC_ROUNDRECT;
+  caps.lineCaps = LC_POLYLINE | LC_WIDE | LC_STYLED | LC_INTERIORS;
+  caps.polygonalCaps =
+      PC_POLYGON | PC_RECTANGLE | PC_WINDPOLYGON | PC_WIDE | PC_STYLED | PC_INTERIORS;
+  caps.rasterCaps = RC_BITBLT | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+  return caps;
+}
 
 void RegisterPrinterDriver(const std::string& driver, PrinterMaker maker) {
   Drivers()[driver] = maker;

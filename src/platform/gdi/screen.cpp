@@ -11,6 +11,7 @@ struct ScreenState {
   ScreenFormat format;
   std::shared_ptr<Bitmap> surface;
   std::vector<PALETTEENTRY> systemPalette;
+  uint64_t systemPaletteGeneration = 0;
 };
 
 ScreenState& State() { return Immortal<ScreenState>(); }
@@ -108,6 +109,7 @@ std::shared_ptr<Bitmap> ScreenSurface() {
 }
 
 std::vector<PALETTEENTRY>& SystemPalette() { return State().systemPalette; }
+uint64_t SystemPaletteGeneration() { return State().systemPaletteGeneration; }
 
 DeviceCaps DisplayCaps() {
   const ScreenFormat& format = Screen();
@@ -180,6 +182,7 @@ bool SetScreenFormat(int width, int height, int bitsPixel, int pixelsPerInch) {
     state.format = {width, height, bitsPixel, pixelsPerInch};
     state.surface.reset();
     state.systemPalette = bitsPixel == 8 ? StaticSystemPalette() : std::vector<PALETTEENTRY>{};
+    ++state.systemPaletteGeneration;
     return true;
   });
 }

@@ -5,7 +5,7 @@
 namespace crv {
 
 std::unique_ptr<FillImage> CImageFillImage::Clone() const {
-  return std::make_unique<CImageFillImage>(*this);
+  return std::make_unique<CImageFillImage>(image_);
 }
 
 int32_t CImageFillImage::Resolution() const {
@@ -14,26 +14,35 @@ int32_t CImageFillImage::Resolution() const {
 }
 
 std::optional<ColorRecord> CImageFillImage::GetPaletteEntry(int index) const {
-  const CDibImage* dib = image_.dib();
-  if (!dib || !image_.IsMonochrome() || index < 0 || size_t(index) >= dib->palette().size())
-    return std::nullopt;
-  return dib->palette()[size_t(index)];
+  if (index < 0 || !image_.IsMonochrome()) return std::nullopt;
+  const auto at = static_cast<size_t>(index);
+  if (const CDibImage* dib = image_.dib(); dib && at < dib->palette().size())
+    return dib->palette()[at];
+  if (const CVbmImage* vbm = image_.vbm()) {
+    ColorRecord color{};
+    if (vbm->GetPaletteColors({&color, 1}, at) == 1) return color;
+  }
+  return std::nullopt;
 }
 
 bool CImageFillImage::SetPaletteEntry(int index, const ColorRecord& color) {
-  CDibImage* dib = image_.dib();
-  if (!dib || !image_.IsMonochrome() || index < 0) return false;
-  return dib->SetPaletteEntries({&color, 1}, size_t(index));
+  if (index < 0 || !image_.IsMonochrome()) return false;
+  const auto at = static_cast<size_t>(index);
+  if (CDibImage* dib = image_.dib()) return dib->SetPaletteEntries({&color, 1}, at);
+  if (CVbmImage* vbm = image_.vbm()) return vbm->SetPaletteColors({&color, 1}, at) == 1;
+  return false;
 }
 
 bool CImageFillImage::IsEqual(const FillImage& other) const {
-  const CImageRef* handle = other.Handle();
-  return handle && image_.IsEqual(*handle);
+  const CImageRef* theirs = other.Handle();
+  return theirs ? image_.IsEqual(*theirs) : other.Kind() == Kind();
 }
 
 bool CImageFillImage::Draw(CRenderContext& context, const LongRect& destination, uint32_t rop,
                            const LongRect& source) const {
-  return context.DrawImage(destination, rop, image_, &source);
+  // A tile the device cannot draw is passed over; only the abort test stops the tiling.
+  (void)context.DrawImage(destination, rop, image_, &source);
+  return true;
 }
 
 std::unique_ptr<FillImage> MakeImageFillImage() { return std::make_unique<CImageFillImage>(); }

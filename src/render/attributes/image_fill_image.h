@@ -1,5 +1,6 @@
 // The image of bitmap fills: an image handle of any kind, read, written and drawn through the
-// handle's own operations. The library's start-up installs it as the fill image maker.
+// handle's own operations, with the palette entries of one-bit DIBs and strip bitmaps as the
+// fill's colours. The library's start-up installs it as the fill image maker.
 #pragma once
 
 #include <memory>
@@ -29,6 +30,8 @@ class CImageFillImage final : public FillImage {
   [[nodiscard]] bool Draw(CRenderContext& context, const LongRect& destination, uint32_t rop,
                           const LongRect& source) const override;
   const CImageRef* Handle() const override { return &image_; }
+
+  CImageRef& image() { return image_; }
 
  private:
   CImageRef image_;

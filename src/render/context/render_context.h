@@ -227,6 +227,9 @@ class CRenderContext : public DeviceHost {
   bool SetPixel(const LongPoint& point, const ColorRecord& color);
   // White without a device.
   ColorRecord GetPixel(const LongPoint& point);
+  // Moves the device context's pixels, through the GDI device; false on any other device.
+  bool ScrollDC(HWND window, const LongPoint& offset, const LongRect& scroll, const LongRect& clip,
+                HRGN update, RECT& updateRect);
   // Width and height are cut to 16 bits; the context is not used.
   static HBITMAP CreateBitmap(int32_t width, int32_t height, uint16_t planes, uint16_t bitsPerPixel,
                               const void* bits);

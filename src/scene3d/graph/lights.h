@@ -30,7 +30,8 @@ class CLight3D : public CObject3D {
 
   // The derived fields.
   virtual void Update();
-  // The direction towards the light from `point` into `direction`, and the intensity there.
+  // The direction towards the light from `point` into `direction`, and the intensity there
+  // (the attenuated and spot lights' `LightAtPoint`).
   virtual double LightAt(const Vector3F& point, const Vector3F& normal,
                          Vector3F& direction) const = 0;
 

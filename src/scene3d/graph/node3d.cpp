@@ -17,6 +17,8 @@ enum NodeRecordFlags : uint32_t {
 enum ShapeRecordFlags : uint32_t { kShapeHasGeometry = 0x1 };
 
 constexpr uint32_t kNodeFieldsBytes = 6;
+constexpr int16_t kFirstShadedMode = 3;
+constexpr int16_t kLastShadedMode = 5;
 constexpr uint32_t kShapeFieldsBytes = 8;
 
 }  // namespace
@@ -109,8 +111,12 @@ bool CShape3D::GetBounds(Box3D& box, int32_t) {
 
 bool CShape3D::Render(RenderPass3D& pass) {
   if (!geometry_) return false;
-  const bool styled = CurrentAppearance(pass.state) || CurrentExtra(pass.state);
+  const bool appearance = CurrentAppearance(pass.state) != nullptr;
+  const bool styled = appearance || CurrentExtra(pass.state);
   if (!styled && pass.renderMode != kRenderModeHook && pass.renderMode != kRenderModeEstimate)
+    return false;
+  // The shaded modes colour faces through an appearance: a line style alone gives none.
+  if (!appearance && pass.renderMode >= kFirstShadedMode && pass.renderMode <= kLastShadedMode)
     return false;
   return geometry_->Render(pass);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <utility>
 
@@ -10,8 +11,10 @@
 #include "geometry/matrix.h"
 #include "geometry/trig.h"
 #include "model/attribute_block.h"
+#include "model/object_geometry.h"
 #include "model/riff/item_fields.h"
 #include "model/riff/riff_stream.h"
+#include "model/service_registry.h"
 #include "paint/default_attributes.h"
 #include "paint/fill.h"
 #include "paint/line_style.h"
@@ -24,7 +27,6 @@ namespace crv {
 
 namespace {
 
-constexpr uint32_t kSceneObjectService = 0x001B0001;
 constexpr uint32_t kItemLineStyleCode = 192;
 // The ROP2 of an image drawn with render type 4.
 constexpr uint16_t kImageRop2 = 13;
@@ -32,7 +34,6 @@ constexpr uint16_t kImageRop2 = 13;
 constexpr uint32_t kLinesOnlyState = 0x000F0000;
 // Render flags that make the context collect bounds instead of drawing.
 constexpr uint16_t kKeptRenderFlags = 0xFFEE;
-constexpr double kTenthsToRadians = std::numbers::pi / 1800.0;
 // The corners of the box drawn as five polylines: far face, the four edges, near face.
 constexpr std::array<std::pair<size_t, size_t>, 4> kBoxEdges{{{0, 4}, {1, 5}, {2, 6}, {3, 7}}};
 
@@ -94,7 +95,13 @@ CSceneObject::CSceneObject(RefPtr<CSceneHolder> holder, int16_t variantWord) : C
   variantWord_ = variantWord;
 }
 
-RefPtr<CDrawingObject> CSceneObject::Create() { return MakeRef<CSceneObject>(); }
+RefPtr<CDrawingObject> CSceneObject::Create() {
+  try {
+    return MakeRef<CSceneObject>();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 CSceneHolder* CSceneObject::UnshareScenePtr() {
   if (holder_ && holder_->referenceCount() >= 2)
@@ -173,7 +180,8 @@ void CSceneObject::SceneBoxBounds(CRenderContext* context, LongRect& bounds, boo
 }
 
 bool CSceneObject::DrawContent(CRenderContext& context, uint32_t state) {
-  if (!holder_) return false;
+  // An object without a scene draws nothing, and the objects after it still draw.
+  if (!holder_) return true;
   int16_t type = RenderTypeForMode(renderMode_);  // may be lowered below
   const CFill* fill = context.fill.get();
   if (type > kRenderTypeLines && (!fill || fill->type == FT_NONE)) type = kRenderTypeLines;
@@ -200,7 +208,7 @@ void CSceneObject::TurnRoot(double angle, const Vector3F& axis, DoublePoint adde
 
 void CSceneObject::Rotate(DoublePoint centre, int32_t angle) {
   if (angle > 1800) angle -= 3600;
-  TurnRoot(angle * kTenthsToRadians, {0, 0, -1}, centre);
+  TurnRoot(TenthsToRadians(angle), {0, 0, -1}, centre);
   InvalidateSceneCache();
 }
 
@@ -254,7 +262,7 @@ void CSceneObject::SetTransform(const CObjectTransform& transform) {
       Transform3D turned = root->transform();
       TranslateTransform3D({-pivot.x, -pivot.y, -pivot.z}, turned);
       ScaleTransform3D(sx, sy, 1.0, false, turned);
-      RotateTransformZ3D(angle * kTenthsToRadians, turned);
+      RotateTransformZ3D(TenthsToRadians(angle), turned);
       TranslateTransform3D(pivot, turned);
       root->SetTransform(turned);
     }
@@ -294,10 +302,17 @@ bool CSceneObject::ReadHolder(CRiffStream& stream, ItemTag tag) {
     return stream.Take(8).has_value();
   }
   RefPtr<CSceneHolder> holder;
-  if (kind == HolderKind::Plain) {
-    holder = MakeRef<CSceneHolder>();
-  } else {
-    holder = MakeRef<CSceneHolderEx>();
+  try {
+    if (kind == HolderKind::Plain) {
+      holder = MakeRef<CSceneHolder>();
+    } else {
+      holder = MakeRef<CSceneHolderEx>();
+    }
+  } catch (const std::bad_alloc&) {
+    // Reading goes on after the structure.
+    stream.SetError(kStatusNoMemory);
+    stream.SkipItem(tag);
+    return true;
   }
   if (!holder->Read(stream)) return false;
   AttachHolder(std::move(holder));
@@ -345,7 +360,7 @@ bool CSceneObject::Read(CRiffStream& stream) {
 }
 
 bool CSceneObject::WriteBody(CRiffStream& stream, bool writeBody) {
-  if (!stream.WriteFields(kTagSceneClass, kSceneObjectService)) return false;
+  if (!stream.WriteFields(kTagSceneClass, SVC_SCENE_OBJECT)) return false;
   if (writeBody) {
     if (!WriteBaseFields(stream)) return false;
     if ((renderMode_ != kSceneModeDefault || variantWord_ != 0) &&

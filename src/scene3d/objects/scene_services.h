@@ -2,10 +2,17 @@
 // service registry, through which the drawing stream makes the objects of class record 144.
 #pragma once
 
+#include "base/ref_ptr.h"
+
 namespace crv {
 
+class CDrawingObject;
+class CRiffStream;
 class CServiceRegistry;
 
+// Binds the scene-object factory under SVC_SCENE_OBJECT.
 void RegisterSceneServices(CServiceRegistry& registry);
+// Before the object's Read: makes the object that the class tag ahead names, or null.
+RefPtr<CDrawingObject> CreateSceneObjectFromStream(CRiffStream& stream);
 
 }  // namespace crv

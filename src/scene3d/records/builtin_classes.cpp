@@ -5,6 +5,7 @@
 #include "scene3d/graph/material.h"
 #include "scene3d/graph/node3d.h"
 #include "scene3d/records/class_registry.h"
+#include "scene3d/records/image3d.h"
 #include "scene3d/solids/mesh.h"
 
 namespace crv {
@@ -25,6 +26,7 @@ void RegisterBuiltinClasses3D(Class3DRegistry& registry) {
       {kBaseAppearanceTypeId, Class3DGroup::Appearance, CreateObject3D<CBaseAppearance3D>},
       {kMaterialTypeId, Class3DGroup::Appearance, CreateObject3D<CMaterial3D>},
       {kEmptyAppearanceTypeId, Class3DGroup::Appearance, CreateObject3D<CEmptyAppearance3D>},
+      {kImage3DTypeId, Class3DGroup::Image, CreateObject3D<CImage3D>},
   };
   for (const auto& [typeId, group, create] : classes)
     registry.RegisterClass3D(typeId, group, create);

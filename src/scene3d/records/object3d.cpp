@@ -20,7 +20,8 @@ bool CObject3D::SetName(std::optional<std::string_view> text) {
 }
 
 bool CObject3D::ReadName(CObjectStream3D& stream) {
-  const auto ahead = stream.stream().Peek(8);
+  // Four bytes tell: a body-less record may end its stream right after them.
+  const auto ahead = stream.stream().Peek(4);
   if (!ahead) return false;
   if (LoadLittle<uint32_t>(ahead->data()) != kSubRecordName3D) return true;
   if (!stream.SkipHeader()) return false;

@@ -177,6 +177,8 @@ bool CDepthSortList3D::SortFaces(RenderPass3D& pass, bool resolve, bool includeM
   bool result = true;
   try {
     prepared = true;
+    // A copied list may hold empty places where a face could not be had.
+    std::erase(faces, nullptr);
     depthTolerance =
         pass.camera ? (pass.camera->farDistance - pass.camera->nearDistance) * kDepthToleranceFactor
                     : 0.0;
@@ -206,11 +208,14 @@ bool CDepthSortList3D::SortFaces(RenderPass3D& pass, bool resolve, bool includeM
   ys = {};
   extents_ = {};
   movedStamps_ = {};
+  index_ = {};
+  candidates_ = {};
   return result;
 }
 
 bool CDepthSortList3D::Resolve(RenderPass3D& pass, size_t count) {
   movedStamps_.assign(count, 0);
+  index_.Build(extents_);
   const size_t cutLimit = count * kMaxCutsPerFace + kMaxExtraCuts;
   size_t cuts = 0;
   bool clearMarks = true;
@@ -258,9 +263,12 @@ bool CDepthSortList3D::Conflicts(size_t i, size_t m) {
 }
 
 CDepthSortList3D::Step CDepthSortList3D::ResolveAt(size_t i, size_t& count, RenderPass3D& pass) {
-  size_t m = i + 1;
-  while (m < count && !Conflicts(i, m)) ++m;
-  if (m == count) return Step::Next;
+  // The first later face that conflicts, looked for among those that may overlap on the screen.
+  index_.Candidates(extents_[i], i, candidates_);
+  const auto found = std::find_if(candidates_.begin(), candidates_.end(),
+                                  [&](size_t m) { return m < count && Conflicts(i, m); });
+  if (found == candidates_.end()) return Step::Next;
+  const size_t m = *found;
   Face3D& p = *faces[i];
   Face3D& q = *faces[m];
   const bool qMoved = movedStamps_[m] == stamp_;
@@ -271,6 +279,7 @@ CDepthSortList3D::Step CDepthSortList3D::ResolveAt(size_t i, size_t& count, Rend
       movedStamps_[i] = stamp_;
       std::swap(faces[i], faces[m]);
       std::swap(extents_[i], extents_[m]);
+      index_.Swap(i, m);
       std::swap(movedStamps_[i], movedStamps_[m]);
       return Step::Swapped;
     }
@@ -291,6 +300,7 @@ CDepthSortList3D::Step CDepthSortList3D::Cut(size_t faceIndex, size_t planeIndex
   Extent added;
   FaceBounds2D(*faces[faceIndex + 1], added.minimum, added.maximum);
   extents_.insert(extents_.begin() + static_cast<ptrdiff_t>(faceIndex) + 1, added);
+  index_.Split(faceIndex, extents_[faceIndex], added);
   movedStamps_[faceIndex] = 0;
   movedStamps_.insert(movedStamps_.begin() + static_cast<ptrdiff_t>(faceIndex) + 1, 0);
   ++count;
@@ -354,6 +364,7 @@ bool CDepthSortList3D::SplitLineFaceByPlane(size_t index, Face3D& planeFace, Ren
 
 void CDepthSortList3D::PrepareFaces(RenderPass3D& pass) {
   if (prepared) return;
+  std::erase(faces, nullptr);
   for (FacePtr& face : faces) {
     ProjectFace(pass, *face);
     ColourFaceForOutput(pass.renderMode, *face);
@@ -363,6 +374,7 @@ void CDepthSortList3D::PrepareFaces(RenderPass3D& pass) {
 bool CDepthSortList3D::OutputFaces(int16_t order, RenderPass3D& pass) {
   if (order != 0 && order != 1) return false;
   const auto emit = [&](const FacePtr& face) {
+    if (!face) return true;
     return face->IsMultiContour() ? EmitMultiContourFace(*face, pass) : EmitFace(*face, pass);
   };
   if (order == 0) return std::all_of(faces.begin(), faces.end(), emit);

@@ -11,6 +11,7 @@
 
 #include "scene3d/math/point2f.h"
 #include "scene3d/render/face_list.h"
+#include "scene3d/render/screen_index.h"
 
 namespace crv {
 
@@ -34,14 +35,11 @@ class CDepthSortList3D : public CFaceList3D {
   // The same for a line face; false when its segment does not cross the plane.
   [[nodiscard]] bool SplitLineFaceByPlane(size_t index, Face3D& planeFace, RenderPass3D& pass);
 
-  // Shared by every depth and plane test of one sort.
+  // The sort's `DepthTolerance`, shared by every depth and plane test of one sort.
   double depthTolerance = 0;
 
  private:
-  struct Extent {
-    Point2F minimum;
-    Point2F maximum;
-  };
+  using Extent = ScreenExtent;
   enum class Step { Next, Swapped, Cut, Stop };
 
   bool Resolve(RenderPass3D& pass, size_t count);
@@ -50,6 +48,8 @@ class CDepthSortList3D : public CFaceList3D {
   Step Cut(size_t faceIndex, size_t planeIndex, size_t& count, RenderPass3D& pass);
 
   std::vector<Extent> extents_;
+  ScreenIndex index_;
+  std::vector<size_t> candidates_;
   // A face is marked moved while its stamp equals the current one.
   std::vector<uint64_t> movedStamps_;
   uint64_t stamp_ = 0;

@@ -13,30 +13,23 @@ namespace {
 bool IsXKind(int16_t kind) { return kind == WALK_X_DOWN || kind == WALK_X_UP; }
 bool IsUpKind(int16_t kind) { return kind == WALK_Y_UP || kind == WALK_X_UP; }
 
-// Pulls the far end towards the near one, in proportion, until neither extent passes the limit.
-void CutFarEnd(int64_t x0, int64_t y0, int64_t& x1, int64_t& y1) {
-  const int64_t extent = std::max(std::llabs(x1 - x0), std::llabs(y1 - y0));
-  if (extent <= kMaxWalkExtent) return;
-  const double scale = static_cast<double>(kMaxWalkExtent) / static_cast<double>(extent);
-  x1 = x0 + Saturate<int64_t>(static_cast<double>(x1 - x0) * scale);
-  y1 = y0 + Saturate<int64_t>(static_cast<double>(y1 - y0) * scale);
-}
+// Products of two extents need more than 64 bits.
+using Wide = Int128;
 
 // Ceiling of a non-negative quotient; 0 for a value at or below zero.
-int64_t CeilPositive(int64_t value, int64_t divisor) {
-  return value <= 0 ? 0 : CeilDiv(value, divisor);
+int64_t CeilPositive(Wide value, int64_t divisor) {
+  return value <= 0 ? 0 : static_cast<int64_t>((value + divisor - 1) / divisor);
 }
 
 }  // namespace
 
 void StartLineWalk(LineWalk3D& walk, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  int64_t farX = x1, farY = y1;
-  CutFarEnd(x0, y0, farX, farY);
+  const int64_t farX = x1, farY = y1;
   walk.x = x0;
   walk.y = y0;
   walk.xStep = farX >= x0 ? 1 : -1;
-  walk.dx = static_cast<int32_t>(std::llabs(farX - x0));
-  walk.dy = static_cast<int32_t>(std::llabs(farY - y0));
+  walk.dx = std::llabs(farX - x0);
+  walk.dy = std::llabs(farY - y0);
   const bool down = farY >= y0;
   if (walk.dy >= walk.dx) {
     walk.kind = down ? WALK_Y_DOWN : WALK_Y_UP;
@@ -52,7 +45,7 @@ void StartLineWalk(LineWalk3D& walk, int32_t x0, int32_t y0, int32_t x1, int32_t
 bool StepLineWalk(LineWalk3D& walk, WalkRun& run) {
   if (walk.count <= 0) return false;
   --walk.count;
-  const int32_t oldX = walk.x;
+  const int64_t oldX = walk.x;
   const bool up = IsUpKind(walk.kind);
   if (!IsXKind(walk.kind)) {
     walk.y += up ? -1 : 1;
@@ -61,27 +54,23 @@ bool StepLineWalk(LineWalk3D& walk, WalkRun& run) {
       walk.error += walk.dy;
       walk.x += walk.xStep;
     }
-    run = {oldX, oldX};
+    run = {Saturate<int32_t>(oldX), Saturate<int32_t>(oldX)};
     return true;
   }
   // The pixel steps along the row that keep the error from breaking (at or below zero going
   // up, below zero going down), at most the count left.
-  const int64_t error = up ? int64_t{walk.error} - 1 : walk.error;
+  const int64_t error = up ? walk.error - 1 : walk.error;
   const int64_t count = walk.count;
   int64_t steady = count;
   if (walk.dy > 0) steady = error < 0 ? 0 : std::min(count, error / walk.dy);
-  if (steady >= count) {
-    walk.x = static_cast<int32_t>(walk.x + count * walk.xStep);
-    walk.error = static_cast<int32_t>(walk.error - count * walk.dy);
-    walk.count = 0;
-  } else {
-    walk.x = static_cast<int32_t>(walk.x + (steady + 1) * walk.xStep);
-    walk.error = static_cast<int32_t>(walk.error - (steady + 1) * walk.dy);
-    walk.count = static_cast<int32_t>(count - steady);
-  }
+  // At most the row's pixels: the products stay within the extents.
+  const int64_t steps = steady >= count ? count : steady + 1;
+  walk.x += steps * walk.xStep;
+  walk.error -= steps * walk.dy;
+  walk.count = steady >= count ? 0 : count - steady;
   walk.error += walk.dx;
   walk.y += up ? -1 : 1;
-  run = {oldX, walk.x - walk.xStep};
+  run = {Saturate<int32_t>(oldX), Saturate<int32_t>(walk.x - walk.xStep)};
   if (run.start > run.end) std::swap(run.start, run.end);
   return true;
 }
@@ -90,11 +79,11 @@ namespace {
 
 // The rows that end on a break while pixels remain, of an X walk.
 int64_t WholeRowsLeft(const LineWalk3D& walk) {
-  const int64_t error = IsUpKind(walk.kind) ? int64_t{walk.error} - 1 : walk.error;
+  const int64_t error = IsUpKind(walk.kind) ? walk.error - 1 : walk.error;
   if (walk.dy <= 0 || error < 0) return 0;
   // The n-th break comes after floor((e + (n - 1) dx) / dy) + 1 pixel steps, which must stay
   // below the count.
-  return CeilPositive((int64_t{walk.count} - 1) * walk.dy - error, walk.dx);
+  return CeilPositive(Wide{walk.count - 1} * walk.dy - error, walk.dx);
 }
 
 }  // namespace
@@ -111,27 +100,27 @@ WalkSkip SkipLineWalkRows(LineWalk3D& walk, int64_t rows) {
   const int64_t dx = walk.dx, dy = walk.dy;
   if (!IsXKind(walk.kind)) {
     skip.rows = skip.pixels = std::min<int64_t>(rows, walk.count);
-    const int64_t error = up ? int64_t{walk.error} - 1 : walk.error;
-    const int64_t wraps = dy > 0 ? CeilPositive(skip.rows * dx - error, dy) : 0;
-    walk.error = static_cast<int32_t>(walk.error - skip.rows * dx + wraps * dy);
-    walk.x = static_cast<int32_t>(walk.x + wraps * walk.xStep);
-    walk.y = static_cast<int32_t>(walk.y + (up ? -skip.rows : skip.rows));
-    walk.count = static_cast<int32_t>(walk.count - skip.rows);
+    const int64_t error = up ? walk.error - 1 : walk.error;
+    const int64_t wraps = dy > 0 ? CeilPositive(Wide{skip.rows} * dx - error, dy) : 0;
+    walk.error = static_cast<int64_t>(walk.error - Wide{skip.rows} * dx + Wide{wraps} * dy);
+    walk.x += wraps * walk.xStep;
+    walk.y += up ? -skip.rows : skip.rows;
+    walk.count -= skip.rows;
     return skip;
   }
-  const int64_t error = up ? int64_t{walk.error} - 1 : walk.error;
+  const int64_t error = up ? walk.error - 1 : walk.error;
   const int64_t whole = std::min(rows, WholeRowsLeft(walk));
   if (whole > 0) {
-    const int64_t pixels = (error + (whole - 1) * dx) / dy + 1;
-    walk.x = static_cast<int32_t>(walk.x + pixels * walk.xStep);
-    walk.error = static_cast<int32_t>(walk.error - pixels * dy + whole * dx);
-    walk.y = static_cast<int32_t>(walk.y + (up ? -whole : whole));
-    walk.count = static_cast<int32_t>(walk.count - pixels);
+    const auto pixels = static_cast<int64_t>((error + Wide{whole - 1} * dx) / dy + 1);
+    walk.x += pixels * walk.xStep;
+    walk.error = static_cast<int64_t>(walk.error - Wide{pixels} * dy + Wide{whole} * dx);
+    walk.y += up ? -whole : whole;
+    walk.count -= pixels;
     skip = {whole, pixels};
   }
   // The row that spends the count, if any is asked for.
   WalkRun run;
-  const int32_t before = walk.count;
+  const int64_t before = walk.count;
   if (skip.rows < rows && StepLineWalk(walk, run)) {
     ++skip.rows;
     skip.pixels += before - walk.count;

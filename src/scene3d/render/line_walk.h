@@ -14,14 +14,16 @@ enum LineWalkKind : int16_t {
   WALK_X_UP = 3,
 };
 
+// The fields are wider than the device coordinates, so that no edge between two of them can
+// overflow a step.
 struct LineWalk3D {
-  int32_t x = 0;
-  int32_t y = 0;
+  int64_t x = 0;
+  int64_t y = 0;
   // Pixels still to walk.
-  int32_t count = 0;
-  int32_t error = 0;
-  int32_t dx = 0;  // |x1 - x0|
-  int32_t dy = 0;  // |y1 - y0|
+  int64_t count = 0;
+  int64_t error = 0;
+  int64_t dx = 0;  // |x1 - x0|
+  int64_t dy = 0;  // |y1 - y0|
   int16_t xStep = 1;
   int16_t kind = WALK_Y_DOWN;
 };
@@ -33,10 +35,6 @@ struct WalkRun {
 
   friend constexpr bool operator==(const WalkRun&, const WalkRun&) = default;
 };
-
-// The walk's extents are kept to this, so that no step of a damaged or enormous edge can
-// overflow; an edge longer than this is cut at its far end.
-inline constexpr int64_t kMaxWalkExtent = 0x3FFFFFFF;
 
 void StartLineWalk(LineWalk3D& walk, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // The next row's run; false (nothing changed) when the count is spent.

@@ -5,6 +5,8 @@
 
 #include "base/arithmetic.h"
 #include "base/scope_guard.h"
+#include "image/cached_image.h"
+#include "image/image_ref.h"
 #include "scene3d/graph/camera.h"
 #include "scene3d/records/block_pool.h"
 #include "scene3d/render/render_pass.h"
@@ -44,7 +46,7 @@ void UpdateRunDepth(ScanEdge3D& edge) {
   const int64_t steps = edge.walk.xStep == -1 ? int64_t{edge.walk.count} - edge.walkCount + 1
                                               : int64_t{edge.runStart} - edge.runEnd +
                                                     edge.walkCount - edge.walk.count - 1;
-  edge.depth = Saturate<int32_t>(edge.depth0 + int64_t{edge.depthStep} * steps);
+  edge.depth = Saturate<int32_t>(edge.depth0 + Int128{edge.depthStep} * steps);
 }
 
 bool StepEdgeWalk(ScanEdge3D& edge) {
@@ -63,7 +65,7 @@ void AddShadeRows(ScanEdge3D& edge, int64_t rows) {
   if (edge.mode == 4) {
     for (int k = 0; k < 3; ++k)
       edge.shadeColour[k] =
-          Saturate<int32_t>(edge.shadeColour[k] + int64_t{edge.shadeColourStep[k]} * rows);
+          Saturate<int32_t>(edge.shadeColour[k] + Int128{edge.shadeColourStep[k]} * rows);
   } else {
     edge.shadeNormal = Added(edge.shadeNormal, edge.shadeNormalStep, static_cast<double>(rows));
   }
@@ -75,8 +77,8 @@ int CompareSpanEdges(const ScanEdge3D& a, const ScanEdge3D& b) {
   const int64_t middleA = int64_t{a.runStart} + a.runEnd;
   const int64_t middleB = int64_t{b.runStart} + b.runEnd;
   if (middleA != middleB) return middleA < middleB ? -1 : 1;
-  const int64_t slopeA = int64_t{a.walk.dx} * a.walk.xStep * b.walk.dy;
-  const int64_t slopeB = int64_t{b.walk.dx} * b.walk.xStep * a.walk.dy;
+  const Int128 slopeA = Int128{a.walk.dx} * a.walk.xStep * b.walk.dy;
+  const Int128 slopeB = Int128{b.walk.dx} * b.walk.xStep * a.walk.dy;
   return slopeA < slopeB ? -1 : slopeA > slopeB ? 1 : 0;
 }
 
@@ -104,7 +106,9 @@ Vector3F ShadePoint(const RenderPass3D& pass, const CAppearance3D* appearance,
 }  // namespace
 
 struct CScanlineRenderer3D::RowBuffers {
-  RasterImagePtr image;
+  // The row image, wrapped once for every run of every row.
+  CImageRef image;
+  RasterImage* raster = nullptr;
   std::vector<int32_t> depthRow;
   std::vector<int16_t> idRow;
   std::vector<std::vector<ScanEdge3D*>> buckets;
@@ -183,8 +187,8 @@ bool AdvanceEdge(ScanEdge3D& edge) {
     edge.walk.count = -1;
     return true;
   }
-  StepEdgeWalk(edge);
-  if (!HasPixels(edge)) return true;
+  // A line edge keeps the row on which its count runs out, and ends when its walk is spent.
+  if (!StepEdgeWalk(edge) || !HasPixels(edge)) return true;
   AddShadeRows(edge, 1);
   return false;
 }
@@ -215,7 +219,7 @@ bool CScanlineRenderer3D::AddEdge(ScanEdgePtr edge, RenderPass3D& pass) {
       AddShadeRows(e, HasPixels(e) ? skip.rows : skip.rows - 1);
     }
   }
-  if (!haveFirstRow_ || e.walk.y < firstRow) firstRow = e.walk.y;
+  if (!haveFirstRow_ || e.walk.y < firstRow) firstRow = Saturate<int32_t>(e.walk.y);
   haveFirstRow_ = true;
   edges_.push_back(std::move(edge));
   return true;
@@ -227,8 +231,12 @@ bool CScanlineRenderer3D::SetUpImage(RenderPass3D& pass, RowBuffers& buffers) {
   columns =
       static_cast<int32_t>(std::min<int64_t>(columns, (int64_t{clip.right} - clip.left) / stepX));
   rows = static_cast<int32_t>(std::min<int64_t>(rows, (int64_t{clip.bottom} - clip.top) / stepY));
-  buffers.image = CreateRasterImage(RIT_RGB, columns, 1, 0);
-  if (!buffers.image) return false;
+  CCachedImage rowImage;
+  rowImage.Attach(CreateRasterImage(RIT_RGB, columns, 1, 0));
+  if (!rowImage.raster()) return false;
+  buffers.image = CImageRef(rowImage, true);
+  buffers.raster = buffers.image.cached() ? buffers.image.cached()->raster() : nullptr;
+  if (!buffers.raster) return false;
   buffers.depthRow.assign(static_cast<size_t>(columns), kEmptyDepth);
   buffers.idRow.assign(static_cast<size_t>(columns), 0);
   buffers.buckets.assign(static_cast<size_t>(rows), {});
@@ -243,8 +251,7 @@ bool CScanlineRenderer3D::SetUpImage(RenderPass3D& pass, RowBuffers& buffers) {
 
 void CScanlineRenderer3D::Activate(std::vector<ScanEdge3D*>& chain, RowBuffers& buffers) const {
   for (ScanEdge3D* edge : chain) {
-    StepEdgeWalk(*edge);
-    if (!HasPixels(*edge)) continue;
+    if (!StepEdgeWalk(*edge) || !HasPixels(*edge)) continue;
     if (edge->IsLine()) {
       buffers.lines.push_back(edge);
       continue;
@@ -383,7 +390,7 @@ bool CScanlineRenderer3D::RenderImage(int16_t, RenderPass3D& pass) {
     if (!buffers.spans.empty() || !buffers.lines.empty()) {
       const int64_t y = (int64_t{i} + firstRow) * stepY + top;
       if (y >= clip.top && y <= clip.bottom) {
-        buffers.pixels = GetRasterRow(buffers.image.get(), 0, 0, true);
+        buffers.pixels = GetRasterRow(buffers.raster, 0, 0, true);
         if (!buffers.pixels) return false;
         SpanPass(pass, buffers);
         LinePass(pass, buffers);

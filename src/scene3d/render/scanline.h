@@ -61,7 +61,7 @@ struct ScanEdge3D {
   int32_t runStart = 0;
   int32_t runEnd = 0;
   int16_t objectId = 0;
-  int32_t walkCount = 0;
+  int64_t walkCount = 0;
 
   bool IsLine() const { return flags & SCAN_EDGE_LINE; }
 };

@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "base/arithmetic.h"
-#include "base/scope_guard.h"
 #include "geometry/elements/element.h"
 #include "geometry/elements/element_list.h"
 #include "geometry/transforms/transform_state.h"
-#include "image/cached_image.h"
 #include "image/image_ref.h"
 #include "render/attributes/plain_fills.h"
 #include "scene3d/graph/appearance.h"
@@ -178,17 +176,10 @@ bool FillSceneFaceContours(RenderPass3D& pass, std::span<const LongPoint> points
   return context.FinishPath(false);
 }
 
-bool DrawSceneImageRows(RenderPass3D& pass, RasterImagePtr& rows, const LongRect& source,
+bool DrawSceneImageRows(RenderPass3D& pass, const CImageRef& rows, const LongRect& source,
                         const LongRect& destination) {
-  if (!pass.context || !rows) return false;
-  // The row image is lent to the reference and taken back, neither copied nor freed.
-  CCachedImage lent;
-  lent.Attach(std::move(rows));
-  CImageRef image(lent, true);
-  const ScopeExit giveBack([&] {
-    if (image.cached()) rows = image.cached()->Detach();
-  });
-  return pass.context->DrawImage(destination, kSourceCopy, image, &source);
+  if (!pass.context) return false;
+  return pass.context->DrawImage(destination, kSourceCopy, rows, &source);
 }
 
 }  // namespace crv

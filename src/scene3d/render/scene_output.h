@@ -9,7 +9,7 @@
 #include <span>
 
 #include "geometry/point_rect.h"
-#include "image/store/raster_image.h"
+#include "image/image_ref.h"
 #include "scene3d/math/vector3f.h"
 #include "scene3d/render/render_pass.h"
 
@@ -34,8 +34,8 @@ bool ContinueScene(const RenderPass3D& pass);
                                          std::span<const int16_t> contourEnds,
                                          std::span<const Vector3F> colours);
 // The inclusive source rectangle of the row image copied into the inclusive device rectangle
-// (32-bit, so that large devices do not wrap). The image is lent for the call and handed back.
-[[nodiscard]] bool DrawSceneImageRows(RenderPass3D& pass, RasterImagePtr& rows,
+// (32-bit, so that large devices do not wrap).
+[[nodiscard]] bool DrawSceneImageRows(RenderPass3D& pass, const CImageRef& rows,
                                       const LongRect& source, const LongRect& destination);
 
 // Rectangles that overlap or touch along an edge.

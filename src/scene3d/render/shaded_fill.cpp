@@ -17,7 +17,7 @@ FixedTriple Difference(const FixedTriple& a, const FixedTriple& b) {
 }
 
 void AddTriple(FixedTriple& sum, const FixedTriple& step, int64_t times = 1) {
-  for (int k = 0; k < 3; ++k) sum[k] = Saturate<int32_t>(sum[k] + int64_t{step[k]} * times);
+  for (int k = 0; k < 3; ++k) sum[k] = Saturate<int32_t>(sum[k] + Int128{step[k]} * times);
 }
 
 void DivideTriple(FixedTriple& triple, int64_t divisor) {
@@ -81,8 +81,8 @@ bool StepShadedEdge(ShadedEdge3D& edge) {
 int CompareShadedEdges(const ShadedEdge3D& a, const ShadedEdge3D& b) {
   if (a.walk.y != b.walk.y) return a.walk.y < b.walk.y ? -1 : 1;
   if (a.walk.x != b.walk.x) return a.walk.x < b.walk.x ? -1 : 1;
-  const int64_t slopeA = int64_t{a.walk.xStep} * a.walk.dx * b.walk.dy;
-  const int64_t slopeB = int64_t{b.walk.xStep} * b.walk.dx * a.walk.dy;
+  const Int128 slopeA = Int128{a.walk.xStep} * a.walk.dx * b.walk.dy;
+  const Int128 slopeB = Int128{b.walk.xStep} * b.walk.dx * a.walk.dy;
   return slopeA < slopeB ? -1 : slopeA > slopeB ? 1 : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "render/context/render_context.h"
 #include "scene3d/graph/appearance.h"
 #include "scene3d/graph/camera.h"
+#include "scene3d/render/box_edges.h"
 #include "scene3d/render/face_list.h"
 #include "scene3d/render/scene_output.h"
 
@@ -17,14 +18,6 @@ namespace crv {
 namespace {
 
 constexpr int16_t kFlatFaceMode = 3;
-
-// The eye transform: the current node's transform followed by the camera's view.
-Transform3D EyeTransform(RenderPass3D& pass) {
-  RefreshCamera(*pass.camera);
-  Transform3D eye;
-  ComposeTransform(CurrentTransform(pass.state), pass.camera->viewTransform, eye);
-  return eye;
-}
 
 // A normal of the current node's coordinates in world coordinates: the inverse's 3x3 part
 // applied as to a column.
@@ -36,14 +29,6 @@ Vector3F WorldNormal(const Vector3F& n, const RenderPass3D& pass) {
   MakeVector3F(m[0] * n.x + m[1] * n.y + m[2] * n.z, m[3] * n.x + m[4] * n.y + m[5] * n.z,
                m[6] * n.x + m[7] * n.y + m[8] * n.z, out);
   return out;
-}
-
-// Whether a face through `point` with `normal` (world coordinates) faces the eye.
-bool FacesEye(const CCamera3D& camera, const Vector3F& point, const Vector3F& normal) {
-  if (camera.mode == CAMERA_PARALLEL) return DotVector3F(camera.viewU, normal) > 0.0;
-  if (camera.mode == CAMERA_PERSPECTIVE)
-    return DotVector3F(SubtractVector3F(camera.eye, point), normal) > 0.0;
-  return true;
 }
 
 Vector3F Negated(const Vector3F& v) { return {-v.x, -v.y, -v.z}; }
@@ -70,19 +55,19 @@ bool AddLines(const PolygonIn3D& polygon, RenderPass3D& pass) {
 }
 
 // The face normal in world coordinates and whether the polygon is seen; a polygon seen from
-// behind that is two-sided turns its normals round.
-bool TakeNormal(const PolygonIn3D& polygon, RenderPass3D& pass, Vector3F& normal,
-                bool turnVertexNormals) {
+// behind that is two-sided turns its normals round. Flat faces are judged from any stage, the
+// scanline's only from the object stage (others count as seen).
+bool TakeNormal(const PolygonIn3D& polygon, RenderPass3D& pass, Vector3F& normal, bool scanline) {
   normal = polygon.normals[0];
-  if (polygon.stage != Stage3D::Object) return true;
+  const bool object = polygon.stage == Stage3D::Object;
+  if (!object && scanline) return true;
   Vector3F first;
-  MoveVertices(polygon.points.first(1), std::span(&first, 1), Stage3D::Object, Stage3D::World,
-               pass);
-  normal = WorldNormal(normal, pass);
-  if (FacesEye(*pass.camera, first, normal)) return true;
+  MoveVertices(polygon.points.first(1), std::span(&first, 1), polygon.stage, Stage3D::World, pass);
+  if (object) normal = WorldNormal(normal, pass);
+  if (IsFaceTowardCamera(first, normal, *pass.camera)) return true;
   if (!polygon.twoSided) return false;
   normal = Negated(normal);
-  if (turnVertexNormals) {
+  if (scanline) {
     const size_t count = polygon.perVertexNormals ? polygon.normals.size() : 1;
     for (size_t k = 1; k < count; ++k) polygon.normals[k] = Negated(polygon.normals[k]);
   }
@@ -159,6 +144,13 @@ bool AddScanPolygon(const PolygonIn3D& polygon, RenderPass3D& pass) {
 }
 
 }  // namespace
+
+Transform3D EyeTransform(RenderPass3D& pass) {
+  RefreshCamera(*pass.camera);
+  Transform3D eye;
+  ComposeTransform(CurrentTransform(pass.state), pass.camera->viewTransform, eye);
+  return eye;
+}
 
 bool MoveVertices(std::span<const Vector3F> source, std::span<Vector3F> destination, Stage3D from,
                   Stage3D to, RenderPass3D& pass) {

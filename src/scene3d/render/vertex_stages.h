@@ -17,6 +17,9 @@ namespace crv {
 // Device depths are projected depths times this.
 inline constexpr double kDeviceDepthScale = 1073741824.0;
 
+// The current node's transform followed by the camera's view, the camera brought up to date.
+Transform3D EyeTransform(RenderPass3D& pass);
+
 // Copies the points (unless in place) and carries them from one stage to a later one; false,
 // with only the copy made, when `to` is not later.
 bool MoveVertices(std::span<const Vector3F> source, std::span<Vector3F> destination, Stage3D from,

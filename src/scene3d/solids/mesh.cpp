@@ -8,6 +8,7 @@
 
 #include "base/arithmetic.h"
 #include "scene3d/math/vector_records.h"
+#include "scene3d/render/mesh_pipelines.h"
 #include "scene3d/render/render_pass.h"
 
 namespace crv {
@@ -134,11 +135,7 @@ bool CTransientMesh3D::EstimateSize(RenderPass3D& pass) {
   return true;
 }
 
-bool CMesh3D::Render(RenderPass3D& pass) {
-  // The drawing modes belong to the mesh pipelines; a counting pass is answered here.
-  if (pass.renderMode == kRenderModeEstimate) return EstimateSize(pass);
-  return false;
-}
+bool CMesh3D::Render(RenderPass3D& pass) { return RenderMesh(pass, *this); }
 
 void CMesh3D::RecomputeFaceNormals() {
   faceNormals.SetSize(0);

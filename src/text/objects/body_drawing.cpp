@@ -37,11 +37,15 @@ struct BodyAttributes {
         fill(RealizeAttribute<CFill>(a.fill, ReadFill)),
         effect(RealizeAttribute<CShapeEffect>(a.effect, ReadEffect)),
         background(RealizeAttribute<CFill>(a.fourthAttribute, ReadFill)) {}
-  AttributeOverride Override() const {
+  // The slots that the text sets and its parents do not impose (the attribute bits of the draw
+  // flags).
+  AttributeOverride Override(uint32_t flags) const {
+    const auto imposed = static_cast<uint16_t>(flags & kImposedAttributeBits);
     AttributeOverride with;
-    if (lineStyle) with.lineStyle = lineStyle.get();
-    if (fill) with.fill = fill.get();
-    if (effect) with.effect = effect.get();
+    if (lineStyle && (imposed & kAttributeLineStyle) != kAttributeLineStyle)
+      with.lineStyle = lineStyle.get();
+    if (fill && (imposed & kAttributeFill) != kAttributeFill) with.fill = fill.get();
+    if (effect && !(imposed & kAttributeEffect)) with.effect = effect.get();
     return with;
   }
   std::unique_ptr<CLineStyle> lineStyle;
@@ -83,7 +87,7 @@ class [[nodiscard]] FlagScope {
   uint16_t saved_;
 };
 
-bool DrawPlainBody(CTextBody& body, CRenderContext& context, const LongRect* clip) {
+bool DrawPlainBody(CTextBody& body, CRenderContext& context, uint32_t flags, const LongRect* clip) {
   CTextSettings& settings = body.settings();
   const std::string& text = settings.text;
   if (text.empty()) return true;
@@ -129,7 +133,7 @@ bool DrawPlainBody(CTextBody& body, CRenderContext& context, const LongRect* cli
                              SaturateAdd(position.y, extent.y)});
     }
   }
-  const ScopedAttributes installed(context, attributes.Override());
+  const ScopedAttributes installed(context, attributes.Override(flags));
   const FontRecord savedFont = context.font;
   const auto restoreFont = ScopeExit([&] { context.font = savedFont; });
   context.font = font;
@@ -273,7 +277,7 @@ bool EngineDraw(CTextBody& body, CTextBlock& holder, CRenderContext& context, ui
   }
   // The text's own attributes stand under the runs' for whatever a run leaves unset.
   const BodyAttributes attributes(settings.attributes);
-  const ScopedAttributes installed(context, attributes.Override());
+  const ScopedAttributes installed(context, attributes.Override(flags));
 
   if (settings.HasPath()) {
     const bool drew = DrawPathBody(body, holder, context);
@@ -302,13 +306,15 @@ bool EngineDraw(CTextBody& body, CTextBlock& holder, CRenderContext& context, ui
 
 bool DrawTextBody(CTextBody& body, CRenderContext& context, uint32_t flags, uint16_t mode,
                   const LongRect* clip) {
-  if (body.isPlain()) return DrawPlainBody(body, context, clip);
+  if (body.isPlain()) return DrawPlainBody(body, context, flags, clip);
   CTextBlock* holder = body.holder();
   if (!holder || !holder->hasEngine()) return false;
   CTextSettings& settings = body.settings();
   std::optional<SavedSelection> saved;
   if (!(context.renderFlags & RF_DRAW) && holder->position && settings.frameRef)
     saved = SaveSelection(*holder, settings.frameRef->frame());
+  // The engine draws without a selection; the editor's comes back afterwards.
+  const TextPosition* kept = holder->position;
   if (!(settings.HasPath() && settings.pendingRedraws)) holder->position = nullptr;
   CRenderContext* keptContext = holder->measureContext;
   CTextBody* keptBody = holder->body;
@@ -319,7 +325,10 @@ bool DrawTextBody(CTextBody& body, CRenderContext& context, uint32_t flags, uint
   const bool drew = EngineDraw(body, *holder, context, flags, mode, clip);
   holder->measureContext = keptContext;
   holder->body = keptBody;
-  if (saved) RestoreSelection(*holder, saved);
+  if (saved)
+    RestoreSelection(*holder, saved);
+  else
+    holder->position = kept;
   return drew;
 }
 

@@ -29,11 +29,7 @@ int32_t FontAscent(const FontRecord& font, CRenderContext& context) {
   return GetCachedFontMetrics(metrics, &font, &context) ? metrics.ascent : 0;
 }
 
-// The bytes and advances of the glyphs from `first` on, as DrawText takes them.
-struct RunText {
-  std::vector<uint8_t> bytes;
-  std::vector<int32_t> advances;
-};
+}  // namespace
 
 RunText CollectRunText(std::span<const GlyphEntry> glyphs, size_t first, bool vertical) {
   RunText run;
@@ -60,6 +56,8 @@ RunText CollectRunText(std::span<const GlyphEntry> glyphs, size_t first, bool ve
   }
   return run;
 }
+
+namespace {
 
 // The render flags of a draw that only measures its bounds.
 class [[nodiscard]] MeasureOnlyScope {
@@ -250,12 +248,11 @@ int16_t DrawGlyphRunOnFrame(CTextBlock& holder, std::span<const GlyphEntry> glyp
   const bool paragraphStart = line.indexInParagraph == 0 && x == line.x;
   if ((mode == kGraphicModeBefore || mode == kGraphicModeInline) && format->graphic &&
       (paragraphStart || glyphs[0].code == kCodeInlineGraphic)) {
-    const LongRect rect{mode == kGraphicModeBefore ? at.textLeft - 0 : at.textLeft,
-                        SaturateAdd(at.textTop, format->yOffset), at.textLeft,
-                        SaturateAdd(at.baseline, format->yOffset)};
-    LongRect placed = rect;
-    placed.left =
+    // From the ascent line to the baseline, at the run's start (mode 1) or after its offset.
+    const int32_t left =
         mode == kGraphicModeBefore ? at.textLeft : SaturateAdd(at.textLeft, format->xOffset);
+    const LongRect placed{left, SaturateAdd(at.textTop, format->yOffset), left,
+                          SaturateAdd(at.baseline, format->yOffset)};
     if (mode == kGraphicModeBefore)
       format->PlaceGraphicBeforeLine(&holder, placed);
     else
@@ -350,10 +347,15 @@ RunAttributeScope::RunAttributeScope(CTextBlock& holder, const CTextFormat& form
     with.fill = defaults.blackFill;
     with.effect = defaults.noEffect;
   } else {
+    // What the object's parents impose, the draw flags' attribute bits, stays as the context has
+    // it.
+    const uint16_t imposed = holder.drawFlags[0] & kImposedAttributeBits;
     const RealizedAttributes& realized = format.realized();
-    if (realized.lineStyle) with.lineStyle = realized.lineStyle.get();
-    if (realized.fill) with.fill = realized.fill.get();
-    if (realized.effect) with.effect = realized.effect.get();
+    if (realized.lineStyle && (imposed & kAttributeLineStyle) != kAttributeLineStyle)
+      with.lineStyle = realized.lineStyle.get();
+    if (realized.fill && (imposed & kAttributeFill) != kAttributeFill)
+      with.fill = realized.fill.get();
+    if (realized.effect && !(imposed & kAttributeEffect)) with.effect = realized.effect.get();
   }
   // Untransformed glyphs draw in the world: the context's transforms wait aside.
   if (holder.untransformed) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "geometry/point_rect.h"
 #include "text/engine/text_engine.h"
@@ -21,6 +22,10 @@ class CTextBody;
 class CTextFormat;
 struct FontRecord;
 
+// The attribute bits of the draw flags that a body's draw is handed: what the object's parents
+// impose, which the text's own attributes do not replace.
+inline constexpr uint16_t kImposedAttributeBits = 0x7F;
+
 // The reduced size of a super- or subscript, or of small capitals, and the baseline value in
 // thousandths of the size (written only for a super- or subscript).
 int32_t ScaleForCharEffect(int32_t size, uint8_t effects, int32_t* baseline);
@@ -28,6 +33,15 @@ int32_t ScaleForCharEffect(int32_t size, uint8_t effects, int32_t* baseline);
 bool SmallCapsChar(uint8_t* byte);
 // Line direction 3 or 4 of the holder: glyphs advance downwards.
 bool IsVerticalText(const CTextBlock& holder);
+
+// The bytes and advances of a run's glyphs from `first` on, as DrawText takes them: a
+// double-byte glyph is its lead and trail bytes with advances 0 and its own; a space that moves
+// back after another glyph moves that glyph's advance instead of its own.
+struct RunText {
+  std::vector<uint8_t> bytes;
+  std::vector<int32_t> advances;
+};
+RunText CollectRunText(std::span<const GlyphEntry> glyphs, size_t first, bool vertical);
 
 // One run of a composed line, drawn relative to the frame origin `frame`.
 int16_t DrawGlyphRunOnFrame(CTextBlock& holder, std::span<const GlyphEntry> glyphs, int32_t x,

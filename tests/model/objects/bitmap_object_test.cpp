@@ -132,12 +132,16 @@ TEST(BitmapObject, AnImageItemStatingTooShortALengthStillReadsItsWholeImage) {
   EXPECT_EQ(GetBitmapPayload(read.get())->image().GetHeight(), 2);
 }
 
-TEST(BitmapObject, AStripBitmapImageFailsTheRead) {
+TEST(BitmapObject, AnEmptyStripBitmapImageOfEitherRecordReadsAsKindFive) {
   for (const uint16_t kind : {IMAGE_KIND_VBM_OLD, IMAGE_KIND_VBM}) {
     const Bytes items = Concat({Tag(kTagObjectFrame), Word(0), Tag(0x80000058), Tag(0xC0000060),
                                 Word(0), Item(226, Concat({Half(kind), Word(0)})), Tag(0xC0000061),
                                 Tag(0x80000059), Tag(0xC0000051)});
-    EXPECT_FALSE(ReadBack(items)) << kind;
+    const auto read = ReadBack(items);
+    ASSERT_TRUE(read) << kind;
+    ASSERT_TRUE(GetBitmapPayload(read.get()));
+    EXPECT_EQ(GetBitmapPayload(read.get())->image().kind(), IMAGE_KIND_VBM);
+    EXPECT_EQ(GetBitmapPayload(read.get())->image().GetWidth(), 0);
   }
 }
 

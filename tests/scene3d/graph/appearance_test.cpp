@@ -7,6 +7,7 @@
 #include "render/attributes/plain_fills.h"
 #include "scene3d/graph/appearance.h"
 #include "scene3d/graph/base_appearance.h"
+#include "scene3d/graph/camera.h"
 #include "scene3d/graph/lights.h"
 #include "scene3d/graph/material.h"
 #include "support/render/pixel_device.h"
@@ -176,6 +177,36 @@ TEST(Lights, StoredFormsKeepEveryField) {
   ExpectTriple(directional->working, 0, 0.6, 0.8);
   ExpectTriple(directional->GetColour(), 0, 128 / 255.0, 1);
   EXPECT_EQ(directional->GetColourBytes(), 0x00FF8000u);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// Every truncation of each class's body fails its read, and the whole body reads.
+TEST(Records3D, EveryTruncatedBodyFailsCleanly) {
+  CSpotLight3D spot;
+  spot.spotVector = {1, 2, 3};
+  const std::vector<RefPtr<CObject3D>> objects = {MakeRef<CCamera3D>(),
+                                                  MakeRef<CBaseAppearance3D>(),
+                                                  MakeRef<CMaterial3D>(),
+                                                  MakeRef<CDirectionalLight3D>(),
+                                                  MakeRef<CPointLight3D>(),
+                                                  MakeRef<CAttenuatedLight3D>(),
+                                                  CloneAs(spot)};
+  for (const RefPtr<CObject3D>& object : objects) {
+    const Bytes body =
+        Written3D([&](CObjectStream3D& stream) { EXPECT_TRUE(object->Write(stream)); });
+    for (size_t length = 0; length <= body.size(); ++length) {
+      const auto fresh = object->Clone3D();
+      bool read = false;
+      const Bytes cut(body.begin(), body.begin() + static_cast<ptrdiff_t>(length));
+      EXPECT_TRUE(Read3D(cut, [&](CObjectStream3D& stream) { read = fresh->Read(stream); }));
+      EXPECT_EQ(read, length == body.size()) << object->TypeId() << " at " << length;
+    }
+  }
 }
 
 }  // namespace

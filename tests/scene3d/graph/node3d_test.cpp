@@ -86,14 +86,18 @@ TEST(Shape3D, RendersOnlyWithAStyleOrInTheHookAndCountingModes) {
   const struct {
     int16_t mode;
     bool styled;
+    bool lineStyle;
     int renders;
-  } cases[] = {{0, false, 0}, {3, false, 0}, {-1, false, 1}, {-2, false, 1}, {0, true, 1}};
-  for (const auto& [mode, styled, renders] : cases) {
+  } cases[] = {{0, false, false, 0},  {3, false, false, 0}, {-1, false, false, 1},
+               {-2, false, false, 1}, {0, true, false, 1},  {1, false, true, 1},
+               {4, false, true, 0}};
+  for (const auto& [mode, styled, lineStyle, renders] : cases) {
     auto shape = MakeRef<CShape3D>();
     auto geometry = MakeRef<CProbeGeometry3D>();
     shape->SetGeometry(geometry);
     auto group = MakeRef<CShape3D>();
     if (styled) group->SetAppearance(MakeRef<CEmptyAppearance3D>());
+    if (lineStyle) group->SetExtra(MakeRef<CTestObject3D>());
     RenderPass3D pass{.renderMode = mode};
     InitRenderState(*group, pass.state);
     PushRenderState(pass.state);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "scene3d/graph/base_appearance.h"
 #include "scene3d/graph/lights.h"
 #include "scene3d/graph/material.h"
+#include "scene3d/records/typed_record.h"
+#include "scene3d/solids/mesh.h"
 #include "support/scene3d/test_object3d.h"
 
 namespace crv {
@@ -77,6 +80,67 @@ TEST(Scene3D, DamagedRecordsFailAndUnresolvedReferencesKeepTheDefaults) {
   CCamera3D* before = &scene.camera();
   ASSERT_TRUE(Read3D(dangling, [&](auto& stream) { EXPECT_TRUE(ReadScene3D(stream, scene)); }));
   EXPECT_EQ(&scene.camera(), before);
+}
+
+TEST(Scene3D, ScenesOfEveryClassShareObjectsAcrossTheStreamAndWriteBackTheSame) {
+  auto mesh = MakeRef<CMesh3D>();
+  const std::vector<Vector3F> square{{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}};
+  ASSERT_TRUE(ExtrudeToMesh(square, {0, 0, 10}, {.caps = true, .orient = true}, *mesh));
+  mesh->SetName("cube");
+  // Each appearance has its node as its one owner.
+  const auto appearance = [](size_t i) -> RefPtr<CAppearance3D> {
+    if (i == 0) return MakeRef<CMaterial3D>();
+    if (i == 1) return MakeRef<CBaseAppearance3D>();
+    return MakeRef<CEmptyAppearance3D>();
+  };
+  const auto spot = MakeRef<CSpotLight3D>();
+  spot->SetName("spot");
+  std::vector<CScene3D> scenes(3);
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    auto root = MakeRef<CShape3D>();
+    root->SetGeometry(mesh);
+    root->SetAppearance(appearance(i));
+    scenes[i].SetRoot(std::move(root));
+    scenes[i].AddListMember(spot);
+  }
+  scenes[2].AddListMember(MakeRef<CDirectionalLight3D>());
+  scenes[2].AddListMember(MakeRef<CPointLight3D>());
+  scenes[2].AddListMember(MakeRef<CAttenuatedLight3D>());
+  const auto writeAll = [](std::vector<CScene3D>& all) {
+    return Written3D([&](auto& stream) {
+      for (const CScene3D& scene : all) EXPECT_TRUE(WriteScene3D(stream, scene));
+    });
+  };
+  const Bytes items = writeAll(scenes);
+  std::vector<CScene3D> read(3);
+  ASSERT_TRUE(Read3D(items, [&](auto& stream) {
+    for (CScene3D& scene : read) EXPECT_TRUE(ReadScene3D(stream, scene));
+  }));
+  ASSERT_EQ(read[2].list().size(), 4u);
+  auto* first = dynamic_cast<CShape3D*>(read[0].GetRoot().get());
+  auto* last = dynamic_cast<CShape3D*>(read[2].GetRoot().get());
+  ASSERT_TRUE(first && last);
+  EXPECT_EQ(first->geometry(), last->geometry());
+  EXPECT_EQ(first->geometry()->name(), "cube");
+  EXPECT_EQ(read[0].list()[0], read[1].list()[0]);
+  EXPECT_EQ(read[0].list()[0]->name(), "spot");
+  // Each scene's own camera and root were not shared, nor were the appearances.
+  EXPECT_NE(&read[0].camera(), &read[1].camera());
+  EXPECT_EQ(first->appearance()->referenceCount(), 1u);
+  EXPECT_EQ(writeAll(read), items);
+
+  // A camera's body is 106 bytes and a reference record 12.
+  const CCamera3D camera;
+  int32_t number = 0;
+  EXPECT_EQ(
+      Written3D([&](auto& stream) { EXPECT_TRUE(WriteObject3D(camera, number, stream)); }).size(),
+      8u + 106 + 4);
+  const Bytes twice = Written3D([&](auto& stream) {
+    EXPECT_TRUE(WriteObject3D(*spot, number, stream));
+    EXPECT_TRUE(WriteObject3D(*spot, number, stream));
+  });
+  EXPECT_EQ(number, -2);
+  EXPECT_EQ(Bytes(twice.end() - 12, twice.end()), FromHex("421000c0 feffffff 431000c0"));
 }
 
 TEST(Scene3D, CopyClonesRootAndCameraAndSharesTheList) {

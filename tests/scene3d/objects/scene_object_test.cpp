@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/byte_stream.h"
 #include "model/object_factory.h"
 #include "model/riff/riff_stream.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/readers.h"
+#include "scene3d/graph/lights.h"
+#include "scene3d/graph/material.h"
 #include "scene3d/objects/scene_services.h"
+#include "scene3d/solids/mesh.h"
 #include "support/model/scoped_registry.h"
 #include "support/render/pixel_device.h"
+#include "support/scene3d/probe_geometry.h"
+#include "support/scene3d/scene_canvas.h"
 #include "support/scene3d/test_object3d.h"
 
 namespace crv {
@@ -66,6 +73,21 @@ TEST_F(SceneObject, NewObjectStoresNoModeAndAnInvisibleLineStyle) {
   EXPECT_FALSE(read[0]->attributes().fill);
   EXPECT_EQ(read[0]->GetLineStyle()->kind, LS_NONE);
   EXPECT_EQ(Written(read), items);
+}
+
+TEST_F(SceneObject, FactoryMakesOnlyPlainSceneObjects) {
+  const struct {
+    const char* ahead;
+    bool made;
+  } cases[] = {{"00000000 90000088", true},
+               {"00000000 92000088", false},
+               {"00000000 90000080", false},
+               {"0000", false}};
+  for (const auto& [ahead, made] : cases) {
+    MemoryStreamReader reader(ItemFile(FromHex(ahead)));
+    ASSERT_TRUE(reader.EnterFirstChunk());
+    EXPECT_EQ(CreateSceneObjectFromStream(reader.stream()) != nullptr, made) << ahead;
+  }
 }
 
 TEST_F(SceneObject, RenderModesChooseTheirRenderTypes) {
@@ -147,6 +169,33 @@ TEST(SceneHolderEx, StartsWithTheDefaultViewAndAsksForATolerance) {
   }
 }
 
+TEST(SceneHolderEx, FollowsTheFillColourOnlyWhenItChanges) {
+  SceneCanvas canvas(40, 40);
+  // Without a root nothing is drawn, and nothing clears the scene's flags.
+  CSceneHolderEx holder;
+  holder.SetUniformAppearance(true, false);
+  auto* material = dynamic_cast<CMaterial3D*>(holder.appearance().get());
+  ASSERT_TRUE(material);
+  holder.SetColorFactor(0.5);
+  ASSERT_TRUE(canvas.context.SetFill(false, Defaults().greyFill));
+  holder.scene().flags = 0;
+  ASSERT_TRUE(holder.Draw(canvas.context, 0, kRenderTypeFaces));
+  EXPECT_TRUE(holder.scene().flags & SCENE_LIST_CHANGED);
+  EXPECT_EQ(material->diffuseBytes, (ColourBytes3D{128, 128, 128, 0}));
+  // The colour factor scales the ambient colour.
+  EXPECT_EQ(material->color1, (ColourBytes3D{64, 64, 64, 0}));
+  holder.scene().flags = 0;
+  ASSERT_TRUE(holder.Draw(canvas.context, 0, kRenderTypeFaces));
+  EXPECT_FALSE(holder.scene().flags & SCENE_LIST_CHANGED);
+
+  holder.scene().SetRoot(MakeRef<CShape3D>());
+  holder.SetUniformAppearance(true, true);
+  const CSceneHolderEx copy(holder);
+  ASSERT_TRUE(copy.appearance());
+  EXPECT_NE(copy.appearance(), holder.appearance());
+  EXPECT_EQ(copy.scene().GetRoot()->appearance(), copy.appearance());
+}
+
 TEST_F(SceneObject, UniformAppearanceIsTakenFromTheRoot) {
   auto holder = MakeRef<CSceneHolderEx>();
   holder->scene().SetRoot(MakeRef<CShape3D>());
@@ -165,6 +214,155 @@ TEST_F(SceneObject, UniformAppearanceIsTakenFromTheRoot) {
   ASSERT_TRUE(ex->appearance());
   EXPECT_EQ(ex->appearance(), ex->scene().GetRoot()->appearance());
   EXPECT_EQ(Written(read), items);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// An object showing a cube of edge 40 about the origin, seen along -z in parallel, with 2D units
+// equal to scene units and y growing downwards.
+RefPtr<CSceneObject> CubeObject() {
+  auto mesh = MakeRef<CMesh3D>();
+  const std::vector<Vector3F> square{
+      {-20, -20, -20}, {20, -20, -20}, {20, 20, -20}, {-20, 20, -20}};
+  EXPECT_TRUE(ExtrudeToMesh(square, {0, 0, 40}, {.caps = true}, *mesh));
+  auto root = MakeRef<CShape3D>();
+  root->SetGeometry(mesh);
+  auto holder = MakeRef<CSceneHolder>();
+  CScene3D& scene = holder->scene();
+  scene.SetRoot(std::move(root));
+  CCamera3D& camera = scene.EditCamera();
+  camera.eye = {0, 0, 1000};
+  camera.SetViewSize(200);
+  camera.SetMode(CAMERA_PARALLEL);
+  scene.SetSceneViewSize(0, 0, 200, -200);
+  return MakeRef<CSceneObject>(holder);
+}
+
+Vector3F Turned(const CSceneObject& object, Vector3F point) {
+  TransformPointInPlace3D(point, object.holder()->scene().GetRoot()->transform());
+  return point;
+}
+
+void ExpectNear(const Vector3F& a, const Vector3F& b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4);
+  EXPECT_NEAR(a.y, b.y, 1e-4);
+  EXPECT_NEAR(a.z, b.z, 1e-4);
+}
+
+TEST_F(SceneObject, EveryTruncationEndsCleanly) {
+  const auto object = CubeObject();
+  object->holder()->scene().AddListMember(MakeRef<CDirectionalLight3D>());
+  object->holder()->scene().GetRoot()->SetAppearance(MakeRef<CMaterial3D>());
+  const Bytes items = Written({object.get()});
+  for (size_t size = 0; size + 4 < items.size(); size += 3) {
+    MemoryStreamReader reader(
+        ItemFile(Bytes(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(size))));
+    ASSERT_TRUE(reader.EnterFirstChunk());
+    if (!reader.stream().ReadTag()) continue;
+    RefPtr<CDrawingObject> read;
+    EXPECT_FALSE(ReadDrawingObject(reader.stream(), read) && read && size < items.size() - 8)
+        << size;
+  }
+}
+
+TEST(SceneObjectDrawing, RenderModeFillAndFlagsChooseTheRenderType) {
+  const struct {
+    int16_t mode;
+    bool filled;
+    uint32_t state;
+    int16_t type;
+  } cases[] = {
+      {kSceneModeDefault, true, 0, kRenderTypeFaces},
+      {kSceneModeFaces, true, 0, kRenderTypeFaces},
+      {kSceneModeDefault, false, 0, kRenderTypeLines},
+      {kSceneModeWireframe, true, 0, kRenderTypeLines},
+      {kSceneModeBoxes, true, 0, kRenderTypeBoxes},
+      {kSceneModeImageToo, true, 0, kRenderTypeImage},
+      {kSceneModeSmoothImage, false, 0, kRenderTypeLines},
+      {kSceneModeDefault, true, 0x000F0000, kRenderTypeLines},
+  };
+  for (const auto& [mode, filled, state, type] : cases) {
+    SceneCanvas canvas(40, 40);
+    ASSERT_TRUE(canvas.context.SetFill(false, filled ? Defaults().blackFill : Defaults().noFill));
+    auto geometry = MakeRef<CProbeFace3D>(std::vector<Vector3F>{{0, 0, 0}, {9, 0, 0}, {9, 9, 0}});
+    auto root = MakeRef<CShape3D>();
+    root->SetGeometry(geometry);
+    root->SetAppearance(MakeRef<CMaterial3D>());
+    auto holder = MakeRef<CSceneHolder>();
+    holder->scene().SetRoot(std::move(root));
+    CCamera3D& camera = holder->scene().EditCamera();
+    camera.eye = {0, 0, 1000};
+    camera.SetViewSize(200);
+    camera.SetMode(CAMERA_PARALLEL);
+    holder->scene().SetSceneViewSize(0, 0, 200, -200);
+    CSceneObject object(holder);
+    object.SetRenderMode(mode, false);
+    static_cast<void>(object.DrawContent(canvas.context, state));
+    ASSERT_FALSE(geometry->modes.empty()) << mode;
+    EXPECT_EQ(geometry->modes.back(), type) << mode << " " << filled << " " << state;
+  }
+}
+
+TEST_F(SceneObject, HolderProjectsPointsAndAxisHandles) {
+  const auto object = CubeObject();
+  CSceneHolder& holder = *object->holder();
+  Vector3F pivot;
+  ASSERT_TRUE(holder.GetScenePivot(pivot));
+  EXPECT_EQ(pivot, (Vector3F{0, 0, 0}));
+  LongPoint projected;
+  ASSERT_TRUE(holder.ProjectPoint({10, 5, 0}, projected, Stage3D::World));
+  // y grows downwards in the object's 2D coordinates.
+  EXPECT_EQ(projected, (LongPoint{10, -5}));
+  std::array<LongPoint, 3> handles;
+  std::array<int16_t, 3> sides;
+  ASSERT_TRUE(holder.GetAxisHandles(handles, &sides, true));
+  EXPECT_EQ(handles[0], (LongPoint{20, 0}));
+  EXPECT_EQ(handles[1], (LongPoint{0, -20}));
+  EXPECT_EQ(sides, (std::array<int16_t, 3>{1, 1, 1}));
+  EXPECT_FALSE(holder.RemoveListMember(0));
+  holder.scene().AddListMember(MakeRef<CDirectionalLight3D>());
+  EXPECT_EQ(holder.GetLight(0), nullptr);
+  EXPECT_TRUE(holder.RemoveListMember(0));
+  EXPECT_TRUE(holder.scene().list().empty());
+}
+
+TEST_F(SceneObject, BoundsAreTheProjectedBox) {
+  const auto object = CubeObject();
+  EXPECT_EQ(object->GetPathBounds(), (LongRect{-20, -20, 20, 20}));
+}
+
+TEST_F(SceneObject, TurnsAndMirrorsTurnTheSceneAndKeepTheFrameUpright) {
+  const auto rotated = CubeObject();
+  rotated->Rotate({0, 0}, 900);
+  ExpectNear(Turned(*rotated, {1, 0, 0}), {0, -1, 0});
+  EXPECT_TRUE(rotated->IsUntransformed());
+
+  const auto mirrored = CubeObject();
+  const LongRect before = mirrored->GetDrawnBounds();
+  mirrored->ScaleAbout({0, 0}, -1, 1);
+  EXPECT_EQ(mirrored->GetDrawnBounds(), before);
+  ExpectNear(Turned(*mirrored, {1, 0, 0}), {-1, 0, 0});
+  ExpectNear(Turned(*mirrored, {0, 0, 1}), {0, 0, -1});
+
+  const auto set = CubeObject();
+  CObjectTransform quarter;
+  quarter.matrix = {.a = 0, .b = 1, .c = -1, .d = 0};
+  set->SetTransform(quarter);
+  EXPECT_EQ(set->GetTransform().matrix.b, 0);
+  EXPECT_EQ(set->GetTransform().matrix.c, 0);
+  const Vector3F x = Turned(*set, {1, 0, 0});
+  EXPECT_NEAR(std::fabs(x.y), 1, 1e-4);
+  EXPECT_NEAR(x.x, 0, 1e-4);
+
+  CObjectTransform enveloped;
+  enveloped.envelopes.items.emplace_back();
+  const auto ignored = CubeObject();
+  ignored->SetTransform(enveloped);
+  EXPECT_TRUE(ignored->IsUntransformed());
 }
 
 }  // namespace

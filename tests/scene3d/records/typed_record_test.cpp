@@ -125,6 +125,14 @@ TEST_F(TypedRecord, ReferencesResolveOnlyToFinishedObjectsOfTheirClass) {
   }));
 }
 
+TEST_F(TypedRecord, ABodylessRecordMayEndTheStream) {
+  ASSERT_TRUE(Read3D(FromHex("042f00c0 00000000 052f00c0"), [&](CObjectStream3D& stream) {
+    RefPtr<CObject3D> object;
+    EXPECT_TRUE(ReadObject3D(stream, object, Class3DGroup::Image));
+    EXPECT_TRUE(object);
+  }));
+}
+
 TEST(ClassRegistry3D, IndicesCountPairsAndTheFirstRegistrationWins) {
   Class3DRegistry registry;
   const auto first = []() -> RefPtr<CObject3D> { return MakeRef<CTestObject3D>(1); };

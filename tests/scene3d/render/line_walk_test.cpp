@@ -60,12 +60,14 @@ TEST(LineWalk, SkippingRowsMatchesSteppingThem) {
 TEST(LineWalk, EnormousEdgesSkipInConstantTime) {
   LineWalk3D walk;
   StartLineWalk(walk, -2'000'000'000, -2'000'000'000, 2'000'000'000, 2'000'000'000);
-  EXPECT_LE(walk.dx, kMaxWalkExtent);
+  EXPECT_EQ(walk.dx, 4'000'000'000);
   const WalkSkip skip = SkipLineWalkRows(walk, 1'000'000'000);
   EXPECT_EQ(skip.rows, 1'000'000'000);
   EXPECT_EQ(walk.y, -1'000'000'000);
   WalkRun run;
   EXPECT_TRUE(StepLineWalk(walk, run));
+  EXPECT_EQ(run, (WalkRun{-1'000'000'000, -1'000'000'000}));
+  EXPECT_EQ(LineWalkRowsLeft(walk), 3'000'000'000);
 }
 
 }  // namespace

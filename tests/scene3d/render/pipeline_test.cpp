@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -252,13 +253,32 @@ std::vector<Solid> CyclicBars() {
   return bars;
 }
 
+// Boxes strewn through a cube, some of them piercing others.
+std::vector<Solid> ScatteredBoxes() {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> place(-70, 50), size(8, 30);
+  std::vector<Solid> boxes;
+  for (int k = 0; k < 30; ++k) {
+    const Vector3F corner{place(random), place(random), place(random)};
+    const Vector3F far{corner.x + size(random), corner.y + size(random), corner.z + size(random)};
+    boxes.push_back(Box(corner, far,
+                        {static_cast<uint8_t>(40 + 7 * k), static_cast<uint8_t>(230 - 6 * k),
+                         static_cast<uint8_t>(k % 2 ? 60 : 200), 0}));
+  }
+  return boxes;
+}
+
 TEST(ScenePipeline, DepthSortAndScanlineAgreeWithTheRayCaster) {
+  // Cut pieces meet their uncut neighbours at T-junctions, where rounding the outlines to whole
+  // pixels can open cracks of a pixel; an ordering fault shows as whole patches.
   const struct {
     const char* name;
     std::vector<Solid> solids;
     Vector3F eye;
-  } scenes[] = {{"piercing", PiercingBoxes(), {70, 90, 220}},
-                {"cyclic", CyclicBars(), {20, 30, 300}}};
+    int cracks;
+  } scenes[] = {{"piercing", PiercingBoxes(), {70, 90, 220}, 0},
+                {"cyclic", CyclicBars(), {20, 30, 300}, 0},
+                {"scattered", ScatteredBoxes(), {90, 140, 260}, 10}};
   for (const auto& scene : scenes) {
     for (const int16_t projection : {CAMERA_PERSPECTIVE, CAMERA_PARALLEL}) {
       for (const int16_t mode : {3, 4}) {
@@ -269,7 +289,7 @@ TEST(ScenePipeline, DepthSortAndScanlineAgreeWithTheRayCaster) {
                                  std::to_string(mode);
         pipeline.canvas.Save(name);
         int judged = 0;
-        EXPECT_EQ(pipeline.Mismatches(scene.solids, judged), 0) << name;
+        EXPECT_LE(pipeline.Mismatches(scene.solids, judged), mode == 3 ? scene.cracks : 0) << name;
         EXPECT_GT(judged, 15000) << name;
       }
     }

@@ -156,20 +156,21 @@ TEST_F(OutputFixture, ContourEndsSplitThePath) {
   EXPECT_EQ(pixels.context.fill.get(), &black);
 }
 
-TEST(SceneOutput, ImageRowsAreCopiedAndHandedBack) {
+TEST(SceneOutput, ImageRowsAreCopiedPixelForPixel) {
   SceneCanvas canvas(60, 20);
   RenderPass3D pass;
   pass.context = &canvas.context;
   RasterImagePtr rows = CreateRasterImage(RIT_RGB, 8, 1, 0);
   ASSERT_TRUE(rows);
-  RasterImage* held = rows.get();
-  uint8_t* row = GetRasterRow(held, 0, 0, true);
+  uint8_t* row = GetRasterRow(rows.get(), 0, 0, true);
   for (int x = 0; x < 8; ++x) row[x * 3] = static_cast<uint8_t>(30 * x);
   const uint16_t flags =
       canvas.context.SetRenderFlags(canvas.context.GetRenderFlags() | RF_DEVICE_COORDS);
-  EXPECT_TRUE(DrawSceneImageRows(pass, rows, {2, 0, 5, 0}, {20, 7, 23, 7}));
+  CCachedImage cached;
+  cached.Attach(std::move(rows));
+  const CImageRef image(cached, true);
+  EXPECT_TRUE(DrawSceneImageRows(pass, image, {2, 0, 5, 0}, {20, 7, 23, 7}));
   canvas.context.SetRenderFlags(flags);
-  EXPECT_EQ(rows.get(), held);
   EXPECT_EQ(canvas.At(20, 7), Rgb(60, 0, 0));
   EXPECT_EQ(canvas.At(23, 7), Rgb(150, 0, 0));
   EXPECT_EQ(canvas.At(24, 7), 0xFFFFFFu);

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "crvrendr/gdi.h"
+#include "image/image_ref.h"
 
 namespace crv {
 
@@ -26,6 +27,18 @@ void GradientSurface::SetPixel(const LongPoint& p, const ColorRecord& color) {
   const uint32_t value = uint32_t(rgb.red) << 16 | uint32_t(rgb.green) << 8 | rgb.blue;
   uint32_t& pixel = pixels[size_t(p.y) * size_t(width) + size_t(p.x)];
   pixel = rop2 == R2_XORPEN ? pixel ^ value : value;
+}
+
+bool GradientSurface::StretchImage(const LongRect& d, uint32_t, const CImageRef& image,
+                                   const LongRect& s) {
+  images.push_back(d);
+  const int64_t dw = int64_t(d.right) - d.left + 1, dh = int64_t(d.bottom) - d.top + 1;
+  const int64_t sw = int64_t(s.right) - s.left + 1, sh = int64_t(s.bottom) - s.top + 1;
+  for (int64_t y = 0; y < dh; ++y)
+    for (int64_t x = 0; x < dw; ++x)
+      SetPixel({int32_t(d.left + x), int32_t(d.top + y)},
+               image.GetPixel({int32_t(s.left + x * sw / dw), int32_t(s.top + y * sh / dh)}));
+  return true;
 }
 
 bool GradientSurface::ClipToPath(const CPathList&) {

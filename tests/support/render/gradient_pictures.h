@@ -20,6 +20,9 @@ class GradientSurface final : public COutputDevice {
   LongRect GetClipBox() override { return {0, 0, width - 1, height - 1}; }
   bool ClipToPath(const CPathList&) override;
   bool ResetClip() override;
+  // Copies the image's pixels (nearest neighbour) and records the destination.
+  bool StretchImage(const LongRect& destination, uint32_t rop, const CImageRef& image,
+                    const LongRect& source) override;
   // Every pixel random.
   void AddNoise(uint32_t seed);
 
@@ -27,6 +30,7 @@ class GradientSurface final : public COutputDevice {
   std::vector<uint32_t> pixels;
   bool clipsToPaths = false;
   bool clipped = false;
+  std::vector<LongRect> images;
 };
 
 // The 440-pixel picture and the 400-pixel square shape inside it (half-open, 20 to 420).

@@ -12,6 +12,8 @@ void RegisterTestClasses3D() {
     registry.RegisterClass3D(
         kTestGeometryType3D, Class3DGroup::Geometry,
         []() -> RefPtr<CObject3D> { return MakeRef<CTestObject3D>(kTestGeometryType3D); });
+    registry.RegisterClass3D(kTestEmptyType3D, Class3DGroup::Image,
+                             []() -> RefPtr<CObject3D> { return MakeRef<CEmptyTestObject3D>(); });
     return true;
   }();
   static_cast<void>(registered);

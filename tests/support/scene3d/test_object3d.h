@@ -12,6 +12,16 @@ namespace crv {
 
 inline constexpr uint32_t kTestImageType3D = 0x2F00;
 inline constexpr uint32_t kTestGeometryType3D = 0x2F02;
+// A class whose body is empty.
+inline constexpr uint32_t kTestEmptyType3D = 0x2F04;
+
+class CEmptyTestObject3D final : public CObject3D {
+ public:
+  RefPtr<CRefObject> Clone() const override { return MakeRef<CEmptyTestObject3D>(*this); }
+  bool Read(CObjectStream3D&) override { return true; }
+  bool Write(CObjectStream3D&) const override { return true; }
+  uint32_t TypeId() const override { return kTestEmptyType3D; }
+};
 
 class CTestObject3D : public CObject3D {
  public:

@@ -120,3 +120,23 @@ TEST(FrameReference, AShortItemLeavesTheRecordAndACutGroupFails) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(GlyphRuns, DoubleByteGlyphsAndBackspacingSpacesBecomeBytesAndAdvances) {
+  const GlyphEntry glyphs[] = {{'A', 100, 7}, {0x4281, 200, 9}, {' ', -30, 0}, {'B', 50, 3}};
+  const RunText run = CollectRunText(glyphs, 0, false);
+  EXPECT_EQ(run.bytes, (std::vector<uint8_t>{'A', 0x81, 0x42, ' ', 'B'}));
+  EXPECT_EQ(run.advances, (std::vector<int32_t>{100, 0, 170, 0, 50}));
+  // Vertical lines advance by the glyphs' vertical advances; a first glyph may be left out.
+  const RunText vertical = CollectRunText(glyphs, 3, true);
+  EXPECT_EQ(vertical.bytes, (std::vector<uint8_t>{'B'}));
+  EXPECT_EQ(vertical.advances, (std::vector<int32_t>{3}));
+  // A backspacing space that leads the run keeps its advance.
+  const GlyphEntry leading[] = {{' ', -30, 0}, {'C', 40, 0}};
+  EXPECT_EQ(CollectRunText(leading, 0, false).advances, (std::vector<int32_t>{-30, 40}));
+}
+
+}  // namespace
+}  // namespace crv

@@ -63,6 +63,17 @@ std::shared_ptr<Bitmap> DibPart(const DibPicture& dib, const uint8_t* bits, int3
   return part;
 }
 
+// DIB colours reach a monochrome surface as their nearest of black and white, as a device
+// matches them, not by the blit rule that keeps only the source's background white.
+void MatchDibToSurface(const DeviceContext& dc, Bitmap& part, BlitSource& from) {
+  if (!dc.surface || !dc.surface->IsMonochrome()) return;
+  for (int32_t y = 0; y < part.height; ++y) {
+    uint32_t* row = part.Row(y);
+    for (int32_t x = 0; x < part.width; ++x) row[x] = SnapColor(row[x], 1);
+  }
+  from.monochrome = true;
+}
+
 std::vector<uint8_t> PackedDib(const BITMAPINFO& info, const DibLayout& layout, const void* bits,
                                int32_t rows) {
   std::vector<uint8_t> bytes(layout.headerBytes + layout.rowBytes * static_cast<size_t>(rows));
@@ -253,6 +264,7 @@ int SetDIBitsToDevice(HDC handle, int x, int y, int width, int height, int sourc
     BlitSource from;
     from.bitmap = part.get();
     from.rect = {0, top - origin.y, width, bottom - origin.y};
+    MatchDibToSurface(dc, *part, from);
     Blit(dc, {target.left, top, target.right, bottom}, false, false, &from, SRCCOPY);
     return count;
   });
@@ -288,6 +300,7 @@ int StretchDIBits(HDC handle, int x, int y, int width, int height, int sourceX, 
     BlitSource from;
     from.bitmap = part.get();
     from.rect = part->Bounds();
+    MatchDibToSurface(dc, *part, from);
     // The part is upright; a source given upside down mirrors it.
     if (!Blit(dc, target, mirrorX != sourceMirrorX, mirrorY != sourceMirrorY, &from, rop)) return 0;
     return source.Height();

@@ -13,6 +13,7 @@
 #include "render/attributes/gradient/linear.h"
 #include "render/attributes/gradient/radial.h"
 #include "render/attributes/gradient/square.h"
+#include "render/context/offscreen_context.h"
 
 namespace crv {
 
@@ -24,6 +25,7 @@ enum class Mask { NONE, OFFSCREEN, DESTINATION };
 // Raster operations of the XOR mask.
 constexpr uint16_t kRopCopy = R2_COPYPEN;
 constexpr uint16_t kRopXor = R2_XORPEN;
+constexpr uint32_t kSourceCopy = 0x00CC0020;  // SRCCOPY
 
 // Tries the shape as the context's clip path: the device's own when it can, the software clip
 // otherwise, unless the device must clip alone (ForceXISClipping off on a display, or a radial
@@ -38,6 +40,29 @@ bool ClipToShape(const GradientSpec& spec, CElementList& shape, CRenderContext& 
   if (!context.StartPath(mode, 1)) return false;
   (void)context.RenderElements(shape);
   return context.FinishPath(false);
+}
+
+// The raster operation of the context and of its device, which takes the context's at every
+// request.
+void SetMix(CRenderContext& context, uint16_t rop) {
+  context.rop2 = rop;
+  if (context.device) context.device->rop2 = rop;
+}
+
+// Copies the area (device pixels of the context) into the offscreen context, whose view then
+// starts at the area's corner; false when the offscreen context has no bitmap to draw on.
+bool CopyIntoOffscreen(COffscreenRenderContext& offscreen, CRenderContext& context,
+                       const LongRect& area) {
+  if (!offscreen.device || !offscreen.bitmap) return false;
+  // The corner in the context's object coordinates, which its matrices map back to the area's.
+  LongRect corner{area.left, area.top, area.left, area.top};
+  UnmapRectFromDevice(corner, context.transforms);
+  const LongPoint from{corner.left, corner.top};
+  if (!offscreen.BlitFrom({0, 0, area.right - area.left, area.bottom - area.top}, kSourceCopy,
+                          &context, &from))
+    return false;
+  offscreen.SetViewMatrix({1, 0, 0, 1, -double(area.left), -double(area.top)});
+  return true;
 }
 
 // Mirrored or enveloped shapes are cut into spans along the nearer axis rather than masked.
@@ -63,14 +88,14 @@ bool RenderMasked(Engine engine, Painter& painter, GradientMode first, bool mask
                   CElementList& shape, CRenderContext& target) {
   if (!engine(first, painter)) return false;
   if (!masked) return true;
-  target.device->rop2 = kRopCopy;
+  SetMix(target, kRopCopy);
   {
     const ScopedAttributes black(target, {.fill = Defaults().blackFill});
     (void)target.RenderElements(shape);
   }
-  target.device->rop2 = kRopXor;
+  SetMix(target, kRopXor);
   const bool result = engine(GradientMode::XOR_SECOND, painter);
-  target.device->rop2 = kRopCopy;
+  SetMix(target, kRopCopy);
   return result;
 }
 
@@ -113,23 +138,41 @@ bool RenderGradient(const GradientSpec& spec, const CElementList& list, CRenderC
   }
   bool clipped = false;
   Mask mask = Mask::NONE;
+  // Where the bands are drawn: the context itself, or for the XOR mask an offscreen copy of the
+  // shape's area, so that the screen never shows the passes.
+  CRenderContext* target = &context;
+  std::optional<COffscreenRenderContext> offscreen;
+  std::optional<ScopedAttributes> offscreenAttributes;
+  LongRect area;
   if (!spans) {
     clipped = ClipToShape(spec, shape, context);
     if (!clipped && ShapeIsDistorted(context)) {
       spans = true;
     } else if (!clipped && spec.type != GRAD_RADIAL) {
-      // No offscreen context is made here: the passes run on the destination itself.
-      LongRect area;
       LongRect bounds = kEmptyLongRect;
       ElementListBounds(bounds, shape);
       if (!IntersectLongRect(bounds, clipBox, area)) return true;
-      mask = Mask::DESTINATION;
-      device->rop2 = kRopXor;
+      offscreen.emplace(context, area.right - area.left + 1, area.bottom - area.top + 1);
+      if (CopyIntoOffscreen(*offscreen, context, area)) {
+        mask = Mask::OFFSCREEN;
+        target = &*offscreen;
+        target->device->lineStyle = defaults.noLine;
+        offscreenAttributes.emplace(
+            *target,
+            AttributeOverride{.lineStyle = defaults.noLine ? defaults.noLine : defaults.blackPen,
+                              .lineEnds = defaults.noLineEnd,
+                              .effect = defaults.noEffect});
+      } else {
+        // No offscreen context: the passes run on the destination itself.
+        offscreen.reset();
+        mask = Mask::DESTINATION;
+      }
+      SetMix(*target, kRopXor);
     }
   }
   // Also after a failed pass: later drawing must not XOR.
   const ScopeExit copyAgain([&] {
-    if (mask != Mask::NONE) device->rop2 = kRopCopy;
+    if (mask != Mask::NONE) SetMix(*target, kRopCopy);
   });
   const ScopeExit unclip([&] {
     if (clipped) (void)context.ResetClip();
@@ -144,38 +187,49 @@ bool RenderGradient(const GradientSpec& spec, const CElementList& list, CRenderC
                              : mask != Mask::NONE ? GradientMode::XOR_FIRST
                                                   : GradientMode::CLIPPED;
   const bool masked = mask != Mask::NONE;
+  bool result = false;
   switch (spec.type) {
     case GRAD_LINEAR: {
-      CLinearGradientPainter painter(context);
-      return RenderMasked(
+      CLinearGradientPainter painter(*target);
+      result = RenderMasked(
           [&](GradientMode mode, CLinearGradientPainter& p) {
             return RenderLinearGradient(spec, subPolygons, rotation, &clipBox, aspectX, aspectY,
                                         bandWidth, mode, p);
           },
-          painter, first, masked, shape, context);
+          painter, first, masked, shape, *target);
+      break;
     }
     case GRAD_TYPE2: {
-      CType2GradientPainter painter(context);
-      return RenderMasked(
+      CType2GradientPainter painter(*target);
+      result = RenderMasked(
           [&](GradientMode mode, CType2GradientPainter& p) {
             return RenderType2Gradient(spec, subPolygons, rotation, &clipBox, aspectX, aspectY,
                                        bandWidth, mode, p);
           },
-          painter, first, masked, shape, context);
+          painter, first, masked, shape, *target);
+      break;
     }
     case GRAD_RADIAL: {
       // Never masked: without a clip path it paints through spans.
       CRadialGradientPainter painter(context);
       const bool ellipses = (device->caps.shapeCaps & DCAPS_ELLIPSE) != 0;
-      const bool result = RenderRadialGradient(spec, subPolygons, rotation, &clipBox, aspectX,
-                                               aspectY, ellipses, bandWidth, clipped, painter);
+      result = RenderRadialGradient(spec, subPolygons, rotation, &clipBox, aspectX, aspectY,
+                                    ellipses, bandWidth, clipped, painter);
       painter.Destroy();
-      return result;
+      break;
     }
     default:
       // An unknown type paints nothing and fails, as stored drawings expect.
       return false;
   }
+  if (mask == Mask::OFFSCREEN && result) {
+    // Back onto the context in one transfer, in its device pixels.
+    offscreen->SetDeviceMatrix(kIdentityMatrix);
+    offscreen->SetViewMatrix(kIdentityMatrix);
+    const LongPoint origin{0, 0};
+    result = context.BlitFrom(area, kSourceCopy, &*offscreen, &origin);
+  }
+  return result;
 }
 
 CGradientPainter::CGradientPainter(CRenderContext& context, uint16_t pieceLimit)

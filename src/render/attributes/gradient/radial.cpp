@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "crvrendr/gdi.h"
+#include "device/device_caps.h"
 #include "geometry/point_rect.h"
 #include "geometry/trig.h"
 #include "geometry/wide_math.h"
@@ -156,7 +157,11 @@ bool CRadialGradientPainter::CutRadialSpanRect(const LongRect& rect) {
 }
 
 bool CRadialGradientPainter::OutputRadialPiece(const LongRect& rect) {
-  return OutputBandPiece(rect);
+  if (!stripImage) return OutputBandPiece(rect);
+  const LongRect piece{rect.left - stripRect.left, rect.top - stripRect.top,
+                       rect.right - stripRect.left, rect.bottom - stripRect.top};
+  stripImage->FillRect(piece, stripColor);
+  return CountPiece();
 }
 
 bool CRadialGradientPainter::AddRadialRun(int32_t x1, int32_t x2, int32_t y) {
@@ -188,9 +193,31 @@ bool CRadialGradientPainter::NextRadialBand(int32_t band, int32_t& ry) {
   return ok;
 }
 
-bool CRadialGradientPainter::PaintRadialRect() {
-  // Offscreen strips for printers and metafiles wait for the image kinds; until then every
-  // rectangle is painted on the device in one strip, as when no strip image can be made.
+namespace {
+
+// Rows of a strip: as many 24-bit rows of the rectangle's width as fit in one 65500-byte image.
+int32_t StripRows(int32_t width, int32_t height) {
+  if (width <= 0) return height;
+  const int64_t rowBytes = (3 * int64_t{width} + 3) / 4 * 4;
+  return int32_t(std::clamp<int64_t>(kRadialStripBytes / rowBytes, 1, std::max(height, 1)));
+}
+
+}  // namespace
+
+bool CRadialGradientPainter::MakeStripImage(int32_t width, int32_t rows) {
+  // Printers, metafiles and the other devices that take bitmaps get one image a strip;
+  // displays and plotters are painted directly.
+  const int16_t kind = device ? device->caps.kind : 0;
+  if (!device || !(device->caps.outputCaps & DCAPS_BITBLT) || kind == DT_PLOTTER ||
+      kind == DT_RASDISPLAY)
+    return false;
+  CCachedImage image(RIT_RGB, width, rows, 0);
+  if (!image.raster()) return false;
+  stripImage = std::make_unique<CImageRef>(image, true);
+  return true;
+}
+
+bool CRadialGradientPainter::PaintRadialStrip() {
   stripRect = workRect;
   const LongPoint c = center;
   const int32_t x =
@@ -226,6 +253,28 @@ bool CRadialGradientPainter::PaintRadialRect() {
     }
     ok = NextRadialBand(band, ry);
   }
+  if (ok && stripImage) {
+    const int64_t w = int64_t(stripRect.right) - stripRect.left + 1;
+    const int64_t h = int64_t(stripRect.bottom) - stripRect.top + 1;
+    const LongRect source{0, 0, Saturate(w - 1), Saturate(h - 1)};
+    (void)context.DrawImage(stripRect, kRadialStripRop, *stripImage, &source);
+  }
+  return ok;
+}
+
+bool CRadialGradientPainter::PaintRadialRect() {
+  const LongRect rect = workRect;
+  const int32_t width = Saturate(int64_t(rect.right) - rect.left + 1);
+  const int32_t height = Saturate(int64_t(rect.bottom) - rect.top + 1);
+  int32_t rows = StripRows(width, height);
+  if (!MakeStripImage(width, rows)) rows = height;
+  bool ok = true;
+  for (int64_t top = rect.top; ok && top <= rect.bottom; top += rows) {
+    workRect = {rect.left, int32_t(top), rect.right,
+                int32_t(std::min<int64_t>(top + rows - 1, rect.bottom))};
+    ok = PaintRadialStrip();
+  }
+  stripImage.reset();
   return ok;
 }
 

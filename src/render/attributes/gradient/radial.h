@@ -7,12 +7,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "image/image_ref.h"
 #include "render/attributes/gradient/painter.h"
 
 namespace crv {
+
+// An offscreen strip stays below 64 KB.
+inline constexpr int64_t kRadialStripBytes = 65500;
+inline constexpr uint32_t kRadialStripRop = 0x00CC0020;  // SRCCOPY
 
 // The 16-bit band count of the stored engine, now a named limit.
 inline constexpr int32_t kMaxRadialBands = 32767;
@@ -20,8 +26,8 @@ inline constexpr int32_t kMaxRadialBands = 32767;
 class CRadialGradientPainter final : public CGradientPainter {
  public:
   explicit CRadialGradientPainter(CRenderContext& context) : CGradientPainter(context, 50) {}
-  // Nothing is left to release: offscreen strips are not made yet.
-  void Destroy() {}
+  // Releases a strip image left by an interrupted rectangle.
+  void Destroy() { stripImage.reset(); }
 
   // Radius of band i's circle, in columns: R for band 0, half a step for band n - 1.
   int32_t RadialBandRadius(int32_t band) const;
@@ -33,7 +39,13 @@ class CRadialGradientPainter final : public CGradientPainter {
   void FindInscribedRadius();
   // The span rectangle list's rectangles, limited to the clip box.
   [[nodiscard]] bool CutRadialSpanRect(const LongRect& rect);
+  // Paints `workRect` strip by strip, each through an offscreen image on devices that take
+  // bitmaps but are no display.
   [[nodiscard]] bool PaintRadialRect();
+  // One strip (`workRect`): its farthest band's colour, then each inner band's runs.
+  [[nodiscard]] bool PaintRadialStrip();
+  // A 24-bit image of the strip's size, when the device is one that gets strips.
+  bool MakeStripImage(int32_t width, int32_t rows);
   // Outputs the pending run and shrinks `workRect` to the box of the next band's circle; `ry`
   // receives that circle's radius in rows, 0 when there is no next band or the box is empty.
   [[nodiscard]] bool NextRadialBand(int32_t band, int32_t& ry);
@@ -57,6 +69,8 @@ class CRadialGradientPainter final : public CGradientPainter {
   int32_t bandCount = 0;
   // Rows; 0 when no circle around the centre is known to lie inside the shape.
   int32_t innerRadius = 0;
+  // The offscreen strip of the current rectangle, or null.
+  std::unique_ptr<CImageRef> stripImage;
   ColorRecord stripColor{};
   LongRect stripRect{};
 

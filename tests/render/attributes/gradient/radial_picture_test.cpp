@@ -26,8 +26,11 @@ TEST(RadialGradient, BandsFollowTheRadiusInEveryMode) {
     uint8_t shapeCaps;
     Way way;
     bool noise;
+    uint8_t outputCaps = 0;
   } cases[] = {
       {"spans", DT_PLOTTER, 0, Way::SPANS, false},
+      // A printer that takes bitmaps gets each rectangle in strips of offscreen images.
+      {"strips", DT_RASPRINTER, 0, Way::SPANS, false, DCAPS_BITBLT},
       // A software clip path with spans, then with ellipses.
       {"clip_spans", DT_RASPRINTER, 0, Way::FILL, false},
       {"clip_circles", DT_RASPRINTER, DCAPS_ELLIPSE, Way::FILL, false},
@@ -42,6 +45,7 @@ TEST(RadialGradient, BandsFollowTheRadiusInEveryMode) {
     auto* surface = new GradientSurface(kGradientPicture, kGradientPicture, c.kind);
     surface->clipsToPaths = c.kind == DT_RASPRINTER;
     surface->caps.shapeCaps = c.shapeCaps;
+    surface->caps.outputCaps = c.outputCaps;
     ASSERT_TRUE(context.AttachDevice(surface));
     if (c.noise) surface->AddNoise(5);
     const std::vector<uint32_t> background = surface->pixels;
@@ -72,6 +76,19 @@ TEST(RadialGradient, BandsFollowTheRadiusInEveryMode) {
         CompareWithClosedForm(*surface, background, grey, 2 * 4 * 255 / reach + 1.5);
     EXPECT_LE(mismatch.wrongInside, 4) << c.name;
     EXPECT_EQ(mismatch.spoiltOutside, 0) << c.name;
+    if (!c.outputCaps) {
+      EXPECT_TRUE(surface->images.empty()) << c.name;
+      continue;
+    }
+    // 400 pixels of 3 bytes a row: 65500 / 1200 = 54 rows to a strip, the last one shorter.
+    ASSERT_EQ(surface->images.size(), 8u);
+    for (size_t i = 0; i < surface->images.size(); ++i) {
+      const LongRect& strip = surface->images[i];
+      EXPECT_EQ(strip.left, kGradientShapeLeft);
+      EXPECT_EQ(strip.right, kGradientShapeRight - 1);
+      EXPECT_EQ(strip.top, kGradientShapeLeft + 54 * int32_t(i));
+      EXPECT_EQ(strip.bottom, std::min(strip.top + 53, kGradientShapeRight - 1));
+    }
   }
 }
 

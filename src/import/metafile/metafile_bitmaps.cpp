@@ -1,0 +1,184 @@
+// The blit records of a metafile as strip bitmap records: device bitmaps are stretched with the
+// record's raster operation into a bitmap of the destination's size, DIBs copied row by row.
+#include <algorithm>
+#include <cstring>
+
+#include "base/arithmetic.h"
+#include "import/kqv/kqv_object_reader.h"
+#include "import/metafile/metafile_import.h"
+
+namespace crv {
+namespace {
+
+constexpr size_t kSourceRect = 36;
+constexpr size_t kBitsPerPixel = 44;
+constexpr size_t kRowBytes = 46;
+constexpr size_t kPlanes = 48;
+constexpr size_t kBitmapHeight = 50;
+constexpr size_t kBitmapWidth = 52;
+constexpr uint8_t kBitmapRecordFlags = 0x10;
+constexpr size_t kStoredBitmapWords = 7;
+constexpr size_t kDibHeaderBytes = 40;
+
+struct Blit {
+  int x, y, width, height;
+  int sourceX, sourceY, sourceWidth, sourceHeight;
+  uint32_t rop;
+  size_t bitmapAt;
+};
+
+// The parameters of each blit record with a source; nothing for one without.
+std::optional<Blit> ReadBlit(const MetaParameters& p, uint16_t function) {
+  switch (function) {
+    case META_BITBLT:
+    case META_DIBBITBLT:
+      if (!p.Has(9)) return std::nullopt;
+      return Blit{p.Int(7), p.Int(6), p.Int(5), p.Int(4),  p.Int(3),
+                  p.Int(2), p.Int(5), p.Int(4), p.Long(0), 8};
+    case META_STRETCHBLT:
+    case META_DIBSTRETCHBLT:
+      if (!p.Has(11)) return std::nullopt;
+      return Blit{p.Int(9), p.Int(8), p.Int(7), p.Int(6),  p.Int(5),
+                  p.Int(4), p.Int(3), p.Int(2), p.Long(0), 10};
+    case META_SETDIBTODEV:
+      if (!p.Has(10)) return std::nullopt;
+      return Blit{p.Int(8), p.Int(7), p.Int(6), p.Int(5), p.Int(4),
+                  p.Int(3), p.Int(6), p.Int(5), 0,        9};
+    case META_STRETCHDIB:
+      if (!p.Has(12)) return std::nullopt;
+      return Blit{p.Int(10), p.Int(9), p.Int(8), p.Int(7),  p.Int(6),
+                  p.Int(5),  p.Int(4), p.Int(3), p.Long(0), 11};
+    default: return std::nullopt;
+  }
+}
+
+bool SizeIsSound(int width, int height, int bitsPerPixel) {
+  if (width <= 0 || height <= 0) return false;
+  const size_t rowBytes = (size_t(width) * size_t(bitsPerPixel) + 15) / 16 * 2;
+  return rowBytes * size_t(height) <= kMaxLegacyBitmapBytes;
+}
+
+std::unique_ptr<LegacyRecord> BitmapRecord(MetafileImportContext& context, HDC dc,
+                                           std::unique_ptr<LegacyBitmap> bitmap, const Blit& blit) {
+  auto record = context.reader->pool.AllocRecord();
+  record->setType(LR_STRIP_BITMAP);
+  record->setFlags(kBitmapRecordFlags);
+  record->SetRect(kSourceRect,
+                  {0, 0, Wrap<int16_t>(bitmap->width - 1), Wrap<int16_t>(bitmap->height - 1)});
+  record->SetInt16(kBitsPerPixel, bitmap->bitsPerPixel);
+  record->SetInt16(kRowBytes, static_cast<int16_t>(bitmap->rowBytes));
+  record->SetInt16(kPlanes, bitmap->planes);
+  record->SetInt16(kBitmapHeight, bitmap->height);
+  record->SetInt16(kBitmapWidth, bitmap->width);
+  const Point16 a = ToDevice(dc, blit.x, blit.y);
+  const Point16 b = ToDevice(dc, blit.x + blit.width, blit.y + blit.height);
+  record->SetRect(LO_BOUNDS, {a.x, a.y, b.x, b.y});
+  record->SetPoint(LO_ORIGIN, a);
+  record->bitmap = std::move(bitmap);
+  return record;
+}
+
+}  // namespace
+
+std::unique_ptr<LegacyRecord> BuildDeviceBitmapRecord(MetafileImportContext& context, HDC dc,
+                                                      const MetaParameters& p, uint16_t function) {
+  const std::optional<Blit> blit = ReadBlit(p, function);
+  if (!blit || !p.Has(blit->bitmapAt + kStoredBitmapWords)) return nullptr;
+  const size_t at = blit->bitmapAt;
+  const int width = p.Int(at + 1);
+  const int height = p.Int(at + 2);
+  const int widthBytes = p.Int(at + 3);
+  const int planes = p.Word(at + 4) & 0xFF;
+  const int depth = p.Word(at + 4) >> 8;
+  const auto bits = p.BytesFrom(at + kStoredBitmapWords);
+  if (planes != 1 || !SizeIsSound(width, height, depth) || widthBytes <= 0 ||
+      bits.size() < size_t(widthBytes) * size_t(height))
+    return nullptr;
+  // BitBlt copies at the source's size.
+  const int destWidth = function == META_BITBLT ? width : blit->width;
+  const int destHeight = function == META_BITBLT ? height : blit->height;
+  if (!SizeIsSound(destWidth, destHeight, depth)) return nullptr;
+  HBITMAP source = CreateBitmap(width, height, planes, depth, bits.data());
+  HBITMAP destination = CreateBitmap(destWidth, destHeight, planes, depth, nullptr);
+  HDC sourceDc = CreateCompatibleDC(dc);
+  HDC destDc = CreateCompatibleDC(dc);
+  std::unique_ptr<LegacyBitmap> bitmap;
+  if (source && destination && sourceDc && destDc) {
+    HGDIOBJ oldSource = SelectObject(sourceDc, source);
+    HGDIOBJ oldDest = SelectObject(destDc, destination);
+    (void)PatBlt(destDc, 0, 0, destWidth, destHeight, WHITENESS);
+    (void)StretchBlt(destDc, 0, 0, destWidth, destHeight, sourceDc, blit->sourceX, blit->sourceY,
+                     blit->sourceWidth, blit->sourceHeight, blit->rop);
+    SelectObject(sourceDc, oldSource);
+    SelectObject(destDc, oldDest);
+    bitmap = std::make_unique<LegacyBitmap>();
+    bitmap->width = static_cast<int16_t>(destWidth);
+    bitmap->height = static_cast<int16_t>(destHeight);
+    bitmap->bitsPerPixel = static_cast<uint8_t>(depth);
+    bitmap->rowBytes = static_cast<uint16_t>((size_t(destWidth) * size_t(depth) + 15) / 16 * 2);
+    bitmap->bits.resize(size_t(bitmap->rowBytes) * size_t(destHeight));
+    const auto size = static_cast<int32_t>(bitmap->bits.size());
+    if (GetBitmapBits(destination, size, bitmap->bits.data()) != size) bitmap.reset();
+  }
+  if (sourceDc) DeleteDC(sourceDc);
+  if (destDc) DeleteDC(destDc);
+  if (source) DeleteObject(source);
+  if (destination) DeleteObject(destination);
+  if (!bitmap) return nullptr;
+  return BitmapRecord(context, dc, std::move(bitmap), *blit);
+}
+
+std::unique_ptr<LegacyRecord> BuildDibRecord(MetafileImportContext& context, HDC dc,
+                                             const MetaParameters& p, uint16_t function) {
+  const std::optional<Blit> blit = ReadBlit(p, function);
+  if (!blit) return nullptr;
+  const auto dib = p.BytesFrom(blit->bitmapAt);
+  if (dib.size() < kDibHeaderBytes) return nullptr;
+  const auto dword = [&](size_t at) {
+    return uint32_t(dib[at] | dib[at + 1] << 8 | dib[at + 2] << 16) | uint32_t(dib[at + 3]) << 24;
+  };
+  const auto word = [&](size_t at) { return uint16_t(dib[at] | dib[at + 1] << 8); };
+  const uint32_t headerSize = dword(0);
+  const auto dibWidth = static_cast<int32_t>(dword(4));
+  const auto dibHeight = static_cast<int32_t>(dword(8));
+  const uint16_t planes = word(12);
+  const uint16_t depth = word(14);
+  const uint32_t compression = dword(16);
+  const uint32_t used = dword(32);
+  if (headerSize < kDibHeaderBytes || planes != 1 || compression != 0) return nullptr;
+  if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return nullptr;
+  if (!SizeIsSound(dibWidth, dibHeight, depth) || dibWidth > 0x7FFF || dibHeight > 0x7FFF)
+    return nullptr;
+  const size_t colours = used ? used : depth == 24 ? 0 : size_t{1} << depth;
+  const size_t stride = (size_t(dibWidth) * depth + 31) / 32 * 4;
+  const size_t bitsAt = headerSize + 4 * colours;
+  if (colours > 256 || bitsAt > dib.size() || dib.size() - bitsAt < stride * size_t(dibHeight))
+    return nullptr;
+  const int width = std::min<int>(blit->sourceWidth, dibWidth);
+  const int height = std::min<int>(blit->sourceHeight, dibHeight);
+  if (width <= 0 || height <= 0) return nullptr;
+  auto bitmap = std::make_unique<LegacyBitmap>();
+  bitmap->width = static_cast<int16_t>(width);
+  bitmap->height = static_cast<int16_t>(height);
+  bitmap->bitsPerPixel = static_cast<uint8_t>(depth);
+  bitmap->rowBytes = static_cast<uint16_t>((size_t(width) * depth + 15) / 16 * 2);
+  bitmap->bits.assign(size_t(bitmap->rowBytes) * size_t(height), 0);
+  for (size_t i = 0; i < colours && depth != 24; ++i) {
+    const auto quad = dib.subspan(headerSize + 4 * i, 4);
+    bitmap->palette.push_back(quad[2] | quad[1] << 8 | uint32_t(quad[0]) << 16);
+  }
+  const size_t copied = std::min<size_t>(bitmap->rowBytes, stride);
+  for (size_t row = 0; row < size_t(height); ++row) {
+    // The last DIB row is the first bitmap row.
+    const auto from = dib.subspan(bitsAt + (size_t(dibHeight) - 1 - row) * stride, copied);
+    auto to = bitmap->bits.begin() + std::ptrdiff_t(row * bitmap->rowBytes);
+    std::copy(from.begin(), from.end(), to);
+    if (depth == 24) {
+      for (size_t x = 0; x + 2 < copied; x += 3)
+        std::swap(to[std::ptrdiff_t(x)], to[std::ptrdiff_t(x + 2)]);
+    }
+  }
+  return BitmapRecord(context, dc, std::move(bitmap), *blit);
+}
+
+}  // namespace crv

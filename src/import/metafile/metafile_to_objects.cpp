@@ -1,0 +1,53 @@
+#include "import/metafile/metafile_to_objects.h"
+
+#include <cstdlib>
+
+#include "crvrendr/window.h"
+#include "import/convert/convert_record.h"
+#include "import/kqv/legacy_reader.h"
+#include "import/metafile/metafile_import.h"
+
+namespace crv {
+namespace {
+
+// File units per device unit: 480 / 2540.
+constexpr double kDeviceToFileUnits = 0.1889763779527559;
+
+}  // namespace
+
+RefPtr<CGroupObject> MetafileToObjects(HMETAFILE metafile, int16_t xExtent, int16_t yExtent) {
+  if (!metafile) return nullptr;
+  CLegacyReader reader;
+  reader.ClearTilingHook();
+  reader.keepOffPages = true;
+  if (!reader.OpenInputBuffer()) return nullptr;
+  (void)reader.input()->SetRecordMode(ORM_AS_READ_V2);
+  HWND desktop = GetDesktopWindow();
+  HDC dc = GetDC(desktop);
+  if (!dc) return nullptr;
+  const int width = std::abs(int{xExtent});
+  const int height = std::abs(int{yExtent});
+  (void)SetMapMode(dc, MM_ANISOTROPIC);
+  (void)SetWindowOrgEx(dc, 0, 0, nullptr);
+  (void)SetViewportOrgEx(dc, 0, 0, nullptr);
+  (void)SetWindowExtEx(dc, width, height, nullptr);
+  (void)SetViewportExtEx(dc, width, height, nullptr);
+  HDC information = CreateIC("display", nullptr, nullptr, nullptr);
+  LegacyRecordChain records;
+  RefPtr<CGroupObject> group;
+  if (PlayMetafileToRecords(metafile, dc, information, records, nullptr, reader) &&
+      !records.empty()) {
+    group = MakeRef<CGroupObject>();
+    for (auto& record : records)
+      (void)ConvertLegacyRecord(&group->children(), *record, false, reader);
+    group->ScaleAbout({0.0, 0.0}, kDeviceToFileUnits, kDeviceToFileUnits);
+  }
+  // Every record goes, not only the first.
+  FreeRecordChain(records);
+  if (information) DeleteDC(information);
+  (void)ReleaseDC(desktop, dc);
+  reader.CloseInputBuffer();
+  return group;
+}
+
+}  // namespace crv

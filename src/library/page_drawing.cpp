@@ -1,0 +1,85 @@
+#include "library/page_drawing.h"
+
+#include <memory>
+#include <optional>
+
+#include "base/arithmetic.h"
+#include "library/page_fit.h"
+#include "paint/default_attributes.h"
+#include "render/attributes/readers.h"
+
+namespace crv {
+namespace {
+
+// The fill object of a stored fill record; null for none, for a registered class, or for a
+// record that does not read.
+std::unique_ptr<CFill> ReadStoredFill(const std::optional<AttributeRecord>& record) {
+  if (!record || record->service) return nullptr;
+  ByteReader reader(record->data);
+  std::unique_ptr<CFill> fill;
+  if (!ReadFill(reader, fill)) return nullptr;
+  return fill;
+}
+
+// The fill of the sheet's paper, or of the background sheet's when the sheet has none; the
+// engine's no-fill when neither can be drawn. `owned` keeps what was read.
+const CFill* PaperFill(const CSheet& sheet, const CSheet* background,
+                       std::unique_ptr<CFill>& owned) {
+  const auto read = [&](const CSheet& from) -> const CFill* {
+    owned = ReadStoredFill(from.attributes().fill);
+    return owned.get();
+  };
+  const CFill* fill = read(sheet);
+  if ((!fill || fill->type == FT_NONE) && background) fill = read(*background);
+  return fill ? fill : Defaults().noFill;
+}
+
+// Makes `clip` (device units) the context's clip.
+void ClipToDeviceRect(CRenderContext& context, const LongRect& clip) {
+  LongRect world = clip;
+  InvTransformRect(world, context.transforms.deviceMatrix);
+  context.StartPath(3, 1);
+  (void)context.DrawRectangle(world);
+  context.FinishPath(false);
+}
+
+}  // namespace
+
+bool DrawDocumentPage(CRenderContext& context, const CDrawingDocument& document,
+                      const LongRect& destination, const LongRect* clip) {
+  CSheet* sheet = FindCurrentSheet(document);
+  if (!sheet) return false;
+  CSheet* background = FindBackgroundSheet(document);
+  if (clip) ClipToDeviceRect(context, *clip);
+
+  // The whole destination is painted, before the inset below.
+  std::unique_ptr<CFill> ownedFill;
+  context.SetFill(false, PaperFill(*sheet, background, ownedFill));
+  context.SetLineStyle(false, Defaults().noLine);
+  LongRect paper = destination;
+  InvTransformRect(paper, context.transforms.deviceMatrix);
+  (void)context.DrawRectangle(paper);
+
+  LongRect content;
+  GetPageContentBounds(*sheet, background, content);
+  const LongRect& target = destination;
+  const LongRect inset{WrapAdd(target.left, 2), WrapAdd(target.top, 2), WrapSub(target.right, 2),
+                       WrapSub(target.bottom, 2)};
+  // A destination too small to hold the inset has room for the paper alone; left unfitted, the
+  // content would spread over the whole device.
+  CMatrix view;
+  bool drawn = true;
+  if (FitBoundsToRect(context, content, inset, view) ||
+      (WrapSub(inset.right, inset.left) > 1 && WrapSub(inset.bottom, inset.top) > 1)) {
+    context.SetViewMatrix(view);
+    context.SetClipRect(content);
+    if (background) drawn = background->Draw(context, 0, 0);
+    if (drawn) drawn = sheet->Draw(context, 0, 0);
+    context.ResetClip();
+  }
+  // The fill must not outlive the context's hold on it.
+  context.SetFill(false, Defaults().noFill);
+  return drawn;
+}
+
+}  // namespace crv

@@ -1,0 +1,149 @@
+#include "model/objects/metafile_picture.h"
+
+#include <new>
+
+#include "model/riff/item_fields.h"
+#include "model/riff/riff_stream.h"
+#include "paint/default_attributes.h"
+#include "render/context/render_context.h"
+
+namespace crv {
+namespace {
+
+constexpr ItemTag kItemPictureSize = 0x000000A0;
+constexpr ItemTag kItemMetafileBits = 0x000000A1;
+constexpr ItemTag kItemBounds = 0x000000A3;
+constexpr uint32_t kPictureSizeBytes = 8;
+constexpr uint32_t kBoundsBytes = 16;
+
+MetafileConverter*& Converter() {
+  static MetafileConverter* converter = nullptr;
+  return converter;
+}
+
+bool ReadMetafileBits(CRiffStream& stream, std::vector<uint8_t>& bits, HMETAFILE& metafile) {
+  const auto length = stream.ReadUInt32();
+  if (!length) return false;
+  auto bytes = stream.ReadBytes(*length);
+  if (!bytes) return false;
+  bits = std::move(*bytes);
+  if (metafile) DeleteMetaFile(metafile);
+  // Bytes that are no metafile are kept, and draw nothing.
+  metafile = SetMetaFileBitsEx(static_cast<uint32_t>(bits.size()), bits.data());
+  return true;
+}
+
+}  // namespace
+
+void SetMetafileConverter(MetafileConverter* converter) { Converter() = converter; }
+
+CMetafilePicture::~CMetafilePicture() {
+  if (picture_.metafile) DeleteMetaFile(picture_.metafile);
+}
+
+void CMetafilePicture::SetMetafile(HMETAFILE metafile, int16_t mapMode, int16_t xExtent,
+                                   int16_t yExtent) {
+  if (picture_.metafile) DeleteMetaFile(picture_.metafile);
+  picture_ = {mapMode, xExtent, yExtent, metafile};
+  bits_.clear();
+  if (!metafile) return;
+  bits_.resize(GetMetaFileBitsEx(metafile, 0, nullptr));
+  bits_.resize(GetMetaFileBitsEx(metafile, static_cast<uint32_t>(bits_.size()), bits_.data()));
+}
+
+void CMetafilePicture::ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode,
+                                     uint32_t) {
+  bounds = bounds_;
+  if (context) MapRectToWorld(bounds, context->transforms);
+}
+
+bool CMetafilePicture::Read(CRiffStream& stream) {
+  const auto index = stream.ReadInt32();
+  if (!index) return false;
+  if (*index > 0 && !stream.AddObject(*index, RefPtr<CRefObject>(this))) return false;
+  const auto open = stream.ReadTag();
+  if (!open) return false;
+  if (*open != kTagMetafilePicture) return true;
+  for (;;) {
+    const auto tag = stream.ReadTag();
+    if (!tag) return false;
+    bool ok = true;
+    switch (*tag) {
+      case kTagMetafilePictureEnd: return true;
+      case kItemPictureSize: {
+        uint16_t words[4] = {};
+        bool filled = false;
+        ok = ReadItemFieldsReporting(stream, filled, words[0], words[1], words[2], words[3]);
+        if (ok && filled)
+          picture_ = {int16_t(words[0]), int16_t(words[1]), int16_t(words[2]), picture_.metafile};
+        break;
+      }
+      case kItemBounds:
+        ok = ReadItemFields(stream, bounds_.left, bounds_.top, bounds_.right, bounds_.bottom);
+        break;
+      case kItemMetafileBits: try { ok = ReadMetafileBits(stream, bits_, picture_.metafile);
+        } catch (const std::bad_alloc&) {
+          stream.SetError(kStatusNoMemory);
+          ok = false;
+        }
+        break;
+      default: ok = stream.SkipItem(*tag);
+    }
+    if (!ok) return false;
+  }
+}
+
+bool CMetafilePicture::Write(CRiffStream& stream) {
+  const int32_t index = referenceCount() > 1 ? stream.FindOrAddObject(*this) : 0;
+  if (!stream.WriteFields(SVC_METAFILE_PICTURE, index)) return false;
+  if (index < 0) return true;
+  // The handle has no stored meaning: it is written as 0 or 1.
+  const uint16_t handle = picture_.metafile ? 1 : 0;
+  if (!stream.WriteFields(kTagMetafilePicture) ||
+      !WriteItemFields(stream, kItemPictureSize, picture_.mapMode, picture_.xExtent,
+                       picture_.yExtent, handle) ||
+      !WriteItemFields(stream, kItemBounds, bounds_.left, bounds_.top, bounds_.right,
+                       bounds_.bottom))
+    return false;
+  if (picture_.metafile && !bits_.empty()) {
+    if (!stream.WriteFields(kItemMetafileBits, static_cast<uint32_t>(bits_.size())) ||
+        !stream.WriteBytes(bits_))
+      return false;
+  }
+  return stream.WriteFields(kTagMetafilePictureEnd);
+}
+
+bool CMetafilePicture::MeasureBounds(CRenderContext& context) {
+  const DefaultAttributes& defaults = Defaults();
+  const ScopedAttributes plain(context, {.lineStyle = defaults.noLine,
+                                         .lineEnds = defaults.noLineEnd,
+                                         .fill = defaults.noFill,
+                                         .effect = defaults.noEffect});
+  const uint16_t flags = context.renderFlags;
+  context.renderFlags = uint16_t(flags & ~RF_DRAW);
+  const bool measured = context.DrawRectangle(bounds_);
+  context.renderFlags = flags;
+  return measured;
+}
+
+bool CMetafilePicture::DrawContent(CRenderContext& context, uint32_t flags) {
+  if (!picture_.metafile) return true;
+  if (context.device && (context.device->caps.outputCaps & DCAPS_RASTER))
+    return context.DrawMetafile(picture_.metafile, bounds_, resolution_);
+  if (context.renderFlags & RF_BOUNDS) (void)MeasureBounds(context);
+  if (context.renderFlags & RF_DRAW) {
+    if (const RefPtr<CGroupObject> group = ConvertMetafileToObjects(*this))
+      (void)group->Draw(context, static_cast<uint16_t>(flags >> 16), static_cast<uint16_t>(flags));
+  }
+  return true;
+}
+
+RefPtr<CDataBlob> CreateMetafilePicture() { return MakeRef<CMetafilePicture>(); }
+
+RefPtr<CGroupObject> ConvertMetafileToObjects(const CMetafilePicture& picture) {
+  const MetafilePict& pict = picture.picture();
+  if (!pict.metafile || !Converter()) return nullptr;
+  return Converter()(pict.metafile, pict.xExtent, pict.yExtent);
+}
+
+}  // namespace crv

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "crvrendr/fonts.h"
+#include "crvrendr/gdi.h"
+#include "crvrendr/window.h"
+#include "import/kqv/legacy_reader.h"
+#include "import/metafile/metafile_import.h"
+#include "import/metafile/metafile_to_objects.h"
+#include "model/objects/path_shape.h"
+#include "model/primitives/compound_primitive.h"
+#include "model/primitives/rect_primitive.h"
+#include "support/render/pixel_device.h"
+
+namespace crv {
+namespace {
+
+HMETAFILE Record(const std::function<void(HDC)>& draw) {
+  HDC dc = CreateMetaFile(nullptr);
+  draw(dc);
+  return CloseMetaFile(dc);
+}
+
+// The records of a metafile played on the desktop's context at one device unit to the unit.
+struct Played {
+  explicit Played(const std::function<void(HDC)>& draw) {
+    HMETAFILE metafile = Record(draw);
+    HDC dc = GetDC(GetDesktopWindow());
+    (void)SetMapMode(dc, MM_ANISOTROPIC);
+    (void)SetWindowExtEx(dc, 1000, 1000, nullptr);
+    (void)SetViewportExtEx(dc, 1000, 1000, nullptr);
+    HDC text = CreateIC("display", nullptr, nullptr, nullptr);
+    reader.OpenInputBuffer();
+    ok = PlayMetafileToRecords(metafile, dc, text, records, nullptr, reader);
+    DeleteDC(text);
+    ReleaseDC(GetDesktopWindow(), dc);
+    DeleteMetaFile(metafile);
+  }
+  CLegacyReader reader;
+  LegacyRecordChain records;
+  bool ok = false;
+};
+
+TEST(MetafileImport, RectanglesLoseTheirFarEdgesAndFollowTheMapping) {
+  const Played played([](HDC dc) {
+    SetWindowOrgEx(dc, 100, 100, nullptr);
+    Rectangle(dc, 100, 100, 200, 150);
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 1u);
+  const LegacyRecord& rect = *played.records[0];
+  EXPECT_EQ(rect.type(), LR_RECT);
+  EXPECT_EQ(rect.origin(), (Point16{0, 0}));
+  EXPECT_EQ(rect.Rect(39), (Rect16{0, 0, 99, 49}));
+}
+
+TEST(MetafileImport, PolylinesOfTwoPointsAreLinesAndOfOneNothing) {
+  const Played played([](HDC dc) {
+    const POINT two[] = {{10, 10}, {50, 20}};
+    const POINT one[] = {{5, 5}};
+    Polyline(dc, two, 2);
+    Polyline(dc, one, 1);
+    const POINT shapes[] = {{0, 0},   {10, 0},  {10, 10}, {20, 20}, {30, 20},
+                            {30, 30}, {40, 40}, {50, 40}, {50, 50}};
+    const int16_t counts[] = {3, 3, 3};
+    PolyPolygon(dc, shapes, counts, 3);
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 2u);
+  EXPECT_EQ(played.records[0]->type(), LR_LINE);
+  EXPECT_EQ(played.records[0]->Point(34), (Point16{40, 10}));
+  EXPECT_EQ(played.records[1]->type(), LR_COMPOUND);
+  EXPECT_EQ(played.records[1]->children.size(), 3u);
+}
+
+TEST(MetafileImport, PensAndBrushesGoOntoTheRecordsDrawnWithThem) {
+  const Played played([](HDC dc) {
+    HPEN pen = CreatePen(PS_SOLID, 10, 0x0000FF);
+    HBRUSH hatch = CreateHatchBrush(3, 0x00FF00);
+    SelectObject(dc, pen);
+    SelectObject(dc, hatch);
+    Rectangle(dc, 0, 0, 100, 100);
+    DeleteObject(pen);
+    DeleteObject(hatch);
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 1u);
+  const LegacyRecord& rect = *played.records[0];
+  EXPECT_EQ(rect.Int16(LO_PEN_WIDTH), 1);  // 10 x 480 / 2540
+  EXPECT_EQ(rect.UInt32(LO_OUTLINE_COLOR), 0x0000FFu);
+  EXPECT_EQ(rect.Byte(LO_FILL), 0xC3);
+  EXPECT_EQ(rect.UInt32(LO_FILL_COLOR) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST(MetafileImport, TextUsesTheCurrentPositionWhenAskedTo) {
+  const Played played([](HDC dc) {
+    SetTextAlign(dc, TA_UPDATECP);
+    MoveToEx(dc, 300, 400, nullptr);
+    TextOut(dc, 10, 10, "Hi", 2);
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 1u);
+  EXPECT_EQ(played.records[0]->type(), LR_TEXT);
+  EXPECT_EQ(played.records[0]->origin(), (Point16{300, 400}));
+  EXPECT_EQ(played.records[0]->text, "Hi");
+}
+
+TEST(MetafileImport, APictureBecomesAGroupAtTenWorldUnitsToTheDeviceUnit) {
+  HMETAFILE metafile = Record([](HDC dc) { Rectangle(dc, 0, 0, 101, 51); });
+  const RefPtr<CGroupObject> group = MetafileToObjects(metafile, 1000, -1000);
+  DeleteMetaFile(metafile);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->children().size(), 1u);
+  const auto* shape = dynamic_cast<const CPathShape*>(group->children()[0].get());
+  ASSERT_NE(shape, nullptr);
+  const auto* rect = dynamic_cast<const CRectPrimitive*>(shape->primitive());
+  ASSERT_NE(rect, nullptr);
+  const double scale = group->GetTransform().matrix.a * shape->GetTransform().matrix.a;
+  EXPECT_NEAR(rect->rect().right * scale, 1000, 2);
+  EXPECT_NEAR(rect->rect().bottom * scale, 500, 2);
+}
+
+// The converted objects drawn by the engine against the metafile played by the platform.
+TEST(MetafileImport, ConvertedShapesLookAsThePlayedPicture) {
+  constexpr int kSize = 200;
+  HMETAFILE metafile = Record([](HDC dc) {
+    HBRUSH red = CreateSolidBrush(0x0000DC);
+    HBRUSH blue = CreateSolidBrush(0xDC3C1E);
+    SelectObject(dc, red);
+    Ellipse(dc, 10, 10, 90, 70);
+    Pie(dc, 110, 10, 190, 90, 190, 50, 150, 10);
+    SelectObject(dc, blue);
+    Rectangle(dc, 10, 110, 90, 190);
+    Chord(dc, 110, 110, 190, 190, 110, 150, 190, 150);
+    RoundRect(dc, 40, 80, 160, 105, 20, 20);
+    Arc(dc, 60, 20, 140, 100, 140, 60, 60, 60);
+    const POINT triangle[] = {{95, 120}, {105, 120}, {100, 180}};
+    Polygon(dc, triangle, 3);
+    MoveToEx(dc, 0, 199, nullptr);
+    LineTo(dc, 199, 0);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(red);
+    DeleteObject(blue);
+  });
+  HDC screen = GetDC(GetDesktopWindow());
+  HDC played = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, kSize, kSize);
+  HGDIOBJ old = SelectObject(played, bitmap);
+  PatBlt(played, 0, 0, kSize, kSize, WHITENESS);
+  ASSERT_TRUE(PlayMetaFile(played, metafile));
+  const RefPtr<CGroupObject> group = MetafileToObjects(metafile, kSize, kSize);
+  ASSERT_NE(group, nullptr);
+  ScopedRealDefaults defaults;
+  PixelContext drawn(kSize, kSize);
+  CObjectTransform scale;
+  scale.matrix = {0.1, 0, 0, 0.1, 0, 0};
+  ASSERT_TRUE(drawn.context.PushTransform(scale));
+  (void)group->Draw(drawn.context, 0, 0);
+  (void)drawn.context.PopTransform();
+  int64_t difference = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const COLORREF a = GetPixel(played, x, y);
+      const uint32_t b = drawn.device->picture.At(x, y);
+      difference += std::abs(int(a & 0xFF) - int(b >> 16 & 0xFF)) +
+                    std::abs(int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF)) +
+                    std::abs(int(a >> 16 & 0xFF) - int(b & 0xFF));
+    }
+  }
+  drawn.device->Save("metafile-converted");
+  // Two rasterisers differ along the edges only: some 1,300 of the 40,000 pixels.
+  EXPECT_LT(double(difference) / (3.0 * kSize * kSize), 8.0);
+  SelectObject(played, old);
+  DeleteObject(bitmap);
+  DeleteDC(played);
+  ReleaseDC(GetDesktopWindow(), screen);
+  DeleteMetaFile(metafile);
+}
+
+TEST(MetafileImport, DibsBecomeStripBitmapsTopRowFirst) {
+  // Two rows of two 24-bit pixels, bottom row first as DIBs store them.
+  struct {
+    BITMAPINFOHEADER header;
+    uint8_t bits[16];
+  } dib{{40, 2, 2, 1, 24, 0, 0, 0, 0, 0, 0},
+        {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0}};
+  const Played played([&](HDC dc) {
+    StretchDIBits(dc, 10, 10, 20, 20, 0, 0, 2, 2, dib.bits,
+                  reinterpret_cast<const BITMAPINFO*>(&dib.header), 0, 0x00CC0020);
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 1u);
+  const LegacyRecord& record = *played.records[0];
+  ASSERT_EQ(record.type(), LR_STRIP_BITMAP);
+  ASSERT_NE(record.bitmap, nullptr);
+  EXPECT_EQ(record.bounds(), (Rect16{10, 10, 30, 30}));
+  // The top row is blue, black; red, green below; each pixel red, green, blue.
+  const auto& bits = record.bitmap->bits;
+  const size_t row = record.bitmap->rowBytes;
+  EXPECT_EQ((std::vector<uint8_t>(bits.begin(), bits.begin() + 6)),
+            (std::vector<uint8_t>{0, 0, 255, 0, 0, 0}));
+  EXPECT_EQ((std::vector<uint8_t>(bits.begin() + row, bits.begin() + row + 6)),
+            (std::vector<uint8_t>{255, 0, 0, 0, 255, 0}));
+}
+
+// A metafile of every kind of record, its bytes damaged in turn, converts or fails promptly.
+TEST(MetafileImport, DamagedMetafilesEndPromptly) {
+  HMETAFILE metafile = Record([](HDC dc) {
+    LOGFONT font{};
+    font.lfHeight = 20;
+    std::strcpy(font.lfFaceName, "Sans");
+    HFONT made = CreateFontIndirect(&font);
+    SelectObject(dc, made);
+    HPEN pen = CreatePen(PS_SOLID, 3, 0x00FF00);
+    SelectObject(dc, pen);
+    TextOut(dc, 10, 10, "Text", 4);
+    const POINT shapes[] = {{0, 0}, {10, 0}, {10, 10}, {20, 20}, {30, 20}, {30, 30}};
+    const int16_t counts[] = {3, 3};
+    PolyPolygon(dc, shapes, counts, 2);
+    RoundRect(dc, 0, 0, 50, 50, 10, 10);
+    Arc(dc, 0, 0, 40, 40, 40, 20, 0, 20);
+    SetPixel(dc, 5, 5, 0xFF);
+    PatBlt(dc, 0, 0, 10, 10, 0x00F00021);
+    const uint8_t bits[8] = {0x80, 0, 0, 0, 0x40, 0, 0, 0};
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colours[2];
+    } info{{40, 2, 2, 1, 1, 0, 0, 0, 0, 0, 0}, {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+    StretchDIBits(dc, 0, 0, 8, 8, 0, 0, 2, 2, bits, reinterpret_cast<const BITMAPINFO*>(&info), 0,
+                  0x00CC0020);
+    DeleteObject(made);
+    DeleteObject(pen);
+  });
+  std::vector<uint8_t> bytes(GetMetaFileBitsEx(metafile, 0, nullptr));
+  ASSERT_EQ(GetMetaFileBitsEx(metafile, uint32_t(bytes.size()), bytes.data()), bytes.size());
+  DeleteMetaFile(metafile);
+  uint32_t seed = 99;
+  for (int round = 0; round < 400; ++round) {
+    std::vector<uint8_t> damaged = bytes;
+    for (int flips = 0; flips < 3; ++flips) {
+      seed = seed * 1103515245 + 12345;
+      damaged[18 + (seed >> 8) % (damaged.size() - 18)] ^= uint8_t(seed >> 20 | 1);
+    }
+    HMETAFILE copy = SetMetaFileBitsEx(uint32_t(damaged.size()), damaged.data());
+    if (!copy) continue;
+    (void)MetafileToObjects(copy, 1000, 1000);
+    DeleteMetaFile(copy);
+  }
+  HMETAFILE whole = SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+  const auto group = MetafileToObjects(whole, 1000, 1000);
+  DeleteMetaFile(whole);
+  ASSERT_NE(group, nullptr);
+  // The text, the shapes and the bitmap.
+  EXPECT_GE(group->children().size(), 6u);
+}
+
+}  // namespace
+}  // namespace crv

@@ -40,13 +40,24 @@ TEST_F(GraphicTest, ALeadingGraphicIsDrawnAsItsOwnRunBeforeTheText) {
   EXPECT_EQ(LineBox(*frame->lines).width, 3200);
 }
 
+TEST_F(GraphicTest, AParagraphOfTheGraphicAloneIsAnEmptyLine) {
+  host.glyphBox = {0, -2000, 2000, 1000};
+  TextFrame* frame = NewFrame(20000, 5000);
+  Append(frame, "\x10", graphic);
+  TextParagraph* text = TextIn(frame);
+  EXPECT_EQ(text->items[0].flags & ITEM_LEADING_GRAPHIC, 0);
+  ASSERT_NE(frame->lines, nullptr);
+  EXPECT_EQ(frame->lines->x, 0);
+  // The line is as high as the font's em box (-963 to 378), not the graphic's (-2000 to 1000).
+  EXPECT_EQ(LineBox(*frame->lines).height, 963 + 378);
+}
+
 TEST_F(GraphicTest, ALineOfOnlyTheGraphicDrawsNoHyphen) {
   TextFrame* frame = NewFrame(20000, 5000);
   Append(frame, "\x10", graphic);
   TextParagraph* text = TextIn(frame);
-  ASSERT_EQ(text->items[0].flags & ITEM_LEADING_GRAPHIC, ITEM_LEADING_GRAPHIC);
-  // Broken after the graphic at a requested break.
-  text->items[0].flags |= ITEM_HYPHEN_POINT;
+  // A leading graphic broken after it at a requested break.
+  text->items[0].flags |= ITEM_LEADING_GRAPHIC | ITEM_HYPHEN_POINT;
   ASSERT_EQ(TEDrawFrame(engine, frame, nullptr), TE_OK);
   EXPECT_TRUE(host.runs.empty());
 

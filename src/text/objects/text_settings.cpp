@@ -4,6 +4,7 @@
 
 #include "base/arithmetic.h"
 #include "geometry/elements/element_list.h"
+#include "model/drawing_object.h"
 #include "model/primitives/rect_primitive.h"
 #include "text/objects/body_drawing.h"
 #include "text/objects/frame_reference.h"
@@ -172,6 +173,7 @@ void CTextSettings::CopyFrom(CTextBody& body, CTextBlock& holder, const CTextSet
   const int16_t vertical = source.GetVerticalAlignment();
   if (vertical != 0 && vertical != kDefaultVerticalAlignment)
     SetVerticalAlignment(holder, vertical);
+  CopyFrameModes(holder, source, sourceHolder);
   holder.textKind = sourceHolder ? sourceHolder->textKind : 0;
   if (source.pathLayout && source.frameShape) {
     const LongPoint start = source.pathStartPoint;
@@ -210,6 +212,24 @@ void CTextSettings::CopyMovingText(CTextBody& body, CTextBlock& holder, CTextSet
     (void)TESelectAtPoint(holder.engine(), to, 0, 0, 6, &holder.position);
 }
 
+void CTextSettings::CopyFrameModes(CTextBlock& holder, const CTextSettings& source,
+                                   const CTextBlock* sourceHolder) {
+  TextFrame* from = FrameOf(source);
+  TextFrame* to = FrameOf(*this);
+  if (!from || !to || !sourceHolder || !sourceHolder->hasEngine() || !holder.hasEngine()) return;
+  TextEngine& sourceEngine = sourceHolder->engine();
+  TextEngine& engine = holder.engine();
+  uint16_t autoHeight = 0;
+  uint16_t autoWidth = 0;
+  const FrameUpdate* updates = nullptr;
+  if (TEGetAutoHeight(sourceEngine, from, &autoHeight) == TE_OK && autoHeight &&
+      TEEnableAutoHeight(engine, to, &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
+  if (TEGetAutoWidth(sourceEngine, from, &autoWidth) == TE_OK && autoWidth &&
+      TEEnableAutoWidth(engine, to, &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
+}
+
 // Queries.
 
 int16_t CTextSettings::GetAlignment() const {
@@ -240,6 +260,26 @@ void CTextSettings::SetAlignment(CTextBlock* holder, int16_t value) {
   const FrameUpdate* updates = nullptr;
   if (frame && TERecomposeFrameNow(holder->engine(), frame, &updates) == TE_OK)
     ApplyFrameUpdates(*holder, holder->window, updates, holder->body, false);
+}
+
+void CTextSettings::SetText(CTextBlock* holder, std::string_view value) {
+  text = value;
+  if (plainForm || !holder || !holder->hasEngine() || !holder->body ||
+      &holder->body->settings() != this)
+    return;
+  TextFrame* frame = FrameOf(*this);
+  if (!frame) return;
+  const ScopedMeasuring measuring(holder);
+  TextParagraph* paragraph = nullptr;
+  if (TEGetFrameText(holder->engine(), frame, &paragraph) == TE_OK && paragraph) {
+    const FrameUpdate* updates = nullptr;
+    if (TEDeleteText(holder->engine(), paragraph, &updates) == TE_OK)
+      ApplyFrameUpdates(*holder, holder->window, updates, holder->body, false);
+  }
+  CTextBody& body = *holder->body;
+  body.AppendText(std::string(value), Slot(attributes.fill), Slot(attributes.fourthAttribute));
+  body.FlushAppendedText();
+  text = value;
 }
 
 // Formats.
@@ -414,6 +454,24 @@ void CTextSettings::ApplyRunAttributes(CTextBlock& holder,
   }
   const FrameUpdate* updates = nullptr;
   if (changed && TESetSelectionFormats(engine, runs, &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
+}
+
+void CTextSettings::SetParagraphGraphics(CTextBlock& holder, const CDrawingObject* graphic) {
+  if (plainForm) return;
+  const auto give = [&](ParagraphFormat& format) {
+    format.graphic = graphic ? graphic->CloneObject() : nullptr;
+    if (graphic && format.graphicKind == 0) format.graphicKind = kGraphicBeforeParagraph;
+  };
+  if (paragraphFormat) give(*paragraphFormat);
+  ForEachFormat([&](CTextFormat& format) {
+    if (!format.paragraphFormat) return;
+    give(*format.paragraphFormat);
+    SetFormatGraphic(*format.paragraphFormat, format);
+  });
+  TextFrame* frame = FrameOf(*this);
+  const FrameUpdate* updates = nullptr;
+  if (frame && holder.hasEngine() && TERecomposeFrameNow(holder.engine(), frame, &updates) == TE_OK)
     ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
 }
 

@@ -242,5 +242,38 @@ TEST_F(EngineRecords, DamagedRecordsLoadOrFailCleanly) {
   }
 }
 
+// Bytes changed and cut out of three linked records at random; what reads writes again, and the
+// objects go in a random order.
+TEST_F(EngineRecords, DamagedChainsLoadOrFailCleanly) {
+  const Bytes items =
+      WriteObjectItems(Objects(LinkedFrames("alpha\rbeta\rgamma\rdelta\repsilon\rzeta")));
+  uint32_t seed = 4242;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 1500; ++round) {
+    Bytes mutated = items;
+    const int count = 1 + static_cast<int>(next() % 4);
+    for (int k = 0; k < count; ++k) {
+      const size_t at = next() % mutated.size();
+      const size_t cut = std::min<size_t>(mutated.size() - at, next() % 64);
+      if (next() % 2)
+        mutated.erase(mutated.begin() + static_cast<ptrdiff_t>(at),
+                      mutated.begin() + static_cast<ptrdiff_t>(at + cut));
+      else
+        mutated[at] = static_cast<uint8_t>(next());
+      if (mutated.empty()) break;
+    }
+    std::vector<RefPtr<CDrawingObject>> read;
+    if (!ReadObjectItems(mutated, read)) continue;
+    for (auto& each : read) (void)WriteObjectItems({each});
+    while (!read.empty()) {
+      read.erase(read.begin() + static_cast<ptrdiff_t>(next() % read.size()));
+      for (auto& each : read) (void)WriteObjectItems({each});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace crv

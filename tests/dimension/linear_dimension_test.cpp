@@ -205,6 +205,86 @@ TEST_F(LinearDimensionTest, AllThreeKindsStoreByteForByte) {
   EXPECT_EQ(WriteObjectItems(read), shared);
 }
 
+TEST_F(LinearDimensionTest, PlacementsAlignTheLabelAndTheLabelKeepsFillAndFont) {
+  const auto dimension =
+      Dimension(DimensionKind::Horizontal, {1000, 5000}, {9000, 5000}, {4000, 2000});
+  const auto copy = DynamicRefCast<CLinearDimension>(dimension->Clone());
+  ASSERT_EQ(copy->label(), dimension->label());
+  const struct {
+    int16_t placement;
+    int16_t alignment;
+    LongPoint anchor;
+  } placements[] = {{kPlacementStart, 5, {1000, 2000}},
+                    {kPlacementCentre, 0, {5000, 2000}},
+                    {kPlacementEnd, 4, {9000, 2000}}};
+  for (const auto& [placement, alignment, anchor] : placements) {
+    copy->SetPlacement(placement);
+    EXPECT_EQ(GetBodyAlignment(*copy->label()), alignment) << placement;
+    ASSERT_TRUE(copy->Rebuild());
+    EXPECT_EQ(copy->transformedAnchor(), anchor) << placement;
+  }
+  // The copy changed a label of its own.
+  EXPECT_NE(copy->label(), dimension->label());
+  EXPECT_EQ(GetBodyAlignment(*dimension->label()), 0);
+  const struct { int16_t value, code; } verticals[] = {{0, 3}, {1, 1}, {2, 2}};
+  for (const auto& [value, code] : verticals) {
+    copy->SetVerticalPlacement(value);
+    EXPECT_EQ(GetBodyVerticalAlignment(*copy->label()), code) << value;
+  }
+  const FontRecord font = TestFont(900);
+  copy->SetFontRecord(&font, 0);
+  ASSERT_NE(copy->GetFontRecord(), nullptr);
+  EXPECT_EQ(copy->GetFontRecord()->height, 900);
+  EXPECT_FALSE(copy->attributes().font);
+  EXPECT_EQ(copy->GetFlags(), kDimensionFlags);
+  EXPECT_EQ(copy->CountObjects(), 1u);
+}
+
+TEST_F(LinearDimensionTest, DrawingPutsTheContextsTransformsBackWhole) {
+  CEnvelope envelope;
+  ASSERT_TRUE(InitEnvelope({0, 0, 10000, 10000}, 1, 1, false, envelope));
+  envelope.grid[0] = {-2000, -2000};
+  CObjectTransform enveloped{.matrix = {2, 0, 0, 2, 100, 0}};
+  enveloped.envelopes.items.push_back(envelope);
+  Canvas canvas{100, 100};
+  CRenderContext context(canvas.dc());
+  ASSERT_TRUE(context.PushTransform(enveloped));
+  const auto dimension =
+      Dimension(DimensionKind::Horizontal, {1000, 5000}, {9000, 5000}, {4000, 2000});
+  EXPECT_TRUE(dimension->Draw(context, 0, 0));
+  ASSERT_EQ(context.transforms.stack.size(), 1u);
+  EXPECT_EQ(context.transforms.stack.entries[0], enveloped);
+  // The points were measured under the group's scale.
+  EXPECT_EQ(dimension->GetMeasuredLength(), 16000);
+}
+
+TEST_F(LinearDimensionTest, ArrowsOutsidePointInAtTheExtensionLines) {
+  Canvas canvas{800, 300};
+  CRenderContext context(canvas.dc());
+  context.SetViewMatrix({0.02, 0, 0, 0.02, 0, 0});
+  const DescribedLine pen = CosmeticPen(kBlackColor);
+  const DescribedFill black = SolidFill(kBlackColor);
+  ASSERT_TRUE(context.SetLineStyle(false, &pen));
+  ASSERT_TRUE(context.SetFill(false, &black));
+  // The label stands right of the second extension line, and the far piece starts at it.
+  const auto dimension = Dimension(DimensionKind::Horizontal, {12000, 12000}, {24000, 12000},
+                                   {33000, 6000}, {.arrowsOutside = true});
+  const CArrowHead arrows(2, 2);
+  const auto ends = AttributeRecordOf<CLineEnd>(&arrows, kAttributeCodeLineEnds);
+  dimension->SetLineEnds(&*ends, 0);
+  ASSERT_TRUE(dimension->Draw(context, 0, 0));
+  canvas.Save("dimension-arrows-outside");
+  // The first piece runs 12700 units (254 pixels) in from the left: from x 0 to 240; the
+  // arrowhead fills the 4 x 3175 units before the extension line at 240.
+  EXPECT_NE(canvas.At(10, 120), 0xFFFFFFu);
+  EXPECT_NE(canvas.At(230, 117), 0xFFFFFFu);
+  EXPECT_EQ(canvas.At(250, 117), 0xFFFFFFu);
+  // Between the extension lines there is no line.
+  EXPECT_EQ(canvas.At(360, 120), 0xFFFFFFu);
+  EXPECT_NE(canvas.At(490, 117), 0xFFFFFFu);
+  EXPECT_EQ(canvas.At(470, 117), 0xFFFFFFu);
+}
+
 bool HoldsTag(const Bytes& items, uint32_t tag) {
   for (size_t i = 0; i + 4 <= items.size(); ++i)
     if (LoadLittle<uint32_t>(items.data() + i) == tag) return true;

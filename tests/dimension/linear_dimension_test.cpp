@@ -316,6 +316,20 @@ TEST_F(LinearDimensionTest, DamagedRecordsFailOrKeepTheirDefaults) {
     const Bytes part(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(cut));
     (void)ReadObjectItems(part, read);
   }
+  uint32_t seed = 2024;
+  for (int k = 0; k < 60; ++k) {
+    Bytes mutated = items;
+    for (int n = 0; n < 3; ++n) {
+      seed = seed * 1103515245 + 12345;
+      mutated[(seed >> 8) % mutated.size()] ^= uint8_t(1 + (seed >> 24) % 255);
+    }
+    std::vector<RefPtr<CDrawingObject>> read;
+    if (!ReadObjectItems(mutated, read)) continue;
+    Canvas canvas{50, 50};
+    CRenderContext context(canvas.dc());
+    for (const auto& object : read)
+      if (object) (void)object->Draw(context, 0, 0);
+  }
   // Without a label factory the label stays away and the dimension cannot be stored.
   CServiceRegistry::SetEntry(registry.registry(), SVC_DIMENSION_TEXT, nullptr);
   std::vector<RefPtr<CDrawingObject>> read;

@@ -51,14 +51,8 @@ void RunParagraphDifferences(uint16_t& mask, const CTextFormat& first, const CTe
 bool IsSpacingItem(uint16_t code) { return code == CODE_FIXED_SPACE || code == CODE_OFFSET; }
 
 // The anchor comes first by paragraph, then item, then when its last word is not smaller.
-bool AnchorFirst(const CaretInfo& anchor, const CaretInfo& active) {
-  if (anchor.paragraphNumber != active.paragraphNumber)
-    return anchor.paragraphNumber < active.paragraphNumber;
-  if (anchor.itemIndex != active.itemIndex) return anchor.itemIndex < active.itemIndex;
-  return anchor.afterBreak >= active.afterBreak;
-}
-
-bool AnchorFirst(const TextCaret& anchor, const TextCaret& active) {
+template <typename End>
+bool AnchorFirst(const End& anchor, const End& active) {
   if (anchor.paragraphNumber != active.paragraphNumber)
     return anchor.paragraphNumber < active.paragraphNumber;
   if (anchor.itemIndex != active.itemIndex) return anchor.itemIndex < active.itemIndex;
@@ -163,17 +157,20 @@ bool IsCaret(const TextPosition* position) {
   return a.frame == b.frame && a.paragraph == b.paragraph && a.itemIndex == b.itemIndex;
 }
 
-void OrderSelectionEnds(CaretInfo& anchor, CaretInfo& active) {
+namespace {
+
+template <typename End>
+void OrderEnds(End& anchor, End& active) {
   if (!AnchorFirst(anchor, active)) std::swap(anchor, active);
   ClampEnd(anchor);
   ClampEnd(active);
 }
 
-void OrderSelectionEnds(TextPosition& position) {
-  if (!AnchorFirst(position.anchor, position.active)) std::swap(position.anchor, position.active);
-  ClampEnd(position.anchor);
-  ClampEnd(position.active);
-}
+}  // namespace
+
+void OrderSelectionEnds(CaretInfo& anchor, CaretInfo& active) { OrderEnds(anchor, active); }
+
+void OrderSelectionEnds(TextPosition& position) { OrderEnds(position.anchor, position.active); }
 
 bool TabEntriesMatchStops(std::span<const TabStopEntry> entries, std::span<const TabStop> stops) {
   if (entries.size() != stops.size()) return false;

@@ -237,7 +237,7 @@ void CTextEditController::FlushEditQueue() {
           settings.paragraphFormat && settings.paragraphFormat->alignment == 5;
       if (atEnd || wholeRedraw) {
         ++settings.pendingRedraws;
-        RedrawBody();
+        RedrawBody(*body_);
       } else {
         ApplyFrameUpdates(block, block.window, updates, body_, true);
       }
@@ -251,11 +251,11 @@ void CTextEditController::FlushEditQueue() {
   if (IsPointText(settings)) settings.EnlargePointFrame(block);
 }
 
-void CTextEditController::RedrawBody() {
-  if (!context_ || !body_) return;
-  const CTextObject* owner = body_->owner();
+void CTextEditController::RedrawBody(CTextBody& body) {
+  if (!context_) return;
+  const CTextObject* owner = body.owner();
   const bool pushed = owner && context_->PushTransform(owner->GetTransform());
-  (void)body_->Draw(*context_, 0, 1);
+  (void)body.Draw(*context_, 0, 1);
   if (pushed) (void)context_->PopTransform();
 }
 
@@ -277,14 +277,9 @@ CTextEditController::~CTextEditController() {
     settings.frameRef->measuring = 0;
   if (redraw) {
     if (body_->GetChain()) {
-      for (CTextBody* b = body_->FirstInChain(); b; b = body_->NextInChain(b)) {
-        const CTextObject* owner = b->owner();
-        const bool pushed = owner && context_->PushTransform(owner->GetTransform());
-        (void)b->Draw(*context_, 0, 1);
-        if (pushed) (void)context_->PopTransform();
-      }
+      for (CTextBody* b = body_->FirstInChain(); b; b = body_->NextInChain(b)) RedrawBody(*b);
     } else {
-      RedrawBody();
+      RedrawBody(*body_);
     }
   }
   (void)KillTimer(block.window, TEXT_TIMER_EDIT);

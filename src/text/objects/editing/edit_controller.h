@@ -172,7 +172,8 @@ class CTextEditController {
   // The frame rectangle of text on a path or without a frame shape becomes the body's bounds,
   // so that a redraw covers the old extent.
   void RecordBoundsForRedraw();
-  void RedrawBody();
+  // Draws a body under its object's transform.
+  void RedrawBody(CTextBody& body);
   uint16_t KeyOperation(uint16_t code) const;
   int32_t NearestGlyph(LongPoint point) const;
   void FinishRunChange(const FrameUpdate* updates);

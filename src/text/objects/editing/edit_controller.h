@@ -24,6 +24,7 @@ class CTextFormat;
 struct CharFormat;
 struct FontRecord;
 struct ParagraphFormat;
+struct TextFormatSpec;
 struct TextFrameGeometry;
 
 // The editing timer, whose WM_TIMER messages belong to the window's owner, and the typing timer
@@ -153,6 +154,12 @@ class CTextEditController {
   bool ApplyCharFormat(const CharFormat& format, const uint8_t* mask);
   bool ApplyFontChanges(const FontRecord& font, const uint8_t* mask);
   void NotifyAttributes();
+  // Tells the notification procedure of a refused font.
+  void ReportCaretFormat();
+  // Gives the caret the format: a space typed and taken back in it.
+  void SetTypingFormatAtCaret(CTextFormat* format);
+  // Whether a run's format already has the paragraph format's fields.
+  static bool RunHasParagraphFormat(const ParagraphFormat& format, const CTextFormat& run);
 
   CTextBody* body() const { return body_; }
   CRenderContext* context() const { return context_; }
@@ -177,6 +184,13 @@ class CTextEditController {
   uint16_t KeyOperation(uint16_t code) const;
   int32_t NearestGlyph(LongPoint point) const;
   void FinishRunChange(const FrameUpdate* updates);
+  bool ApplyParagraphFormatToRuns(const ParagraphFormat& format, const uint8_t* mask,
+                                  bool caretFlag);
+  // Every masked field but the font; `fontPending` says whether the mask asks for the font.
+  bool ApplyCharFormatToRuns(const CharFormat& format, const uint8_t* mask, bool& fontPending);
+  bool ApplyFontChangesToRuns(const FontRecord& font, const uint8_t* mask);
+  // The typing formats from the caret's format with one part replaced.
+  CTextFormat* NewTypingFormat(const TextFormatSpec& spec);
 
   CTextBody* body_ = nullptr;
   CRenderContext* context_ = nullptr;

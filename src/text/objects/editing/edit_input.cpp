@@ -46,10 +46,7 @@ LongPoint GlyphOrigin(const CMatrix& m) {
 
 bool CTextEditController::OnPath() const { return body_->settings().HasPath(); }
 
-bool CTextEditController::IsVertical() const {
-  const uint16_t direction = holder().directionWords[0];
-  return direction == 3 || direction == 4;
-}
+bool CTextEditController::IsVertical() const { return IsVerticalText(holder()); }
 
 TextFrameGeometry* CTextEditController::FrameGeometryAt(LongPoint point) const {
   return body_->FrameAtPoint(point);

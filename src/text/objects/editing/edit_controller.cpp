@@ -5,6 +5,7 @@
 #include "model/service_registry.h"
 #include "render/context/render_context.h"
 #include "text/objects/body_drawing.h"
+#include "text/objects/format_differences.h"
 #include "text/objects/frame_reference.h"
 #include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
@@ -259,8 +260,37 @@ void CTextEditController::RedrawBody(CTextBody& body) {
   if (pushed) (void)context_->PopTransform();
 }
 
+// Tells the procedure when the caret's font, paragraph format or background changed since it was
+// last told, when the caret's line leaves the visible area, and when the text overflows.
 void CTextEditController::NotifyAttributes() {
-  if (body_ && body_->holder() && holder().attributeNotify) holder().attributeNotify(*body_);
+  if (!body_ || !body_->holder() || !holder().attributeNotify) return;
+  CTextBlock& block = holder();
+  if (const CTextFormat* format = FormatAtCaret()) {
+    uint16_t fontMask = 0;
+    uint16_t paragraphMask = 0;
+    const FontRecord* lastFont = reportedFont_ ? &*reportedFont_ : nullptr;
+    const bool fontChanged = FontDifferences(fontMask, lastFont, format->font.get());
+    const bool paragraphChanged = ParagraphDifferences(paragraphMask, reportedParagraph_.get(),
+                                                       format->paragraphFormat.get());
+    const void* fourth = format->fourthAttribute ? &*format->fourthAttribute : nullptr;
+    if (fontChanged || paragraphChanged || fourth != reportedFourth_) {
+      reportedFont_ = format->font ? std::optional<FontRecord>(*format->font) : std::nullopt;
+      reportedParagraph_ = format->paragraphFormat
+                               ? std::make_unique<ParagraphFormat>(*format->paragraphFormat)
+                               : nullptr;
+      reportedFourth_ = fourth;
+      block.attributeNotify(*body_);
+    }
+  }
+  if (context_) {
+    LongRect visible;
+    context_->GetClipRect(visible);
+    const LongRect& caret = block.caretRect;
+    if (caret.right > visible.right || caret.top < visible.top || caret.bottom > visible.bottom)
+      block.attributeNotify(*body_);
+  }
+  const TextFrameRef* ref = body_->settings().frameRef.get();
+  if (ref && ref->TextOverflows(block)) block.attributeNotify(*body_);
 }
 
 CTextEditController::~CTextEditController() {

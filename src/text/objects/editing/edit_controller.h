@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "crvrendr/window.h"
+#include "device/font_record.h"
 #include "geometry/point_rect.h"
 #include "text/engine/text_engine.h"
 
@@ -22,7 +24,6 @@ class CTextBody;
 class CTextBlock;
 class CTextFormat;
 struct CharFormat;
-struct FontRecord;
 struct ParagraphFormat;
 struct TextFormatSpec;
 struct TextFrameGeometry;
@@ -196,6 +197,10 @@ class CTextEditController {
   CRenderContext* context_ = nullptr;
   std::unique_ptr<EditQueue> queue_;
   const LongRect* clip_ = nullptr;
+  // What the notification procedure was last told of the caret's format.
+  std::optional<FontRecord> reportedFont_;
+  std::unique_ptr<ParagraphFormat> reportedParagraph_;
+  const void* reportedFourth_ = nullptr;
 };
 
 // The typing timer's procedure: flushes the queue of the window's editor, then stops the timer.

@@ -25,6 +25,7 @@ class CTextBlock;
 class CTextFormat;
 struct CharFormat;
 struct ParagraphFormat;
+struct RunAttributes;
 struct TextFormatSpec;
 struct TextFrameGeometry;
 
@@ -155,6 +156,12 @@ class CTextEditController {
   bool ApplyCharFormat(const CharFormat& format, const uint8_t* mask);
   bool ApplyFontChanges(const FontRecord& font, const uint8_t* mask);
   void NotifyAttributes();
+  // Offers every run of a non-empty selection to the host's procedure, which may change its
+  // values and answers which to take (`RunChange` bits; kRunUnchanged keeps the run).
+  void OfferSelectionAttributes();
+  // Event 5 for each run of the selection, 4 for its last.
+  using SelectionAttributeProc = uint16_t (*)(CTextBody& body, uint16_t event, RunAttributes& run);
+  void setSelectionAttributeProc(SelectionAttributeProc proc) { offerProc_ = proc; }
   // Tells the notification procedure of a refused font.
   void ReportCaretFormat();
   // Gives the caret the format: a space typed and taken back in it.
@@ -201,6 +208,7 @@ class CTextEditController {
   std::optional<FontRecord> reportedFont_;
   std::unique_ptr<ParagraphFormat> reportedParagraph_;
   const void* reportedFourth_ = nullptr;
+  SelectionAttributeProc offerProc_ = nullptr;
 };
 
 // The typing timer's procedure: flushes the queue of the window's editor, then stops the timer.

@@ -293,6 +293,7 @@ int32_t CTextEditController::OnButtonUp(LongPoint point) {
     }
     (void)ReleaseCapture();
     NotifyAttributes();
+    OfferSelectionAttributes();
     queue_->mouseSelecting = 0;
     block.selecting = 0;
     block.highlightOn = 1;

@@ -1,5 +1,7 @@
 // The editor's format commands: the body's defaults change, then the runs of the selection, or
 // the format used for typing when the selection is a caret.
+#include <algorithm>
+
 #include "text/objects/body_drawing.h"
 #include "text/objects/editing/edit_controller.h"
 #include "text/objects/editing/format_changes.h"
@@ -44,6 +46,27 @@ bool CTextEditController::RunHasParagraphFormat(const ParagraphFormat& format,
 }
 
 void CTextEditController::ReportCaretFormat() { NotifyAttributes(); }
+
+void CTextEditController::OfferSelectionAttributes() {
+  CTextBlock& block = holder();
+  if (!offerProc_ || !block.position || IsCaret(block.position) || !block.hasEngine()) return;
+  CTextSettings& settings = body_->settings();
+  if (!PrepareFormatChange(block, settings)) return;
+  const FormatRunList* runs = nullptr;
+  if (TEGetSelectionFormats(block.engine(), block.position, &runs) != TE_OK || !runs) return;
+  const auto count = static_cast<size_t>(
+      std::count_if(runs->begin(), runs->end(), [](const FormatRunEntry& e) { return e.format; }));
+  size_t offered = 0;
+  crv::HideSelection(block);
+  settings.ApplyRunAttributes(
+      block,
+      [&](RunAttributes& run) {
+        const uint16_t event = ++offered == count ? 4 : 5;
+        return offerProc_(*body_, event, run);
+      },
+      block.position);
+  crv::ShowSelection(block);
+}
 
 CTextFormat* CTextEditController::NewTypingFormat(const TextFormatSpec& spec) {
   auto format = MakeRef<CTextFormat>(spec, body_);

@@ -11,6 +11,7 @@
 #include "support/render/text_engine.h"
 #include "support/text/objects/test_texts.h"
 #include "text/objects/editing/edit_controller.h"
+#include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 
@@ -134,6 +135,32 @@ TEST_F(EditInputTest, AShownSelectionIsClampedIntoTheText) {
   EXPECT_EQ(body->holder()->selectionLive, 1);
   EXPECT_EQ(End(true).paragraphNumber, 1);
   EXPECT_EQ(End(true).itemIndex, 3);
+}
+
+std::vector<uint16_t> offeredEvents;
+const AttributeRecord kOfferedFill{.code = 194, .data = {7, 7}};
+
+uint16_t TakeFill(CTextBody&, uint16_t event, RunAttributes& run) {
+  offeredEvents.push_back(event);
+  run.fill = kOfferedFill;
+  return kRunFill;
+}
+
+TEST_F(EditInputTest, AMouseDragSelectsAndOffersItsRuns) {
+  editor->setSelectionAttributeProc(&TakeFill);
+  offeredEvents.clear();
+  ASSERT_EQ(editor->OnButtonDown({100, 1500}), 1);
+  EXPECT_EQ(GetCapture(), body->holder()->window);
+  EXPECT_EQ(editor->OnMouseMove({9000, 1500}), 1);
+  EXPECT_EQ(editor->OnButtonUp({9000, 1500}), 1);
+  EXPECT_EQ(body->holder()->selecting, 0);
+  EXPECT_EQ(End(false).itemIndex, 0);
+  EXPECT_GT(End(true).itemIndex, 0);
+  ASSERT_FALSE(offeredEvents.empty());
+  EXPECT_EQ(offeredEvents.back(), 4);
+  size_t filled = 0;
+  for (const auto& format : *body->settings().formats) filled += format->fill == kOfferedFill;
+  EXPECT_EQ(filled, offeredEvents.size());
 }
 
 }  // namespace

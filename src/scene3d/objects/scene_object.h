@@ -86,6 +86,8 @@ class CSceneObject : public CDrawingObject {
   RefPtr<CSceneHolder> holder_;
   int16_t renderMode_ = kSceneModeDefault;
   int16_t variantWord_ = 0;
+  // The mode item was read: it is written back even when it holds the default.
+  bool modeStored_ = false;
 };
 
 }  // namespace crv

@@ -129,6 +129,23 @@ struct PsImageWriter {
     return {at.origin.x, at.origin.y, at.origin.x + at.destWidth, at.origin.y + at.destHeight};
   }
 
+  // One-bit strip bitmaps paint palette entry 1 where their bits are clear, as the display
+  // draws them: alone when transparent, else over a box of entry 0.
+  void Strip(const CVbmImage& vbm) {
+    std::vector<uint8_t> buffer(size_t(std::max(vbm.bytesPerRow(), 0)));
+    const auto rowOf = [&](int32_t y) -> std::span<const uint8_t> {
+      const size_t got = vbm.GetRows(y, 1, buffer);
+      return std::span<const uint8_t>(buffer).first(std::min(got, buffer.size()));
+    };
+    ColorRecord entries[2] = {kBlackColor, kWhiteColor};
+    (void)vbm.GetPaletteColors(entries, 0);
+    if (vbm.planes() & kVbmTransparentFlag) {
+      Mono(rowOf, false, entries[1], std::nullopt);
+    } else {
+      Mono(rowOf, IsBlack(entries[0]) && IsWhite(entries[1]), entries[1], entries[0]);
+    }
+  }
+
   void Dib(const CDibImage& dib) {
     if (dib.header().compression != 0) return;
     const size_t stride = dib.Stride();
@@ -211,22 +228,6 @@ struct PsImageWriter {
     });
   }
 
-  // Kind 5 of one plane of one bit: palette entry 0 where the bits are 0, over a box of entry 1
-  // unless the background is transparent.
-  void Vbm(const CVbmImage& image) {
-    std::array<ColorRecord, 2> entries{kBlackColor, kWhiteColor};
-    (void)image.GetPaletteColors(entries, 0);
-    std::vector<uint8_t> row(size_t(std::max(image.bytesPerRow(), 0)));
-    const auto rowOf = [&](int32_t y) -> std::span<const uint8_t> {
-      if (image.GetRows(y, 1, row) == 0) std::ranges::fill(row, 0);
-      return row;
-    };
-    const bool transparent = image.planes() & kVbmTransparentFlag;
-    const std::optional<ColorRecord> box =
-        transparent ? std::nullopt : std::optional<ColorRecord>(entries[1]);
-    Mono(rowOf, !transparent && IsBlack(entries[0]) && IsWhite(entries[1]), entries[0], box);
-  }
-
   void Cached(CCachedImage& image) {
     const RasterImage* raster = image.raster();
     if (!raster) return;
@@ -305,15 +306,14 @@ bool CPostScriptDevice::WriteImage(const PsImageSource& at, uint32_t rop, const 
     return true;
   }
   PsImageWriter writer{*this, at};
-  const CVbmImage* vbm = image.vbm();
   if (const CGdiBitmapImage* gdi = image.gdiBitmap()) {
     writer.Gdi(*gdi);
   } else if (CDibImage* dib = image.dib()) {
     writer.Dib(*dib);
-  } else if (vbm && vbm->IsMonochrome()) {
-    writer.Vbm(*vbm);
   } else if (CCachedImage* cached = image.cached()) {
     writer.Cached(*cached);
+  } else if (const CVbmImage* vbm = image.vbm(); vbm && vbm->IsMonochrome() && vbm->vbm()) {
+    writer.Strip(*vbm);
   } else if (const std::unique_ptr<CDibImage> converted = image.ToDibImage()) {
     writer.Dib(*converted);
   } else {

@@ -2,57 +2,46 @@
 
 #include <new>
 
-#include "scene3d/math/vector_records.h"
+#include "scene3d/records/class_registry.h"
 #include "scene3d/records/typed_record.h"
 #include "scene3d/render/render_pass.h"
+#include "scene3d/render/render_state.h"
 
 namespace crv {
 
 namespace {
 
-constexpr uint32_t kGroupCountBytes = 2;
+constexpr uint32_t kGroupFieldBytes = 2;
 
-// How deep the walks of groups are and how many nodes the outermost walk has visited. Scenes
-// are walked from the calling task only.
+// The nesting of the group operations under way, and the children the outermost has visited.
 struct GroupWalk {
-  size_t depth = 0;
-  size_t visits = 0;
+  int depth = 0;
+  int64_t visits = 0;
 };
 GroupWalk& Walk() {
   static GroupWalk walk;
   return walk;
 }
 
-// One level of a walk; `entered` is false beyond the limits.
-class ScopedGroupLevel {
+// Enters one level of nesting for its life; `allowed` is false past the limits.
+class GroupLevel {
  public:
-  ScopedGroupLevel() {
-    GroupWalk& walk = Walk();
-    if (walk.depth == 0) walk.visits = 0;
-    entered_ = walk.depth < kMaxGroupDepth;
-    if (entered_) ++walk.depth;
+  GroupLevel() : walk_(Walk()) {
+    if (walk_.depth == 0) walk_.visits = 0;
+    ++walk_.depth;
   }
-  ScopedGroupLevel(const ScopedGroupLevel&) = delete;
-  ScopedGroupLevel& operator=(const ScopedGroupLevel&) = delete;
-  ~ScopedGroupLevel() {
-    if (entered_) --Walk().depth;
-  }
-  bool entered() const { return entered_; }
-  // Counts a node; false once the walk has visited as many as it may.
-  static bool Visit() { return ++Walk().visits <= kMaxGroupVisits; }
+  GroupLevel(const GroupLevel&) = delete;
+  GroupLevel& operator=(const GroupLevel&) = delete;
+  ~GroupLevel() { --walk_.depth; }
+  bool allowed() const { return walk_.depth <= kMaxGroupDepth; }
+  // Counts a child; false once the walk has visited too many.
+  bool Visit() { return ++walk_.visits <= kMaxGroupVisits; }
 
  private:
-  bool entered_;
+  GroupWalk& walk_;
 };
 
 }  // namespace
-
-CGroup3D::CGroup3D(const CGroup3D& source)
-    : CNode3D(source), bounds_(source.bounds_), changed_(source.changed_) {
-  for (const auto& child : source.children_) {
-    if (!AddChild(child)) break;
-  }
-}
 
 bool CGroup3D::AddChild(RefPtr<CNode3D> node) {
   if (!node) return false;
@@ -66,29 +55,26 @@ bool CGroup3D::AddChild(RefPtr<CNode3D> node) {
 }
 
 bool CGroup3D::Read(CObjectStream3D& stream) {
-  const ScopedGroupLevel level;
-  if (!level.entered()) return false;
-  uint32_t type = 0;
+  const GroupLevel level;
+  if (!level.allowed() || !CNode3D::Read(stream)) return false;
   int16_t count = 0;
-  if (!CNode3D::Read(stream) || !stream.SkipHeader() || !stream.stream().ReadFields(count) ||
-      count < 0 || !stream.EndRead(type))
+  uint32_t type = 0;
+  if (!stream.SkipHeader() || !stream.stream().ReadFields(count) || !stream.EndRead(type))
     return false;
-  for (int16_t i = 0; i < count; ++i) {
+  for (int16_t k = 0; k < count; ++k) {
     RefPtr<CNode3D> child;
     if (!ReadObjectAs3D(stream, child, Class3DGroup::Node)) return false;
-    // A reference to an object not read whole adds nothing.
-    if (child && !AddChild(std::move(child))) return false;
+    static_cast<void>(AddChild(std::move(child)));
   }
   return true;
 }
 
 bool CGroup3D::Write(CObjectStream3D& stream) const {
-  if (children_.size() > kMaxStoredCount3D) return false;
-  const auto count = static_cast<int16_t>(children_.size());
-  if (!CNode3D::Write(stream) || !stream.BeginWrite(kGroup3DTypeId, kGroupCountBytes) ||
-      !stream.stream().WriteFields(count) || !stream.EndWrite(kGroup3DTypeId))
+  if (!CNode3D::Write(stream) || !stream.BeginWrite(kGroup3DTypeId, kGroupFieldBytes) ||
+      !stream.stream().WriteFields(static_cast<int16_t>(children_.size())) ||
+      !stream.EndWrite(kGroup3DTypeId))
     return false;
-  for (const auto& child : children_) {
+  for (const RefPtr<CNode3D>& child : children_) {
     int32_t number = 0;
     if (!WriteObject3D(*child, number, stream)) return false;
   }
@@ -96,11 +82,11 @@ bool CGroup3D::Write(CObjectStream3D& stream) const {
 }
 
 bool CGroup3D::Render(RenderPass3D& pass) {
-  const ScopedGroupLevel level;
-  if (!level.entered()) return false;
+  GroupLevel level;
+  if (!level.allowed()) return false;
   bool result = true;
-  for (const auto& child : children_) {
-    if (!ScopedGroupLevel::Visit()) return false;
+  for (const RefPtr<CNode3D>& child : children_) {
+    if (!level.Visit()) return false;
     if (pass.renderMode == kRenderModeHook) {
       result = RenderNode3D(*child, pass);
       continue;
@@ -114,26 +100,26 @@ bool CGroup3D::Render(RenderPass3D& pass) {
 }
 
 bool CGroup3D::GetBounds(Box3D& box, int32_t argument) {
-  const ScopedGroupLevel level;
-  if (!level.entered()) return false;
-  // The bounds are found again on every call: a child may have moved.
-  bool found = false;
-  for (const auto& child : children_) {
-    if (!ScopedGroupLevel::Visit()) break;
+  GroupLevel level;
+  if (!level.allowed()) return false;
+  bool any = false;
+  Box3D bounds;
+  for (const RefPtr<CNode3D>& child : children_) {
+    if (!level.Visit()) return false;
     Box3D local;
     if (!child->GetBounds(local, argument)) continue;
     TransformBox3D(local, child->transform());
-    if (found) {
-      UnionBoxCorners3D(bounds_, bounds_, local);
-    } else {
-      bounds_ = local;
-      found = true;
-    }
+    if (any)
+      UnionBoxCorners3D(bounds, bounds, local);
+    else
+      bounds = local;
+    any = true;
   }
   // Every transformed box has a zero middle.
-  bounds_.middle = {};
-  if (found) box = bounds_;
-  return found;
+  bounds.middle = {};
+  bounds_ = bounds;
+  box = bounds_;
+  return any;
 }
 
 }  // namespace crv

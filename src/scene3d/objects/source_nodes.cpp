@@ -167,8 +167,8 @@ bool CExtrudedObject3D::Write(CObjectStream3D& stream) const {
          stream.EndWrite(kExtrudedObjectTypeId) && WriteSourceObject(stream, sourceObject);
 }
 
-bool CExtrudedObject3D::BuildFromSource() {
-  if (!sourceObject || sourceObject->kind() != ObjectKind::PathShape) return false;
+bool BuildExtrudedFromPath(CExtrudedObject3D& node) {
+  const RefPtr<CDrawingObject>& sourceObject = node.sourceObject;
   try {
     std::unique_ptr<CElementList> outline = PathOutline(sourceObject.get());
     if (!outline) return false;
@@ -179,13 +179,27 @@ bool CExtrudedObject3D::BuildFromSource() {
                          .tx = static_cast<double>(-((int64_t{bounds.left} + bounds.right) / 2)),
                          .ty = static_cast<double>((int64_t{bounds.top} + bounds.bottom) / 2)});
     auto solid = MakeRef<CExtrudedSolid>(std::move(outline), kSourceSolidTolerance);
-    solid->SetExtrusion({static_cast<float>(extrudeDx), static_cast<float>(extrudeDy),
-                         static_cast<float>(-static_cast<double>(extrudeDepth))});
-    SetGeometry(solid);
-    solid->SetScale(farScaleX, farScaleY);
+    solid->SetExtrusion({static_cast<float>(node.extrudeDx), static_cast<float>(node.extrudeDy),
+                         static_cast<float>(-static_cast<double>(node.extrudeDepth))});
+    node.SetGeometry(solid);
+    solid->SetScale(node.farScaleX, node.farScaleY);
     return true;
   } catch (const std::bad_alloc&) {
     return false;
+  }
+}
+
+bool BuildExtrudedFromText(CExtrudedObject3D&) {
+  // The glyph outlines of a text body come from the text objects, which this build lacks.
+  return false;
+}
+
+bool CExtrudedObject3D::BuildFromSource() {
+  if (!sourceObject) return false;
+  switch (sourceObject->kind()) {
+    case ObjectKind::PathShape: return BuildExtrudedFromPath(*this);
+    case ObjectKind::Text: return BuildExtrudedFromText(*this);
+    default: return false;
   }
 }
 
@@ -227,8 +241,10 @@ bool CRevolvedObject3D::Write(CObjectStream3D& stream) const {
          stream.EndWrite(kRevolvedObjectTypeId) && WriteSourceObject(stream, sourceObject);
 }
 
-bool CRevolvedObject3D::BuildFromSource() {
+bool BuildRevolvedFromPath(CRevolvedObject3D& node) {
+  const RefPtr<CDrawingObject>& sourceObject = node.sourceObject;
   if (!sourceObject || sourceObject->kind() != ObjectKind::PathShape) return false;
+  const int16_t axisMode = node.axisMode;
   try {
     std::unique_ptr<CElementList> outline = PathOutline(sourceObject.get());
     if (!outline) return false;
@@ -252,13 +268,15 @@ bool CRevolvedObject3D::BuildFromSource() {
     Transform(*outline, {.d = -1.0});
     auto solid = MakeRef<CRevolvedSolid>(std::move(outline), kSourceSolidTolerance);
     solid->sweepAngle = 2 * std::numbers::pi;
-    solid->axisOffset = axisOffset;
-    SetGeometry(solid);
+    solid->axisOffset = node.axisOffset;
+    node.SetGeometry(solid);
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
+
+bool CRevolvedObject3D::BuildFromSource() { return BuildRevolvedFromPath(*this); }
 
 bool CRevolvedObject3D::Render(RenderPass3D& pass) {
   if (!built) built = BuildFromSource();

@@ -99,6 +99,12 @@ class CRevolvedObject3D final : public CRevolvedShape3D {
   [[nodiscard]] bool BuildFromSource();
 };
 
+// The solid of a node from its drawing object: a path shape's outline extruded or revolved, a
+// text object's glyph outlines extruded. False when it cannot be made; the node tries again.
+[[nodiscard]] bool BuildExtrudedFromPath(CExtrudedObject3D& node);
+[[nodiscard]] bool BuildExtrudedFromText(CExtrudedObject3D& node);
+[[nodiscard]] bool BuildRevolvedFromPath(CRevolvedObject3D& node);
+
 // The three classes, in the library's 3D class registry, once.
 void RegisterSourceClasses3D();
 

@@ -521,7 +521,7 @@ TEST(PsImages, GdiBitmapsSendOneBitAndTwentyFourBitRowsAndNothingElse) {
   EXPECT_EQ(none.find("ic\r\n"), std::string::npos) << none;
 }
 
-TEST(PsImages, OneBitStripBitmapsPaintTheirFirstEntryWhereTheBitsAreClear) {
+TEST(PsImages, OneBitStripBitmapsPaintTheirSecondEntryWhereTheBitsAreClear) {
   const ColorRecord red = RgbRecord(255, 0, 0), blue = RgbRecord(0, 0, 255);
   const auto strip = [&](ColorRecord zero, ColorRecord one, bool transparent) {
     // The bits are set while the palette is black and white, then the palette is changed.
@@ -535,13 +535,13 @@ TEST(PsImages, OneBitStripBitmapsPaintTheirFirstEntryWhereTheBitsAreClear) {
   };
   EXPECT_NE(strip(kBlackColor, kWhiteColor, false).find(" i\r\nA5\r\n"), std::string::npos);
   const std::string boxed = strip(red, blue, false);
-  EXPECT_NE(boxed.find("rt p 0.000 0.000 1.000 c f 1.000 0.000 0.000 c 8 1 0 1 8 1 0 0 im "
+  EXPECT_NE(boxed.find("rt p 1.000 0.000 0.000 c f 0.000 0.000 1.000 c 8 1 0 1 8 1 0 0 im "
                        "\r\nA5\r\n"),
             std::string::npos)
       << boxed;
   const std::string clear = strip(red, blue, true);
   EXPECT_EQ(clear.find(" rt p"), std::string::npos) << clear;
-  EXPECT_NE(clear.find("1.000 0.000 0.000 c 8 1 0 1 8 1 0 0 im \r\nA5\r\n"), std::string::npos)
+  EXPECT_NE(clear.find("0.000 0.000 1.000 c 8 1 0 1 8 1 0 0 im \r\nA5\r\n"), std::string::npos)
       << clear;
 }
 

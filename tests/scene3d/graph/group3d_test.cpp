@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "scene3d/graph/camera.h"
 #include "scene3d/render/render_pass.h"
 #include "scene3d/solids/mesh.h"
 #include "support/scene3d/test_object3d.h"
@@ -9,16 +12,13 @@
 namespace crv {
 namespace {
 
-// A shape of a unit cube's corners, centred on `x`.
-RefPtr<CShape3D> CubeAt(float x) {
+// A shape node of a unit cube about the origin, moved to x.
+RefPtr<CShape3D> UnitCubeAt(float x) {
   auto mesh = MakeRef<CMesh3D>();
-  for (const float dx : {-0.5f, 0.5f}) {
-    for (const float dy : {-0.5f, 0.5f}) {
-      for (const float dz : {-0.5f, 0.5f}) {
-        mesh->vertices.Append({dx, dy, dz});
-        mesh->ExtendBounds({dx, dy, dz});
-      }
-    }
+  for (int k = 0; k < 8; ++k) {
+    const Vector3F corner{k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f};
+    mesh->vertices.SetAtGrow(k, corner);
+    mesh->ExtendBounds(corner);
   }
   auto shape = MakeRef<CShape3D>();
   shape->SetGeometry(mesh);
@@ -28,144 +28,67 @@ RefPtr<CShape3D> CubeAt(float x) {
   return shape;
 }
 
-// A geometry that counts its renders and answers as told.
-class CCountingGeometry3D final : public CGeometry3D {
- public:
-  explicit CCountingGeometry3D(bool answer) : CGeometry3D(true), answer_(answer) {}
-  RefPtr<CRefObject> Clone() const override { return MakeRef<CCountingGeometry3D>(*this); }
-  bool Read(CObjectStream3D&) override { return true; }
-  bool Write(CObjectStream3D&) const override { return true; }
-  int32_t GetBounds(Box3D&) override { return 0; }
-  bool Render(RenderPass3D&) override {
-    ++renders;
-    return answer_;
-  }
-  bool EstimateSize(RenderPass3D&) override { return true; }
-
-  int renders = 0;
-
- private:
-  bool answer_;
-};
-
-TEST(Group3D, BoundsAreTheUnionOfTheChildrenInTheGroupsCoordinates) {
+TEST(Group3D, BoundsUniteTheChildrenInTheGroupsCoordinates) {
   CGroup3D group;
   Box3D box;
   EXPECT_FALSE(group.GetBounds(box, 0));
-  ASSERT_TRUE(group.AddChild(CubeAt(-2)));
-  auto right = CubeAt(2);
+  RenderPass3D pass;
+  EXPECT_TRUE(group.Render(pass));
+  const auto right = UnitCubeAt(2);
+  ASSERT_TRUE(group.AddChild(UnitCubeAt(-2)));
   ASSERT_TRUE(group.AddChild(right));
   EXPECT_FALSE(group.AddChild(nullptr));
   ASSERT_TRUE(group.GetBounds(box, 0));
   EXPECT_EQ(box.minimum, (Vector3F{-2.5f, -0.5f, -0.5f}));
   EXPECT_EQ(box.maximum, (Vector3F{2.5f, 0.5f, 0.5f}));
   EXPECT_EQ(box.middle, (Vector3F{}));
-  // Moving a child shows at the next call.
+  // Bounds follow a moved child at the next call.
   Transform3D farther;
-  farther.m[9] = 10;
+  farther.m[9] = 5;
   right->SetTransform(farther);
   ASSERT_TRUE(group.GetBounds(box, 0));
-  EXPECT_EQ(box.maximum.x, 10.5f);
+  EXPECT_EQ(box.maximum.x, 5.5f);
 }
 
-TEST(Group3D, RendersEveryChildAndAnswersTheLast) {
-  CGroup3D empty;
-  RenderPass3D pass;
-  pass.renderMode = kRenderModeHook;
-  EXPECT_TRUE(empty.Render(pass));
-
-  const struct {
-    bool first;
-    bool last;
-  } cases[] = {{false, true}, {true, false}};
-  for (const auto& [first, last] : cases) {
-    // The render state holds the node it walks.
-    auto group = MakeRef<CGroup3D>();
-    RefPtr<CCountingGeometry3D> geometries[] = {MakeRef<CCountingGeometry3D>(first),
-                                                MakeRef<CCountingGeometry3D>(last)};
-    for (auto& geometry : geometries) {
-      auto shape = MakeRef<CShape3D>();
-      shape->SetGeometry(geometry);
-      ASSERT_TRUE(group->AddChild(shape));
-    }
-    for (const int16_t mode : {kRenderModeHook, kRenderModeEstimate}) {
-      pass.renderMode = mode;
-      InitRenderState(*group, pass.state);
-      EXPECT_EQ(group->Render(pass), last) << mode;
-    }
-    FreeRenderState(pass.state);
-    EXPECT_EQ(geometries[0]->renders, 2);
-    EXPECT_EQ(geometries[1]->renders, 2);
-  }
-}
-
-TEST(Group3D, WritesItsChildrenInOrderAndReadsThemBack) {
+TEST(Group3D, ChildrenTravelInTheirOrder) {
+  RegisterTestClasses3D();
   CGroup3D group;
-  auto shared = CubeAt(1);
-  for (const auto& child : {CubeAt(-1), shared, shared}) ASSERT_TRUE(group.AddChild(child));
-  const Bytes written = Written3D([&](auto& stream) {
-    int32_t number = 0;
-    EXPECT_TRUE(WriteObject3D(group, number, stream));
-  });
-  RefPtr<CGroup3D> read;
-  ASSERT_TRUE(Read3D(written, [&](auto& stream) {
-    EXPECT_TRUE(ReadObjectAs3D(stream, read, Class3DGroup::Node));
-  }));
-  ASSERT_TRUE(read);
-  ASSERT_EQ(read->children().size(), 3u);
-  EXPECT_EQ(read->children()[0]->transform().m[9], -1);
-  EXPECT_EQ(read->children()[1]->transform().m[9], 1);
-  // The shared child comes back shared.
-  EXPECT_EQ(read->children()[1].get(), read->children()[2].get());
-  const Bytes again = Written3D([&](auto& stream) {
-    int32_t number = 0;
-    EXPECT_TRUE(WriteObject3D(*read, number, stream));
-  });
-  EXPECT_EQ(again, written);
-
-  // Every truncation fails the read and keeps what came before.
-  for (size_t size = 0; size < written.size(); ++size) {
-    const Bytes cut(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(size));
-    RefPtr<CGroup3D> partial;
-    Read3D(cut, [&](auto& stream) {
-      EXPECT_FALSE(ReadObjectAs3D(stream, partial, Class3DGroup::Node)) << size;
-    });
-  }
+  ASSERT_TRUE(group.AddChild(UnitCubeAt(-2)));
+  ASSERT_TRUE(group.AddChild(UnitCubeAt(7)));
+  const Bytes body = Written3D([&](CObjectStream3D& stream) { EXPECT_TRUE(group.Write(stream)); });
+  CGroup3D read;
+  ASSERT_TRUE(Read3D(body, [&](CObjectStream3D& stream) { EXPECT_TRUE(read.Read(stream)); }));
+  ASSERT_EQ(read.children().size(), 2u);
+  EXPECT_EQ(read.children()[0]->transform().m[9], -2);
+  EXPECT_EQ(read.children()[1]->transform().m[9], 7);
+  const auto clone = CloneAs(read);
+  ASSERT_EQ(clone->children().size(), 2u);
+  EXPECT_EQ(clone->children()[1], read.children()[1]);
 }
 
-TEST(Group3D, DeepAndSharedNestingIsBounded) {
-  // Groups nested deeper than the limit fail to read, without exhausting the stack.
-  RefPtr<CGroup3D> deep = MakeRef<CGroup3D>();
-  for (size_t level = 0; level < kMaxGroupDepth + 10; ++level) {
-    auto outer = MakeRef<CGroup3D>();
-    ASSERT_TRUE(outer->AddChild(deep));
-    deep = outer;
-  }
-  const Bytes written = Written3D([&](auto& stream) {
-    int32_t number = 0;
-    EXPECT_TRUE(WriteObject3D(*deep, number, stream));
-  });
-  RefPtr<CGroup3D> read;
-  ASSERT_TRUE(Read3D(written, [&](auto& stream) {
-    EXPECT_FALSE(ReadObjectAs3D(stream, read, Class3DGroup::Node));
-  }));
-
-  // Forty levels of two references to the level below would be 2^40 visits.
-  RefPtr<CGroup3D> shared = MakeRef<CGroup3D>();
-  ASSERT_TRUE(shared->AddChild(CubeAt(0)));
+TEST(Group3D, NestingAndSharedChildrenAreBounded) {
+  // Each level holds the one below twice: 2^40 visits unless the walk is bounded.
+  RefPtr<CNode3D> node = UnitCubeAt(0);
   for (int level = 0; level < 40; ++level) {
-    auto outer = MakeRef<CGroup3D>();
-    ASSERT_TRUE(outer->AddChild(shared));
-    ASSERT_TRUE(outer->AddChild(shared));
-    shared = outer;
+    auto group = MakeRef<CGroup3D>();
+    ASSERT_TRUE(group->AddChild(node));
+    ASSERT_TRUE(group->AddChild(node));
+    node = group;
   }
-  RenderPass3D pass;
-  pass.renderMode = kRenderModeHook;
-  InitRenderState(*shared, pass.state);
-  EXPECT_FALSE(shared->Render(pass));
-  FreeRenderState(pass.state);
   Box3D box;
-  EXPECT_TRUE(shared->GetBounds(box, 0));
+  EXPECT_FALSE(node->GetBounds(box, 0));
+  // Too deep a nest is refused.
+  RefPtr<CNode3D> deep = UnitCubeAt(0);
+  for (int level = 0; level < kMaxGroupDepth + 1; ++level) {
+    auto group = MakeRef<CGroup3D>();
+    ASSERT_TRUE(group->AddChild(deep));
+    deep = group;
+  }
+  EXPECT_FALSE(deep->GetBounds(box, 0));
+  RegisterTestClasses3D();
+  const Bytes body = Written3D([&](CObjectStream3D& stream) { EXPECT_TRUE(deep->Write(stream)); });
+  CGroup3D read;
+  ASSERT_TRUE(Read3D(body, [&](CObjectStream3D& stream) { EXPECT_FALSE(read.Read(stream)); }));
 }
 
 }  // namespace

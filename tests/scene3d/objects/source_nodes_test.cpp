@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/objects/path_shape.h"
+#include "model/primitives/rect_primitive.h"
 #include "support/scene3d/test_object3d.h"
 
 namespace crv {
@@ -67,6 +69,47 @@ TEST(SourceNodes, NodesWithoutADrawingObjectRoundTripAndBuildNothing) {
   EXPECT_EQ(back.axisMode, 2);
   EXPECT_EQ(back.axisOffset, -40);
   EXPECT_EQ(back.sweepWord, 360);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+RefPtr<CDrawingObject> RectShape(const LongRect& rect) {
+  return MakeRef<CPathShape>(MakeRef<CRectPrimitive>(rect, 0));
+}
+
+TEST(SourceNodes, PathShapesBecomeSolidsAboutTheOrigin) {
+  // Extruded: centred on the origin, y turned upwards, pulled away along -z.
+  CExtrudedObject3D extruded;
+  extruded.sourceObject = RectShape({1000, 2000, 3000, 2600});
+  extruded.extrudeDepth = 400;
+  Box3D box;
+  ASSERT_TRUE(extruded.GetBounds(box, 0));
+  EXPECT_TRUE(extruded.built);
+  EXPECT_EQ(box.minimum, (Vector3F{-1000, -300, -400}));
+  EXPECT_EQ(box.maximum, (Vector3F{1000, 300, 0}));
+
+  // Revolved about the outline's left edge (axis mode 1): a ring from radius 0 to 2000.
+  CRevolvedObject3D revolved;
+  revolved.sourceObject = RectShape({1000, 2000, 3000, 2600});
+  ASSERT_TRUE(revolved.GetBounds(box, 0));
+  EXPECT_EQ(box.maximum.x, 2000);
+  EXPECT_EQ(box.minimum.x, -2000);
+  EXPECT_EQ(box.maximum.y - box.minimum.y, 600);
+
+  // A horizontal line is widened to two units before it is extruded.
+  CExtrudedObject3D line;
+  line.sourceObject = RectShape({0, 500, 100, 500});
+  ASSERT_TRUE(line.GetBounds(box, 0));
+  EXPECT_EQ(box.maximum.y - box.minimum.y, 2);
+  EXPECT_EQ(box.maximum.x - box.minimum.x, 100);
+  // Without a drawing object nothing is built, and every call tries again.
+  CExtrudedObject3D empty;
+  EXPECT_FALSE(empty.GetBounds(box, 0));
+  EXPECT_FALSE(empty.built);
 }
 
 }  // namespace

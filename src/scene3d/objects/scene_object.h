@@ -62,6 +62,8 @@ class CSceneObject : public CDrawingObject {
   virtual bool AttachHolder(RefPtr<CSceneHolder> holder);
   // Answers the previous mode; without a holder the mode is not stored.
   virtual int16_t SetRenderMode(int16_t mode, bool force);
+  // The faces as path shapes with the attributes the render mode calls for, or null.
+  [[nodiscard]] std::unique_ptr<CObjectList> ConvertToDrawingObjects(CRenderContext& context);
   [[nodiscard]] virtual bool ReadBody(CRiffStream& stream);
   [[nodiscard]] virtual bool WriteBody(CRiffStream& stream, bool writeBody);
 

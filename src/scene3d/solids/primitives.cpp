@@ -113,7 +113,7 @@ bool CPrimitiveSolid3D::Render(RenderPass3D& pass) {
   return result;
 }
 
-int32_t CRoundSolid3D::SegmentCount(const RenderPass3D& pass) const {
+int32_t CRoundSolid3D::SegmentCountForTolerance(const RenderPass3D& pass) const {
   const Transform3D& t = CurrentTransform(pass.state);
   double r = std::max(TurnedLength(t, kHalf, 0, 0), TurnedLength(t, 0, 0, kHalf));
   if (RoundInY()) r = std::max(r, TurnedLength(t, 0, kHalf, 0));
@@ -126,7 +126,7 @@ int32_t CRoundSolid3D::SegmentCount(const RenderPass3D& pass) const {
 }
 
 void CRoundSolid3D::Rebuild(RenderPass3D& pass) {
-  const int32_t n = SegmentCount(pass);
+  const int32_t n = SegmentCountForTolerance(pass);
   if (!cache_.empty() && n == segments_) return;
   segments_ = n;
   ReleaseCache();
@@ -175,21 +175,21 @@ void CSphereSolid::Build(int32_t n) {
 }
 
 bool CConeSolid::EstimateSize(RenderPass3D& pass) {
-  const int32_t n = SegmentCount(pass);
+  const int32_t n = SegmentCountForTolerance(pass);
   Estimate(pass, SaturateAdd(FaceBytes(1, n), FaceBytes(n / 2, 3)), SaturateAdd(n, 1),
            SaturateMul(4, n));
   return true;
 }
 
 bool CCylinderSolid::EstimateSize(RenderPass3D& pass) {
-  const int32_t n = SegmentCount(pass);
+  const int32_t n = SegmentCountForTolerance(pass);
   Estimate(pass, SaturateAdd(FaceBytes(1, n), FaceBytes(n / 2, 4)), SaturateAdd(n, 2),
            SaturateMul(6, n));
   return true;
 }
 
 bool CSphereSolid::EstimateSize(RenderPass3D& pass) {
-  const int32_t n = SegmentCount(pass);
+  const int32_t n = SegmentCountForTolerance(pass);
   const int32_t square = SaturateMul(n, n);
   Estimate(pass, FaceBytes(square, 4), SaturateMul(2, square), SaturateMul(8, square));
   return true;

@@ -65,7 +65,7 @@ class CPrimitiveSolid3D : public CGeometry3D {
 class CRoundSolid3D : public CPrimitiveSolid3D {
  public:
   // The count for the pass's transform; the tolerance is at least 1.
-  int32_t SegmentCount(const RenderPass3D& pass) const;
+  int32_t SegmentCountForTolerance(const RenderPass3D& pass) const;
   int32_t segments() const { return segments_; }
 
  protected:

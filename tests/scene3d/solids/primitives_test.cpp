@@ -41,16 +41,17 @@ TEST(PrimitiveSolids, SegmentCountsFollowTheSizeOnTheOutput) {
   for (const auto& [scale, tolerance] : cases) {
     WirePass wire(scale);
     const CConeSolid cone(tolerance);
-    EXPECT_EQ(cone.SegmentCount(wire.pass), std::min(Expected(tolerance, 0.5 * scale), 16382))
+    EXPECT_EQ(cone.SegmentCountForTolerance(wire.pass),
+              std::min(Expected(tolerance, 0.5 * scale), 16382))
         << scale;
     const CSphereSolid sphere(tolerance);
     const int32_t n = Expected(tolerance, 0.5 * scale);
-    EXPECT_EQ(sphere.SegmentCount(wire.pass), n > 52 ? 32 : n) << scale;
+    EXPECT_EQ(sphere.SegmentCountForTolerance(wire.pass), n > 52 ? 32 : n) << scale;
   }
   // A tolerance of 0 or below counts as 1 rather than dividing by zero.
   WirePass wire(1000);
-  EXPECT_EQ(CConeSolid(0).SegmentCount(wire.pass), Expected(1, 500));
-  EXPECT_EQ(CConeSolid(-5).SegmentCount(wire.pass), Expected(1, 500));
+  EXPECT_EQ(CConeSolid(0).SegmentCountForTolerance(wire.pass), Expected(1, 500));
+  EXPECT_EQ(CConeSolid(-5).SegmentCountForTolerance(wire.pass), Expected(1, 500));
 }
 
 TEST(PrimitiveSolids, CachesAreBuiltOnceForOneSize) {

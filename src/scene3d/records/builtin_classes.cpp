@@ -11,6 +11,7 @@
 #include "scene3d/solids/line_set.h"
 #include "scene3d/solids/mesh.h"
 #include "scene3d/solids/outline_solids.h"
+#include "scene3d/solids/polyline3d.h"
 #include "scene3d/solids/primitives.h"
 
 namespace crv {
@@ -33,6 +34,7 @@ void RegisterBuiltinClasses3D(Class3DRegistry& registry) {
       {kCubeShapeTypeId, Class3DGroup::Node, CreateObject3D<CCubeShape3D>},
       {kPyramidSolidTypeId, Class3DGroup::Geometry, CreateObject3D<CPyramidSolid>},
       {kPyramidShapeTypeId, Class3DGroup::Node, CreateObject3D<CPyramidShape3D>},
+      {kPolyline3DTypeId, Class3DGroup::Geometry, CreateObject3D<CPolyline3D>},
       {kShape3DTypeId, Class3DGroup::Node, CreateObject3D<CShape3D>},
       {kGroup3DTypeId, Class3DGroup::Node, CreateObject3D<CGroup3D>},
       {kDirectionalLightTypeId, Class3DGroup::Light, CreateObject3D<CDirectionalLight3D>},

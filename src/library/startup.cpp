@@ -1,6 +1,7 @@
 #include "library/startup.h"
 
 #include "device/dc_state.h"
+#include "dimension/dimension_classes.h"
 #include "device/font_list.h"
 #include "device/gdi_device.h"
 #include "device/image_brush.h"
@@ -68,6 +69,7 @@ bool CRenderDllApp::InitInstance() {
   } else {
     defaultContext_.reset();
   }
+  RegisterDimensionServices(*registry_);
   return true;
 }
 
@@ -96,10 +98,12 @@ void InstallEngineParts() {
   SetImageBrushReader(&ReadImageBrush);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
   RegisterTextObjectClasses();
+  RegisterDimensionClasses();
   (void)InitTextModule();
 }
 
 void RemoveEngineParts() {
+  UnregisterDimensionClasses();
   UnregisterTextObjectClasses();
   TermTextModule();
   SetScanConverterFactory(nullptr);

@@ -220,6 +220,16 @@ TEST_F(PlacedScene, TheWritersScenesWriteBackUnchanged) {
       std::copy(frame.begin() + (at - again.begin()) + kLightVectorStart,
                 frame.begin() + (at - again.begin()) + kLightVectorEnd, at + kLightVectorStart);
     EXPECT_EQ(again, frame) << name;
+
+    // Every truncation of the frame fails its read cleanly.
+    for (size_t size = 4; size + 4 < frame.size(); size += 7) {
+      MemoryStreamReader cut(
+          ItemFile(Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(size))));
+      ASSERT_TRUE(cut.EnterFirstChunk());
+      ASSERT_EQ(cut.stream().ReadTag(), kTagObjectFrame);
+      RefPtr<CDrawingObject> partial;
+      EXPECT_FALSE(ReadDrawingObject(cut.stream(), partial)) << name << " " << size;
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "scene3d/objects/scene_services.h"
 #include "scene3d/solids/mesh.h"
 #include "support/model/scoped_registry.h"
+#include "support/scene3d/lit_cube.h"
 #include "support/scene3d/scene_canvas.h"
 
 namespace crv {
@@ -24,22 +25,7 @@ namespace {
 
 // A lit cube of edge 100 seen in parallel along (1, 1, 1): three faces show.
 RefPtr<CSceneObject> DiagonalCube(int16_t mode) {
-  constexpr float h = 50;
-  auto mesh = MakeRef<CMesh3D>();
-  const std::vector<Vector3F> square{{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}};
-  EXPECT_TRUE(ExtrudeToMesh(square, {0, 0, 2 * h}, {.caps = true, .orient = true}, *mesh));
-  auto root = MakeRef<CShape3D>();
-  root->SetGeometry(mesh);
-  root->SetAppearance(MakeRef<CMaterial3D>());
-  auto holder = MakeRef<CSceneHolder>();
-  CScene3D& scene = holder->scene();
-  scene.SetRoot(std::move(root));
-  scene.AddListMember(MakeRef<CDirectionalLight3D>(Vector3F{-1, -2, -3}, 0x00FFFFFF));
-  CCamera3D& camera = scene.EditCamera();
-  camera.eye = {500, 500, 500};
-  camera.SetViewSize(200);
-  camera.SetMode(CAMERA_PARALLEL);
-  scene.SetSceneViewSize(0, 0, 200, -200);
+  const auto holder = LitCubeScene(100, {500, 500, 500}, 200);
   auto object = MakeRef<CSceneObject>(holder);
   object->SetRenderMode(mode, true);
   return object;

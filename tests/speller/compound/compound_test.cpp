@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "speller/character_classes.h"
+#include "speller/compound/analysis.h"
 #include "speller/spell_command.h"
 #include "speller/word_hash.h"
 #include "support/speller/test_dictionaries.h"
@@ -104,6 +106,97 @@ TEST(Compounds, DutchVowelsMeetingAtASeamTakeAHyphen) {
   EXPECT_EQ(request.changedWord, "auto-ongeluk");
   EXPECT_TRUE(request.wordInfo & kWordSpellingChanges);
   EXPECT_EQ(Check(request, "autoband"), kSpellCorrect) << "a consonant at the seam";
+}
+
+// A dialect byte with a stored break after the 3rd character (bit 5 with E = 3): the entry's
+// spelling changes at that break. Its dialect bit is 0x40, so the variant asks for 0x50.
+constexpr uint8_t kChangesAfter3 = 0x40 | 0x20 | 3;
+
+// Written with 0xDF; "Strassenbahn" with the variant that spells it "ss".
+const std::string kStreetcar = std::string("Stra\xDF") + "enbahn";
+
+std::string Lower(std::string text) {
+  text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+std::string GermanHyphenation() {
+  HyphenationOptions options;
+  options.language = 6;
+  options.exceptions = {{Lower(kStreetcar), {3, 6}}};
+  return WriteScratch("de-compounds.hyp", WriteHyphenationDictionary(options).bytes);
+}
+
+// Heads whose spelling changes when they are broken, and words that German writes with 0xDF.
+std::string GermanChangingDictionary() {
+  MainDictionaryOptions options;
+  options.language = 6;
+  options.analysis2.assign(8192, 0);
+  AddHead(options.analysis2, "zucker");
+  AddHead(options.analysis2, "fuss");  // 0xDF counts as "ss" in the head hash
+  options.analysis3.assign(64, 0);
+  options.analysis4.assign(16, 1);
+  options.analysis5.assign(32 * 3 * 4, 0);
+  const std::vector<DictionaryWord> words = {
+      {.spelling = "Zucker", .dialect = kChangesAfter3, .info = {kStarts | 1, kJoin | kNoLink}},
+      {.spelling = "Dose", .info = {kEnds, 0}},
+      {.spelling = "Fu\xDF", .info = {kStarts | 1, kJoin | kNoLink}},
+      {.spelling = "Ball", .info = {kEnds, 0}},
+      {.spelling = kStreetcar, .info = {0, 0}},
+  };
+  return WriteScratch("de-changing.dic", WriteMainDictionary(words, options).bytes);
+}
+
+TEST(Compounds, AHeadThatChangesAtItsBreakIsRecombinedInItsBrokenSpelling) {
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, GermanChangingDictionary(), GermanHyphenation(), 6, 0x50), 0);
+  ASSERT_EQ(Check(request, "Zuckerdose"), kSpellCorrected);
+  EXPECT_EQ(Suggestions(request), std::vector<std::string>{"Zukkerdose"});
+  EXPECT_TRUE(request.lookupState->source & kSourceCorrected);
+  EXPECT_TRUE(request.wordInfo & 0x10);
+  EXPECT_FALSE(request.wordInfo & (kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
+  EXPECT_TRUE(request.checkInfo & kCheckBadBreakMark) << "the word carried no break marks";
+  // Zuk-ker-dose: the head's changed break and the seam; nothing between them.
+  EXPECT_TRUE(request.breakMask.Test(2));
+  EXPECT_TRUE(request.breakMask.Test(5));
+  EXPECT_FALSE(request.breakMask.Test(3) || request.breakMask.Test(4));
+
+  // Without hyphenation the head keeps its spelling and the compound stands as written.
+  SpellRequest plain;
+  ASSERT_EQ(OpenRequest(plain, GermanChangingDictionary(), {}, 6, 0x50), 0);
+  EXPECT_EQ(Check(plain, "Zuckerdose"), kSpellCorrect);
+  EXPECT_EQ(Check(plain, "Zuckerball"), kSpellCorrect) << "Ball ends compounds";
+}
+
+TEST(Compounds, MarkBreakByTypeCountsBackFromTheSeam) {
+  const struct {
+    uint8_t type;
+    int position;  // -1: no break
+  } cases[] = {{1, 5}, {2, 4}, {4, 3}, {0, -1}, {3, -1}};
+  for (const auto& [type, position] : cases) {
+    BreakMask mask;
+    MarkBreakByType(mask, type, 6);
+    EXPECT_EQ(mask.bits, position < 0 ? 0 : BreakMask{}.bits | (uint64_t{1} << (63 - position)))
+        << int{type};
+  }
+}
+
+TEST(Compounds, SsSpellingsOfSharpSWordsAndCompoundsAreAccepted) {
+  // Variant bit 7 asks for the "ss" spelling of words stored with 0xDF.
+  SpellRequest strict;
+  ASSERT_EQ(OpenRequest(strict, GermanChangingDictionary(), {}, 6, 0x50), 0);
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, GermanChangingDictionary(), GermanHyphenation(), 6, 0xD0), 0);
+  ASSERT_EQ(Check(request, "Strassenbahn"), kSpellCorrect);
+  EXPECT_TRUE(request.lookupState->source & kSourcePages);
+  // Stra-ßen-bahn breaks as Stra-ssen-bahn: the breaks after the 0xDF's place move one to the
+  // right, those before it stay.
+  EXPECT_EQ(request.breakMask.first(), 0x11000000u);
+  EXPECT_EQ(Check(request, "Fussball"), kSpellCorrect);
+  EXPECT_TRUE(request.lookupState->source & kSourceCompound);
+  EXPECT_EQ(Check(request, "Strasenbahn"), kSpellNotFound);
+
+  EXPECT_EQ(Check(strict, "Strassenbahn"), kSpellNotFound) << "without the variant bit";
 }
 
 }  // namespace

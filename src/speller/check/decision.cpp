@@ -245,8 +245,11 @@ int16_t CheckSplitCapitalisation(SpellRequest& request) {
   ApplyCapitalisation(request.suffixText, s.caseClass, s.caseMask, kLowerCase);
   lookup.prefixCase = p;
   lookup.suffixCase = s;
-  if (request.language == kLanguageFrench && (request.variant & 0x80))
-    FoldAccents(lowerCore, kFoldCapitalsAndCircumflexes);
+  if (request.language == kLanguageFrench && (request.variant & 0x80)) {
+    FoldAccents(lowerCore, kFoldAccentedCapitals);
+    if (request.suffixText.size() > 2 && static_cast<uint8_t>(request.suffixText[2]) == 0xC0)
+      FoldAccents(request.suffixText, kFoldOnePosition, 2);
+  }
   request.checkInfo2 |= kCheck2Corrected;
   SetCorrection(lowerCore, request);
   return kSpellCorrected;

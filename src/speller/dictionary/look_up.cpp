@@ -7,6 +7,7 @@
 #include "speller/accent_fold.h"
 #include "speller/character_classes.h"
 #include "speller/check/add_suggestion.h"
+#include "speller/check/analysis.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/dictionary/prefix_table.h"
 #include "speller/dictionary/prepare_word.h"
@@ -407,6 +408,25 @@ int16_t LookUpUserLists(std::string_view word, SpellRequest& request) {
   return kSpellNotFound;
 }
 
+namespace {
+
+// A capitalised word of a variant that writes its capitals without accents: the accented word it
+// stands for, whose entries (and breaks) the look-up then reports.
+int16_t LookUpWithoutCapitalAccents(std::string_view word, SpellRequest& request) {
+  LookupState& lookup = *request.lookupState;
+  if (lookup.wordClass == kLowerCase || word.empty() || !IsVowel(static_cast<uint8_t>(word[0])))
+    return kSpellNotFound;
+  if (RestoreCapitalAccents(word, request) != kSpellCorrect) return kSpellNotFound;
+  if (request.suggestionCount == 0) return kSpellCorrect;  // found in a user list
+  const std::string accented = LowerCaseCopy(request.Suggestion(0));
+  lookup.entryCount = 0;
+  if (LookUpInPages(accented, request) != kSpellCorrect) return kSpellNotFound;
+  lookup.source |= kSourcePages;
+  return kSpellCorrect;
+}
+
+}  // namespace
+
 int16_t LookUpWord(std::string_view word, SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   const DictionaryState& state = *request.dictionaryState;
@@ -445,6 +465,8 @@ int16_t LookUpWord(std::string_view word, SpellRequest& request) {
     request.wordInfo |= kWordListedAsWrong;
     return kSpellNotFound;
   }
+  if (found == kSpellNotFound && request.language == kLanguageFrench && (request.variant & 0x80))
+    found = LookUpWithoutCapitalAccents(word, request);
   if (found == kSpellNotFound && request.language == kLanguageDutch) {
     std::string folded(word);
     if (FoldAccents(folded, kFoldGraveAndAcute) &&

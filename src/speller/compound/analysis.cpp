@@ -70,18 +70,41 @@ int16_t CorrectedForm(SpellRequest& request, const CompoundSplit& split, size_t 
   return BuildCompoundText(split.headLength, element, skip, keep, request);
 }
 
+// A head written before a shared tail ("Haus- und Hofarbeit") is accepted as it stands.
+int16_t AcceptWholeHead(SpellRequest& request) {
+  request.analysisState->compoundFlags |= 0x04;
+  request.wordInfo &=
+      static_cast<uint8_t>(~(kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
+  return kSpellCorrect;
+}
+
+// Step 6: the Dutch seam's correction, with a linking element put in when the rest then is a
+// word. The correction stands either way.
+int16_t DutchCorrection(SpellRequest& request, const CompoundSplit& split) {
+  AnalysisState& analysis = *request.analysisState;
+  const std::string word = request.word;
+  ClearSuggestions(request);
+  (void)AddSuggestion(word, request);
+  const std::string corrected = analysis.correction;
+  request.word = corrected;
+  size_t linkingLength = 0, linkingIndex = 0;
+  if (LookUpLinkedRest(request, split, true, linkingLength, linkingIndex) == kSpellCorrect) {
+    analysis.correctionFlags |= 0x10;
+    (void)CorrectedForm(request, split, linkingIndex, 0, true);
+  } else {
+    analysis.correction = corrected;
+  }
+  request.word = word;
+  return kSpellCorrected;
+}
+
 // Step 4a: a head that is the whole word, written before a shared tail.
 int16_t WholeWordHead(SpellRequest& request, const CompoundSplit& split) {
   AnalysisState& analysis = *request.analysisState;
   const bool accepted = split.caseClass == kAllCapitals || split.joinAllowed ||
                         (request.language == kLanguageDutch && split.classNibble == 4) ||
                         (request.language == kLanguageScandinavian7 && split.classNibble == 12);
-  if (accepted) {
-    analysis.compoundFlags |= 0x04;
-    request.wordInfo &=
-        static_cast<uint8_t>(~(kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
-    return kSpellCorrect;
-  }
+  if (accepted) return AcceptWholeHead(request);
   request.breakMask = {};
   request.changedBreakMask = {};
   analysis.correctionFlags |= 0x01;
@@ -106,7 +129,8 @@ int16_t TryJoin(SpellRequest& request, const CompoundSplit& split, bool textMatc
   }
   if (request.language == kLanguageDutch && !textMatched) {
     const int16_t seam = JoinVowelSeam(request, split, false);
-    if (seam == kSpellCorrect || seam == kSpellCorrected) return seam;
+    if (seam == kSpellCorrected) return DutchCorrection(request, split);
+    if (seam == kSpellCorrect) return seam;
   }
   const int16_t checked = JoinCompoundParts(request, split, false);
   return checked == kSpellNotFound ? kNextRecord : checked;
@@ -125,7 +149,7 @@ int16_t TrySplit(SpellRequest& request, const CompoundSplit& split, size_t recor
     const size_t after = s + linking.size();
     if (after == word.size() && trailingHyphen) {
       request.lookupState->entries[0].capitals.caseClass = split.caseClass;
-      return WholeWordHead(request, split);
+      return AcceptWholeHead(request);
     }
     size_t linkingLength = linking.size(), linkingIndex = 0;
     if (LookUpCompoundTail(request, after, word.size()) == kSpellCorrect) {
@@ -140,7 +164,8 @@ int16_t TrySplit(SpellRequest& request, const CompoundSplit& split, size_t recor
       }
     } else if (dutchSeam) {
       const int16_t seam = JoinVowelSeam(request, split, false);
-      if (seam == kSpellCorrect || seam == kSpellCorrected) return seam;
+      if (seam == kSpellCorrected) return DutchCorrection(request, split);
+      if (seam == kSpellCorrect) return seam;
     }
     return TryJoin(request, split, true);
   }
@@ -155,6 +180,7 @@ int16_t TrySplit(SpellRequest& request, const CompoundSplit& split, size_t recor
           dutchSeam ? JoinVowelSeam(request, split, tail) : JoinCompoundParts(request, split, tail);
       if (joined == kSpellCorrect || joined == kSpellCorrected) {
         analysis.compoundFlags |= 0x02;
+        if (dutchSeam && !tail && joined == kSpellCorrected) return DutchCorrection(request, split);
         return joined;
       }
     }

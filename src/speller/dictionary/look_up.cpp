@@ -73,13 +73,11 @@ bool TakeFoundEntry(const PageRecord& record, SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   const DictionaryState& state = *request.dictionaryState;
   uint8_t flags = EntryFlagsOf(record, request);
-  if (state.has(Section::kAnalysis2) && (flags & kEntryQuery)) {
+  // German keeps the flag (a word that may follow a number) unless the entry starts compounds.
+  if (state.has(Section::kAnalysis2) && (flags & kEntryQuery) &&
+      (request.language != kLanguageGerman || (flags & 0x04))) {
     flags = static_cast<uint8_t>(flags & ~kEntryQuery);
-    if (request.language != kLanguageGerman) {
-      flags |= kEntryDoubtful;
-    } else if ((flags & 0x04) && !(flags & 0x08)) {
-      flags |= kEntryDoubtful;
-    }
+    if (request.language != kLanguageGerman || !(flags & 0x08)) flags |= kEntryDoubtful;
   }
   if (request.language == kLanguageGerman && record.capitals.caseClass == kInitialCapital)
     flags = static_cast<uint8_t>(flags & ~kEntryWrong);

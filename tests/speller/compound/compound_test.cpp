@@ -199,5 +199,44 @@ TEST(Compounds, SsSpellingsOfSharpSWordsAndCompoundsAreAccepted) {
   EXPECT_EQ(Check(strict, "Strassenbahn"), kSpellNotFound) << "without the variant bit";
 }
 
+// Bit 6 of the entry flags byte: for a lower-case German word, one that may follow a number.
+constexpr uint8_t kFollowsNumber = 0x40;
+
+TEST(Compounds, GermanWordsAfterDigitsAndHeadsBeforeAHyphen) {
+  MainDictionaryOptions options;
+  options.language = 6;
+  options.analysis2.assign(8192, 0);
+  AddHead(options.analysis2, "haus");
+  options.analysis3.assign(64, 0);
+  options.analysis4.assign(16, 1);
+  const std::vector<DictionaryWord> words = {
+      {.spelling = "fach", .info = {kFollowsNumber, 0}},
+      {.spelling = "Haus", .info = {kStarts | 1, kNoLink}},
+      {.spelling = "Tor", .info = {kEnds, 0}},
+  };
+  const std::string path = WriteScratch("de-digits.dic", WriteMainDictionary(words, options).bytes);
+  const std::string breaks = [] {
+    HyphenationOptions hyphenation;
+    hyphenation.language = 6;
+    return WriteScratch("de-digits.hyp", WriteHyphenationDictionary(hyphenation).bytes);
+  }();
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, breaks, 6, 0x10), 0);
+  EXPECT_EQ(Check(request, "3fach"), kSpellCorrect);
+  EXPECT_TRUE(request.lookupState->source & kSourcePages);
+  EXPECT_EQ(Check(request, "12fach"), kSpellCorrect);
+  EXPECT_EQ(Check(request, "3tor"), kSpellNotFound) << "Tor may not follow a number";
+
+  // "Haus-" before a shared tail: a head of case class 1 without the join flag is no word of its
+  // own, and its breaks go.
+  SpellRequest plain;
+  ASSERT_EQ(OpenRequest(plain, path, {}, 6, 0x10), 0);
+  plain.punctuation = 1;
+  EXPECT_EQ(Check(plain, "Haus-"), kSpellDoubtful) << "found as a word, doubtful before a hyphen";
+  EXPECT_TRUE(plain.analysisState->correctionFlags & 0x01);
+  EXPECT_TRUE(plain.checkInfo & kCheckNextToHyphen);
+  EXPECT_EQ(Check(plain, "Haustor"), kSpellNotFound) << "Haus may not join";
+}
+
 }  // namespace
 }  // namespace crv

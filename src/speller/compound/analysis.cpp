@@ -82,6 +82,8 @@ int16_t AcceptWholeHead(SpellRequest& request) {
 // word. The correction stands either way.
 int16_t DutchCorrection(SpellRequest& request, const CompoundSplit& split) {
   AnalysisState& analysis = *request.analysisState;
+  // A seam that is right as written ("zeeïjs") leaves no correction to build on.
+  if (analysis.correction.empty()) return kSpellCorrected;
   const std::string word = request.word;
   ClearSuggestions(request);
   (void)AddSuggestion(word, request);

@@ -37,37 +37,39 @@ std::string FrenchDictionary() {
 }
 
 TEST(AccentChecks, AFrenchVariantWritesItsCapitalsWithoutAccents) {
-  // Variant bit 7: capitals carry no accents.
-  SpellRequest request;
-  ASSERT_EQ(OpenRequest(request, FrenchDictionary(), {}, 5, 0x90), 0);
-  EXPECT_EQ(Check(request, "\xE9tat"), kSpellCorrect);
-  EXPECT_EQ(Check(request, "Etat"), kSpellCorrect) << "the capital stands for an accented letter";
-  EXPECT_EQ(Check(request, "ETAT"), kSpellCorrect);
-  EXPECT_EQ(Check(request, "Etet"), kSpellNotFound);
-  EXPECT_EQ(Check(request, "\xC9tat"), kSpellNotFound) << "an accented capital is wrong here";
-  EXPECT_EQ(Check(request, "Ami"), kSpellCorrect);
-  // A capitalised suggestion loses the accents of its capitals and keeps the others.
-  ASSERT_EQ(Check(request,
-                  "\xE9lys\xE9"
-                  "e"),
-            kSpellCorrected);
-  EXPECT_EQ(Suggestions(request), std::vector<std::string>{"Elys\xE9"
-                                                           "e"});
-  ASSERT_EQ(Check(request, "paris"), kSpellCorrected);
-  EXPECT_EQ(Suggestions(request), std::vector<std::string>{"Paris"});
-  EXPECT_EQ(Check(request, "F\xEAte"), kSpellCorrect);
-
-  // Without the variant bit the capitals keep their accents.
-  SpellRequest plain;
-  ASSERT_EQ(OpenRequest(plain, FrenchDictionary(), {}, 5, 0x10), 0);
-  EXPECT_EQ(Check(plain, "\xC9tat"), kSpellCorrect);
-  EXPECT_EQ(Check(plain, "Etat"), kSpellNotFound);
-  ASSERT_EQ(Check(plain,
-                  "\xE9lys\xE9"
-                  "e"),
-            kSpellCorrected);
-  EXPECT_EQ(Suggestions(plain), std::vector<std::string>{"\xC9lys\xE9"
-                                                         "e"});
+  const std::string elysee = std::string("\xE9lys\xE9") + "e";
+  const struct {
+    int16_t variant;  // bit 7: capitals carry no accents
+    std::string word;
+    int16_t result;
+    std::string suggestion;  // the only one, when corrected
+  } cases[] = {
+      {0x90, "\xE9tat", kSpellCorrect, ""},
+      {0x90, "Etat", kSpellCorrect, ""},  // the capital stands for an accented letter
+      {0x90, "ETAT", kSpellCorrect, ""},
+      {0x90, "Etet", kSpellNotFound, ""},
+      {0x90, "\xC9tat", kSpellNotFound, ""},  // an accented capital is wrong here
+      {0x90, "Ami", kSpellCorrect, ""},
+      {0x90, "F\xEAte", kSpellCorrect, ""},
+      {0x90, "paris", kSpellCorrected, "Paris"},
+      // A capitalised suggestion loses the accents of its capitals and keeps the others.
+      {0x90, elysee, kSpellCorrected,
+       "Elys\xE9"
+       "e"},
+      {0x10, "\xC9tat", kSpellCorrect, ""},
+      {0x10, "Etat", kSpellNotFound, ""},
+      {0x10, elysee, kSpellCorrected,
+       "\xC9lys\xE9"
+       "e"},
+  };
+  for (const auto& [variant, word, result, suggestion] : cases) {
+    SpellRequest request;
+    ASSERT_EQ(OpenRequest(request, FrenchDictionary(), {}, 5, variant), 0);
+    ASSERT_EQ(Check(request, word), result) << word << " " << variant;
+    if (result == kSpellCorrected) {
+      EXPECT_EQ(Suggestions(request), std::vector<std::string>{suggestion}) << word;
+    }
+  }
 }
 
 }  // namespace

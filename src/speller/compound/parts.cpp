@@ -431,6 +431,16 @@ struct CompoundPieces {
   size_t length = 0;  // of the word they were cut from
 };
 
+// The rebuilt word becomes the correction, capitalised as the word was given.
+void OfferRecombined(const CompoundPieces& pieces, SpellRequest& request) {
+  LookupState& lookup = *request.lookupState;
+  std::string rebuilt = LowerCaseCopy(pieces.head + pieces.linking + pieces.tail);
+  ApplyCapitalisation(rebuilt, lookup.wordClass, lookup.caseMask, kLowerCase);
+  ClearSuggestions(request);
+  (void)AddSuggestion(rebuilt, request);
+  lookup.source |= kSourceCorrected;
+}
+
 // Step 4: without hyphenation each changing part takes its alternative spelling.
 int16_t RecombineWithoutBreaks(CompoundPieces pieces, bool headChanges, bool tailChanges,
                                SpellRequest& request) {
@@ -466,9 +476,7 @@ int16_t RecombineWithoutBreaks(CompoundPieces pieces, bool headChanges, bool tai
   // itself as its correction would report a correct word as corrected.
   if (!changed) return kSpellCorrect;
   request.wordInfo |= 0x10;
-  ClearSuggestions(request);
-  (void)AddSuggestion(pieces.head + pieces.linking + pieces.tail, request);
-  request.lookupState->source |= kSourceCorrected;
+  OfferRecombined(pieces, request);
   return kSpellCorrected;
 }
 
@@ -549,9 +557,7 @@ int16_t RecombineAtBreaks(CompoundPieces pieces, bool headChanges, bool tailChan
   request.wordInfo &=
       static_cast<uint8_t>(~(kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
   if (!headChanges && !tailChanges) return kSpellCorrect;
-  ClearSuggestions(request);
-  (void)AddSuggestion(pieces.head + pieces.linking + pieces.tail, request);
-  lookup.source |= kSourceCorrected;
+  OfferRecombined(pieces, request);
   request.wordInfo |= 0x10;
   return kSpellCorrected;
 }

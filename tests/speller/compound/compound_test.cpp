@@ -91,13 +91,16 @@ TEST(Compounds, DutchVowelsMeetingAtASeamTakeAHyphen) {
   options.language = 11;
   options.analysis2.assign(8192, 0);
   AddHead(options.analysis2, "auto", false);
+  AddHead(options.analysis2, "zee", false);
   options.analysis3.assign(64, 0);
   options.analysis3[2 * 4] = 'e';
   options.analysis4.assign(16, 1);
   const std::vector<DictionaryWord> words = {
       {.spelling = "auto", .info = {kStarts | 2, kJoin | kNoLink}},
       {.spelling = "ongeluk", .info = {kEnds, 0}},
-      {.spelling = "band", .info = {kEnds, 0}}};
+      {.spelling = "band", .info = {kEnds, 0}},
+      {.spelling = "zee", .info = {kStarts | 2, kJoin | kNoLink}},
+      {.spelling = "ijs", .info = {kEnds, 0}}};
   SpellRequest request;
   ASSERT_EQ(OpenRequest(request, WriteScratch("nl.dic", WriteMainDictionary(words, options).bytes),
                         {}, 11, 0x10),
@@ -106,6 +109,11 @@ TEST(Compounds, DutchVowelsMeetingAtASeamTakeAHyphen) {
   EXPECT_EQ(request.changedWord, "auto-ongeluk");
   EXPECT_TRUE(request.wordInfo & kWordSpellingChanges);
   EXPECT_EQ(Check(request, "autoband"), kSpellCorrect) << "a consonant at the seam";
+  // e before i takes a diaeresis on the i.
+  Check(request, "zeeijs");
+  EXPECT_EQ(request.changedWord, "zee\xEFjs");
+  EXPECT_TRUE(request.wordInfo & kWordSpellingChanges);
+  EXPECT_EQ(Check(request, "autoijs"), kSpellCorrect) << "o before i needs nothing";
 }
 
 // A dialect byte with a stored break after the 3rd character (bit 5 with E = 3): the entry's
@@ -134,12 +142,15 @@ std::string GermanChangingDictionary() {
   options.analysis2.assign(8192, 0);
   AddHead(options.analysis2, "zucker");
   AddHead(options.analysis2, "fuss");  // 0xDF counts as "ss" in the head hash
+  AddHead(options.analysis2, "bett");
   options.analysis3.assign(64, 0);
   options.analysis4.assign(16, 1);
   options.analysis5.assign(32 * 3 * 4, 0);
   const std::vector<DictionaryWord> words = {
       {.spelling = "Zucker", .dialect = kChangesAfter3, .info = {kStarts | 1, kJoin | kNoLink}},
       {.spelling = "Dose", .info = {kEnds, 0}},
+      {.spelling = "Bett", .info = {kStarts | 1, kJoin | kNoLink}},
+      {.spelling = "Decke", .dialect = kChangesAfter3, .info = {kEnds, 0}},
       {.spelling = "Fu\xDF", .info = {kStarts | 1, kJoin | kNoLink}},
       {.spelling = "Ball", .info = {kEnds, 0}},
       {.spelling = kStreetcar, .info = {0, 0}},
@@ -160,6 +171,13 @@ TEST(Compounds, AHeadThatChangesAtItsBreakIsRecombinedInItsBrokenSpelling) {
   EXPECT_TRUE(request.breakMask.Test(2));
   EXPECT_TRUE(request.breakMask.Test(5));
   EXPECT_FALSE(request.breakMask.Test(3) || request.breakMask.Test(4));
+
+  // A tail that changes is appended in its broken spelling: Bett-dek-ke.
+  ASSERT_EQ(Check(request, "Bettdecke"), kSpellCorrected);
+  EXPECT_EQ(Suggestions(request), std::vector<std::string>{"Bettdekke"});
+  EXPECT_EQ(request.lookupState->entryCount, 1);
+  EXPECT_TRUE(request.breakMask.Test(3));
+  EXPECT_TRUE(request.breakMask.Test(6));
 
   // Without hyphenation the head keeps its spelling and the compound stands as written.
   SpellRequest plain;

@@ -576,6 +576,11 @@ int16_t FinishCompoundCheck(int16_t result, const std::string& word, SpellReques
     }
   }
   if (request.checkInfo2 & kCheck2FromAnalysis) result = kSpellCorrected;
+  // A join that is right as written (a letter shared by head and tail, a diaeresis already in
+  // place) answers 2 without a correction: a corrected answer must offer one.
+  if (result == kSpellCorrected && request.suggestionCount == 0 &&
+      !(request.wordInfo & kWordSpellingChanges))
+    result = kSpellCorrect;
   return result;
 }
 

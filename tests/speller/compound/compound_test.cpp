@@ -256,5 +256,27 @@ TEST(Compounds, GermanWordsAfterDigitsAndHeadsBeforeAHyphen) {
   EXPECT_EQ(Check(plain, "Haustor"), kSpellNotFound) << "Haus may not join";
 }
 
+TEST(Compounds, AHeadAndTailSharingTheirSeamLetterBreakOnceAfterTheHead) {
+  MainDictionaryOptions options;
+  options.language = 6;
+  options.analysis2.assign(8192, 0);
+  AddHead(options.analysis2, "schiff");
+  options.analysis3.assign(64, 0);
+  options.analysis4.assign(16, 1);
+  constexpr uint8_t kSharedLetter = 1 << 5;  // join type 1
+  const std::vector<DictionaryWord> words = {
+      {.spelling = "Schiff", .info = {kStarts | 1, kJoin | kSharedLetter | kNoLink}},
+      {.spelling = "Fahrt", .info = {kEnds, 0}},
+  };
+  SpellRequest request;
+  ASSERT_EQ(
+      OpenRequest(request, WriteScratch("de-shared.dic", WriteMainDictionary(words, options).bytes),
+                  GermanHyphenation(), 6, 0x10),
+      0);
+  EXPECT_EQ(Check(request, "Schiffahrt"), kSpellCorrect);
+  EXPECT_TRUE(request.analysisState->compoundFlags & 0x20);
+  EXPECT_EQ(request.breakMask.first(), 0x04000000u) << "Schiff-ahrt, and no other break";
+}
+
 }  // namespace
 }  // namespace crv

@@ -1,5 +1,8 @@
 // Loading KQV drawings and converting metafiles: how the time grows with the number of shapes,
 // polygons and fonts, and a KQV drawing against the same shapes read as a KQ8 transfer.
+#include <string>
+#include <vector>
+
 #include "comparison.h"
 #include "crvrendr/fonts.h"
 #include "crvrendr/gdi.h"
@@ -89,6 +92,33 @@ void ConvertPolygons(benchmark::State& state, int count) {
   DeleteMetaFile(metafile);
 }
 
+// A block of paragraphs, each one entry of a font and a text run.
+HGLOBAL TextBlockOf(int entries) {
+  KqvBuilder builder;
+  std::vector<std::vector<uint8_t>> items;
+  for (int i = 0; i < entries; ++i) {
+    std::vector<uint8_t> entry = {1, 6, 0, 0, 0, 0, 0, 100, 0};
+    const auto text = KqvTextItem("A paragraph of the block " + std::to_string(i));
+    entry.insert(entry.end(), text.begin(), text.end());
+    items.push_back(std::move(entry));
+  }
+  builder.TextBlock(0, items);
+  return builder.ToMemoryBlock();
+}
+
+void LoadTextBlock(benchmark::State& state, int entries) {
+  const HGLOBAL block = TextBlockOf(entries);
+  for (auto _ : state) {
+    CDrawingDocument document;
+    benchmark::DoNotOptimize(ImportLegacyFile(document, nullptr, block));
+  }
+  GlobalFree(block);
+}
+
+const Comparison kTextBlock(
+    "Converting a text block of 1,000 entries : 100",
+    [](auto& state) { LoadTextBlock(state, 1000); }, [](auto& state) { LoadTextBlock(state, 100); },
+    15.0);
 const Comparison kShapes(
     "Loading 100,000 KQV shapes : 10,000", [](auto& state) { LoadKqv(state, 100000); },
     [](auto& state) { LoadKqv(state, 10000); }, 12.0);

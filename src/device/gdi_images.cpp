@@ -148,12 +148,9 @@ bool CGdiDevice::TransferVbm(const LongRect& d, uint32_t rop, const CVbmImage& i
     previousBackground = SetBkColor(dc_, colors.background);
     if (!Settings().doNotInvertMonoBmps && IsMonochromeDevice(caps) &&
         (colors.text != kBlack || colors.background != kWhite)) {
+      // The copy draws in the same two colours, which its palette now holds.
       copy = MonoCopyFor(image, colors);
-      if (copy) {
-        drawn = &*copy;
-        SetTextColor(dc_, kBlack);
-        SetBkColor(dc_, kWhite);
-      }
+      if (copy) drawn = &*copy;
     }
   }
   const ScopeExit restoreColors([&] {

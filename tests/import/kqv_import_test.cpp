@@ -8,8 +8,10 @@
 #include "crvrendr/system.h"
 #include "import/kqv/kqv_import.h"
 #include "import/kqv/legacy_record.h"
+#include "model/attributes/object_pattern.h"
 #include "model/attributes/symbol_line_end.h"
 #include "model/document.h"
+#include "model/objects/bitmap_object.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
 #include "model/primitives/poly_primitive.h"
@@ -236,39 +238,16 @@ TEST(KqvImport, Version1RecordsTakeTheirPenFromTheTable) {
   EXPECT_EQ(pen->Describe().widthX, 6350);
 }
 
-// A type 25 block of one entry whose data is `items`.
-KqvBuilder& TextBlock(KqvBuilder& builder, uint16_t flags, const std::vector<uint8_t>& items) {
-  std::vector<uint8_t> block(14 + 31, 0);
-  block[12] = 1;
-  block[14 + 25] = uint8_t(items.size());
-  block[14 + 26] = uint8_t(items.size() >> 8);
-  builder
-      .Record(kObject,
-              ObjectBody(LR_TEXT_BLOCK).Bounds(0, 0, 500, 100).Word(42, int16_t(flags)).bytes())
-      .Record(31, block)
-      .Record(34, items);
-  return builder;
-}
-
-std::vector<uint8_t> TextItem(std::string_view text) {
-  std::vector<uint8_t> item = {4, uint8_t(14 + text.size()), 0};
-  item.resize(3 + 12, 0);
-  item.push_back(uint8_t(text.size()));
-  item.push_back(0);
-  item.insert(item.end(), text.begin(), text.end());
-  return item;
-}
-
 TEST(KqvImport, TextBlocksOfOnePlainRunStayPlainAndOthersBecomeEngineText) {
   const std::vector<uint8_t> font = {1, 6, 0, 0, 0, 0, 0, 100, 0};
   auto items = font;
-  const auto text = TextItem("Hello");
+  const auto text = KqvTextItem("Hello");
   items.insert(items.end(), text.begin(), text.end());
   auto twoRuns = items;
-  const auto second = TextItem("\x12World");
+  const auto second = KqvTextItem("\x12World");
   twoRuns.insert(twoRuns.end(), second.begin(), second.end());
   KqvBuilder builder;
-  TextBlock(TextBlock(builder, 0x10, items), 0x10, twoRuns);
+  builder.TextBlock(0x10, {items}).TextBlock(0x10, {twoRuns});
   const Imported imported = Import(builder);
   ASSERT_TRUE(imported.ok);
   auto* plain = dynamic_cast<CTextObject*>(imported.Object(0, 0));
@@ -280,6 +259,88 @@ TEST(KqvImport, TextBlocksOfOnePlainRunStayPlainAndOthersBecomeEngineText) {
   EXPECT_NE(engine->GetBody()->holder(), nullptr);
   // A code 18 inside a text run shows as '.'.
   EXPECT_EQ(engine->GetBody()->GetTextString(), "Hello.World");
+}
+
+TEST(KqvImport, BitmapsBecomeCachedImagesWhenMarkedAndStripBitmapsOtherwiseWithTheirColours) {
+  // Two 24-bit pixels a row, two rows: red, green over blue, white; rows of 6 bytes.
+  const auto bitmap = [](uint8_t flags) {
+    return ObjectBody(LR_DEVICE_BITMAP)
+        .Byte(1, flags)
+        .Bounds(0, 0, 20, 20)
+        .Rect(36, 0, 0, 1, 1)
+        .Word(44, 24)
+        .Word(46, 6)
+        .Word(48, 1)
+        .Word(50, 2)
+        .Word(52, 2);
+  };
+  const std::vector<uint8_t> bits = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  KqvBuilder builder;
+  builder.Record(kObject, bitmap(0x80).bytes()).Record(20, bits);
+  builder.Record(kObject, bitmap(0x00).bytes()).Record(20, bits);
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  const auto* raster = dynamic_cast<CBitmapObject*>(imported.Object(0, 0));
+  const auto* dib = dynamic_cast<CBitmapObject*>(imported.Object(0, 1));
+  ASSERT_NE(raster, nullptr);
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(raster->payload()->image().kind(), IMAGE_KIND_CACHED);
+  const CImageRef& image = dib->payload()->image();
+  ASSERT_EQ(image.kind(), IMAGE_KIND_VBM);
+  const struct {
+    LongPoint at;
+    uint8_t r, g, b;
+  } pixels[] = {
+      {{0, 0}, 255, 0, 0}, {{1, 0}, 0, 255, 0}, {{0, 1}, 0, 0, 255}, {{1, 1}, 255, 255, 255}};
+  for (const auto& [at, r, g, b] : pixels) {
+    ColorRecord expected{};
+    SetColorFromColorRef(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16, expected);
+    EXPECT_EQ(image.GetPixel(at), expected) << at.x << "," << at.y;
+  }
+  // The destination keeps the bounds' size in world units.
+  EXPECT_EQ(dib->destination(), (LongRect{0, 0, 1058, 1058}));
+}
+
+// A compound path of one square, filled with a tile of one small square.
+KqvBuilder PatternedCompound(uint8_t type, uint8_t fill) {
+  KqvBuilder builder;
+  builder
+      .Record(kObject, ObjectBody(type)
+                           .Bounds(0, 0, 100, 100)
+                           .Word(43, 1)
+                           .Byte(34, fill)
+                           .DWord(35, 0x00FF00)
+                           .bytes())
+      .Record(kObject, Rectangle(100, 100).bytes())
+      .Record(kObject, Rectangle(10, 10).bytes());
+  return builder;
+}
+
+TEST(KqvImport, PatternedCompoundsFillWithTheirTileOrCarryItOnACopy) {
+  ScopedRegistry registry;
+  RegisterService<std::unique_ptr<CFill>(CRiffStream&)>(SVC_OBJECT_PATTERN, &CreateObjectPattern);
+  {
+    const Imported imported = Import(PatternedCompound(LR_PATTERN_COMPOUND, 0x40));
+    ASSERT_TRUE(imported.ok);
+    ASSERT_EQ(imported.sheets()->sheets()[0]->layers()[0]->objects().size(), 1u);
+    const auto* pattern =
+        dynamic_cast<const CObjectPattern*>(imported.Object(0)->realized().fill.get());
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->tileMode, kTileOnce);
+    EXPECT_EQ(pattern->backColorOn, 1);
+    ASSERT_NE(pattern->tile(), nullptr);
+  }
+  {
+    const Imported imported = Import(PatternedCompound(LR_PATTERN_COMPOUND_ALIGNED, 0xC3));
+    ASSERT_TRUE(imported.ok);
+    ASSERT_EQ(imported.sheets()->sheets()[0]->layers()[0]->objects().size(), 2u);
+    EXPECT_EQ(FillOf(*imported.Object(0, 0))->type, FT_HATCH);
+    const auto* pattern =
+        dynamic_cast<const CObjectPattern*>(imported.Object(0, 1)->realized().fill.get());
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->tileMode, kTileRows);
+    EXPECT_EQ(pattern->backColorOn, 0);
+  }
 }
 
 TEST(KqvImport, ArrowheadsBecomeSymbolLineEndsOnOpenOutlinesOnly) {
@@ -352,11 +413,11 @@ TEST(KqvImport, EveryPrefixAndDamagedByteEndsPromptly) {
               ObjectBody(LR_COMPOUND).Bounds(0, 0, 50, 50).Word(43, 1).Byte(34, 0xC3).bytes())
       .Record(kObject, Rectangle(40, 40).bytes());
   std::vector<uint8_t> items = {1, 6, 0, 0, 0, 0, 0, 100, 0};
-  const auto text = TextItem("Hello");
+  const auto text = KqvTextItem("Hello");
   items.insert(items.end(), text.begin(), text.end());
   items.insert(items.end(), {3, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   items.insert(items.end(), text.begin(), text.end());
-  TextBlock(builder, 0, items);
+  builder.TextBlock(0, {items});
   const auto& bytes = builder.bytes();
   for (size_t size = 0; size <= bytes.size(); ++size) (void)Import(std::span(bytes).first(size));
   std::vector<uint8_t> damaged = bytes;

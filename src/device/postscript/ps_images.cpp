@@ -8,8 +8,10 @@
 #include "device/postscript/ps_device.h"
 #include "device/postscript/ps_operators.h"
 #include "device/postscript/ps_stream.h"
+#include "image/gdi_bitmap_image.h"
 #include "image/image_ref.h"
 #include "image/store/raster_image.h"
+#include "image/vbm_image.h"
 
 namespace crv {
 
@@ -127,6 +129,23 @@ struct PsImageWriter {
     return {at.origin.x, at.origin.y, at.origin.x + at.destWidth, at.origin.y + at.destHeight};
   }
 
+  // One-bit strip bitmaps paint palette entry 1 where their bits are clear, as the display
+  // draws them: alone when transparent, else over a box of entry 0.
+  void Strip(const CVbmImage& vbm) {
+    std::vector<uint8_t> buffer(size_t(std::max(vbm.bytesPerRow(), 0)));
+    const auto rowOf = [&](int32_t y) -> std::span<const uint8_t> {
+      const size_t got = vbm.GetRows(y, 1, buffer);
+      return std::span<const uint8_t>(buffer).first(std::min(got, buffer.size()));
+    };
+    ColorRecord entries[2] = {kBlackColor, kWhiteColor};
+    (void)vbm.GetPaletteColors(entries, 0);
+    if (vbm.planes() & kVbmTransparentFlag) {
+      Mono(rowOf, false, entries[1], std::nullopt);
+    } else {
+      Mono(rowOf, IsBlack(entries[0]) && IsWhite(entries[1]), entries[1], entries[0]);
+    }
+  }
+
   void Dib(const CDibImage& dib) {
     if (dib.header().compression != 0) return;
     const size_t stride = dib.Stride();
@@ -165,6 +184,39 @@ struct PsImageWriter {
           const uint8_t pair = byte(ux / 2);
           c = rgb[ux % 2 ? pair & 15 : pair >> 4];
         }
+        if (colour) {
+          *out++ = c.red;
+          *out++ = c.green;
+          *out++ = c.blue;
+        } else {
+          *out++ = Grey(c);
+        }
+      }
+    });
+  }
+
+  // Kind 1: one-bit rows in its two colours, or 24-bit rows as stored; nothing for any other
+  // layout, or when its bits cannot be had.
+  void Gdi(const CGdiBitmapImage& image) {
+    if (image.planes() != 1 || (image.bitsPerPixel() != 1 && image.bitsPerPixel() != 24)) return;
+    const size_t rowBytes = size_t(std::max(image.bytesPerRow(), 0));
+    std::vector<uint8_t> bits(rowBytes * size_t(std::max(image.height(), 0)));
+    if (bits.empty() || image.GetBits(bits) <= 0) return;
+    const auto rowOf = [&](int32_t y) -> std::span<const uint8_t> {
+      return std::span(bits).subspan(size_t(y) * rowBytes, rowBytes);
+    };
+    if (image.bitsPerPixel() == 1) {
+      const ColorRecord& zero = image.foreground();
+      const ColorRecord& one = image.background();
+      Mono(rowOf, IsBlack(zero) && IsWhite(one), zero, one);
+      return;
+    }
+    const int32_t left = at.source.left;
+    Colour(3, [&](int32_t y, bool colour, uint8_t* out) {
+      const std::span<const uint8_t> source = rowOf(y);
+      for (int32_t x = left; x <= at.source.right; ++x) {
+        const size_t i = 3 * size_t(x);
+        const RgbColor c{source[i], source[i + 1], source[i + 2]};
         if (colour) {
           *out++ = c.red;
           *out++ = c.green;
@@ -254,10 +306,14 @@ bool CPostScriptDevice::WriteImage(const PsImageSource& at, uint32_t rop, const 
     return true;
   }
   PsImageWriter writer{*this, at};
-  if (CDibImage* dib = image.dib()) {
+  if (const CGdiBitmapImage* gdi = image.gdiBitmap()) {
+    writer.Gdi(*gdi);
+  } else if (CDibImage* dib = image.dib()) {
     writer.Dib(*dib);
   } else if (CCachedImage* cached = image.cached()) {
     writer.Cached(*cached);
+  } else if (const CVbmImage* vbm = image.vbm(); vbm && vbm->IsMonochrome() && vbm->vbm()) {
+    writer.Strip(*vbm);
   } else if (const std::unique_ptr<CDibImage> converted = image.ToDibImage()) {
     writer.Dib(*converted);
   } else {

@@ -30,8 +30,10 @@ constexpr uint8_t kCapMask = 0x07;
 constexpr uint8_t kJoinShift = 3;
 constexpr uint16_t kPatternScale = 100;
 
+// Bit 3 is the winding rule only on fillable types; elsewhere it means something else.
 uint16_t FillRule(const LegacyRecord& record) {
-  return record.flags() & LF_WINDING ? kFillRuleWinding : kFillRuleAlternate;
+  return IsFillable(record.type()) && (record.flags() & LF_WINDING) ? kFillRuleWinding
+                                                                    : kFillRuleAlternate;
 }
 
 void GiveFill(CPathShape& shape, const CFill* fill) {

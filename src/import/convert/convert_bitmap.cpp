@@ -4,6 +4,8 @@
 
 #include "base/profile.h"
 #include "image/image_ref.h"
+#include "image/strip/vbm.h"
+#include "image/vbm_image.h"
 #include "import/convert/convert_record.h"
 #include "model/objects/bitmap_object.h"
 
@@ -13,42 +15,24 @@ namespace {
 // ImportBMPAsVBM, read at every bitmap: 1 keeps bitmaps as strip bitmaps.
 constexpr char kImportSection[] = "corvane";
 constexpr char kImportBmpAsVbm[] = "ImportBMPAsVBM";
+constexpr size_t kMonoPaletteEntries = 2;
 
-size_t DibStride(const LegacyBitmap& bitmap) {
-  return (size_t(bitmap.width) * bitmap.bitsPerPixel + 31) / 32 * 4;
-}
-
-// The strip's rows, top first and even in length, as a DIB's, bottom first and 4-byte aligned.
-// Strip pixels of 24 bits are red, green, blue; a DIB's blue, green, red.
-std::vector<uint8_t> DibBits(const LegacyBitmap& bitmap) {
-  const size_t stride = DibStride(bitmap);
-  const size_t rowBytes = std::min(stride, size_t{bitmap.rowBytes});
-  std::vector<uint8_t> bits(stride * size_t(bitmap.height), 0);
-  for (size_t row = 0; row < size_t(bitmap.height); ++row) {
-    const auto from = bitmap.bits.begin() + std::ptrdiff_t(row * bitmap.rowBytes);
-    const auto to = bits.begin() + std::ptrdiff_t((bitmap.height - 1 - row) * stride);
-    std::copy_n(from, rowBytes, to);
-    if (bitmap.bitsPerPixel == 24) {
-      for (size_t x = 0; x + 2 < rowBytes; x += 3)
-        std::swap(to[std::ptrdiff_t(x)], to[std::ptrdiff_t(x + 2)]);
-    }
+// The record's rows in a new strip bitmap, with its palette; null when it cannot be made.
+HVBM MakeStripBitmap(const LegacyBitmap& bitmap) {
+  HVBM vbm = CreateVbm(bitmap.width, bitmap.height, bitmap.planes, bitmap.bitsPerPixel, 0);
+  if (!vbm) return nullptr;
+  const size_t rowBytes = std::min<size_t>(bitmap.rowBytes, vbm->bytesPerRow);
+  std::vector<uint8_t> row(vbm->bytesPerRow, 0);
+  for (int32_t y = 0; y < bitmap.height; ++y) {
+    const auto from = bitmap.bits.begin() + std::ptrdiff_t(size_t(y) * bitmap.rowBytes);
+    std::copy_n(from, rowBytes, row.begin());
+    (void)SetVbmRows(vbm.get(), y, 1, row);
   }
-  return bits;
-}
-
-std::vector<ColorRecord> DibPalette(const LegacyRecord& record, const LegacyBitmap& bitmap) {
-  const size_t size = bitmap.bitsPerPixel >= 24 ? 0 : size_t{1} << bitmap.bitsPerPixel;
-  std::vector<ColorRecord> palette(size);
-  for (size_t i = 0; i < size && i < bitmap.palette.size(); ++i)
-    palette[i] = ColorFromColorRef(bitmap.palette[i] & 0x00FFFFFF);
-  // A monochrome strip's palette is the second fill colour and the outline colour; it draws as
-  // the display's monochrome bitmaps do, its clear bits in the second entry (the text colour)
-  // and its set bits in the first. A DIB shows entry n for bit n, so the two change places.
-  if (bitmap.bitsPerPixel == 1) {
-    palette[0] = ColorFromColorRef(record.UInt32(LO_OUTLINE_COLOR) & 0x00FFFFFF);
-    palette[1] = ColorFromColorRef(record.UInt32(LO_BACK_COLOR) & 0x00FFFFFF);
+  if (!bitmap.palette.empty()) {
+    (void)SetVbmPalette(vbm.get(), 0, bitmap.palette);
+    MarkVbmPaletteSet(*vbm);
   }
-  return palette;
+  return vbm;
 }
 
 }  // namespace
@@ -57,19 +41,27 @@ RefPtr<CBitmapPayload> ConvertLegacyBitmap(const LegacyRecord& record) {
   // The bits are copied, not taken: an embedded record is converted once for each reference.
   const LegacyBitmap* bitmap = record.bitmap.get();
   if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return nullptr;
-  const std::vector<ColorRecord> palette = DibPalette(record, *bitmap);
-  const DibHeader header{.width = bitmap->width,
-                         .height = bitmap->height,
-                         .bitsPerPixel = bitmap->bitsPerPixel,
-                         .colorsUsed = static_cast<int16_t>(palette.size())};
-  CDibImage dib(header, palette.empty() ? nullptr : palette.data(), DibBits(*bitmap));
+  HVBM vbm = MakeStripBitmap(*bitmap);
+  if (!vbm) return nullptr;
+  CVbmImage image;
+  image.SetBackground(record.UInt32(LO_BACK_COLOR) & 0x00FFFFFF);
+  image.Attach(std::move(vbm));
+  image.SetTransparent(!(record.flags() & LF_NORMALISED));
+  // A monochrome strip draws its clear bits in the outline colour on the second fill colour.
+  if (image.vbm() && image.vbm()->layout() & kVbmLayoutMono) {
+    const uint32_t mono[kMonoPaletteEntries] = {record.UInt32(LO_BACK_COLOR) & 0x00FFFFFF,
+                                                record.UInt32(LO_OUTLINE_COLOR) & 0x00FFFFFF};
+    (void)image.SetPaletteEntries(mono, 0);
+  }
   const bool asRaster = ProfileInt(kEngineProfile, kImportSection, kImportBmpAsVbm, 0) == 0 &&
                         (record.flags() & LF_NORMALISED);
   if (asRaster) {
-    const CImageRef handle(dib, false);
-    if (auto cached = handle.ToCachedImage()) return MakeRef<CBitmapPayload>(*cached);
+    if (const auto dib = image.ToDibImage()) {
+      const CImageRef handle(*dib, false);
+      if (auto cached = handle.ToCachedImage()) return MakeRef<CBitmapPayload>(*cached);
+    }
   }
-  return MakeRef<CBitmapPayload>(dib);
+  return MakeRef<CBitmapPayload>(image);
 }
 
 void SetBitmapSourceRect(const LongRect& rect, CBitmapObject& bitmap) { bitmap.SetSource(rect); }

@@ -312,6 +312,8 @@ std::unique_ptr<LegacyRecord> ReadObjectRecord(CLegacyReader& reader, size_t dep
   }
   if (HasChildren(record->type()) && !ReadChildren(reader, *record, depth)) return nullptr;
   NormaliseRecord(*record, input->objectRecordMode());
+  // The version-1 text line is a text line in every mode.
+  if (record->type() == LR_TEXT_V1) record->setType(LR_TEXT);
   return record;
 }
 

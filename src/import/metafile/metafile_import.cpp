@@ -323,7 +323,8 @@ void ApplyAttributes(MetafileImportContext& context, HDC dc, LegacyRecord& recor
   const bool plain = function == META_PATBLT || function == META_SETPIXEL;
   uint8_t fill = FillByteOf(context.brush);
   COLORREF fillColor = context.patternBrush ? context.patternBrushColor : context.brush.lbColor;
-  if (function == META_SETPIXEL) fill = 0, fillColor = pixel;
+  // A pixel shows as a filled point of its colour.
+  if (function == META_SETPIXEL) fill = kFillSolid, fillColor = pixel;
   if (IsFillable(type)) {
     record.SetByte(LO_FILL, fill);
     record.SetUInt32(LO_FILL_COLOR,

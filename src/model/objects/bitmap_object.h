@@ -20,6 +20,7 @@ class CBitmapPayload final : public CRefObject {
   // Takes the image over.
   explicit CBitmapPayload(CCachedImage& image) : image_(image, true) {}
   explicit CBitmapPayload(CDibImage& image) : image_(image, true) {}
+  explicit CBitmapPayload(CVbmImage& image) : image_(image, true) {}
   // Copies the image.
   CBitmapPayload(const CBitmapPayload& other) : CRefObject(), image_(other.image_) {}
 

@@ -123,6 +123,7 @@ class CSceneHolderEx final : public CSceneHolder {
   void SetAppearanceSecondColor(const ColorRecord& color);
   // Makes the scene size current; the world box is copied out when asked.
   void UpdateSceneSize(Box3D* box);
+  void InvalidateSceneSize() { sizeValid_ = false; }
   void PlaceLights(bool mark);
   // Negative answers 0; past the end answers the index; otherwise places a scene light.
   size_t PlaceLight(int64_t index);

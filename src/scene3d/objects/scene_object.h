@@ -58,12 +58,12 @@ class CSceneObject : public CDrawingObject {
   // A fill that is neither solid nor none switches the render mode to faces.
   void SetFill(const AttributeRecord* fill, uint16_t flags) override;
 
-  void InvalidateSceneCache();
-  bool AttachHolder(RefPtr<CSceneHolder> holder);
+  virtual void InvalidateSceneCache();
+  virtual bool AttachHolder(RefPtr<CSceneHolder> holder);
   // Answers the previous mode; without a holder the mode is not stored.
-  int16_t SetRenderMode(int16_t mode, bool force);
-  [[nodiscard]] bool ReadBody(CRiffStream& stream);
-  [[nodiscard]] bool WriteBody(CRiffStream& stream, bool writeBody);
+  virtual int16_t SetRenderMode(int16_t mode, bool force);
+  [[nodiscard]] virtual bool ReadBody(CRiffStream& stream);
+  [[nodiscard]] virtual bool WriteBody(CRiffStream& stream, bool writeBody);
 
   const RefPtr<CSceneHolder>& holder() const { return holder_; }
   // The holder, copied first when it is shared.

@@ -1,12 +1,16 @@
 #include "scene3d/graph/appearance.h"
 #include "scene3d/graph/base_appearance.h"
 #include "scene3d/graph/camera.h"
+#include "scene3d/graph/group3d.h"
 #include "scene3d/graph/lights.h"
+#include "scene3d/graph/line_style3d.h"
 #include "scene3d/graph/material.h"
 #include "scene3d/graph/node3d.h"
 #include "scene3d/records/class_registry.h"
 #include "scene3d/records/image3d.h"
+#include "scene3d/solids/line_set.h"
 #include "scene3d/solids/mesh.h"
+#include "scene3d/solids/outline_solids.h"
 
 namespace crv {
 
@@ -19,6 +23,7 @@ void RegisterBuiltinClasses3D(Class3DRegistry& registry) {
       {kCameraTypeId, Class3DGroup::Camera, CreateObject3D<CCamera3D>},
       {kMeshTypeId, Class3DGroup::Geometry, CreateObject3D<CMesh3D>},
       {kShape3DTypeId, Class3DGroup::Node, CreateObject3D<CShape3D>},
+      {kGroup3DTypeId, Class3DGroup::Node, CreateObject3D<CGroup3D>},
       {kDirectionalLightTypeId, Class3DGroup::Light, CreateObject3D<CDirectionalLight3D>},
       {kAttenuatedLightTypeId, Class3DGroup::Light, CreateObject3D<CAttenuatedLight3D>},
       {kPointLightTypeId, Class3DGroup::Light, CreateObject3D<CPointLight3D>},
@@ -27,6 +32,13 @@ void RegisterBuiltinClasses3D(Class3DRegistry& registry) {
       {kMaterialTypeId, Class3DGroup::Appearance, CreateObject3D<CMaterial3D>},
       {kEmptyAppearanceTypeId, Class3DGroup::Appearance, CreateObject3D<CEmptyAppearance3D>},
       {kImage3DTypeId, Class3DGroup::Image, CreateObject3D<CImage3D>},
+      {kLineStyle3DTypeId, Class3DGroup::LineStyle, CreateObject3D<CLineStyle3D>},
+      {kLineSetTypeId, Class3DGroup::Geometry, CreateObject3D<CLineSet3D>},
+      {kLineSetShapeTypeId, Class3DGroup::Node, CreateObject3D<CLineSetShape3D>},
+      {kExtrudedSolidTypeId, Class3DGroup::Geometry, CreateObject3D<CExtrudedSolid>},
+      {kExtrudedShapeTypeId, Class3DGroup::Node, CreateObject3D<CExtrudedShape3D>},
+      {kRevolvedSolidTypeId, Class3DGroup::Geometry, CreateObject3D<CRevolvedSolid>},
+      {kRevolvedShapeTypeId, Class3DGroup::Node, CreateObject3D<CRevolvedShape3D>},
   };
   for (const auto& [typeId, group, create] : classes)
     registry.RegisterClass3D(typeId, group, create);

@@ -430,8 +430,8 @@ bool BodyReader::ReadChainRecord() {
     // A back-reference names a chain read before; anything else there counts as no chain.
     RefPtr<TextChain> chain = stream_.GetObjectOf<TextChain>(index);
     if (!stream_.SkipItem(kTagTextChain)) return false;
-    if (!chain || chain->bodies().empty()) return true;
-    body_.JoinHolder(*chain->bodies().front());
+    if (!chain || chain->bodies().empty() || !body_.JoinHolder(*chain->bodies().front()))
+      return true;
     chain->Append(body_);
     return true;
   }
@@ -615,11 +615,8 @@ bool BodyReader::Read() {
     settings().plainForm = 0;
     if (!Place()) read = false;
   }
-  if (!read) Fail();
-  if (read && plain_) {
-    settings().plainForm = 1;
-    body_.DestroyHolder();
-  }
+  // Plain text is never linked: a damaged record that says both is read as plain text.
+  if (!read || plain_) Fail();
   if (read && *index > 0) stream_.FinishObject(*index);
   return read;
 }

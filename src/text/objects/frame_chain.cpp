@@ -105,6 +105,22 @@ CTextBody* CTextBody::FirstBodyAtPoint(LongPoint point) const {
   return nullptr;
 }
 
+LongRect CTextBody::ChainTextBounds() const {
+  const CTextBody& first = Head();
+  const TextFrameGeometry* geometry = GeometryOf(first);
+  CTextBlock* holder = first.holder();
+  Box box;
+  if (!geometry || !geometry->frame || !holder || !holder->hasEngine() ||
+      TEGetTextBounds(holder->engine(), geometry->frame, &box) != TE_OK)
+    return kEmptyLongRect;
+  const int64_t left = int64_t{geometry->frameRect.left} + box.x;
+  const int64_t top = int64_t{geometry->frameRect.top} + box.y;
+  const auto clamp = [](int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+  };
+  return {clamp(left), clamp(top), clamp(left + box.width), clamp(top + box.height)};
+}
+
 bool CTextBody::LinkTo(CTextBody& other) {
   if (!holder_ || !holder_->hasEngine()) BuildEngineText();
   if (!holder_ || !holder_->hasEngine() || &other == this) return false;
@@ -142,7 +158,10 @@ bool CTextBody::LinkTo(CTextBody& other) {
       linked = false;
       break;
     }
-    body->JoinHolder(*this);
+    if (!body->JoinHolder(*this)) {
+      linked = false;
+      break;
+    }
     const bool lastListed = chain->Contains(last);
     const ScopedSelection selection(*holder_, last->engineFrame());
     const FrameUpdate* updates = nullptr;
@@ -159,8 +178,10 @@ bool CTextBody::LinkTo(CTextBody& other) {
   return linked;
 }
 
-void CTextBody::JoinHolder(CTextBody& first) {
-  if (holder_ == first.holder_) return;
+bool CTextBody::JoinHolder(CTextBody& first) {
+  if (holder_ == first.holder_) return true;
+  // Only engine text has a holder to share.
+  if (!first.holder_ || !first.holder_->hasEngine()) return false;
   TextFrameRef* reference = settings_.frameRef.get();
   std::unique_ptr<SpanRegion> region;
   if (reference && reference->region) {
@@ -185,14 +206,15 @@ void CTextBody::JoinHolder(CTextBody& first) {
   // This body's formats go with its text into the shared engine.
   settings_.HandFormatsTo(first.settings_);
   holder_ = first.holder_;
-  if (!reference || !reference->geometry || !holder_ || !holder_->hasEngine()) return;
-  if (!reference->CreateEngineFrame(*holder_, reference->geometry->frameRect)) return;
+  if (!reference || !reference->geometry) return true;
+  if (!reference->CreateEngineFrame(*holder_, reference->geometry->frameRect)) return true;
   TextEngine& engine = holder_->engine();
   if (region) {
     (void)TESetFrameRegion(engine, reference->frame(), region.get(), nullptr);
     reference->region = std::move(region);
   }
   if (text) (void)TEAppendText(engine, reference->frame(), *text, nullptr);
+  return true;
 }
 
 bool CTextBody::UnlinkFromChain() {

@@ -248,12 +248,11 @@ int16_t DrawGlyphRunOnFrame(CTextBlock& holder, std::span<const GlyphEntry> glyp
   const bool paragraphStart = line.indexInParagraph == 0 && x == line.x;
   if ((mode == kGraphicModeBefore || mode == kGraphicModeInline) && format->graphic &&
       (paragraphStart || glyphs[0].code == kCodeInlineGraphic)) {
-    const LongRect rect{mode == kGraphicModeBefore ? at.textLeft - 0 : at.textLeft,
-                        SaturateAdd(at.textTop, format->yOffset), at.textLeft,
-                        SaturateAdd(at.baseline, format->yOffset)};
-    LongRect placed = rect;
-    placed.left =
+    // From the ascent line to the baseline, at the run's start (mode 1) or after its offset.
+    const int32_t left =
         mode == kGraphicModeBefore ? at.textLeft : SaturateAdd(at.textLeft, format->xOffset);
+    const LongRect placed{left, SaturateAdd(at.textTop, format->yOffset), left,
+                          SaturateAdd(at.baseline, format->yOffset)};
     if (mode == kGraphicModeBefore)
       format->PlaceGraphicBeforeLine(&holder, placed);
     else

@@ -94,19 +94,29 @@ void InvertPathSelection(CTextBlock& holder, int32_t lineHeight) {
   const auto count = static_cast<int32_t>(std::min(matrices.size(), advances.size()));
   auto height = [&](int32_t k) { return GlyphFontHeight(paragraph, k, lineHeight); };
   if (from == to) {
-    if (count == 0) return;
     const int32_t c = std::min(from, count);
     if (c > 0) {
       const CMatrix& m = matrices[static_cast<size_t>(c - 1)];
       const LongPoint p0 = Offset(m, MatrixOrigin(m), advances[static_cast<size_t>(c - 1)], 0);
       const LongPoint caret[] = {p0, Offset(m, p0, 0, height(c - 1))};
       InvertCaretShape(holder, 1, caret);
-    } else {
-      const CMatrix& m = matrices[0];
-      const LongPoint o = MatrixOrigin(m);
-      const LongPoint caret[] = {o, Offset(m, o, 0, -height(0))};
-      InvertCaretShape(holder, 1, caret);
+      return;
     }
+    // Before the first glyph, or in an empty text: where one glyph of no width would stand.
+    if (!settings.pathLayout) return;
+    TextPathLayout start = *settings.pathLayout;
+    start.mode = static_cast<uint8_t>(settings.pathLayoutMode);
+    start.baselineOffset = 0;
+    (void)SetPathStartPoint(settings.pathStartPoint, start);
+    const int32_t none[] = {0};
+    (void)SetPathAdvances(none, false, start);
+    std::vector<CMatrix> placed;
+    if (!LayoutPathGlyphs(placed, start) || placed.empty()) return;
+    const CMatrix& m = placed[0];
+    const int32_t h = height(0);
+    const LongPoint o = MatrixOrigin(m);
+    const LongPoint caret[] = {o, Offset(m, o, 0, settings.pathVerticalMode[1] == 2 ? h : -h)};
+    InvertCaretShape(holder, 1, caret);
     return;
   }
   from = std::clamp(from, 0, count);

@@ -157,22 +157,19 @@ FormatHandle HostReadFormat(CTextBlock& holder, uint8_t kind, uint32_t key) {
 }
 
 FormatHandle CTextBlock::UnifyFormat(FormatHandle run, FormatHandle paragraph) {
-  if (!run || !paragraph || run == paragraph) return run;
+  // Without settings to hold a copy the run keeps its format.
+  if (!run || !paragraph || run == paragraph || !body) return run;
   const CTextFormat& source = *Format(run);
   const CTextFormat& target = *Format(paragraph);
   if (ParagraphFormatMatches(*source.paragraphFormat, *target.paragraphFormat) &&
       TabEntriesEqual(source.tabEntries, target.tabEntries))
     return run;
-  auto* copy = new CTextFormat(source, body ? &body->settings() : nullptr);
+  // The settings hold the copy from here on.
+  auto* copy = new CTextFormat(source, *body);
   *copy->paragraphFormat = *target.paragraphFormat;
   copy->tabEntries = target.tabEntries;
   copy->auxValue = target.auxValue;
   SetFormatGraphic(*target.paragraphFormat, *copy);
-  // Without settings to hold it the copy would be lost: keep the run.
-  if (!body) {
-    delete copy;
-    return run;
-  }
   return copy->handle();
 }
 

@@ -101,6 +101,9 @@ CTextFormat::CTextFormat(const CTextFormat& source, CTextSettings* settings)
   if (settings) settings->AddFormat(RefPtr<CTextFormat>(this));
 }
 
+CTextFormat::CTextFormat(const CTextFormat& source, CTextBody& body)
+    : CTextFormat(source, &body.settings()) {}
+
 CTextFormat::~CTextFormat() = default;
 
 void CTextFormat::Measure(CTextBody* body) {

@@ -51,8 +51,9 @@ class CTextFormat final : public RefCounted {
  public:
   // Built from `spec` and measured; entered in the settings of `body` when one is given.
   CTextFormat(const TextFormatSpec& spec, CTextBody* body);
-  // A copy of `source`, entered in `settings` when given.
+  // A copy of `source`, entered in `settings` when given, or in the settings of `body`.
   CTextFormat(const CTextFormat& source, CTextSettings* settings);
+  CTextFormat(const CTextFormat& source, CTextBody& body);
   CTextFormat& operator=(const CTextFormat&) = delete;
   ~CTextFormat() override;
 

@@ -129,10 +129,15 @@ class CTextBody final : public CRefObject {
   bool UnlinkFromChain();
   // Takes the frame out of the chain, and its text with it, or leaves that text to the chain.
   bool RemoveFromChain(bool keepText);
-  void JoinHolder(CTextBody& first);
+  // Hands this body's frame over to the engine of `first`, whose holder it then shares; false
+  // when `first` has no engine text.
+  bool JoinHolder(CTextBody& first);
   // Frames containing a point: of the chain's last body that holds it, else the body's own.
   TextFrameGeometry* FrameAtPoint(LongPoint point) const;
   CTextBody* FirstBodyAtPoint(LongPoint point) const;
+  // The world rectangle of the chain's composed text: its first frame's, moved by that frame's
+  // origin. Empty without engine text.
+  LongRect ChainTextBounds() const;
   // Copies of the chain's bodies, given in order to `objects`, linked into a new chain.
   static RefPtr<TextChain> CloneFrameChain(std::span<CTextObject* const> objects,
                                            const TextChain& chain);

@@ -4,6 +4,7 @@
 
 #include "base/arithmetic.h"
 #include "geometry/elements/element_list.h"
+#include "model/drawing_object.h"
 #include "model/primitives/rect_primitive.h"
 #include "text/objects/body_drawing.h"
 #include "text/objects/frame_reference.h"
@@ -33,6 +34,8 @@ constexpr int32_t kPointFrameHeight = 100;
 constexpr int64_t kTextMaxCoord = 250'000'000;
 // Font heights a point frame grows by, per step, on each growing side.
 constexpr int64_t kGrowthSteps = 10;
+// Steps of that size before the steps double.
+constexpr int kEvenGrowthSteps = 8;
 
 int32_t FontHeight(const CTextSettings& settings) {
   return settings.attributes.font ? settings.attributes.font->height : 0;
@@ -172,6 +175,7 @@ void CTextSettings::CopyFrom(CTextBody& body, CTextBlock& holder, const CTextSet
   const int16_t vertical = source.GetVerticalAlignment();
   if (vertical != 0 && vertical != kDefaultVerticalAlignment)
     SetVerticalAlignment(holder, vertical);
+  CopyFrameModes(holder, source, sourceHolder);
   holder.textKind = sourceHolder ? sourceHolder->textKind : 0;
   if (source.pathLayout && source.frameShape) {
     const LongPoint start = source.pathStartPoint;
@@ -210,6 +214,24 @@ void CTextSettings::CopyMovingText(CTextBody& body, CTextBlock& holder, CTextSet
     (void)TESelectAtPoint(holder.engine(), to, 0, 0, 6, &holder.position);
 }
 
+void CTextSettings::CopyFrameModes(CTextBlock& holder, const CTextSettings& source,
+                                   const CTextBlock* sourceHolder) {
+  TextFrame* from = FrameOf(source);
+  TextFrame* to = FrameOf(*this);
+  if (!from || !to || !sourceHolder || !sourceHolder->hasEngine() || !holder.hasEngine()) return;
+  TextEngine& sourceEngine = sourceHolder->engine();
+  TextEngine& engine = holder.engine();
+  uint16_t autoHeight = 0;
+  uint16_t autoWidth = 0;
+  const FrameUpdate* updates = nullptr;
+  if (TEGetAutoHeight(sourceEngine, from, &autoHeight) == TE_OK && autoHeight &&
+      TEEnableAutoHeight(engine, to, &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
+  if (TEGetAutoWidth(sourceEngine, from, &autoWidth) == TE_OK && autoWidth &&
+      TEEnableAutoWidth(engine, to, &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
+}
+
 // Queries.
 
 int16_t CTextSettings::GetAlignment() const {
@@ -240,6 +262,26 @@ void CTextSettings::SetAlignment(CTextBlock* holder, int16_t value) {
   const FrameUpdate* updates = nullptr;
   if (frame && TERecomposeFrameNow(holder->engine(), frame, &updates) == TE_OK)
     ApplyFrameUpdates(*holder, holder->window, updates, holder->body, false);
+}
+
+void CTextSettings::SetText(CTextBlock* holder, std::string_view value) {
+  text = value;
+  if (plainForm || !holder || !holder->hasEngine() || !holder->body ||
+      &holder->body->settings() != this)
+    return;
+  TextFrame* frame = FrameOf(*this);
+  if (!frame) return;
+  const ScopedMeasuring measuring(holder);
+  TextParagraph* paragraph = nullptr;
+  if (TEGetFrameText(holder->engine(), frame, &paragraph) == TE_OK && paragraph) {
+    const FrameUpdate* updates = nullptr;
+    if (TEDeleteText(holder->engine(), paragraph, &updates) == TE_OK)
+      ApplyFrameUpdates(*holder, holder->window, updates, holder->body, false);
+  }
+  CTextBody& body = *holder->body;
+  body.AppendText(std::string(value), Slot(attributes.fill), Slot(attributes.fourthAttribute));
+  body.FlushAppendedText();
+  text = value;
 }
 
 // Formats.
@@ -417,6 +459,24 @@ void CTextSettings::ApplyRunAttributes(CTextBlock& holder,
     ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
 }
 
+void CTextSettings::SetParagraphGraphics(CTextBlock& holder, const CDrawingObject* graphic) {
+  if (plainForm) return;
+  const auto give = [&](ParagraphFormat& format) {
+    format.graphic = graphic ? graphic->CloneObject() : nullptr;
+    if (graphic && format.graphicKind == 0) format.graphicKind = kGraphicBeforeParagraph;
+  };
+  if (paragraphFormat) give(*paragraphFormat);
+  ForEachFormat([&](CTextFormat& format) {
+    if (!format.paragraphFormat) return;
+    give(*format.paragraphFormat);
+    SetFormatGraphic(*format.paragraphFormat, format);
+  });
+  TextFrame* frame = FrameOf(*this);
+  const FrameUpdate* updates = nullptr;
+  if (frame && holder.hasEngine() && TERecomposeFrameNow(holder.engine(), frame, &updates) == TE_OK)
+    ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
+}
+
 void CTextSettings::RefreshFrameFromShape(CTextBlock& holder) {
   if (!frameShape || !frameRef || !holder.hasEngine()) return;
   const int16_t vertical = verticalAlignment;
@@ -452,7 +512,11 @@ void CTextSettings::MakePointFrame(CTextBlock& holder, LongPoint point) {
 void CTextSettings::EnlargePointFrame(CTextBlock& holder) {
   const int64_t h = FontHeight(*this);
   if (h <= 0 || frameShape || !frameRef || !frameRef->geometry || !holder.hasEngine()) return;
-  for (;;) {
+  // Ten font heights a step; a text that needs far more (its runs' fonts dwarf the text's own)
+  // takes steps that double after the first few, so that growing stays a bounded number of
+  // placements.
+  int64_t step = kGrowthSteps * h;
+  for (int steps = 1;; ++steps) {
     TextFrame* frame = frameRef->geometry->frame;
     const LineInfo* lines = nullptr;
     uint16_t count = 0;
@@ -463,8 +527,9 @@ void CTextSettings::EnlargePointFrame(CTextBlock& holder) {
     // Text after a frame break, or lines without width, overflow whatever the height.
     if (!TextCanFit(*this, holder)) return;
     const LongRect rect = frameRef->geometry->frameRect;
-    const int64_t height = int64_t{rect.bottom} - rect.top + kGrowthSteps * h;
+    const int64_t height = int64_t{rect.bottom} - rect.top + step;
     if (height > kTextMaxCoord) return;
+    if (steps >= kEvenGrowthSteps) step *= 2;
     PlacePointText(holder, anchor, GetAlignment(), verticalAlignment, nullptr,
                    static_cast<int32_t>(height));
     const LongRect grown = frameRef->geometry->frameRect;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -23,6 +24,7 @@ namespace crv {
 
 struct CElementList;
 struct CGraphicElement;
+class CDrawingObject;
 class CPathPrimitive;
 class CTextBlock;
 class CTextBody;
@@ -160,6 +162,9 @@ class CTextSettings {
   void CopyMovingText(CTextBody& body, CTextBlock& holder, CTextSettings& source,
                       CTextBlock& sourceHolder, bool shareFormats, int16_t* frameResult,
                       bool select);
+  // The automatic height and width of the source's frame, taken on by this one's.
+  void CopyFrameModes(CTextBlock& holder, const CTextSettings& source,
+                      const CTextBlock* sourceHolder);
 
   // Settings alive now and at most, for leak checks.
   static uint16_t liveCount();
@@ -171,6 +176,8 @@ class CTextSettings {
   int16_t GetVerticalAlignment() const;
   // Sets the alignment of the plain form, or of the paragraph format and every run of the text.
   void SetAlignment(CTextBlock* holder, int16_t alignment);
+  // Replaces the text; engine text takes the new one in the text's own attributes.
+  void SetText(CTextBlock* holder, std::string_view value);
   bool HasNoFrameShape() const { return !frameShape; }
   bool HasPath() const { return pathLayout != nullptr; }
 
@@ -190,6 +197,10 @@ class CTextSettings {
   // Hands every run's formats and attributes to `change`, which answers what it changed
   // (`RunChange` bits); changed runs get a format of the changed values.
   void ApplyRunAttributes(CTextBlock& holder, FunctionRef<uint16_t(RunAttributes&)> change);
+  // Gives every paragraph of the text a copy of `graphic` before its first line, or, with null,
+  // takes the paragraph graphics away.
+  void SetParagraphGraphics(CTextBlock& holder, const CDrawingObject* graphic);
+  void RemoveParagraphGraphics(CTextBlock& holder) { SetParagraphGraphics(holder, nullptr); }
   // The frame's region made again from the frame shape.
   void RefreshFrameFromShape(CTextBlock& holder);
   // Copies the engine text into `text`: its length, or -1. The plain form's text stays.

@@ -7,7 +7,9 @@
 
 #include "device/dc_state.h"
 #include "device/postscript/ps_stream.h"
+#include "image/gdi_bitmap_image.h"
 #include "image/image_ref.h"
+#include "image/vbm_image.h"
 #include "paint/fill.h"
 #include "paint/line_style.h"
 #include "platform/gdi/postscript_printer.h"
@@ -489,6 +491,58 @@ TEST(PsImages, LayoutsSendTheirRowsTopFirstInHexadecimal) {
     const std::string body = EpsFixture::Body(eps.Finish());
     EXPECT_NE(body.find(c.expected), std::string::npos) << c.name << ": " << body;
   }
+}
+
+// The body of an EPS file holding the image drawn at the origin.
+std::string ImageBody(CImageRef& image) {
+  EpsFixture eps(288);
+  EXPECT_TRUE(eps.device->DrawImage({0, 0, 0, 0}, 0x00CC0020, image, {0, 0}));
+  return EpsFixture::Body(eps.Finish());
+}
+
+TEST(PsImages, GdiBitmapsSendOneBitAndTwentyFourBitRowsAndNothingElse) {
+  const Bytes mono = FromHex("A5 00");
+  CGdiBitmapImage blackWhite(8, 1, 1, 1, mono.data());
+  CImageRef monoImage(blackWhite, true);
+  EXPECT_NE(ImageBody(monoImage).find(" i\r\nA5\r\n"), std::string::npos);
+
+  // Rows as stored, top first; the row bytes are word-aligned.
+  const Bytes rgb = FromHex("FF 00 00 00  00 00 FF 00");
+  CGdiBitmapImage colour(1, 2, 1, 24, rgb.data());
+  CImageRef colourImage(colour, true);
+  const std::string body = ImageBody(colourImage);
+  EXPECT_NE(body.find("ic\r\nFF0000\r\n0000FF\r\n"), std::string::npos) << body;
+
+  const Bytes indexes(4, 1);
+  CGdiBitmapImage eightBits(2, 2, 1, 8, indexes.data());
+  CImageRef eightBitImage(eightBits, true);
+  const std::string none = ImageBody(eightBitImage);
+  EXPECT_EQ(none.find(" i\r\n"), std::string::npos) << none;
+  EXPECT_EQ(none.find("ic\r\n"), std::string::npos) << none;
+}
+
+TEST(PsImages, OneBitStripBitmapsPaintTheirSecondEntryWhereTheBitsAreClear) {
+  const ColorRecord red = RgbRecord(255, 0, 0), blue = RgbRecord(0, 0, 255);
+  const auto strip = [&](ColorRecord zero, ColorRecord one, bool transparent) {
+    // The bits are set while the palette is black and white, then the palette is changed.
+    CVbmImage image(8, 1, 1, 1);
+    for (int32_t x : {0, 2, 5, 7}) EXPECT_TRUE(image.SetPixel({x, 0}, kWhiteColor));
+    const ColorRecord palette[] = {zero, one};
+    EXPECT_EQ(image.SetPaletteColors(palette, 0), 2u);
+    image.SetTransparent(transparent);
+    CImageRef ref(image, true);
+    return ImageBody(ref);
+  };
+  EXPECT_NE(strip(kBlackColor, kWhiteColor, false).find(" i\r\nA5\r\n"), std::string::npos);
+  const std::string boxed = strip(red, blue, false);
+  EXPECT_NE(boxed.find("rt p 1.000 0.000 0.000 c f 0.000 0.000 1.000 c 8 1 0 1 8 1 0 0 im "
+                       "\r\nA5\r\n"),
+            std::string::npos)
+      << boxed;
+  const std::string clear = strip(red, blue, true);
+  EXPECT_EQ(clear.find(" rt p"), std::string::npos) << clear;
+  EXPECT_NE(clear.find("0.000 0.000 1.000 c 8 1 0 1 8 1 0 0 im \r\nA5\r\n"), std::string::npos)
+      << clear;
 }
 
 TEST(PsImages, BlacknessPaintsABoxAndNoData) {

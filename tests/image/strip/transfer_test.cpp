@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -201,7 +202,7 @@ TEST(Transfer, AProgressAnswerOfZeroStopsBeforeAnyRow) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST(Transfer, PureRedStaysRedOnTheScreenAndOnAnother) {
+TEST(Transfer, PureRedStaysRedOnSurfacesAndPrinters) {
   HVBM from = CreateVbm(3, 2, 1, 24, kGmemMoveable);
   for (int32_t x = 0; x < 3; ++x) (void)SetVbmPixel(from.get(), x, 0, kRed);
   (void)SetVbmPixel(from.get(), 1, 1, kBlue);
@@ -218,6 +219,19 @@ TEST(Transfer, PureRedStaysRedOnTheScreenAndOnAnother) {
   EXPECT_EQ(GetVbmPixel(back.get(), 3, 3), int32_t(kRed));
   EXPECT_EQ(GetVbmPixel(back.get(), 3, 4), int32_t(kBlue));
   EXPECT_EQ(GetVbmPixel(back.get(), 0, 0), int32_t(kWhite));
+  // A printer keeps red first too (PrinterPColor 0x421).
+  const HDC printer = CreateDC("CRVRAST", "Raster", "LPT1:", nullptr);
+  ASSERT_TRUE(printer);
+  const DOCINFO document{};
+  ASSERT_GT(StartDoc(printer, &document), 0);
+  ASSERT_GT(StartPage(printer), 0);
+  ASSERT_TRUE(TransferBitmap(from.get(), nullptr, nullptr, printer, {3, 2}, {0, 0}, {16, 12},
+                             {10, 10}, kRopSrcCopy, 0));
+  EXPECT_EQ(GetPixel(printer, 10, 10), kRed);
+  EXPECT_EQ(GetPixel(printer, 12, 11), kBlue);
+  EndPage(printer);
+  EndDoc(printer);
+  DeleteDC(printer);
 }
 
 TEST(Transfer, ADeviceClipCutsTheRowsAndColumnsDrawn) {
@@ -417,6 +431,53 @@ TEST(Transfer, PaletteImagesReachATrueColourDcInTheirColoursEnlarged) {
                                {0, 0}, kRopSrcCopy, 0));
     // One-bit images take the DC's colours: text for 0 bits, background for 1 bits.
     EXPECT_EQ(canvas.Picture({{0xFF0000, 'r'}, {0x0000FF, 'b'}}), "rrbb\nrrbb") << int(bits);
+  }
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// Rectangles anywhere, of any sign and size, for every pair of formats: nothing is read or
+// written outside a bitmap (the sanitizers watch), and pixels that change lie in the
+// destination rectangle.
+TEST(Transfer, RectanglesAnywhereStayInsideTheBitmaps) {
+  std::mt19937 random(7);
+  const auto coordinate = [&] { return int32_t(random() % 60) - 20; };
+  const uint8_t formats[][2] = {{1, 1}, {1, 4}, {1, 8}, {1, 24}, {3, 1}, {1, 16}, {1, 32}};
+  for (int round = 0; round < 300; ++round) {
+    const auto& f = formats[random() % std::size(formats)];
+    const auto& g = formats[random() % std::size(formats)];
+    HVBM from = CreateVbm(int32_t(random() % 30) + 1, int32_t(random() % 30) + 1, f[0], f[1],
+                          kGmemMoveable);
+    HVBM to = CreateVbm(int32_t(random() % 30) + 1, int32_t(random() % 30) + 1, g[0], g[1],
+                        kGmemMoveable);
+    FillVbmStrips(from.get(), uint8_t(random()));
+    const TransferPoint s0{coordinate(), coordinate()}, s1{coordinate(), coordinate()};
+    const TransferPoint d0{coordinate(), coordinate()}, d1{coordinate(), coordinate()};
+    const std::vector<uint8_t> before = to->bits;
+    // Both extents of an axis negative is refused, as it always was; the rest draw.
+    const bool refused = (s1.x < s0.x && d1.x < d0.x) || (s1.y < s0.y && d1.y < d0.y);
+    EXPECT_EQ(
+        TransferBitmap(from.get(), to.get(), nullptr, nullptr, s1, s0, d1, d0, kRopSrcCopy, 0),
+        !refused);
+    const int32_t left = std::min(d0.x, d1.x), right = std::max(d0.x, d1.x);
+    const int32_t top = std::min(d0.y, d1.y), bottom = std::max(d0.y, d1.y);
+    for (int32_t y = 0; y < to->info.height; ++y)
+      for (int32_t x = 0; x < to->info.width; ++x) {
+        if (x >= left && x <= right && y >= top && y <= bottom) continue;
+        const uint32_t raw = ReadVbmPixelRaw(to->pixels, to->Row(y), size_t(x));
+        HVBM copy = CreateVbm(to->info.width, to->info.height, g[0], g[1], kGmemMoveable);
+        copy->bits = before;
+        ASSERT_EQ(raw, ReadVbmPixelRaw(copy->pixels, copy->Row(y), size_t(x)))
+            << round << ": " << x << "," << y;
+      }
+    Canvas canvas(24, 24);
+    EXPECT_EQ(TransferBitmap(from.get(), nullptr, nullptr, canvas.dc(), s1, s0, d1, d0, kRopSrcCopy,
+                             static_cast<uint16_t>(round % 2 ? XFER_TRANSPARENT : 0)),
+              !refused);
   }
 }
 

@@ -67,6 +67,32 @@ KqvBuilder& KqvBuilder::Points(std::initializer_list<std::pair<int16_t, int16_t>
   return Record(6, body);
 }
 
+KqvBuilder& KqvBuilder::TextBlock(uint16_t flags,
+                                  const std::vector<std::vector<uint8_t>>& entries) {
+  std::vector<uint8_t> block(14 + 31 * entries.size(), 0);
+  block[12] = uint8_t(entries.size());
+  block[13] = uint8_t(entries.size() >> 8);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    uint8_t* entry = block.data() + 14 + 31 * i;
+    entry[21] = uint8_t(20 * (i + 1));  // the box's bottom
+    entry[25] = uint8_t(entries[i].size());
+    entry[26] = uint8_t(entries[i].size() >> 8);
+  }
+  Record(7, ObjectBody(25).Bounds(0, 0, 500, 100).Word(42, int16_t(flags)).bytes());
+  Record(31, block);
+  for (const auto& items : entries) Record(34, items);
+  return *this;
+}
+
+std::vector<uint8_t> KqvTextItem(std::string_view text) {
+  std::vector<uint8_t> item = {4, uint8_t(14 + text.size()), uint8_t((14 + text.size()) >> 8)};
+  item.resize(3 + 12, 0);
+  item.push_back(uint8_t(text.size()));
+  item.push_back(uint8_t(text.size() >> 8));
+  item.insert(item.end(), text.begin(), text.end());
+  return item;
+}
+
 HGLOBAL KqvBuilder::ToMemoryBlock() const {
   HGLOBAL block = GlobalAlloc(9 + bytes_.size());
   auto* out = static_cast<uint8_t*>(GlobalLock(block));

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crvrendr/types.h"
@@ -26,6 +27,8 @@ class KqvBuilder {
   }
   KqvBuilder& Words(uint8_t opcode, std::initializer_list<int16_t> words);
   KqvBuilder& Points(std::initializer_list<std::pair<int16_t, int16_t>> points);
+  // A type 25 text block at the origin with one entry for each item run given.
+  KqvBuilder& TextBlock(uint16_t flags, const std::vector<std::vector<uint8_t>>& entries);
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   // The stream in a memory block, behind its 9-byte header; the caller frees it.
@@ -35,6 +38,9 @@ class KqvBuilder {
   uint8_t version_;
   std::vector<uint8_t> bytes_;
 };
+
+// A text item (type 4) of a text block entry.
+std::vector<uint8_t> KqvTextItem(std::string_view text);
 
 // An 83-byte object record body, its fields set by offset.
 class ObjectBody {

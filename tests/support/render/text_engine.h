@@ -8,14 +8,18 @@
 #include "device/gdi_device.h"
 #include "render/context/render_context.h"
 
+#include "render/engine/default_objects.h"
 #include "render/engine/render_engine.h"
 
 namespace crv {
 
 class ScopedTextEngine {
  public:
-  ScopedTextEngine() {
-    SetEngineServices({.enumScreenFonts = &EnumScreenFonts,
+  // With `defaults` the engine makes its default attribute objects too (pens, fills, the
+  // inverting fill of highlights).
+  explicit ScopedTextEngine(bool defaults = false) {
+    SetEngineServices({.makeDefaults = defaults ? &MakeDefaultAttributeObjects : nullptr,
+                       .enumScreenFonts = &EnumScreenFonts,
                        .freeScreenFonts = &FreeScreenFonts,
                        .initMemoryDcState = &InitMemoryDcState,
                        .freeMemoryDcState = &FreeMemoryDcState});

@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "device/font_record.h"
+#include "model/object_geometry.h"
+#include "model/objects/group.h"
+#include "model/objects/path_shape.h"
+#include "model/primitives/line_primitive.h"
 #include "model/primitives/path_primitive.h"
 #include "model/primitives/rect_primitive.h"
+#include "render/text/font_metrics_cache.h"
 #include "support/device/described_attributes.h"
 #include "support/model/riff_builder.h"
 #include "support/model/scoped_registry.h"
@@ -17,6 +22,8 @@
 #include "support/render/text_engine.h"
 #include "support/text/objects/test_texts.h"
 #include "text/objects/frame_reference.h"
+#include "text/objects/path_layout.h"
+#include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
@@ -58,7 +65,7 @@ class BodyDrawingTest : public ::testing::Test {
   }
 
   const ScopedRegistry registry;
-  ScopedTextEngine engine;
+  ScopedTextEngine engine{true};
   Canvas canvas{400, 250};
   CRenderContext context;
   const DescribedFill black = SolidFill(kBlackColor);
@@ -76,6 +83,8 @@ TEST_F(BodyDrawingTest, PlainAndEngineTextSitOnTheSameBaselineAndAdvances) {
   EXPECT_NEAR(plainInk.box.bottom, 150, 1);
   ASSERT_EQ(plainInk.stems.size(), 2u);
   EXPECT_NEAR(plainInk.stems[1] - plainInk.stems[0], 72.22, 1);
+  // The face's advance of H is 1479 of its 2048 units.
+  EXPECT_NEAR(GetCachedCharWidth('H', font, &context).x, 10000.0 * 1479 / 2048, 36);
 
   canvas.Fill(0xFFFFFF);
   const ParagraphFormat paragraph;
@@ -293,10 +302,12 @@ TEST_F(BodyDrawingTest, AFillImposedByTheParentsReplacesTheTextsOwn) {
   const FontRecord font = TestFont(5000);
   const ParagraphFormat paragraph;
   const AttributeRecord red{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 C8 00 00")};
-  auto plain = MakeRef<CTextBody>("HH", &font, &red, nullptr, nullptr, nullptr, nullptr, nullptr);
+  // No outline: the context's default pen would stroke the letters.
+  const AttributeRecord noLine{.code = 192, .data = FromHex("05 00 01 00")};
+  auto plain = MakeRef<CTextBody>("HH", &font, &red, &noLine, nullptr, nullptr, nullptr, nullptr);
   plain->settings().anchor = {2000, 2000};
   auto composed =
-      MakeRef<CTextBody>("HH", &font, &red, nullptr, nullptr, &paragraph, nullptr, nullptr);
+      MakeRef<CTextBody>("HH", &font, &red, &noLine, nullptr, &paragraph, nullptr, nullptr);
   composed->PlaceFrame({2000, 2000}, 5, 2);
   for (const auto& body : {plain, composed})
     for (const uint32_t flags : {uint32_t{0}, uint32_t{kAttributeFill}}) {
@@ -308,6 +319,121 @@ TEST_F(BodyDrawingTest, AFillImposedByTheParentsReplacesTheTextsOwn) {
       EXPECT_GT(colours.at(wanted), 200u);
       EXPECT_FALSE(colours.count(flags ? 0xC80000 : 0x000000)) << body->isPlain() << " " << flags;
     }
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST_F(BodyDrawingTest, TheSelectionOfPathTextFollowsItsGlyphs) {
+  const RefPtr<CTextBody> body = TestPointText("HILL", 3000);
+  const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 4000});
+  ASSERT_TRUE(body->SetFrameGeometry(path, kPathRotated << kPathOrientationShift, 1, 0,
+                                     kDefaultObjectTransform, 0, 0));
+  ASSERT_TRUE(body->Draw(context, 0, 1));
+  const auto& matrices = body->settings().glyphMatrices;
+  ASSERT_EQ(matrices.size(), 4u);
+  canvas.Fill(0xFFFFFF);
+  CTextBlock& holder = *body->holder();
+  const TextPosition* whole = nullptr;
+  ASSERT_EQ(TESelectAtPoint(holder.engine(), body->engineFrame(), 0, 0, 6, &whole), TE_OK);
+  holder.position = whole;
+  holder.measureContext = &context;
+  InvertPathSelection(holder, 3000);
+  holder.measureContext = nullptr;
+  canvas.Save("text-path-selection");
+  const Ink ink = InkOf(canvas);
+  ASSERT_FALSE(ink.stems.empty());
+  // The band covers every glyph's origin, and no more than a glyph's height around them.
+  for (const CMatrix& m : matrices) {
+    EXPECT_GE(m.tx / 100, ink.box.left - 2);
+    EXPECT_LE(m.tx / 100, ink.box.right + 2);
+    EXPECT_GE(m.ty / 100, ink.box.top - 2);
+    EXPECT_LE(m.ty / 100, ink.box.bottom + 2);
+  }
+  EXPECT_LT(ink.box.bottom - ink.box.top, 200);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST_F(BodyDrawingTest, AParagraphGraphicStandsBeforeTheFirstLine) {
+  const FontRecord font = TestFont(2000);
+  ParagraphFormat paragraph;
+  auto group = MakeRef<CGroupObject>();
+  group->AddChild(MakeRef<CPathShape>(MakeRef<CRectPrimitive>(LongRect{0, 0, 2000, 1000}, 0)));
+  paragraph.graphic = group;
+  auto body = MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
+                                 MakeRef<CRectPrimitive>(LongRect{20000, 2000, 60000, 20000}, 0));
+  ASSERT_TRUE(body->Draw(context, 0, 1));
+  canvas.Save("text-paragraph-graphic");
+  // The graphic ends where the line starts, centred on the line's height.
+  size_t before = 0;
+  int top = canvas.height(), bottom = -1;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 170; x < 200; ++x)
+      if (canvas.At(x, y) != 0xFFFFFF) {
+        ++before;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_GT(before, 100u);
+  EXPECT_NEAR(bottom - top, 10, 2);
+  EXPECT_GT(top, 20);
+  EXPECT_LT(bottom, 20 + 30);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// The ink of the columns [from, to).
+LongRect InkBetween(const Canvas& canvas, int from, int to) {
+  LongRect box = kEmptyLongRect;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = from; x < to; ++x)
+      if (canvas.At(x, y) != 0xFFFFFF)
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+               std::max(box.bottom, y)};
+  return box;
+}
+
+// The ink of "H" and of the letter after it, in a framed text whose character format has
+// `effects`.
+std::pair<LongRect, LongRect> EffectInk(Canvas& canvas, CRenderContext& context, const char* text,
+                                        uint8_t effects) {
+  canvas.Fill(0xFFFFFF);
+  const FontRecord font = TestFont(10000);
+  const ParagraphFormat paragraph;
+  CharFormat character;
+  character.effects = effects;
+  auto body = MakeRef<CTextBody>(text, &font, nullptr, nullptr, nullptr, &paragraph, &character,
+                                 MakeRef<CRectPrimitive>(LongRect{2000, 2000, 38000, 20000}, 0));
+  EXPECT_TRUE(body->Draw(context, 0, 1));
+  canvas.Save(std::string("text-effect-") + std::to_string(effects));
+  return {InkBetween(canvas, 0, 20 + 72), InkBetween(canvas, 20 + 72, canvas.width())};
+}
+
+TEST_F(BodyDrawingTest, SmallCapitalsAndSuperscriptsChangeTheSizeAndTheBaseline) {
+  // Small capitals: a lower-case letter is a capital of 70 percent, on the same baseline.
+  const auto [capital, small] = EffectInk(canvas, context, "Hh", kEffectSmallCaps);
+  ASSERT_FALSE(IsEmptyLongRect(capital) || IsEmptyLongRect(small));
+  EXPECT_NEAR(double(small.bottom - small.top) / (capital.bottom - capital.top), 0.7, 0.05);
+  EXPECT_NEAR(small.bottom, capital.bottom, 1);
+  // A superscript is 58.3 percent high, and its baseline moves by 0.4 of its size: downwards, as
+  // stored texts have always had it.
+  const auto [plain, unused] = EffectInk(canvas, context, "H", 0);
+  const auto [raised, none] = EffectInk(canvas, context, "H", kEffectSuperscript);
+  ASSERT_FALSE(IsEmptyLongRect(plain) || IsEmptyLongRect(raised));
+  EXPECT_NEAR(double(raised.bottom - raised.top) / (plain.bottom - plain.top), 0.583, 0.05);
+  EXPECT_NEAR(raised.bottom - plain.bottom, 0.4 * 58.3, 2);
 }
 
 }  // namespace

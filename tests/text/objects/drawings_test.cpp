@@ -120,5 +120,28 @@ TEST(TextDrawings, TextObjectsReadAndWriteBackTheirBytes) {
   }
 }
 
+TEST(TextDrawings, DamagedTextRecordsLoadOrFailCleanly) {
+  const ScopedRegistry registry;
+  const ScopedTextClasses classes;
+  for (const char* name : {"text-wrapped-paragraphs.kq8", "text-turned-and-on-paths.kq8"}) {
+    for (auto& [object, frame] : StoredFrames(ReadWholeFile(DrawingPath(name)))) {
+      if (object->kind() != ObjectKind::Text) continue;
+      // Cut at every eleventh length, and flip a byte at every seventh offset.
+      for (size_t length = 0; length < frame.size(); length += 11) {
+        std::vector<RefPtr<CDrawingObject>> read;
+        (void)ReadObjectItems(Bytes(frame.begin(), frame.begin() + static_cast<ptrdiff_t>(length)),
+                              read);
+      }
+      for (size_t at = 0; at < frame.size(); at += 7) {
+        Bytes mutated = frame;
+        mutated[at] ^= 0x5A;
+        std::vector<RefPtr<CDrawingObject>> read;
+        if (!ReadObjectItems(mutated, read)) continue;
+        for (auto& each : read) (void)WriteObjectItems({each});
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace crv

@@ -173,3 +173,38 @@ TEST(TextFormat, AGraphicWithoutPlacementStandsCentredBeforeTheLine) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(HostServices, AUnifiedRunTakesTheParagraphsFormatInACopy) {
+  const ScopedRegistry registry;
+  ScopedTextEngine engine;
+  const RefPtr<CTextBody> text = TestPointText("ab", 1000);
+  CTextBody& body = *text;
+  const FontRecord font = TestFont(1000);
+  ParagraphFormat indented;
+  indented.leftIndent = 500;
+  const TabStop stop[] = {{300, 0, 0, 32}};
+  SetParagraphTabStops(indented, stop);
+  const ParagraphFormat plain;
+  auto* run = new CTextFormat({.font = &font, .paragraphFormat = &plain}, &body);
+  auto* paragraph = new CTextFormat({.font = &font, .paragraphFormat = &indented}, &body);
+  auto* same = new CTextFormat({.font = &font, .paragraphFormat = &plain}, &body);
+  CTextBlock& holder = *body.holder();
+  EXPECT_EQ(holder.UnifyFormat(run->handle(), same->handle()), run->handle());
+  const FormatHandle unified = holder.UnifyFormat(run->handle(), paragraph->handle());
+  ASSERT_NE(unified, run->handle());
+  const CTextFormat& copy = *CTextFormat::FromHandle(unified);
+  EXPECT_EQ(copy.paragraphFormat->leftIndent, 500);
+  ASSERT_EQ(copy.tabEntries.size(), 1u);
+  EXPECT_EQ(copy.tabEntries[0].position, 300);
+  // The copy belongs to the text's formats.
+  const auto& formats = *body.settings().formats;
+  EXPECT_NE(std::find_if(formats.begin(), formats.end(),
+                         [&](const auto& f) { return f->handle() == unified; }),
+            formats.end());
+}
+
+}  // namespace
+}  // namespace crv

@@ -202,3 +202,21 @@ TEST(TextBody, AFrameLeavesItsChainWithItsTextOrWithout) {
 
 }  // namespace
 }  // namespace crv
+namespace crv {
+namespace {
+
+TEST(TextBody, TheChainsTextBoundsLieInItsFirstFrame) {
+  const ScopedRegistry registry;
+  const auto first = FramedBody("a\rb\rc", {1000, 2000, 6000, 9000});
+  const auto second = FramedBody("", {1000, 10000, 6000, 14000});
+  ASSERT_TRUE(first->LinkTo(*second));
+  const LongRect bounds = second->ChainTextBounds();
+  ASSERT_FALSE(bounds.right < bounds.left);
+  EXPECT_GE(bounds.left, 1000);
+  EXPECT_GE(bounds.top, 2000);
+  EXPECT_LE(bounds.bottom, 9000);
+  EXPECT_EQ(CTextBody().ChainTextBounds(), kEmptyLongRect);
+}
+
+}  // namespace
+}  // namespace crv

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "geometry/elements/element.h"
+#include "model/objects/group.h"
 #include "model/primitives/poly_primitive.h"
 #include "model/primitives/rect_primitive.h"
 #include "support/model/scoped_registry.h"
@@ -101,6 +102,31 @@ TEST(TextForms, ARunProcedureChangesOnlyWhatItSays) {
   body->settings().ApplyRunAttributes(*body->holder(),
                                       [](RunAttributes&) { return uint16_t{kRunUnchanged}; });
   EXPECT_EQ(body->settings().formats->size(), formats);
+}
+
+TEST(TextForms, ParagraphGraphicsComeAndGoForTheWholeText) {
+  const ScopedRegistry registry;
+  const auto body = Framed("first\rsecond");
+  const CGroupObject graphic;
+  body->settings().SetParagraphGraphics(*body->holder(), &graphic);
+  EXPECT_TRUE(body->settings().AnyFormatHasGraphic());
+  ASSERT_TRUE(body->settings().paragraphFormat->graphic);
+  EXPECT_NE(body->settings().paragraphFormat->graphic.get(), &graphic);
+  EXPECT_EQ(body->settings().paragraphFormat->graphicKind, kGraphicBeforeParagraph);
+  body->settings().RemoveParagraphGraphics(*body->holder());
+  EXPECT_FALSE(body->settings().AnyFormatHasGraphic());
+  EXPECT_FALSE(body->settings().paragraphFormat->graphic);
+}
+
+TEST(TextForms, SettingTheTextReplacesItInEitherForm) {
+  const ScopedRegistry registry;
+  const auto plain = Plain("old", {0, 0});
+  plain->settings().SetText(nullptr, "new");
+  EXPECT_EQ(plain->settings().text, "new");
+  const auto framed = Framed("old text");
+  framed->settings().SetText(framed->holder(), "replaced");
+  EXPECT_EQ(framed->settings().ExportText(*framed->holder()), 8);
+  EXPECT_EQ(framed->settings().text, "replaced");
 }
 
 TEST(TextForms, TheMovingCopyTakesTheTextAlong) {

@@ -23,7 +23,7 @@ bool ReadObjects(MemoryStreamReader& reader, std::vector<RefPtr<CDrawingObject>>
     if (*tag != kTagObjectFrame) return false;
     RefPtr<CDrawingObject> object;
     if (!ReadDrawingObject(stream, object)) return false;
-    objects.push_back(object);
+    if (object) objects.push_back(object);
   }
 }
 

@@ -249,7 +249,17 @@ int16_t CheckSplitCapitalisation(SpellRequest& request) {
   }
   std::string lowerCore = LowerCaseCopy(core);
   ApplyCapitalisation(lowerCore, w.caseClass, w.caseMask, kLowerCase);
-  if (!changed) return kSpellCorrect;
+  if (!changed) {
+    // A correction the word-form rules made (with its ending, in Spanish and Italian) takes the
+    // word's own capitalisation.
+    if (corrected) {
+      std::string again = LowerCaseCopy(request.Suggestion(0));
+      ApplyCapitalisation(again, w.caseClass, w.caseMask, kLowerCase);
+      ClearSuggestions(request);
+      (void)AddSuggestion(again, request);
+    }
+    return kSpellCorrect;
+  }
   ApplyCapitalisation(request.prefixText, p.caseClass, p.caseMask, kLowerCase);
   ApplyCapitalisation(request.suffixText, s.caseClass, s.caseMask, kLowerCase);
   lookup.prefixCase = p;

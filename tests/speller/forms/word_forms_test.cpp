@@ -125,6 +125,21 @@ TEST(WordForms, SpanishCliticsPutTheStressAccentOnTheirStem) {
   // Written with its accent the stem is found through the analysis, and the accent is right.
   EXPECT_EQ(Check(request, "comi\xE9ndolo"), kSpellCorrect);
   EXPECT_EQ(Check(request, "comi\xE9ndola"), kSpellCorrect);
+  const struct {
+    const char* word;
+    const char* correction;
+    const char* clitic;
+  } capitalised[] = {// The correction takes the word's capitalisation.
+                     {"Comiendolo", "Comi\xE9ndolo", "lo"},
+                     {"COMIENDOLO", "COMI\xC9NDOLO", "lo"},
+                     // A clitic in other capitals than its stem: the stem is the correction,
+                     // the clitic is re-capitalised beside it.
+                     {"Comi\xE9ndoLO", "Comi\xE9ndo", "lo"}};
+  for (const auto& [word, correction, clitic] : capitalised) {
+    ASSERT_EQ(Check(request, word), kSpellCorrected) << word;
+    EXPECT_EQ(Suggestions(request), std::vector<std::string>{correction}) << word;
+    EXPECT_EQ(request.suffixText, clitic) << word;
+  }
   // A stem that takes no clitics makes the form doubtful.
   EXPECT_EQ(Check(request, "casalo"), kSpellDoubtful);
   EXPECT_TRUE(request.checkInfo & kCheckFormDoubt);

@@ -88,7 +88,10 @@ bool TakeFoundEntry(const PageRecord& record, SpellRequest& request) {
     if (d == kDialectLowBits) {
       entry.info = static_cast<int16_t>(entry.info | 0x0400);
     } else if ((d & 0x20) && (d & 0x1F)) {
-      if (!(flags & kEntryWrong)) entry.flags |= 0x40;
+      if (!(flags & kEntryWrong)) {
+        entry.flags |= 0x40;
+        flags |= 0x40;  // the look-up reports the stored break too
+      }
       entry.breaks.Set((d & 0x1F) - 1u);
       request.breakMask.SetFirst(entry.breaks.first());
     } else if (!(d & 0x20) && (d & 0x1F)) {

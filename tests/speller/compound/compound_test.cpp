@@ -100,10 +100,13 @@ TEST(Compounds, DutchVowelsMeetingAtASeamTakeAHyphen) {
       {.spelling = "ongeluk", .info = {kEnds, 0}},
       {.spelling = "band", .info = {kEnds, 0}},
       {.spelling = "zee", .info = {kStarts | 2, kJoin | kNoLink}},
-      {.spelling = "ijs", .info = {kEnds, 0}}};
+      {.spelling = "ijs", .info = {kEnds, 0}},
+      // Its spelling changes at the break after the 3rd letter: "beëindigen" when written whole.
+      {.spelling = "beeindigen", .dialect = 0x40 | 0x20 | 3, .info = {0, 0}},
+      {.spelling = "bee\xEFndigen", .info = {0, 0}}};
   SpellRequest request;
   ASSERT_EQ(OpenRequest(request, WriteScratch("nl.dic", WriteMainDictionary(words, options).bytes),
-                        {}, 11, 0x10),
+                        {}, 11, 0x50),
             0);
   Check(request, "autoongeluk");
   EXPECT_EQ(request.changedWord, "auto-ongeluk");
@@ -114,6 +117,11 @@ TEST(Compounds, DutchVowelsMeetingAtASeamTakeAHyphen) {
   EXPECT_EQ(request.changedWord, "zee\xEFjs");
   EXPECT_TRUE(request.wordInfo & kWordSpellingChanges);
   EXPECT_EQ(Check(request, "autoijs"), kSpellCorrect) << "o before i needs nothing";
+  // A word whose spelling changes at its break gives the other spelling: the vowel after the
+  // break takes a diaeresis.
+  ASSERT_EQ(Check(request, "beeindigen"), kSpellCorrect);
+  EXPECT_EQ(request.changedWord, "bee\xEFndigen");
+  EXPECT_TRUE(request.wordInfo & kWordSpellingChanges);
 }
 
 // A dialect byte with a stored break after the 3rd character (bit 5 with E = 3): the entry's

@@ -425,16 +425,16 @@ int16_t CheckSeamMark(size_t length, BreakMask part, BreakMask given, size_t off
 namespace {
 
 // The parts of the word that RecombineCompound rebuilds.
-struct CompoundPieces {
+struct RebuiltParts {
   std::string head, linking, tail;
   size_t tailStart = 0;
   size_t length = 0;  // of the word they were cut from
 };
 
 // The rebuilt word becomes the correction, capitalised as the word was given.
-void OfferRecombined(const CompoundPieces& pieces, SpellRequest& request) {
+void OfferRecombined(const RebuiltParts& parts, SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
-  std::string rebuilt = LowerCaseCopy(pieces.head + pieces.linking + pieces.tail);
+  std::string rebuilt = LowerCaseCopy(parts.head + parts.linking + parts.tail);
   ApplyCapitalisation(rebuilt, lookup.wordClass, lookup.caseMask, kLowerCase);
   ClearSuggestions(request);
   (void)AddSuggestion(rebuilt, request);
@@ -442,33 +442,33 @@ void OfferRecombined(const CompoundPieces& pieces, SpellRequest& request) {
 }
 
 // Step 4: without hyphenation each changing part takes its alternative spelling.
-int16_t RecombineWithoutBreaks(CompoundPieces pieces, bool headChanges, bool tailChanges,
+int16_t RecombineWithoutBreaks(RebuiltParts parts, bool headChanges, bool tailChanges,
                                SpellRequest& request) {
   AnalysisState& analysis = *request.analysisState;
   const BreakMask given = request.lookupState->givenBreaks;
   std::string alternate;
   bool changed = false;
   if (headChanges) {
-    (void)CheckSeamMark(pieces.head.size(), analysis.current.breaks, given, 0, request);
-    if (AlternateSpelling(pieces.head, alternate, analysis.current.breaks, true, request) !=
+    (void)CheckSeamMark(parts.head.size(), analysis.current.breaks, given, 0, request);
+    if (AlternateSpelling(parts.head, alternate, analysis.current.breaks, true, request) !=
         kSpellNotFound) {
-      pieces.head = alternate;
+      parts.head = alternate;
       changed = true;
     }
   }
   if (tailChanges) {
-    (void)CheckSeamMark(pieces.length, analysis.tailBreaks, given, pieces.tailStart, request);
-    if (AlternateSpelling(pieces.tail, alternate, analysis.tailBreaks, true, request) !=
+    (void)CheckSeamMark(parts.length, analysis.tailBreaks, given, parts.tailStart, request);
+    if (AlternateSpelling(parts.tail, alternate, analysis.tailBreaks, true, request) !=
         kSpellNotFound) {
-      pieces.tail = alternate;
+      parts.tail = alternate;
       changed = true;
       if (request.wordInfo & kWordSpellingChanges) {
         // The changed spelling shifts the tail by the letter the head's change gained or lost.
-        size_t at = pieces.tailStart;
+        size_t at = parts.tailStart;
         if (analysis.compoundFlags & 0x10) ++at;
         if ((analysis.compoundFlags & 0x20) && at > 0) --at;
         request.changedWord =
-            request.changedWord.substr(0, std::min(at, request.changedWord.size())) + pieces.tail;
+            request.changedWord.substr(0, std::min(at, request.changedWord.size())) + parts.tail;
       }
     }
   }
@@ -476,7 +476,7 @@ int16_t RecombineWithoutBreaks(CompoundPieces pieces, bool headChanges, bool tai
   // itself as its correction would report a correct word as corrected.
   if (!changed) return kSpellCorrect;
   request.wordInfo |= 0x10;
-  OfferRecombined(pieces, request);
+  OfferRecombined(parts, request);
   return kSpellCorrected;
 }
 
@@ -514,42 +514,42 @@ void RestoreGermanCk(std::string& head, SpellRequest& request) {
 
 // Step 5: with hyphenation each changing part takes the spelling it has when broken, and the
 // seam its break.
-int16_t RecombineAtBreaks(CompoundPieces pieces, bool headChanges, bool tailChanges,
+int16_t RecombineAtBreaks(RebuiltParts parts, bool headChanges, bool tailChanges,
                           SpellRequest& request) {
   AnalysisState& analysis = *request.analysisState;
   LookupState& lookup = *request.lookupState;
   CompoundSplit& head = analysis.current;
   const BreakMask given = lookup.givenBreaks;
   if (headChanges && request.language == kLanguageGerman && head.changedHead.empty())
-    RestoreGermanCk(pieces.head, request);
+    RestoreGermanCk(parts.head, request);
   if (headChanges && !head.changedHead.empty()) {
     const std::string& changed = head.changedHead;
-    if (changed.size() == pieces.head.size() + 1) {
+    if (changed.size() == parts.head.size() + 1) {
       ++head.headLength;
       ++analysis.tailStart;
       ++request.wordLength;
-    } else if (changed.size() + 1 == pieces.head.size()) {
+    } else if (changed.size() + 1 == parts.head.size()) {
       --head.headLength;
       --analysis.tailStart;
       --request.wordLength;
     }
-    (void)CheckSeamMark(pieces.head.size(), head.breaks, given, 0, request);
-    pieces.head = changed;
+    (void)CheckSeamMark(parts.head.size(), head.breaks, given, 0, request);
+    parts.head = changed;
     head.breaks = head.changedHeadMask;
     head.flags &= static_cast<uint16_t>(~kEntryChangesAtSeam);
-    if (!pieces.linking.empty()) {
-      if (const auto entry = LookUpPart(pieces.head, request)) head.classCode = entry->classCode;
+    if (!parts.linking.empty()) {
+      if (const auto entry = LookUpPart(parts.head, request)) head.classCode = entry->classCode;
     }
   }
-  if (pieces.linking.empty() || pieces.linking == "-") {
+  if (parts.linking.empty() || parts.linking == "-") {
     head.classCode = 0;
   } else {
     MarkBreakByType(head.breaks, head.classCode, head.headLength);
     MarkBreakByType(request.breakMask, head.classCode, head.headLength);
   }
   if (tailChanges && !analysis.changedTail.empty()) {
-    (void)CheckSeamMark(pieces.length, analysis.tailBreaks, given, pieces.tailStart, request);
-    pieces.tail = analysis.changedTail;
+    (void)CheckSeamMark(parts.length, analysis.tailBreaks, given, parts.tailStart, request);
+    parts.tail = analysis.changedTail;
     analysis.tailBreaks = analysis.changedTailMask;
     lookup.entryCount = 1;
     analysis.tailFlags &= static_cast<uint8_t>(~kEntryChangesAtSeam);
@@ -557,7 +557,7 @@ int16_t RecombineAtBreaks(CompoundPieces pieces, bool headChanges, bool tailChan
   request.wordInfo &=
       static_cast<uint8_t>(~(kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
   if (!headChanges && !tailChanges) return kSpellCorrect;
-  OfferRecombined(pieces, request);
+  OfferRecombined(parts, request);
   request.wordInfo |= 0x10;
   return kSpellCorrected;
 }
@@ -583,14 +583,14 @@ int16_t RecombineCompound(SpellRequest& request) {
   lookup.source |= kSourceCompound;
   const size_t h = std::min(analysis.current.headLength, word.size());
   const size_t t = std::clamp(analysis.tailStart, h, word.size());
-  CompoundPieces pieces{.head = word.substr(0, h),
-                        .linking = word.substr(h, t - h),
-                        .tail = word.substr(t),
-                        .tailStart = t,
-                        .length = word.size()};
+  RebuiltParts parts{.head = word.substr(0, h),
+                     .linking = word.substr(h, t - h),
+                     .tail = word.substr(t),
+                     .tailStart = t,
+                     .length = word.size()};
   return request.hyphenate
-             ? RecombineAtBreaks(std::move(pieces), headChanges, tailChanges, request)
-             : RecombineWithoutBreaks(std::move(pieces), headChanges, tailChanges, request);
+             ? RecombineAtBreaks(std::move(parts), headChanges, tailChanges, request)
+             : RecombineWithoutBreaks(std::move(parts), headChanges, tailChanges, request);
 }
 
 }  // namespace crv

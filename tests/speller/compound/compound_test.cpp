@@ -252,6 +252,7 @@ TEST(Compounds, GermanWordsAfterDigitsAndHeadsBeforeAHyphen) {
   EXPECT_TRUE(request.lookupState->source & kSourcePages);
   EXPECT_EQ(Check(request, "12fach"), kSpellCorrect);
   EXPECT_EQ(Check(request, "3tor"), kSpellNotFound) << "Tor may not follow a number";
+  EXPECT_EQ(Check(request, "fach"), kSpellDoubtful) << "on its own";
 
   // "Haus-" before a shared tail: a head of case class 1 without the join flag is no word of its
   // own, and its breaks go.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "crvrendr/system.h"
+#include "model/primitives/line_primitive.h"
 #include "model/primitives/rect_primitive.h"
 #include "render/context/render_context.h"
 #include "support/model/scoped_registry.h"
@@ -161,6 +162,47 @@ TEST_F(EditInputTest, AMouseDragSelectsAndOffersItsRuns) {
   size_t filled = 0;
   for (const auto& format : *body->settings().formats) filled += format->fill == kOfferedFill;
   EXPECT_EQ(filled, offeredEvents.size());
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(PathSelection, ClicksSelectByTheNearestGlyph) {
+  const ScopedRegistry registry;
+  ScopedTextEngine engine;
+  Canvas canvas{400, 250};
+  CRenderContext context{canvas.dc()};
+  context.SetViewMatrix({0.01, 0, 0, 0.01, 0, 0});
+  const RefPtr<CTextBody> body = TestPointText("HILL", 3000);
+  const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 20000});
+  // With the flip flag a left-to-right line keeps its direction.
+  ASSERT_TRUE(body->SetFrameGeometry(path, 0, 1, 0, kDefaultObjectTransform, 1, 0));
+  ASSERT_TRUE(body->Draw(context, 0, 1));
+  const std::vector<CMatrix> matrices = body->settings().glyphMatrices;
+  ASSERT_EQ(matrices.size(), 4u);
+  CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
+  CTextBlock& holder = *body->holder();
+  auto activeIndex = [&] {
+    CaretInfo anchor;
+    CaretInfo active;
+    EXPECT_EQ(TEGetSelectionInfo(holder.engine(), holder.position, &anchor, &active), TE_OK);
+    return active.itemIndex;
+  };
+  const LongPoint second{static_cast<int32_t>(matrices[2].tx) + 10,
+                         static_cast<int32_t>(matrices[2].ty)};
+  ASSERT_TRUE(editor.BeginPathSelection(second));
+  EXPECT_EQ(holder.pathAnchorGlyph, 2);
+  EXPECT_EQ(activeIndex(), 2);
+  // Past the end of the last glyph, whichever way the text runs: after it.
+  const double dx = matrices[3].tx - matrices[2].tx;
+  const LongPoint beyond{static_cast<int32_t>(matrices[3].tx + 1.2 * dx),
+                         static_cast<int32_t>(matrices[3].ty)};
+  ASSERT_TRUE(editor.ExtendPathSelection(beyond));
+  EXPECT_EQ(holder.pathAnchorGlyph, 2);
+  EXPECT_EQ(activeIndex(), 4);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ bool IsPointText(const CTextSettings& settings) {
 }  // namespace
 
 EditQueue::EditQueue() = default;
+EditQueue::~EditQueue() = default;
 
 uint16_t CHECKTEXTTIMER(HWND window, unsigned /*message*/, uintptr_t id, uint32_t /*time*/) {
   auto& map = TextEditorMap();

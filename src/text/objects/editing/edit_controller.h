@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/ref_ptr.h"
 #include "crvrendr/window.h"
 #include "device/font_record.h"
 #include "geometry/point_rect.h"
@@ -92,14 +93,17 @@ struct StoredSelection {
 
 struct EditQueue {
   EditQueue();
+  EditQueue(const EditQueue&) = delete;
+  EditQueue& operator=(const EditQueue&) = delete;
+  ~EditQueue();
 
   std::array<EditOp, kEditQueueSlots> ops{};
   LongPoint extendPoint{};
   uint16_t count = 0;
   // The format new characters take at a caret, and the one handed to the engine with the first
-  // operation of the next batch. Listed in the body's settings, which keep them alive.
-  CTextFormat* typingFormat = nullptr;
-  CTextFormat* pendingFormat = nullptr;
+  // operation of the next batch. Held, as the settings may drop formats no run uses.
+  RefPtr<CTextFormat> typingFormat;
+  RefPtr<CTextFormat> pendingFormat;
   uint16_t mouseSelecting = 0;
   uint16_t batchPending = 0;
   StoredSelection savedSelection;

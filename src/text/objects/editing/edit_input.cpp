@@ -515,7 +515,8 @@ bool CTextEditController::InsertText(std::string_view text, bool manageHighlight
   (void)TESuspendUpdates(engine);
   if (block.position && !text.empty()) {
     FlushEditQueue();
-    const CTextFormat* format = queue_->typingFormat ? queue_->typingFormat : queue_->pendingFormat;
+    const CTextFormat* format =
+        queue_->typingFormat ? queue_->typingFormat.get() : queue_->pendingFormat.get();
     const bool doubleByte = format && format->RunFont().charSet == kCharSetShiftJis;
     for (size_t i = 0; i < text.size(); ++i) {
       uint16_t character = static_cast<uint8_t>(text[i]);

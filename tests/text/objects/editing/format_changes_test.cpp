@@ -115,7 +115,7 @@ TEST_F(FormatChangesTest, TheEditorChangesTheSelectionOrTheTypingFormat) {
   FontRecord light = TestFont(3000);
   light.weight = 300;
   ASSERT_TRUE(editor.ApplyFontChanges(light, weightOnly));
-  ASSERT_NE(editor.queue()->typingFormat, nullptr);
+  ASSERT_NE(editor.queue()->typingFormat.get(), nullptr);
   EXPECT_EQ(editor.queue()->typingFormat->font->weight, 300);
   (void)editor.OnKey(WM_CHAR, 'g', 1, 0, 0);
   editor.FlushEditQueue();

@@ -13,6 +13,7 @@
 #include "support/model/scoped_registry.h"
 #include "support/platform/canvas.h"
 #include "support/render/text_engine.h"
+#include "support/text/objects/framed_texts.h"
 #include "support/text/objects/test_texts.h"
 #include "support/text/objects/text_streams.h"
 #include "text/objects/text_block.h"
@@ -22,17 +23,7 @@
 namespace crv {
 namespace {
 
-RefPtr<CTextBody> Framed(const char* text, int32_t height = 3000) {
-  const FontRecord font = TestFont(height);
-  const ParagraphFormat paragraph;
-  return MakeRef<CTextBody>(text, &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
-                            MakeRef<CRectPrimitive>(LongRect{2000, 2000, 38000, 12000}, 0));
-}
-
-std::string TextOf(CTextBody& body) {
-  if (body.settings().ExportText(*body.holder()) < 0) return "<none>";
-  return body.settings().text;
-}
+constexpr LongRect kFrame{2000, 2000, 38000, 12000};
 
 class EditControllerTest : public ::testing::Test {
  protected:
@@ -54,7 +45,7 @@ class EditControllerTest : public ::testing::Test {
 };
 
 TEST_F(EditControllerTest, TypingWaitsForTheTimerOrAFullQueue) {
-  const auto body = Framed("Start");
+  const auto body = TestFramedText("Start", 3000, kFrame);
   int16_t result = 1;
   CTextEditController editor(window, &context, body.get(), 0, &result, nullptr);
   EXPECT_EQ(result, 0);
@@ -62,23 +53,23 @@ TEST_F(EditControllerTest, TypingWaitsForTheTimerOrAFullQueue) {
   // Queued, not applied: the engine still holds the old text.
   EXPECT_EQ(editor.queue()->count, 48);
   EXPECT_EQ(FindTextEditor(window), &editor);
-  EXPECT_EQ(TextOf(*body), "Start");
+  EXPECT_EQ(EngineTextOf(*body), "Start");
   FireTimers();
   EXPECT_EQ(editor.queue()->count, 0);
-  EXPECT_EQ(TextOf(*body), std::string(48, 'a') + "Start");
+  EXPECT_EQ(EngineTextOf(*body), std::string(48, 'a') + "Start");
   EXPECT_EQ(FindTextEditor(window), nullptr);
 
   // The 49th operation flushes at once; the timer's next firing only stops it.
   Type(editor, std::string(49, 'b'));
   EXPECT_EQ(editor.queue()->count, 0);
-  EXPECT_EQ(TextOf(*body).size(), 48u + 49u + 5u);
+  EXPECT_EQ(EngineTextOf(*body).size(), 48u + 49u + 5u);
   EXPECT_EQ(FindTextEditor(window), &editor);
   FireTimers();
   EXPECT_EQ(FindTextEditor(window), nullptr);
 }
 
 TEST_F(EditControllerTest, AParagraphEndAndBackspacesReachTheEngine) {
-  const auto body = Framed("xy");
+  const auto body = TestFramedText("xy", 3000, kFrame);
   CTextEditController editor(window, &context, body.get(), 0, nullptr, nullptr);
   Type(editor, "ab\r");
   EXPECT_EQ(editor.queue()->count, 0);
@@ -87,12 +78,12 @@ TEST_F(EditControllerTest, AParagraphEndAndBackspacesReachTheEngine) {
   Type(editor, "\b\b");
   EXPECT_EQ(editor.queue()->count, 2);
   FireTimers();
-  EXPECT_EQ(TextOf(*body), "axy");
+  EXPECT_EQ(EngineTextOf(*body), "axy");
   // A repeat count queues the item that many times; Delete removes the next character.
   (void)editor.OnKey(WM_CHAR, 'z', 3, 0, 0);
   (void)editor.OnKey(WM_KEYDOWN, VK_DELETE, 1, 0, 0);
   FireTimers();
-  EXPECT_EQ(TextOf(*body), "azzzy");
+  EXPECT_EQ(EngineTextOf(*body), "azzzy");
 }
 
 TEST_F(EditControllerTest, APlainBodyIsEditedAsEngineTextAndTurnsPlainAgain) {
@@ -103,11 +94,11 @@ TEST_F(EditControllerTest, APlainBodyIsEditedAsEngineTextAndTurnsPlainAgain) {
   {
     CTextEditController editor(window, &context, body.get(), 0, nullptr, nullptr);
     ASSERT_FALSE(body->isPlain());
-    EXPECT_EQ(TextOf(*body), "one line");
+    EXPECT_EQ(EngineTextOf(*body), "one line");
     // The caret is at the line start: typed text goes first.
     Type(editor, "just ");
     FireTimers();
-    EXPECT_EQ(TextOf(*body), "just one line");
+    EXPECT_EQ(EngineTextOf(*body), "just one line");
     body->holder()->textKind = 0;
   }
   EXPECT_TRUE(body->isPlain());
@@ -116,7 +107,7 @@ TEST_F(EditControllerTest, APlainBodyIsEditedAsEngineTextAndTurnsPlainAgain) {
 
 TEST_F(EditControllerTest, AnEditedDrawingRedrawsAndStoresUnchanged) {
   const ScopedTextClasses classes;
-  auto object = MakeRef<CTextObject>(Framed("Hello world"));
+  auto object = MakeRef<CTextObject>(TestFramedText("Hello world", 3000, kFrame));
   CTextBody& body = *object->GetBody();
   {
     CTextEditController editor(window, &context, &body, 0, nullptr, nullptr);
@@ -124,14 +115,14 @@ TEST_F(EditControllerTest, AnEditedDrawingRedrawsAndStoresUnchanged) {
     Type(editor, "\b");
     (void)editor.OnKey(WM_KEYDOWN, VK_DELETE, 1, 0, 0);
     FireTimers();
-    EXPECT_EQ(TextOf(body), "Big ello world");
+    EXPECT_EQ(EngineTextOf(body), "Big ello world");
     // The first word in a font twice as tall.
     ASSERT_TRUE(editor.SelectRange({0, 0, 0, 3}));
     FontRecord tall = TestFont(6000);
     const uint8_t heightOnly[2] = {0x01, 0};
     EXPECT_TRUE(editor.ApplyFontChanges(tall, heightOnly));
   }
-  EXPECT_EQ(TextOf(body), "Big ello world");
+  EXPECT_EQ(EngineTextOf(body), "Big ello world");
   canvas.Fill(0xFFFFFF);
   ASSERT_TRUE(object->Draw(context, 0, 0));
   canvas.Save("edited-text");
@@ -156,7 +147,7 @@ TEST_F(EditControllerTest, AnEditedDrawingRedrawsAndStoresUnchanged) {
   EXPECT_EQ(WriteObjectItems(read), items);
   auto* reloaded = dynamic_cast<CTextObject*>(read[0].get());
   ASSERT_NE(reloaded, nullptr);
-  EXPECT_EQ(TextOf(*reloaded->GetBody()), "Big ello world");
+  EXPECT_EQ(EngineTextOf(*reloaded->GetBody()), "Big ello world");
 }
 
 }  // namespace

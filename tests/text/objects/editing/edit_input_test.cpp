@@ -10,6 +10,7 @@
 #include "support/model/scoped_registry.h"
 #include "support/platform/canvas.h"
 #include "support/render/text_engine.h"
+#include "support/text/objects/framed_texts.h"
 #include "support/text/objects/test_texts.h"
 #include "text/objects/editing/edit_controller.h"
 #include "text/objects/run_format.h"
@@ -19,22 +20,12 @@
 namespace crv {
 namespace {
 
-RefPtr<CTextBody> Framed(const char* text) {
-  const FontRecord font = TestFont(3000);
-  const ParagraphFormat paragraph;
-  return MakeRef<CTextBody>(text, &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
-                            MakeRef<CRectPrimitive>(LongRect{0, 0, 40000, 20000}, 0));
-}
-
-std::string TextOf(CTextBody& body) {
-  if (body.settings().ExportText(*body.holder()) < 0) return "<none>";
-  return body.settings().text;
-}
+constexpr LongRect kFrame{0, 0, 40000, 20000};
 
 class EditInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    body = Framed("abcdef\rsecond");
+    body = TestFramedText("abcdef\rsecond", 3000, kFrame);
     editor = std::make_unique<CTextEditController>(GetDesktopWindow(), &context, body.get(), 0,
                                                    nullptr, nullptr);
   }
@@ -99,7 +90,7 @@ TEST_F(EditInputTest, OverwriteReplacesTheNextCharacter) {
   EXPECT_EQ(body->holder()->overwrite, 1);
   (void)editor->OnKey(WM_CHAR, 'X', 1, 0, 0);
   editor->FlushEditQueue();
-  EXPECT_EQ(TextOf(*body).substr(0, 6), "Xbcdef");
+  EXPECT_EQ(EngineTextOf(*body).substr(0, 6), "Xbcdef");
   (void)editor->OnKey(WM_KEYDOWN, VK_INSERT, 1, 0, 0);
   EXPECT_EQ(body->holder()->overwrite, 0);
 }
@@ -130,7 +121,7 @@ TEST_F(EditInputTest, AShownSelectionIsClampedIntoTheText) {
   ASSERT_TRUE(editor->SelectRange({1, 6, 1, 6}));
   (void)editor->OnKey(WM_CHAR, '\b', 3, 0, 0);
   editor->FlushEditQueue();
-  EXPECT_EQ(TextOf(*body), "abcdef\x12sec");
+  EXPECT_EQ(EngineTextOf(*body), "abcdef\x12sec");
   ASSERT_TRUE(editor->ShowSelection(nullptr, false));
   EXPECT_EQ(End(false).itemIndex, 2);
   EXPECT_EQ(body->holder()->selectionLive, 1);

@@ -10,6 +10,7 @@
 #include "support/model/scoped_registry.h"
 #include "support/platform/canvas.h"
 #include "support/render/text_engine.h"
+#include "support/text/objects/framed_texts.h"
 #include "support/text/objects/test_texts.h"
 #include "text/objects/editing/edit_controller.h"
 #include "text/objects/run_format.h"
@@ -19,12 +20,7 @@
 namespace crv {
 namespace {
 
-RefPtr<CTextBody> Framed(const char* text) {
-  const FontRecord font = TestFont(3000);
-  const ParagraphFormat paragraph;
-  return MakeRef<CTextBody>(text, &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
-                            MakeRef<CRectPrimitive>(LongRect{0, 0, 40000, 10000}, 0));
-}
+constexpr LongRect kFrame{0, 0, 40000, 10000};
 
 // The format of every run of the body's text.
 std::vector<const CTextFormat*> RunFormats(CTextBody& body) {
@@ -46,7 +42,7 @@ class FormatChangesTest : public ::testing::Test {
 };
 
 TEST_F(FormatChangesTest, ParagraphFormatsReachTheDefaultsAndEveryRun) {
-  const auto body = Framed("two\rparagraphs");
+  const auto body = TestFramedText("two\rparagraphs", 3000, kFrame);
   CTextSettings& settings = body->settings();
   ParagraphFormat format;
   format.leftIndent = 300'000'000;
@@ -84,7 +80,7 @@ TEST_F(FormatChangesTest, PointTextTakesOnlyItsAlignments) {
 }
 
 TEST_F(FormatChangesTest, AFontTallerThanTheFrameIsRefused) {
-  const auto body = Framed("some text");
+  const auto body = TestFramedText("some text", 3000, kFrame);
   CharFormat format;
   FontRecord tall = TestFont(20000);
   format.charFont = std::make_unique<FontRecord>(tall);
@@ -95,7 +91,7 @@ TEST_F(FormatChangesTest, AFontTallerThanTheFrameIsRefused) {
 }
 
 TEST_F(FormatChangesTest, TheEditorChangesTheSelectionOrTheTypingFormat) {
-  const auto body = Framed("abcdef");
+  const auto body = TestFramedText("abcdef", 3000, kFrame);
   CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
   const FontRecord bold = [] {
     FontRecord f = TestFont(3000);

@@ -23,37 +23,6 @@ constexpr uint32_t kPlacementSize = 36;
 // Bit of the drawing flags' low half: the bitmap is drawn as its outlined destination.
 constexpr uint32_t kDrawBitmapFrame = 0x1000;
 
-// Counts what the image reader takes, so that the rest of the item can be skipped.
-class CountingReader final : public ByteStream {
- public:
-  explicit CountingReader(CRiffStream& stream) : stream_(stream) {}
-  bool Read(void* buffer, size_t count) override {
-    if (!stream_.Read(buffer, count)) return false;
-    taken_ += count;
-    return true;
-  }
-  bool Write(const void*, size_t) override { return false; }
-  size_t taken() const { return taken_; }
-
- private:
-  CRiffStream& stream_;
-  size_t taken_ = 0;
-};
-
-// Item 226. Kind 3 records are longer than the length they state, so only a positive rest is
-// skipped, as files have always been read.
-bool ReadImageItem(CRiffStream& stream, CImageRef& image) {
-  const auto length = stream.ReadUInt32();
-  if (!length) return false;
-  CountingReader reader(stream);
-  if (!image.Read(reader)) return false;
-  return reader.taken() >= *length || stream.SkipBytes(*length - reader.taken());
-}
-
-bool WriteImageItem(CRiffStream& stream, const CImageRef& image) {
-  return stream.WriteFields(uint32_t{kItemImageRef}, image.GetStreamSize()) && image.Write(stream);
-}
-
 LongPoint TopLeft(const LongRect& r) { return {r.left, r.top}; }
 
 double FitFactor(int32_t target, int32_t old) {
@@ -71,7 +40,7 @@ bool CBitmapPayload::Read(CRiffStream& stream) {
     if (!tag) return false;
     if (*tag == kTagPayloadFrameEnd) break;
     if (*tag == kItemImageRef) {
-      if (!ReadImageItem(stream, image_)) return false;
+      if (!ReadAttributeItem(stream, kItemImageRef, image_)) return false;
     } else {
       stream.SkipItem(*tag);
     }
@@ -83,7 +52,8 @@ bool CBitmapPayload::Read(CRiffStream& stream) {
 bool CBitmapPayload::Write(CRiffStream& stream) {
   const int32_t index = referenceCount() <= 1 ? 0 : stream.FindOrAddObject(*this);
   return stream.WriteFields(kTagPayloadFrame, index) &&
-         (index < 0 || WriteImageItem(stream, image_)) && stream.WriteFields(kTagPayloadFrameEnd);
+         (index < 0 || WriteAttributeItem(stream, kItemImageRef, image_)) &&
+         stream.WriteFields(kTagPayloadFrameEnd);
 }
 
 CBitmapObject::CBitmapObject(RefPtr<CBitmapPayload> payload, const LongRect& source,

@@ -6,6 +6,7 @@
 
 #include "model/attribute_block.h"
 #include "model/attribute_item.h"
+#include "model/bounds_measure.h"
 #include "model/object_frame.h"
 #include "model/riff/riff_stream.h"
 #include "paint/default_attributes.h"
@@ -72,17 +73,9 @@ void CBitmapObject::SetPayload(RefPtr<CBitmapPayload> payload) {
 void CBitmapObject::ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode, uint32_t) {
   bounds = kEmptyLongRect;
   if (!payload_ || !context) return;
-  // The image is measured under the object's transform, and the context's own measure is kept.
-  const uint16_t savedFlags = context->GetRenderFlags();
-  const LongRect savedBounds = context->bounds;
-  if (!context->PushTransform(GetTransform())) return;
-  context->SetRenderFlags(static_cast<uint16_t>((savedFlags & ~RF_DRAW) | RF_BOUNDS));
-  context->bounds = kEmptyLongRect;
-  (void)context->DrawImage(destination_, rop_, payload_->image(), &source_);
-  bounds = context->bounds;
-  context->SetRenderFlags(savedFlags);
-  context->PopTransform();
-  context->bounds = savedBounds;
+  bounds = MeasureDrawing(*context, GetTransform(), [&] {
+    (void)context->DrawImage(destination_, rop_, payload_->image(), &source_);
+  });
 }
 
 bool CBitmapObject::DrawFrame(CRenderContext& context) const {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/byte_order.h"
+#include "model/bounds_measure.h"
 #include "model/object_frame.h"
 #include "model/object_geometry.h"
 #include "model/riff/riff_stream.h"
@@ -44,12 +45,16 @@ uint32_t CPictureHolder::GetFlags() const {
 
 uint32_t CPictureHolder::CountObjects() const { return 1 + (inner_ ? inner_->CountObjects() : 0); }
 
-void CPictureHolder::ComputeBounds(CRenderContext*, LongRect& bounds, BoundsMode mode,
+void CPictureHolder::ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode,
                                    uint32_t state) {
   bounds = kEmptyLongRect;
   if (!inner_) return;
-  // The inner object measures itself in the holder's units; the holder's transform maps them
-  // into its parent's, as every object's bounds are kept.
+  if (context) {
+    // The inner object measures itself through the context, the holder's transform alone on it.
+    (void)MeasureDrawing(*context, GetTransform(),
+                         [&] { inner_->ComputeBounds(context, bounds, mode, state); });
+    return;
+  }
   LongRect own = kEmptyLongRect;
   inner_->ComputeBounds(nullptr, own, mode, state);
   if (!IsEmptyLongRect(own)) bounds = MapRectCorners(own, GetTransform().matrix);

@@ -6,6 +6,7 @@
 
 #include "geometry/matrix.h"
 #include "geometry/point_kernels.h"
+#include "model/bounds_measure.h"
 #include "model/object_factory.h"
 #include "model/object_frame.h"
 #include "model/object_geometry.h"
@@ -25,25 +26,6 @@ constexpr uint16_t kVersion0100 = 0x0100;
 
 RefPtr<CDrawingObject> MakeTextObject() { return MakeRef<CTextObject>(); }
 RefPtr<CDrawingObject> MakeTextObjectVariant() { return MakeRef<CTextObjectVariant>(); }
-
-// The transforms of a context's stack, taken off for a scope and put back after it.
-class [[nodiscard]] UntransformedScope {
- public:
-  explicit UntransformedScope(CRenderContext& context)
-      : context_(context), saved_(context.transforms.stack.entries) {
-    while (context_.transforms.stack.size() > 0 && context_.PopTransform()) {
-    }
-  }
-  UntransformedScope(const UntransformedScope&) = delete;
-  UntransformedScope& operator=(const UntransformedScope&) = delete;
-  ~UntransformedScope() {
-    for (const CObjectTransform& t : saved_) (void)context_.PushTransform(t);
-  }
-
- private:
-  CRenderContext& context_;
-  std::vector<CObjectTransform> saved_;
-};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "base/function_ref.h"
 #include "geometry/point_rect.h"
@@ -34,6 +35,14 @@ constexpr ItemTag kTagBaseFields = 0x80000052;
 constexpr ItemTag kTagBaseFieldsEnd = 0x80000053;
 constexpr ItemTag kTagAttachedObjects = 0x80000054;
 constexpr ItemTag kTagAttachedObjectsEnd = 0x80000055;
+
+class CDrawingObject;
+
+// A copy made of a drawing object, with the object it was made from.
+struct ObjectCopy {
+  const CDrawingObject* original;
+  CDrawingObject* copy;
+};
 
 class CDrawingObject : public CRefObject, public CDrawable {
  public:
@@ -111,6 +120,12 @@ class CDrawingObject : public CRefObject, public CDrawable {
     value1_ = value1;
     value2_ = value2;
   }
+
+  // Text objects whose bodies are linked frames: the chain's shared cell, null otherwise. Given
+  // copies of objects with their originals, the chain's members among them are linked again as
+  // one new chain, in the chain's order; false when that fails.
+  virtual const CRefObject* TextChainCell() const { return nullptr; }
+  virtual bool LinkChainCopies(std::span<const ObjectCopy>) const { return true; }
 
   // The base group, for the classes' own readers and writers; read after its opening tag.
   [[nodiscard]] bool ReadBaseFields(CRiffStream& stream);

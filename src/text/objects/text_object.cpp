@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "geometry/matrix.h"
 #include "geometry/point_kernels.h"
@@ -14,6 +15,7 @@
 #include "model/riff/riff_stream.h"
 #include "render/context/render_context.h"
 #include "text/objects/body_records.h"
+#include "text/objects/frame_chain.h"
 #include "text/objects/measuring_guard.h"
 #include "text/objects/text_object_access.h"
 
@@ -56,6 +58,24 @@ CTextObject::~CTextObject() {
 
 CTextObjectVariant::CTextObjectVariant(RefPtr<CTextBody> body)
     : CTextObject(std::move(body), kCodeTextObjectVariant) {}
+
+const CRefObject* CTextObject::TextChainCell() const { return body_ ? body_->GetChain() : nullptr; }
+
+bool CTextObject::LinkChainCopies(std::span<const ObjectCopy> copies) const {
+  const TextChain* chain = body_ ? body_->GetChain() : nullptr;
+  if (!chain) return true;
+  // The copies in the chain's order; frames of the chain that were not copied stay out.
+  std::vector<CTextObject*> objects;
+  bool any = false;
+  for (const CTextBody* body : chain->bodies()) {
+    CTextObject* copy = nullptr;
+    for (const ObjectCopy& pair : copies)
+      if (pair.original == body->owner()) copy = dynamic_cast<CTextObject*>(pair.copy);
+    any = any || copy;
+    objects.push_back(copy);
+  }
+  return !any || CTextBody::CloneFrameChain(objects, *chain) != nullptr;
+}
 
 bool CTextObject::SetBody(RefPtr<CTextBody> body) {
   if (!body) return false;

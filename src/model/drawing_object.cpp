@@ -187,9 +187,9 @@ void RenderObject(CDrawingObject& object, CRenderContext& context, LongRect& bou
 namespace {
 
 CRenderContext* MeasuringContext(CRenderContext* given) {
+  if (given && !given->path) return given;
   CRenderContext* task = GetTaskRenderContext();
-  if (task && !task->path) return task;
-  return given && !given->path ? given : nullptr;
+  return task && !task->path ? task : nullptr;
 }
 
 }  // namespace

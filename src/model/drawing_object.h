@@ -94,8 +94,8 @@ class CDrawingObject : public CRefObject, public CDrawable {
   virtual void Offset(DoublePoint delta);
   void Offset(LongPoint delta) { Offset(PointToDoublePoint(delta)); }
 
-  // The cached bounds, computed when invalid on the task's context, else on `context`, else on
-  // a temporary one; never on a context with an open path, which would take the figures.
+  // The cached bounds, computed when invalid on `context`, else on the task's, else on a
+  // temporary one; never on a context with an open path, which would take the figures.
   const LongRect& GetPathBounds(CRenderContext* context = nullptr);
   const LongRect& GetDrawnBounds(CRenderContext* context = nullptr);
   void InvalidateBounds();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comparison.h"
+#include "geometry/elements/element.h"
 #include "image/cached_image.h"
 #include "image/image_ref.h"
 #include "scene3d/graph/camera.h"
@@ -16,7 +17,9 @@
 #include "scene3d/render/mesh_pipelines.h"
 #include "scene3d/render/scanline.h"
 #include "scene3d/render/vertex_stages.h"
+#include "scene3d/solids/contour_groups.h"
 #include "scene3d/solids/mesh.h"
+#include "scene3d/solids/outline_solids.h"
 #include "support/scene3d/scene_canvas.h"
 
 namespace crv {
@@ -139,12 +142,48 @@ void SortCubes(benchmark::State& state, int count) {
   }
 }
 
+// A ring of two 32-point circles about (x, y).
+std::unique_ptr<CElementList> Ring(int32_t x, int32_t y) {
+  auto list = std::make_unique<CElementList>();
+  for (const int32_t radius : {40, 20}) {
+    std::vector<LongPoint> points;
+    for (int i = 0; i <= 32; ++i) {
+      const double angle = 2 * std::numbers::pi * (i % 32) / 32;
+      points.push_back({x + static_cast<int32_t>(std::lround(radius * std::cos(angle))),
+                        y + static_cast<int32_t>(std::lround(radius * std::sin(angle)))});
+    }
+    list->elements.push_back(InitPointElement(GraphicElementKind::Polyline, points, true, 0, 0));
+  }
+  return list;
+}
+
+// Rings extruded and drawn as flat faces, laid out on a grid.
+void ExtrudeRings(benchmark::State& state, int count) {
+  BenchScene scene;
+  scene.pass.renderMode = 3;
+  for (auto _ : state) {
+    CDepthSortList3D list;
+    scene.pass.faceList = &list;
+    for (int k = 0; k < count; ++k) {
+      CExtrudedSolid solid(Ring(-250 + 25 * (k % 20), -250 + 25 * (k / 20 % 20)), 1);
+      solid.SetExtrusion({0, 0, -30});
+      if (!solid.Render(scene.pass)) state.SkipWithError("ring");
+    }
+    if (!list.SortFaces(scene.pass, false, true) || !list.OutputFaces(0, scene.pass))
+      state.SkipWithError("draw");
+  }
+}
+
 const Comparison kSmooth(
     "Sphere of 5408 faces, render mode 4, 800 x 600 : DrawImage 800 x 600",
     [](benchmark::State& state) { ShadedSphere(state, 4); }, FullImage, 6);
 const Comparison kLit(
     "Sphere of 5408 faces, render mode 5, 800 x 600 : DrawImage 800 x 600",
     [](benchmark::State& state) { ShadedSphere(state, 5); }, FullImage, 40);
+const Comparison kRings(
+    "Extruding and drawing 500 rings : 50 rings",
+    [](benchmark::State& state) { ExtrudeRings(state, 500); },
+    [](benchmark::State& state) { ExtrudeRings(state, 50); }, 15);
 const Comparison kSort(
     "Splitting depth sort, 4000 scattered cubes : 400 cubes",
     [](benchmark::State& state) { SortCubes(state, 4000); },

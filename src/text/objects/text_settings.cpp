@@ -34,6 +34,8 @@ constexpr int32_t kPointFrameHeight = 100;
 constexpr int64_t kTextMaxCoord = 250'000'000;
 // Font heights a point frame grows by, per step, on each growing side.
 constexpr int64_t kGrowthSteps = 10;
+// Steps of that size before the steps double.
+constexpr int kEvenGrowthSteps = 8;
 
 int32_t FontHeight(const CTextSettings& settings) {
   return settings.attributes.font ? settings.attributes.font->height : 0;
@@ -510,7 +512,11 @@ void CTextSettings::MakePointFrame(CTextBlock& holder, LongPoint point) {
 void CTextSettings::EnlargePointFrame(CTextBlock& holder) {
   const int64_t h = FontHeight(*this);
   if (h <= 0 || frameShape || !frameRef || !frameRef->geometry || !holder.hasEngine()) return;
-  for (;;) {
+  // Ten font heights a step; a text that needs far more (its runs' fonts dwarf the text's own)
+  // takes steps that double after the first few, so that growing stays a bounded number of
+  // placements.
+  int64_t step = kGrowthSteps * h;
+  for (int steps = 1;; ++steps) {
     TextFrame* frame = frameRef->geometry->frame;
     const LineInfo* lines = nullptr;
     uint16_t count = 0;
@@ -521,8 +527,9 @@ void CTextSettings::EnlargePointFrame(CTextBlock& holder) {
     // Text after a frame break, or lines without width, overflow whatever the height.
     if (!TextCanFit(*this, holder)) return;
     const LongRect rect = frameRef->geometry->frameRect;
-    const int64_t height = int64_t{rect.bottom} - rect.top + kGrowthSteps * h;
+    const int64_t height = int64_t{rect.bottom} - rect.top + step;
     if (height > kTextMaxCoord) return;
+    if (steps >= kEvenGrowthSteps) step *= 2;
     PlacePointText(holder, anchor, GetAlignment(), verticalAlignment, nullptr,
                    static_cast<int32_t>(height));
     const LongRect grown = frameRef->geometry->frameRect;

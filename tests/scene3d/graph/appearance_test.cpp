@@ -179,12 +179,6 @@ TEST(Lights, StoredFormsKeepEveryField) {
   EXPECT_EQ(directional->GetColourBytes(), 0x00FF8000u);
 }
 
-}  // namespace
-}  // namespace crv
-
-namespace crv {
-namespace {
-
 // Every truncation of each class's body fails its read, and the whole body reads.
 TEST(Records3D, EveryTruncatedBodyFailsCleanly) {
   CSpotLight3D spot;

@@ -75,12 +75,12 @@ TEST_F(SceneObject, NewObjectStoresNoModeAndAnInvisibleLineStyle) {
   EXPECT_EQ(Written(read), items);
 }
 
-TEST_F(SceneObject, FactoryMakesOnlyPlainSceneObjects) {
+TEST_F(SceneObject, FactoryMakesTheClassThatTheTagNames) {
   const struct {
     const char* ahead;
     bool made;
   } cases[] = {{"00000000 90000088", true},
-               {"00000000 92000088", false},
+               {"00000000 92000088", true},
                {"00000000 90000080", false},
                {"0000", false}};
   for (const auto& [ahead, made] : cases) {

@@ -242,20 +242,18 @@ TEST_F(EngineRecords, DamagedRecordsLoadOrFailCleanly) {
   }
 }
 
-// Bytes changed and cut out of three linked records at random; what reads writes again, and the
-// objects go in a random order.
-TEST_F(EngineRecords, DamagedChainsLoadOrFailCleanly) {
-  const Bytes items =
-      WriteObjectItems(Objects(LinkedFrames("alpha\rbeta\rgamma\rdelta\repsilon\rzeta")));
+// Bytes changed and cut out of `items` at random; what reads writes again, and the objects go in
+// a random order.
+void Damage(const Bytes& items, int rounds) {
   uint32_t seed = 4242;
   const auto next = [&] {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
   };
-  for (int round = 0; round < 1500; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     Bytes mutated = items;
     const int count = 1 + static_cast<int>(next() % 4);
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < count && !mutated.empty(); ++k) {
       const size_t at = next() % mutated.size();
       const size_t cut = std::min<size_t>(mutated.size() - at, next() % 64);
       if (next() % 2)
@@ -263,7 +261,6 @@ TEST_F(EngineRecords, DamagedChainsLoadOrFailCleanly) {
                       mutated.begin() + static_cast<ptrdiff_t>(at + cut));
       else
         mutated[at] = static_cast<uint8_t>(next());
-      if (mutated.empty()) break;
     }
     std::vector<RefPtr<CDrawingObject>> read;
     if (!ReadObjectItems(mutated, read)) continue;
@@ -273,6 +270,20 @@ TEST_F(EngineRecords, DamagedChainsLoadOrFailCleanly) {
       for (auto& each : read) (void)WriteObjectItems({each});
     }
   }
+}
+
+TEST_F(EngineRecords, DamagedChainsLoadOrFailCleanly) {
+  Damage(WriteObjectItems(Objects(LinkedFrames("alpha\rbeta\rgamma\rdelta\repsilon\rzeta"))), 1500);
+}
+
+// Among them point text whose damaged font makes it grow far: it stops in a few steps.
+TEST_F(EngineRecords, DamagedPointPathAndSharedTextsLoadOrFailCleanly) {
+  std::vector<RefPtr<CDrawingObject>> objects =
+      Objects({PathBody("path text"), EngineBody("point\rtext", nullptr)});
+  objects.push_back(MakeRef<CTextObject>(RefPtr<CTextBody>(BodyOf(objects[1]))));
+  const Bytes items = WriteObjectItems(objects);
+  objects.clear();
+  Damage(items, 1500);
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include "scene3d/objects/source_nodes.h"
+
+#include <gtest/gtest.h>
+
+#include "model/objects/path_shape.h"
+#include "model/primitives/rect_primitive.h"
+#include "support/scene3d/test_object3d.h"
+
+namespace crv {
+namespace {
+
+TEST(SourceNodes, SceneLightTakesItsDrawingColourAtItsIntensity) {
+  CSceneLight3D light;
+  light.drawColour = RgbRecord(255, 128, 1);
+  light.intensity = 50;
+  light.ApplyColour();
+  EXPECT_EQ(light.GetColourBytes(), 0x0000407Fu);
+  light.PlaceBySceneSize(1000);
+  EXPECT_EQ(light.GetVector(), (Vector3F{0, 0, 4000}));
+}
+
+TEST(SourceNodes, SceneLightsOfAnyColourModelLoad) {
+  CSceneLight3D light(7);
+  light.drawColour = ColorRecord{.model = CM_CMYK, .data = {0, 100, 100, 0}};
+  light.intensity = 80;
+  light.direction = {1, 2, 3};
+  const Bytes body = Written3D([&](CObjectStream3D& stream) { EXPECT_TRUE(light.Write(stream)); });
+  CSceneLight3D read;
+  ASSERT_TRUE(Read3D(body, [&](CObjectStream3D& stream) { EXPECT_TRUE(read.Read(stream)); }));
+  EXPECT_EQ(read.lightValue, 7);
+  EXPECT_EQ(read.intensity, 80);
+  EXPECT_EQ(read.direction, light.direction);
+  EXPECT_EQ(read.drawColour, light.drawColour);
+  // A stated size that does not fit the colour is refused.
+  Bytes wrong = body;
+  wrong[36] = static_cast<uint8_t>(wrong[36] + 1);
+  CSceneLight3D refused;
+  ASSERT_TRUE(Read3D(wrong, [&](CObjectStream3D& stream) { EXPECT_FALSE(refused.Read(stream)); }));
+}
+
+TEST(SourceNodes, NodesWithoutADrawingObjectRoundTripAndBuildNothing) {
+  CExtrudedObject3D extruded;
+  extruded.extrudeDepth = 500;
+  extruded.farScaleX = 0.5;
+  extruded.extrudeDx = 100;
+  size_t size = 0;
+  const Bytes body =
+      Written3D([&](CObjectStream3D& stream) { EXPECT_TRUE(extruded.Write(stream)); });
+  size = body.size();
+  EXPECT_EQ(size, 134u + 8 + 40);
+  CExtrudedObject3D read;
+  ASSERT_TRUE(Read3D(body, [&](CObjectStream3D& stream) { EXPECT_TRUE(read.Read(stream)); }));
+  EXPECT_EQ(read.extrudeDepth, 500);
+  EXPECT_EQ(read.farScaleX, 0.5);
+  EXPECT_EQ(read.extrudeDx, 100);
+  EXPECT_FALSE(read.built);
+  Box3D box;
+  EXPECT_FALSE(read.GetBounds(box, 0));
+
+  CRevolvedObject3D revolved;
+  revolved.axisMode = 2;
+  revolved.axisOffset = -40;
+  const Bytes revolvedBody =
+      Written3D([&](CObjectStream3D& stream) { EXPECT_TRUE(revolved.Write(stream)); });
+  EXPECT_EQ(revolvedBody.size(), 134u + 8 + 12);
+  CRevolvedObject3D back;
+  ASSERT_TRUE(
+      Read3D(revolvedBody, [&](CObjectStream3D& stream) { EXPECT_TRUE(back.Read(stream)); }));
+  EXPECT_EQ(back.axisMode, 2);
+  EXPECT_EQ(back.axisOffset, -40);
+  EXPECT_EQ(back.sweepWord, 360);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+RefPtr<CDrawingObject> RectShape(const LongRect& rect) {
+  return MakeRef<CPathShape>(MakeRef<CRectPrimitive>(rect, 0));
+}
+
+TEST(SourceNodes, PathShapesBecomeSolidsAboutTheOrigin) {
+  // Extruded: centred on the origin, y turned upwards, pulled away along -z.
+  CExtrudedObject3D extruded;
+  extruded.sourceObject = RectShape({1000, 2000, 3000, 2600});
+  extruded.extrudeDepth = 400;
+  Box3D box;
+  ASSERT_TRUE(extruded.GetBounds(box, 0));
+  EXPECT_TRUE(extruded.built);
+  EXPECT_EQ(box.minimum, (Vector3F{-1000, -300, -400}));
+  EXPECT_EQ(box.maximum, (Vector3F{1000, 300, 0}));
+
+  // Revolved about the outline's left edge (axis mode 1): a ring from radius 0 to 2000.
+  CRevolvedObject3D revolved;
+  revolved.sourceObject = RectShape({1000, 2000, 3000, 2600});
+  ASSERT_TRUE(revolved.GetBounds(box, 0));
+  EXPECT_EQ(box.maximum.x, 2000);
+  EXPECT_EQ(box.minimum.x, -2000);
+  EXPECT_EQ(box.maximum.y - box.minimum.y, 600);
+
+  // A horizontal line is widened to two units before it is extruded.
+  CExtrudedObject3D line;
+  line.sourceObject = RectShape({0, 500, 100, 500});
+  ASSERT_TRUE(line.GetBounds(box, 0));
+  EXPECT_EQ(box.maximum.y - box.minimum.y, 2);
+  EXPECT_EQ(box.maximum.x - box.minimum.x, 100);
+  // Without a drawing object nothing is built, and every call tries again.
+  CExtrudedObject3D empty;
+  EXPECT_FALSE(empty.GetBounds(box, 0));
+  EXPECT_FALSE(empty.built);
+}
+
+}  // namespace
+}  // namespace crv

@@ -1,0 +1,158 @@
+// The solids made from outlines, judged by the volume their faces enclose (the divergence
+// theorem: a wrong winding or a missing face shows at once) and by what they draw.
+#include "scene3d/solids/outline_solids.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "geometry/elements/element.h"
+#include "scene3d/graph/camera.h"
+#include "scene3d/graph/material.h"
+#include "scene3d/render/depth_sort.h"
+#include "scene3d/render/render_pass.h"
+#include "scene3d/solids/contour_groups.h"
+
+namespace crv {
+namespace {
+
+std::unique_ptr<CElementList> Outline(std::initializer_list<std::vector<LongPoint>> contours) {
+  auto list = std::make_unique<CElementList>();
+  for (const auto& points : contours)
+    list->elements.push_back(InitPointElement(GraphicElementKind::Polyline, points, true, 0, 0));
+  return list;
+}
+
+std::vector<LongPoint> Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
+}
+
+// The volume the faces enclose, each face turned the way its stored normal says (which is what
+// culling reads): the sum over faces of a point of the face dotted with its area vector, over 3.
+double Volume(const MeshList3D& meshes) {
+  double volume = 0;
+  for (const RefPtr<CMesh3D>& mesh : meshes) {
+    for (size_t f = 0; f < mesh->FaceCount(); ++f) {
+      const auto face = mesh->Face(f);
+      const auto at = [&](size_t k) {
+        return mesh->vertices[static_cast<size_t>(std::abs(face[k]))];
+      };
+      // Newell's area vector, contour by contour: a negative index ends a contour.
+      double ax = 0, ay = 0, az = 0;
+      for (size_t start = 0, k = 0; k < face.size(); ++k) {
+        if (face[k] >= 0 && k + 1 < face.size()) continue;
+        for (size_t i = start; i <= k; ++i) {
+          const Vector3F p = at(i), q = at(i == k ? start : i + 1);
+          ax += (double{p.y} - q.y) * (double{p.z} + q.z);
+          ay += (double{p.z} - q.z) * (double{p.x} + q.x);
+          az += (double{p.x} - q.x) * (double{p.y} + q.y);
+        }
+        start = k + 1;
+      }
+      Vector3F n = mesh->faceNormals[f];
+      NormalizeVector3F(n);
+      const double area = 0.5 * std::sqrt(ax * ax + ay * ay + az * az);
+      volume += DotVector3F(at(0), n) * area / 3;
+    }
+  }
+  return volume;
+}
+
+struct SolidPass {
+  SolidPass() {
+    InitRenderState(*root, pass.state);
+    pass.camera = &camera;
+    pass.renderMode = 3;
+  }
+  RefPtr<CShape3D> root = MakeRef<CShape3D>();
+  CCamera3D camera;
+  RenderPass3D pass;
+};
+
+TEST(OutlineSolids, ExtrudedRectangleEnclosesItsPrism) {
+  SolidPass fixture;
+  CExtrudedSolid solid(Outline({Rectangle(0, 0, 30000, 18000)}), 1);
+  // The drawing-object nodes extrude away from the viewer, along -z.
+  solid.SetExtrusion({0, 0, -12000});
+  PrepareOutlineMeshes(fixture.pass, solid);
+  ASSERT_FALSE(solid.sideMeshes.empty());
+  ASSERT_EQ(solid.capMeshes.size(), 1u);
+  const double volume = Volume(solid.sideMeshes) + Volume(solid.capMeshes);
+  // Outward faces enclose a positive volume.
+  EXPECT_NEAR(volume, 6.48e12, 6.48e12 * 1e-6);
+  // Different scales at the far end split the sides into triangles.
+  solid.SetScale(1, 0.5);
+  PrepareOutlineMeshes(fixture.pass, solid);
+  ASSERT_FALSE(solid.sideMeshes.empty());
+  EXPECT_EQ(solid.sideMeshes[0]->Face(0).size(), 3u);
+}
+
+TEST(OutlineSolids, RevolvedRectangleEnclosesItsPrismaticRing) {
+  const double a = 10000, b = 16000, h = 5000;
+  EXPECT_EQ(RevolvedSegments(1200, 40000), 12);
+  SolidPass fixture;
+  CRevolvedSolid solid(Outline({Rectangle(10000, 0, 16000, 5000)}), 1200);
+  solid.sweepAngle = 2 * std::numbers::pi;
+  PrepareOutlineMeshes(fixture.pass, solid);
+  ASSERT_FALSE(solid.sideMeshes.empty());
+  const int32_t n = solid.cacheKey;
+  EXPECT_EQ(n % 2, 0);
+  EXPECT_GE(n, 8);
+  const double expected = n / 2.0 * std::sin(2 * std::numbers::pi / n) * (b * b - a * a) * h;
+  EXPECT_NEAR(Volume(solid.sideMeshes), expected, expected * 1e-5);
+}
+
+TEST(OutlineSolids, ExtrudedRingCapsKeepTheHole) {
+  SolidPass fixture;
+  CExtrudedSolid solid(Outline({Rectangle(0, 0, 1000, 1000), Rectangle(300, 300, 700, 700)}), 1);
+  solid.SetExtrusion({0, 0, -100});
+  PrepareOutlineMeshes(fixture.pass, solid);
+  ASSERT_EQ(solid.capMeshes.size(), 1u);
+  const CMesh3D& caps = *solid.capMeshes[0];
+  ASSERT_EQ(caps.FaceCount(), 2u);
+  // Each cap marks the last point of the outer contour and of the hole.
+  const auto cap = caps.Face(0);
+  EXPECT_EQ(std::count_if(cap.begin(), cap.end(), [](int16_t i) { return i < 0; }), 2);
+  // The hole's sides face into it: the volume is the ring's.
+  const double ring = (1000.0 * 1000 - 400.0 * 400) * 100;
+  EXPECT_NEAR(Volume(solid.sideMeshes) + Volume(solid.capMeshes), ring, ring * 1e-6);
+}
+
+TEST(OutlineSolids, BoundsFollowTheSweepAndTheFarEnd) {
+  CRevolvedSolid revolved(Outline({Rectangle(100, 0, 200, 50)}), 1);
+  revolved.sweepAngle = 2 * std::numbers::pi;
+  Box3D box;
+  ASSERT_EQ(revolved.GetBounds(box), 1);
+  EXPECT_EQ(box.minimum, (Vector3F{-200, 0, -200}));
+  EXPECT_EQ(box.maximum, (Vector3F{200, 50, 200}));
+  CExtrudedSolid extruded(Outline({Rectangle(0, 0, 100, 50)}), 1);
+  extruded.SetExtrusion({10, 20, 300});
+  extruded.SetScale(2, 2);
+  ASSERT_EQ(extruded.GetBounds(box), 1);
+  EXPECT_EQ(box.maximum, (Vector3F{210, 120, 300}));
+  EXPECT_EQ(box.middle, (Vector3F{105, 60, 150}));
+  // A solid read from a file has no outline until its drawing object gives one.
+  CExtrudedSolid read;
+  EXPECT_EQ(read.GetBounds(box), 0);
+}
+
+TEST(OutlineSolids, FlatFacesOfAnExtrudedSolidReachTheDepthSort) {
+  SolidPass fixture;
+  fixture.camera.eye = {500, 500, 3000};
+  fixture.camera.target = {500, 500, 0};
+  fixture.camera.flags |= CAMERA_STALE;
+  fixture.root->SetAppearance(MakeRef<CMaterial3D>());
+  CDepthSortList3D list;
+  fixture.pass.faceList = &list;
+  CExtrudedSolid solid(Outline({Rectangle(0, 0, 1000, 1000)}), 1);
+  solid.SetExtrusion({0, 0, -500});
+  ASSERT_TRUE(solid.Render(fixture.pass));
+  // The near cap and no side seen edge-on from straight in front.
+  EXPECT_GE(list.FaceCount(), 1u);
+  EXPECT_LE(list.FaceCount(), 5u);
+}
+
+}  // namespace
+}  // namespace crv

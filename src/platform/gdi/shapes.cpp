@@ -36,6 +36,23 @@ struct Outline {
   PixelRegion gaps;
 };
 
+// The points of lines through `points`, back to the first when closed.
+void LinePath(std::span<const DevicePoint> points, bool closed, std::vector<PointF>& path) {
+  path.clear();
+  for (const DevicePoint& point : points) path.push_back({double(point.x), double(point.y)});
+  if (closed && !(points.front() == points.back())) path.push_back(path.front());
+}
+
+// The pixels of a thin pen along the path: the pen's own to `on`, the gaps of a dashed pen on an
+// opaque background to `gaps`. Both may overlap.
+void AppendThinLines(const DeviceContext& dc, const PenShape& pen, std::span<const PointF> path,
+                     const PixelRect& limit, std::vector<Span>& on, std::vector<Span>& gaps) {
+  LineDashes dashes{DashPattern(pen.style)};
+  const bool opaqueGaps = !dashes.pattern.empty() && dc.state.bkMode == OPAQUE;
+  for (size_t i = 0; i + 1 < path.size(); ++i)
+    AppendLine(path[i], path[i + 1], dashes, on, opaqueGaps ? &gaps : nullptr, limit);
+}
+
 // The outline of lines through the points, closed when asked; nothing for an invisible pen.
 Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points, bool closed,
                     const PixelRect& limit) {
@@ -43,22 +60,51 @@ Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points
   const PenShape pen = PenOf(dc);
   if (!pen.visible || points.size() < 2) return outline;
   std::vector<PointF> path;
-  for (const DevicePoint& point : points) path.push_back({double(point.x), double(point.y)});
-  if (closed && !(points.front() == points.back())) path.push_back(path.front());
+  LinePath(points, closed, path);
   if (!pen.thin()) {
     outline.on = WideLineArea(path, pen.width, limit);
     return outline;
   }
-  LineDashes dashes{DashPattern(pen.style)};
   std::vector<Span> on;
   std::vector<Span> gaps;
-  const bool opaqueGaps = !dashes.pattern.empty() && dc.state.bkMode == OPAQUE;
-  for (size_t i = 0; i + 1 < path.size(); ++i)
-    AppendLine(path[i], path[i + 1], dashes, on, opaqueGaps ? &gaps : nullptr, limit);
+  AppendThinLines(dc, pen, path, limit, on, gaps);
   outline.on = PixelRegion::FromSpans(on);
   outline.gaps = PixelRegion::FromSpans(gaps);
   outline.gaps.Subtract(outline.on);
   return outline;
+}
+
+// Whether a shape drawn with a thin pen may be painted span by span straight onto the surface:
+// its mix must not read the destination, so that a pixel painted twice comes out as painted
+// once, and the context must see one rectangle, to which the spans are cut.
+bool PaintsDirectly(DeviceContext& dc) {
+  const int mix = dc.state.rop2;
+  return (mix == R2_COPYPEN || mix == R2_BLACK || mix == R2_WHITE || mix == R2_NOTCOPYPEN) &&
+         PenOf(dc).thin() && dc.Visible().Boxes().size() == 1;
+}
+
+// What PaintShape paints for a polygon or polyline, without making regions: the interior, then
+// the dash gaps, then the pen, each pixel ending as the last of them that covers it.
+bool PaintPolyDirectly(DeviceContext& dc, std::span<const DevicePoint> points, bool closed,
+                       const PixelRect& limit) {
+  // Kept from call to call, so that small shapes allocate nothing.
+  thread_local std::vector<PointF> path;
+  thread_local std::vector<Span> interior, on, gaps;
+  interior.clear();
+  on.clear();
+  gaps.clear();
+  LinePath(points, closed, path);
+  if (closed) {
+    const Figure figures[] = {Figure(path.begin(), path.end())};
+    AppendPolygonSpans(figures, dc.state.fillMode, limit, interior);
+  }
+  const PenShape pen = PenOf(dc);
+  if (pen.visible) AppendThinLines(dc, pen, path, limit, on, gaps);
+  if (!interior.empty())
+    if (const auto ink = BrushInk(dc, *dc.state.brush)) PaintSpans(dc, interior, *ink);
+  if (!gaps.empty()) PaintSpans(dc, gaps, ColorInk(dc, dc.state.bkColor));
+  if (!on.empty()) PaintSpans(dc, on, ColorInk(dc, dc.state.pen->logical.lopnColor));
+  return true;
 }
 
 // Paints an interior with the brush and an outline with the pen.
@@ -120,6 +166,7 @@ bool DrawPoly(HDC handle, const POINT* points, int count, bool closed, uint16_t 
     if (count < 2) return true;
     const std::vector<DevicePoint> device = ToDevice(dc, logical);
     const PixelRect limit = dc.Visible().Bounds();
+    if (PaintsDirectly(dc)) return PaintPolyDirectly(dc, device, closed, limit);
     PixelRegion interior;
     if (closed) {
       const Figure figures[] = {FigureOf(device)};

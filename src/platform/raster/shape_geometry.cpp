@@ -99,15 +99,21 @@ PointF OnEllipse(double left, double top, double right, double bottom, double an
 }  // namespace
 
 PixelRegion PolygonArea(std::span<const Figure> figures, int fillMode, const PixelRect& limit) {
-  if (limit.IsEmpty()) return {};
+  std::vector<Span> spans;
+  AppendPolygonSpans(figures, fillMode, limit, spans);
+  return PixelRegion::FromSpans(spans);
+}
+
+void AppendPolygonSpans(std::span<const Figure> figures, int fillMode, const PixelRect& limit,
+                        std::vector<Span>& spans) {
+  if (limit.IsEmpty()) return;
   const std::vector<Edge> edges = EdgesOf(figures);
-  if (edges.empty()) return {};
+  if (edges.empty()) return;
   double lowest = edges.front().bottom;
   for (const Edge& edge : edges) lowest = std::max(lowest, edge.bottom);
   const int32_t firstRow = std::max(FirstPixelFrom(edges.front().top), limit.top);
   const int32_t endRow = std::min(FirstPixelFrom(lowest), limit.bottom);
 
-  std::vector<Span> spans;
   std::vector<const Edge*> active;
   std::vector<std::pair<double, int>> crossings;
   size_t next = 0;
@@ -120,7 +126,6 @@ PixelRegion PolygonArea(std::span<const Figure> figures, int fillMode, const Pix
       if (edge->top <= centre) crossings.emplace_back(edge->XAt(centre), edge->direction);
     AppendRowSpans(crossings, fillMode, y, limit, spans);
   }
-  return PixelRegion::FromSpans(spans);
 }
 
 PixelRegion RoundBoxArea(double left, double top, double right, double bottom, double cornerWidth,

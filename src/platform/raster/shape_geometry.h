@@ -21,6 +21,9 @@ using Figure = std::vector<PointF>;
 
 // The interior of the figures, each closed, filled as one by ALTERNATE or WINDING.
 PixelRegion PolygonArea(std::span<const Figure> figures, int fillMode, const PixelRect& limit);
+// The same interior as spans in row order, disjoint, appended to `spans`.
+void AppendPolygonSpans(std::span<const Figure> figures, int fillMode, const PixelRect& limit,
+                        std::vector<Span>& spans);
 
 // The box left..right, top..bottom with corners rounded by ellipses `cornerWidth` by
 // `cornerHeight` (no larger than the box: as large is an ellipse).

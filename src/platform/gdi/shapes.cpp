@@ -228,28 +228,92 @@ bool IsDashed(const PenShape& pen) {
   return pen.visible && pen.thin() && !DashPattern(pen.style).empty();
 }
 
-// Dashes a curved outline by the distance round it from `startAngle`, anticlockwise, as far as
-// the mean radius of the box tells it; gaps go to the background when it is opaque.
-void DashCurve(const DeviceContext& dc, const Box& box, double startAngle, Outline& outline) {
+// Dashes an outline by the distance along it of each of its pixels, which `position` gives for
+// the pixel's centre (never negative); gaps go to the background when it is opaque.
+template <class Position>
+void DashAlong(const DeviceContext& dc, Outline& outline, Position position) {
   const std::span<const int> pattern = DashPattern(PenOf(dc).style);
   int period = 0;
   for (const int length : pattern) period += length;
-  const PointF centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-  const double radius = std::max(1.0, (box.right - box.left + box.bottom - box.top) / 4);
   std::vector<Span> on;
   std::vector<Span> gaps;
   outline.on.ForEachSpan([&](int32_t y, int32_t left, int32_t right) {
     for (int32_t x = left; x < right; ++x) {
-      double angle = std::atan2(centre.y - (y + 0.5), x + 0.5 - centre.x) - startAngle;
-      while (angle < 0) angle += 2 * std::numbers::pi;
-      int position = static_cast<int>(angle * radius) % period;
+      // A degenerate box can give no distance at all: such pixels start the pattern.
+      const double along = position(x + 0.5, y + 0.5);
+      int distance = along >= 0 && along < 2e9 ? static_cast<int>(along) % period : 0;
       size_t segment = 0;
-      while (position >= pattern[segment]) position -= pattern[segment++];
+      while (distance >= pattern[segment]) distance -= pattern[segment++];
       (segment % 2 == 0 ? on : gaps).push_back({y, x, x + 1});
     }
   });
   outline.on = PixelRegion::FromSpans(on);
   outline.gaps = dc.state.bkMode == OPAQUE ? PixelRegion::FromSpans(gaps) : PixelRegion();
+}
+
+// The distance round the ellipse in `box` from `startAngle`, anticlockwise, as far as the mean
+// radius of the box tells it.
+struct CurveDistance {
+  PointF centre;
+  double radius;
+  double startAngle;
+
+  CurveDistance(const Box& box, double startAngle)
+      : centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2},
+        radius(std::max(1.0, (box.right - box.left + box.bottom - box.top) / 4)),
+        startAngle(startAngle) {}
+  double operator()(double x, double y) const {
+    double angle = std::atan2(centre.y - y, x - centre.x) - startAngle;
+    while (angle < 0) angle += 2 * std::numbers::pi;
+    return angle * radius;
+  }
+};
+
+void DashCurve(const DeviceContext& dc, const Box& box, double startAngle, Outline& outline) {
+  DashAlong(dc, outline, CurveDistance(box, startAngle));
+}
+
+double Distance(PointF a, PointF b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// How far along `from` to `to` a point lies, within the segment.
+double AlongSegment(PointF from, PointF to, double x, double y) {
+  const double length = Distance(from, to);
+  if (length == 0) return 0;
+  const double along = ((x - from.x) * (to.x - from.x) + (y - from.y) * (to.y - from.y)) / length;
+  return std::clamp(along, 0.0, length);
+}
+
+// The distance from a point to the segment from `from` to `to`.
+double OffSegment(PointF from, PointF to, double x, double y) {
+  const double along = AlongSegment(from, to, x, y);
+  const double length = Distance(from, to);
+  if (length == 0) return Distance(from, {x, y});
+  const PointF foot{from.x + (to.x - from.x) * along / length,
+                    from.y + (to.y - from.y) * along / length};
+  return Distance(foot, {x, y});
+}
+
+// Dashes the outline of a chord or pie as one figure: round the arc from its start, then along
+// the chord from the arc's end back to its start, or in along the end radius and out along the
+// start radius. `arc` is the part of the outline that lies on the ellipse.
+void DashClosedArc(const DeviceContext& dc, const Box& box, bool pie, PointF start, PointF end,
+                   const PixelRegion& arc, Outline& outline) {
+  const PointF centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  const double startAngle = std::atan2(centre.y - start.y, start.x - centre.x);
+  double endAngle = std::atan2(centre.y - end.y, end.x - centre.x);
+  while (endAngle <= startAngle) endAngle += 2 * std::numbers::pi;
+  const CurveDistance round(box, startAngle);
+  const double arcLength = (endAngle - startAngle) * round.radius;
+  const PointF arcStart = EllipsePoint(box.left, box.top, box.right, box.bottom, startAngle);
+  const PointF arcEnd = EllipsePoint(box.left, box.top, box.right, box.bottom, endAngle);
+  DashAlong(dc, outline, [&](double x, double y) {
+    if (arc.Contains(static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y))))
+      return round(x, y);
+    if (!pie) return arcLength + AlongSegment(arcEnd, arcStart, x, y);
+    if (OffSegment(arcEnd, centre, x, y) <= OffSegment(centre, arcStart, x, y))
+      return arcLength + AlongSegment(arcEnd, centre, x, y);
+    return arcLength + Distance(arcEnd, centre) + AlongSegment(centre, arcStart, x, y);
+  });
 }
 
 bool DrawRoundBox(DeviceContext& dc, const Box& box, double cornerWidth, double cornerHeight) {
@@ -306,7 +370,13 @@ bool DrawArc(HDC handle, ArcKind kind, int left, int top, int right, int bottom,
         DashCurve(dc, box, std::atan2(centre.y - start.y, start.x - centre.x), outline);
       return PaintShape(dc, {}, outline);
     }
-    return PaintShape(dc, part(box, limit), BoxOutline(dc, box, part, limit));
+    Outline outline = BoxOutline(dc, box, part, limit);
+    if (IsDashed(PenOf(dc))) {
+      PixelRegion arc = BoxOutline(dc, box, ellipse, limit).on;
+      arc.Intersect(outline.on);
+      DashClosedArc(dc, box, kind == ArcKind::Pie, start, end, arc, outline);
+    }
+    return PaintShape(dc, part(box, limit), outline);
   });
 }
 

@@ -85,8 +85,9 @@ double Reach(const PixelRect& limit, PointF centre) {
          std::abs(static_cast<double>(limit.left)) + std::abs(static_cast<double>(limit.top)) + 16;
 }
 
-// Where the ray from the centre of the ellipse at `angle` meets it.
-PointF OnEllipse(double left, double top, double right, double bottom, double angle) {
+}  // namespace
+
+PointF EllipsePoint(double left, double top, double right, double bottom, double angle) {
   const PointF centre{(left + right) / 2, (top + bottom) / 2};
   const double a = (right - left) / 2;
   const double b = (bottom - top) / 2;
@@ -95,8 +96,6 @@ PointF OnEllipse(double left, double top, double right, double bottom, double an
   const double t = 1 / std::sqrt((c / a) * (c / a) + (s / b) * (s / b));
   return AtAngle(centre, angle, t);
 }
-
-}  // namespace
 
 PixelRegion PolygonArea(std::span<const Figure> figures, int fillMode, const PixelRect& limit) {
   std::vector<Span> spans;
@@ -183,9 +182,9 @@ PixelRegion ChordSideArea(double left, double top, double right, double bottom, 
   while (sweep <= 0) sweep += 2 * std::numbers::pi;
   if (sweep >= 2 * std::numbers::pi - 1e-12 || right <= left || bottom <= top)
     return PixelRegion(limit);
-  const PointF a = OnEllipse(left, top, right, bottom, from);
-  const PointF b = OnEllipse(left, top, right, bottom, from + sweep);
-  const PointF middle = OnEllipse(left, top, right, bottom, from + sweep / 2);
+  const PointF a = EllipsePoint(left, top, right, bottom, from);
+  const PointF b = EllipsePoint(left, top, right, bottom, from + sweep);
+  const PointF middle = EllipsePoint(left, top, right, bottom, from + sweep / 2);
   double ux = b.x - a.x;
   double uy = b.y - a.y;
   const double length = std::hypot(ux, uy);

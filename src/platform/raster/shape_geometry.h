@@ -39,6 +39,10 @@ PixelRegion SectorArea(PointF centre, PointF start, PointF end, const PixelRect&
 PixelRegion ChordSideArea(double left, double top, double right, double bottom, PointF start,
                           PointF end, const PixelRect& limit);
 
+// Where the ray from the centre of the ellipse in the box at `angle` (anticlockwise on the
+// screen, from the x axis) meets the ellipse.
+PointF EllipsePoint(double left, double top, double right, double bottom, double angle);
+
 // The pixels of `area` that are within `width` pixels of its edge.
 PixelRegion InnerEdge(const PixelRegion& area, int width);
 

@@ -16,16 +16,26 @@ struct PenShape {
   bool visible = false;
   int width = 1;
   int style = PS_SOLID;
+  LineEnds ends;
   bool thin() const { return width <= 1; }
 };
 
 PenShape PenOf(const DeviceContext& dc) {
   const LOGPEN& pen = dc.state.pen->logical;
+  const int style = pen.lopnStyle & PS_STYLE_MASK;
   PenShape shape;
-  shape.visible = pen.lopnStyle != PS_NULL;
+  shape.visible = style != PS_NULL;
   shape.width = std::max(1, dc.WidthToDevice(pen.lopnWidth.x));
   // Only thin pens have dashes; wider ones are solid.
-  shape.style = shape.thin() ? int{pen.lopnStyle} : int{PS_SOLID};
+  shape.style = shape.thin() ? style : int{PS_SOLID};
+  const int cap = pen.lopnStyle & PS_ENDCAP_MASK;
+  const int join = pen.lopnStyle & PS_JOIN_MASK;
+  shape.ends.cap = cap == PS_ENDCAP_FLAT     ? LineCap::Flat
+                   : cap == PS_ENDCAP_SQUARE ? LineCap::Square
+                                             : LineCap::Round;
+  shape.ends.join = join == PS_JOIN_MITER   ? LineJoin::Miter
+                    : join == PS_JOIN_BEVEL ? LineJoin::Bevel
+                                            : LineJoin::Round;
   return shape;
 }
 
@@ -62,7 +72,7 @@ Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points
   std::vector<PointF> path;
   LinePath(points, closed, path);
   if (!pen.thin()) {
-    outline.on = WideLineArea(path, pen.width, limit);
+    outline.on = WideLineArea(path, pen.width, pen.ends, closed, limit);
     return outline;
   }
   std::vector<Span> on;
@@ -205,7 +215,7 @@ Outline BoxOutline(const DeviceContext& dc, const Box& box, Shape shape, const P
   Outline outline;
   const PenShape pen = PenOf(dc);
   if (!pen.visible) return outline;
-  const bool inside = dc.state.pen->logical.lopnStyle == PS_INSIDEFRAME;
+  const bool inside = (dc.state.pen->logical.lopnStyle & PS_STYLE_MASK) == PS_INSIDEFRAME;
   // A pen wider than the visible part covers all of it that the shape reaches.
   const int width = std::min(pen.width, std::max(limit.Width(), limit.Height()) + 2);
   const double grow = pen.thin() || inside ? 0 : (pen.width - 1) / 2;

@@ -59,7 +59,19 @@ struct LineDashes {
 void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& on,
                 std::vector<Span>* gaps, const PixelRect& limit);
 
-// A wide pen of `width` pixels along the points, with round ends and joins.
-PixelRegion WideLineArea(std::span<const PointF> points, double width, const PixelRect& limit);
+// How a wide pen ends an open line and joins two of its segments. A miter longer than ten pen
+// widths becomes a bevel.
+enum class LineCap : uint8_t { Round, Square, Flat };
+enum class LineJoin : uint8_t { Round, Bevel, Miter };
+struct LineEnds {
+  LineCap cap = LineCap::Round;
+  LineJoin join = LineJoin::Round;
+};
+constexpr double kMiterLimit = 10;
+
+// A wide pen of `width` pixels along the points. A closed line (whose last point is its first)
+// is joined there and has no ends.
+PixelRegion WideLineArea(std::span<const PointF> points, double width, LineEnds ends, bool closed,
+                         const PixelRect& limit);
 
 }  // namespace crv::platform

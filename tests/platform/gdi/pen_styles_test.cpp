@@ -1,6 +1,10 @@
-// Pen styles on the outlines of closed arcs: a dashed pen dashes the whole outline, the straight
-// edges as well as the curve, and loses none of the solid pen's pixels.
+// Pen styles: a dashed pen dashes the whole outline of a closed arc, the straight edges as well as
+// the curve, and loses none of the solid pen's pixels; wide pens end and join their lines as the
+// style word says, by the areas that geometry gives.
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
 
 #include "crvrendr/gdi.h"
 #include "support/platform/canvas.h"
@@ -69,6 +73,67 @@ TEST(PenStyles, DashedChordsAndPiesDashTheirWholeOutline) {
     EXPECT_GT(straightGaps, 8);
     EXPECT_EQ(dashed.At(140, 60) == kBrush, kind == Kind::Pie);
   }
+}
+
+int CountInk(const Canvas& canvas, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += canvas.At(x, y) == 0;
+  return count;
+}
+
+int DrawWide(Canvas& canvas, int style, std::initializer_list<POINT> points) {
+  canvas.Fill(0xFFFFFF);
+  const HPEN pen = CreatePen(style, 20, 0);
+  EXPECT_NE(pen, nullptr) << style;
+  SelectObject(canvas.dc(), pen);
+  Polyline(canvas.dc(), points.begin(), static_cast<int>(points.size()));
+  SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+  return CountInk(canvas, 0, 0, canvas.width(), canvas.height());
+}
+
+TEST(PenStyles, WidePensEndTheirLinesAsTheStyleSays) {
+  // A line of 100 pixels, 20 wide: flat ends add nothing, square ones half the pen at each end,
+  // round ones a disc of the pen.
+  const struct {
+    int style;
+    double area;
+    double within;
+  } cases[] = {{PS_ENDCAP_FLAT, 2000, 0},
+               {PS_ENDCAP_SQUARE, 2400, 0},
+               {PS_ENDCAP_ROUND, 2000 + 3.14159265 * 100, 15}};
+  Canvas canvas(160, 100);
+  for (const auto& [style, area, within] : cases)
+    EXPECT_NEAR(DrawWide(canvas, style, {{20, 50}, {120, 50}}), area, within) << style;
+}
+
+TEST(PenStyles, WidePensJoinTheirSegmentsAsTheStyleSays) {
+  // A right-angled corner at (100, 20), 20 wide: outside it a 10 by 10 square that a miter fills,
+  // a bevel halves and a round join fills by a quarter disc.
+  const struct {
+    int style;
+    double corner;
+    double within;
+  } cases[] = {{PS_ENDCAP_FLAT | PS_JOIN_MITER, 100, 0},
+               {PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 50, 6},
+               {PS_ENDCAP_FLAT | PS_JOIN_ROUND, 3.14159265 * 25, 6}};
+  Canvas canvas(130, 130);
+  for (const auto& [style, corner, within] : cases) {
+    DrawWide(canvas, style, {{20, 20}, {100, 20}, {100, 110}});
+    canvas.Save("wide_join_" + std::to_string(style >> 12));
+    EXPECT_NEAR(CountInk(canvas, 100, 10, 110, 20), corner, within) << style;
+    // The segments themselves are there in full whatever the join.
+    EXPECT_EQ(CountInk(canvas, 20, 10, 100, 30), 80 * 20) << style;
+  }
+}
+
+TEST(PenStyles, PenStyleWordsOutsideTheModelAreRefused) {
+  for (const int style : {PS_INSIDEFRAME + 1, 0x0300, 0x3000, 0x0010})
+    EXPECT_EQ(CreatePen(style, 3, 0), nullptr) << style;
+  const HPEN pen = CreatePen(PS_DASH | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL, 3, 0);
+  EXPECT_NE(pen, nullptr);
+  DeleteObject(pen);
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ struct DcState {
   std::shared_ptr<Brush> brush;
   std::shared_ptr<Font> font;
   std::shared_ptr<Palette> palette;
+  // Selected to be realised in the background: into the free entries of the system palette only.
+  bool paletteBackground = false;
   std::shared_ptr<Bitmap> bitmap;   // memory contexts only
   std::optional<PixelRegion> clip;  // device pixels; none clips to the surface alone
 };

@@ -7,6 +7,7 @@
 #include "device/postscript/ps_device.h"
 #include "device/short_points.h"
 #include "device/sweeping_palette.h"
+#include "dimension/dimension_classes.h"
 #include "image/store/raster_image.h"
 #include "import/kqv/kqv_import.h"
 #include "import/metafile/metafile_to_objects.h"
@@ -68,6 +69,7 @@ bool CRenderDllApp::InitInstance() {
   } else {
     defaultContext_.reset();
   }
+  RegisterDimensionServices(*registry_);
   return true;
 }
 
@@ -96,10 +98,12 @@ void InstallEngineParts() {
   SetImageBrushReader(&ReadImageBrush);
   SetTaskRenderContextProvider(&GetTaskRenderContext);
   RegisterTextObjectClasses();
+  RegisterDimensionClasses();
   (void)InitTextModule();
 }
 
 void RemoveEngineParts() {
+  UnregisterDimensionClasses();
   UnregisterTextObjectClasses();
   TermTextModule();
   SetScanConverterFactory(nullptr);

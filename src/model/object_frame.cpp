@@ -5,11 +5,11 @@
 namespace crv {
 namespace {
 
-bool ReadBody(CRiffStream& stream, ItemTag bodyEnd, FunctionRef<bool(ItemTag)> readItem) {
+bool ReadBody(CRiffStream& stream, ItemTag body, FunctionRef<bool(ItemTag)> readItem) {
   for (;;) {
     const auto tag = stream.ReadTag();
     if (!tag) return false;
-    if (*tag == bodyEnd) return true;
+    if (ClosesGroup(body, *tag)) return true;
     if (!readItem(*tag)) return false;
   }
 }
@@ -29,7 +29,7 @@ bool ReadFrame(CRiffStream& stream, CRefObject& self, const FrameTags& tags,
     if (*tag == frameEnd) return true;
     if (*tag == tags.body && !bodyRead) {
       bodyRead = true;
-      if (!ReadBody(stream, ClosingTag(tags.body), readItem)) return false;
+      if (!ReadBody(stream, tags.body, readItem)) return false;
     } else {
       stream.SkipItem(*tag);
     }
@@ -40,7 +40,7 @@ bool WriteFrame(CRiffStream& stream, CRefObject& self, const FrameTags& tags,
                 FunctionRef<bool()> writeItems) {
   const int32_t index = self.referenceCount() <= 1 ? 0 : stream.FindOrAddObject(self);
   return stream.WriteFields(tags.open, index, tags.body) && (index < 0 || writeItems()) &&
-         stream.WriteFields(ClosingTag(tags.body), ClosingTag(tags.open));
+         stream.WriteFields(tags.close ? tags.close : ClosingTag(tags.body), ClosingTag(tags.open));
 }
 
 }  // namespace crv

@@ -16,6 +16,8 @@ class CRiffStream;
 struct FrameTags {
   ItemTag open;  // kTagObjectFrame or kTagPrimitiveFrame
   ItemTag body;  // the class group's opening tag
+  // The class group's closing tag when it is not the opening tag's own (dimension lines).
+  ItemTag close = 0;
 };
 
 // Called after the frame's opening tag: reads the index (registering `self` under a positive

@@ -8,6 +8,7 @@
 #include "crvrendr/system.h"
 #include "import/kqv/kqv_import.h"
 #include "import/kqv/legacy_record.h"
+#include "model/attributes/object_pattern.h"
 #include "model/attributes/symbol_line_end.h"
 #include "model/document.h"
 #include "model/objects/bitmap_object.h"
@@ -298,6 +299,48 @@ TEST(KqvImport, BitmapsBecomeCachedImagesWhenMarkedAndStripBitmapsOtherwiseWithT
   }
   // The destination keeps the bounds' size in world units.
   EXPECT_EQ(dib->destination(), (LongRect{0, 0, 1058, 1058}));
+}
+
+// A compound path of one square, filled with a tile of one small square.
+KqvBuilder PatternedCompound(uint8_t type, uint8_t fill) {
+  KqvBuilder builder;
+  builder
+      .Record(kObject, ObjectBody(type)
+                           .Bounds(0, 0, 100, 100)
+                           .Word(43, 1)
+                           .Byte(34, fill)
+                           .DWord(35, 0x00FF00)
+                           .bytes())
+      .Record(kObject, Rectangle(100, 100).bytes())
+      .Record(kObject, Rectangle(10, 10).bytes());
+  return builder;
+}
+
+TEST(KqvImport, PatternedCompoundsFillWithTheirTileOrCarryItOnACopy) {
+  ScopedRegistry registry;
+  RegisterService<std::unique_ptr<CFill>(CRiffStream&)>(SVC_OBJECT_PATTERN, &CreateObjectPattern);
+  {
+    const Imported imported = Import(PatternedCompound(LR_PATTERN_COMPOUND, 0x40));
+    ASSERT_TRUE(imported.ok);
+    ASSERT_EQ(imported.sheets()->sheets()[0]->layers()[0]->objects().size(), 1u);
+    const auto* pattern =
+        dynamic_cast<const CObjectPattern*>(imported.Object(0)->realized().fill.get());
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->tileMode, kTileOnce);
+    EXPECT_EQ(pattern->backColorOn, 1);
+    ASSERT_NE(pattern->tile(), nullptr);
+  }
+  {
+    const Imported imported = Import(PatternedCompound(LR_PATTERN_COMPOUND_ALIGNED, 0xC3));
+    ASSERT_TRUE(imported.ok);
+    ASSERT_EQ(imported.sheets()->sheets()[0]->layers()[0]->objects().size(), 2u);
+    EXPECT_EQ(FillOf(*imported.Object(0, 0))->type, FT_HATCH);
+    const auto* pattern =
+        dynamic_cast<const CObjectPattern*>(imported.Object(0, 1)->realized().fill.get());
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->tileMode, kTileRows);
+    EXPECT_EQ(pattern->backColorOn, 0);
+  }
 }
 
 TEST(KqvImport, ArrowheadsBecomeSymbolLineEndsOnOpenOutlinesOnly) {

@@ -3,6 +3,8 @@
 #include "base/arithmetic.h"
 #include "import/convert/convert_record.h"
 #include "import/kqv/legacy_reader.h"
+#include "model/attributes/object_pattern.h"
+#include "model/objects/group.h"
 #include "model/primitives/compound_primitive.h"
 #include "model/primitives/ellipse_primitive.h"
 #include "model/primitives/line_primitive.h"
@@ -77,6 +79,14 @@ RefPtr<CPathPrimitive> Compound(LegacyRecord& record, CLegacyReader& reader, boo
   auto compound = MakeRef<CCompoundPrimitive>(closed ? 1 : 0);
   for (auto& child : record.children)
     (void)ConvertLegacyRecord(&compound->objects(), *child, false, reader);
+  const bool patterned =
+      record.type() == LR_PATTERN_COMPOUND || record.type() == LR_PATTERN_COMPOUND_ALIGNED;
+  if (patterned && record.tile) {
+    auto tile = MakeRef<CGroupObject>();
+    (void)ConvertLegacyRecord(&tile->children(), *record.tile, false, reader);
+    reader.objectPattern = std::make_unique<CObjectPattern>();
+    SetUpObjectPattern(*reader.objectPattern, record, *compound, *tile, reader);
+  }
   return compound;
 }
 

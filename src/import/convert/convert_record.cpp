@@ -6,6 +6,7 @@
 #include "import/convert/convert_text.h"
 #include "import/kqv/legacy_reader.h"
 #include "import/kqv/page_tiling.h"
+#include "model/attributes/object_pattern.h"
 #include "model/attributes/symbol_line_end.h"
 #include "model/objects/bitmap_object.h"
 #include "model/objects/group.h"
@@ -43,12 +44,39 @@ void ApplyArrowheads(const LegacyRecord& record, CPathShape& shape) {
   if (const auto stored = StandardSymbolLineEndRecord(ends)) shape.SetLineEnds(&*stored, 0);
 }
 
+// A closed shape of a patterned compound takes the pattern as its fill (kinds 0 and 1 of the fill
+// byte), or its own fill and a copy that carries the pattern (kinds 2 and 3).
+void FillWithPattern(const LegacyRecord& record, CPathShape& shape, CObjectPattern& pattern,
+                     const CLegacyReader& reader, RefPtr<CDrawingObject>& second) {
+  if (record.flags() & LF_WINDING) pattern.fillRule = kFillRuleWinding;
+  const uint8_t fill = record.Byte(LO_FILL);
+  constexpr uint8_t kOwnFillKinds = 0x80;
+  if (fill < kOwnFillKinds && (fill >> 6) == 1) {
+    pattern.SetBackColor(ColorFromColorRef(record.UInt32(LO_FILL_COLOR) & 0x00FFFFFF));
+    pattern.SetBackColorOn(1);
+  }
+  const auto stored = ObjectPatternRecord(pattern);
+  if (fill < kOwnFillKinds) {
+    shape.SetFill(stored ? &*stored : nullptr, 0);
+    return;
+  }
+  auto copy = MakeRef<CPathShape>(shape);
+  copy->SetFill(stored ? &*stored : nullptr, 0);
+  second = std::move(copy);
+  ApplyLegacyFill(record, shape, reader);
+}
+
 RefPtr<CDrawingObject> BuildShape(const LegacyRecord& record, ConvertedGeometry geometry,
-                                  const CLegacyReader& reader) {
+                                  CLegacyReader& reader, RefPtr<CDrawingObject>& second) {
   auto shape = MakeRef<CPathShape>(std::move(geometry.primitive));
   ApplyArrowheads(record, *shape);
   ApplyLegacyLineStyle(record, *shape, reader);
-  if (geometry.closed) ApplyLegacyFill(record, *shape, reader);
+  if (geometry.closed && reader.objectPattern) {
+    FillWithPattern(record, *shape, *reader.objectPattern, reader, second);
+  } else if (geometry.closed) {
+    ApplyLegacyFill(record, *shape, reader);
+  }
+  reader.objectPattern.reset();
   return shape;
 }
 
@@ -135,8 +163,10 @@ void BuildLegacyTransform(CObjectTransform& transform, const LegacyRecord& recor
 }
 
 RefPtr<CDrawingObject> BuildDrawingObject(LegacyRecord& record, ConvertedGeometry geometry,
-                                          CLegacyReader& reader) {
-  if (geometry.primitive) return BuildShape(record, std::move(geometry), reader);
+                                          CLegacyReader& reader, RefPtr<CDrawingObject>* second) {
+  RefPtr<CDrawingObject> unused;
+  if (geometry.primitive)
+    return BuildShape(record, std::move(geometry), reader, second ? *second : unused);
   switch (record.type()) {
     case LR_GROUP: return ConvertGroup(record, reader);
     case LR_DEVICE_BITMAP:
@@ -156,9 +186,13 @@ RefPtr<CDrawingObject> BuildDrawingObject(LegacyRecord& record, ConvertedGeometr
 
 bool ConvertLegacyRecord(CObjectList* target, LegacyRecord& record, bool topLevel,
                          CLegacyReader& reader) {
+  RefPtr<CDrawingObject> second;
   if (RefPtr<CDrawingObject> object =
-          BuildDrawingObject(record, ConvertGeometry(record, reader), reader))
+          BuildDrawingObject(record, ConvertGeometry(record, reader), reader, &second))
     PlaceConvertedObject(target, object, record, topLevel, reader);
+  // The copy that carries a pattern gets a transform of its own.
+  if (second) PlaceConvertedObject(target, second, record, topLevel, reader);
+  reader.objectPattern.reset();
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "geometry/point_rect.h"
 #include "geometry/transforms/object_transform.h"
 #include "import/kqv/legacy_record.h"
+#include "model/attribute_block.h"
 #include "model/primitives/path_primitive.h"
 #include "model/ref_object.h"
 
@@ -33,8 +34,10 @@ struct ConvertedGeometry {
 };
 // The shape of the geometry, or the group or bitmap of a record without one; null for what has
 // no conversion.
+// `second` receives the copy of a shape that carries an object pattern, when there is one.
 RefPtr<CDrawingObject> BuildDrawingObject(LegacyRecord& record, ConvertedGeometry geometry,
-                                          CLegacyReader& reader);
+                                          CLegacyReader& reader,
+                                          RefPtr<CDrawingObject>* second = nullptr);
 // The record's outline in world units, or no primitive.
 ConvertedGeometry ConvertGeometry(LegacyRecord& record, CLegacyReader& reader);
 
@@ -54,6 +57,17 @@ void BuildLegacyTransform(CObjectTransform& transform, const LegacyRecord& recor
                           CDrawingObject* object, const CLegacyReader& reader);
 
 ColorRecord ColorFromColorRef(uint32_t colorRef);
+
+class CCompoundPrimitive;
+class CGroupObject;
+class CObjectPattern;
+struct AttributeRecord;
+// The record of an object pattern as an attribute block keeps it; none when it cannot be made.
+std::optional<AttributeRecord> ObjectPatternRecord(const CObjectPattern& pattern);
+// The tile, its placement and mode for a type 27 or 28 record.
+void SetUpObjectPattern(CObjectPattern& pattern, const LegacyRecord& record,
+                        const CCompoundPrimitive& path, CGroupObject& tile,
+                        const CLegacyReader& reader);
 
 // File units to world units, truncated toward zero.
 int32_t ToWorld(int32_t fileUnits, const CLegacyReader& reader);

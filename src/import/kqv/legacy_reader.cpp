@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/attributes/object_pattern.h"
 #include "model/service_registry.h"
 #include "model/sheets.h"
 

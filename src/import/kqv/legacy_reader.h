@@ -19,6 +19,7 @@
 namespace crv {
 
 class CDrawingDocument;
+class CObjectPattern;
 class CLayer;
 class CSheet;
 class CSheetSet;
@@ -142,6 +143,8 @@ class CLegacyReader {
   bool keepOffPages = false;
   // The second number of the last font adjustment found, added to line spacing.
   double fontAdjustment = 0.0;
+  // The pattern of the compound path being converted, from its geometry to its fill.
+  std::unique_ptr<CObjectPattern> objectPattern;
 
  private:
   std::unique_ptr<KqvInput> input_;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/engine_settings.h"
+#include "base/scope_guard.h"
+#include "base/scope_guard.h"
 #include "crvrendr/system.h"
 #include "device/dc_state.h"
 #include "device/font_list.h"
@@ -235,6 +237,8 @@ bool CRenderContext::DrawTextOutlines(const LongPoint& origin, std::span<const u
     deviceFont.height = font.height;
   }
   const bool boundsOnly = !(renderFlags & RF_DRAW);
+  // The characters render as one request, so that their bounds add up.
+  const ScopedValue depth(renderDepth, int16_t(renderDepth + 1));
   const bool ok = ForEachCharOutline(
       *this, origin, line, advances, OutlineForm::Bezier,
       [&](const CPolyPolygon& outline, LongPoint pen, const CharExtent& extent) {

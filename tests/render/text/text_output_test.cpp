@@ -72,6 +72,23 @@ TEST_F(TextOutputTest, AnUnlistedFaceBecomesTheDefaultFace) {
   EXPECT_STREQ(context.deviceFont.face.data(), "Arial");
 }
 
+// Bounds of text drawn as outlines take in every character, as device text's do.
+TEST_F(TextOutputTest, TextDrawnAsOutlinesIsBoundedWhole) {
+  Request(100);
+  context.SetRenderFlags(RF_BOUNDS);
+  ASSERT_TRUE(context.DrawText({40, 60}, "HEMNH", -1, nullptr, nullptr));
+  const LongRect device = context.bounds;
+  // Any entry on the transform stack sends text through its outlines.
+  ASSERT_TRUE(context.PushTransform(CObjectTransform{}));
+  ASSERT_TRUE(context.DrawText({40, 60}, "HEMNH", -1, nullptr, nullptr));
+  const LongRect outlines = context.bounds;
+  (void)context.PopTransform();
+  ASSERT_GT(device.right - device.left, 300);
+  // The ink lies within a side bearing of the advances' box.
+  EXPECT_NEAR(outlines.left, device.left, 15);
+  EXPECT_NEAR(outlines.right, device.right, 15);
+}
+
 // Outlines drawn by the engine and device text cover the same pixels.
 TEST_F(TextOutputTest, OutlineTextSharesItsInkWithDeviceText) {
   for (const int16_t escapement : {int16_t(0), int16_t(300)}) {

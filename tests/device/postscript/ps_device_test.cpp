@@ -211,6 +211,21 @@ TEST(PsDevice, AFailingFileMakesEndDocFail) {
   EXPECT_FALSE(device->EndDoc());
 }
 
+// Each document sets overprinting afresh: the interpreter forgets it between jobs.
+TEST(PsDevice, EveryDocumentSetsItsOwnOverprint) {
+  PrinterJob job;
+  ASSERT_TRUE(job.device);
+  for (int document = 0; document < 2; ++document) {
+    ASSERT_TRUE(job.device->StartDoc("overprint", nullptr));
+    job.device->SetOverprint(true);
+    job.device->SetOverprint(true);
+    ASSERT_TRUE(job.device->EndDoc());
+    const std::string written = Text(ReadWholeFile(job.port));
+    EXPECT_NE(written.find("1 op "), std::string::npos) << document;
+    EXPECT_EQ(written.find("1 op "), written.rfind("1 op ")) << document;
+  }
+}
+
 TEST(PsDevice, APrinterThatRefusesTheDataMakesEndDocFail) {
   HDC dc = CreatePsPrinterDC();
   ASSERT_NE(dc, nullptr);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/arithmetic.h"
+#include "base/scope_guard.h"
 #include "color/color_record.h"
 #include "model/riff/item_fields.h"
 #include "model/riff/riff_stream.h"
@@ -231,6 +232,14 @@ bool CSceneHolderEx::Write(CRiffStream& stream) {
   if (!stream.WriteFields(kTagSceneHolderEx, index)) return false;
   if (index >= 0) {
     UpdateSceneSize(nullptr);
+    // A uniform appearance is the root's own: the holder is no second owner of it in the stream,
+    // so that the root writes it unnumbered, as it was stored. The root keeps it alive meanwhile.
+    const bool lent = uniformAppearance_ && appearance_ && scene().GetRoot() &&
+                      appearance_ == scene().GetRoot()->appearance();
+    if (lent) appearance_ = nullptr;
+    const ScopeExit restore([&] {
+      if (lent) appearance_ = scene().GetRoot()->appearance();
+    });
     if (!WriteBody(stream, true, true) ||
         !WriteItemFields(stream, kItemSceneHolderFields, colorFactor_, sceneSize_, spareWord_,
                          int16_t{uniformAppearance_}))

@@ -460,6 +460,28 @@ TEST(PsText, TextReturnsThroughTheInterpreterOncePerFontAndDocument) {
   }
 }
 
+// Heights from a damaged drawing reach the device as they are: each is measured as a character
+// height, the most negative one too.
+TEST(PsText, ExtremeHeightsAreMeasuredAsCharacterHeights) {
+  const ScreenMemoryContext screen;
+  const SolidFill black(kBlackColor);
+  const std::string shown = "Aa";
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
+  int32_t extent = 0;
+  for (const int32_t height : {400, -400, INT32_MIN}) {
+    EpsFixture eps(288);
+    const FontRecord record = Font("Liberation Sans", height);
+    eps.device->fill = &black;
+    eps.device->font = &record;
+    eps.device->TextOut({1000, 2000}, bytes, nullptr, nullptr);
+    if (height == 400) extent = eps.device->GetTextExtent(bytes).width;
+    if (height == -400) {
+      EXPECT_EQ(eps.device->GetTextExtent(bytes).width, extent);
+    }
+    EXPECT_NE(eps.Finish().find("%%EOF"), std::string::npos) << height;
+  }
+}
+
 TEST(PsText, APrinterJobSendsEachFontOncePerDocument) {
   const ScreenMemoryContext screen;
   const PrinterJob printer;

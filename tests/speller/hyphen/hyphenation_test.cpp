@@ -132,6 +132,10 @@ TEST(Hyphenation, TripledLettersComeBackAtTheirBreak) {
   ASSERT_EQ(HyphenationCommand("stallampe", block), 0);
   EXPECT_EQ(block.changedWord, "stalllampe");
   EXPECT_EQ(block.changedBreakMask.first(), 0x10000000u);
+  // The entry's own word has no tripled letter at its change: it claims no change it cannot give.
+  ASSERT_EQ(HyphenationCommand("stalllampe", block), 0);
+  EXPECT_EQ(block.spellingChanges, 0);
+  EXPECT_EQ(block.changedWord, "");
 }
 
 TEST(Hyphenation, TheSessionGivesBreaksToTheTextEngine) {

@@ -250,6 +250,11 @@ std::optional<CPolygonFiller::Edge> CPolygonFiller::EdgeAtRow(const ChainList& s
   } else {
     return std::nullopt;
   }
+  // The range is measured from one end of the segment, which end depending on its direction, so
+  // that a half on one side of a shared edge rounds up and on the other down. Half-open, where
+  // shapes that share an edge must share no pixel and leave none between them, each segment is
+  // taken from its upper end whichever way its polygon runs.
+  if (halfOpen_ && p[from].y > p[to].y) std::swap(from, to);
   const Range r = EdgeRangeWide(p[from].x, p[from].y, p[to].x, p[to].y, y, !halfOpen_);
   edge.xMin = r.low;
   edge.xMax = r.high;

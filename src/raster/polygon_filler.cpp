@@ -352,6 +352,8 @@ size_t CPolygonFiller::SpanEnd(size_t i, int64_t& spanRight) const {
       counter += active_[k].upward == active_[i].upward ? 1 : -1;
       closing = k;
       if (counter == 0) break;
+      // Inclusive, an edge inside the span that reaches past the closing edge keeps its pixels.
+      if (!halfOpen_) spanRight = std::max(spanRight, active_[k].xMax);
     }
   }
   // A row always crosses an even number of edges; should one be missing, the span ends with the

@@ -238,22 +238,23 @@ TEST(PolygonFiller, MatchesTheWindingNumberAwayFromEdges) {
 }
 
 // Inclusive fills paint every pixel their edges pass through, also where the spans of a row
-// touch and merge: an opening edge that reaches past the span it joins keeps its pixels. (Under
-// the winding rule an edge inside a span that reaches past its closing edge is not widened.)
+// touch and merge (an opening edge that reaches past the span it joins keeps its pixels) and, under
+// the winding rule, where an edge inside a span reaches past the edge that closes it.
 TEST(PolygonFiller, InclusiveFillsPaintEveryPixelOfTheirEdges) {
   std::mt19937 random(99);
   for (int trial = 0; trial < 200; ++trial) {
     const CPolyPolygon pp = RandomPolygons(random);
-    {
+    for (const bool winding : {false, true}) {
       PixelCounts painted(200);
-      for (const Span& s : Fill(pp, false, false)) painted.Paint({s.left, s.y, s.right, s.y});
+      for (const Span& s : Fill(pp, winding, false)) painted.Paint({s.left, s.y, s.right, s.y});
       for (const SubPolygon& sub : pp.subpolygons) {
         for (size_t k = 0; k < sub.size(); ++k) {
           const LongPoint p = sub[k], q = sub[(k + 1) % sub.size()];
           for (int32_t y = std::min(p.y, q.y); y <= std::max(p.y, q.y); ++y) {
             const EdgeRange r = EdgeRangeAtY(p.x, p.y, q.x, q.y, y, true);
             for (int32_t x = r.low; x <= r.high; ++x) {
-              ASSERT_GE(painted.At(x, y), 1) << "trial " << trial << " at " << x << "," << y;
+              ASSERT_GE(painted.At(x, y), 1)
+                  << "trial " << trial << " winding " << winding << " at " << x << "," << y;
             }
           }
         }

@@ -19,8 +19,9 @@ namespace crv {
 
 namespace {
 
-// Bit 15 of the draw flags: the depth sort does not split faces.
-constexpr uint16_t kDrawFlagNoSplit = 0x8000;
+// Bit 15 of the draw flags: the faces go out from last to first.
+constexpr uint16_t kDrawFlagReverse = 0x8000;
+constexpr uint16_t kSceneReverseOrder = 1;
 // The device kind that never takes an image.
 constexpr int16_t kPlotterKind = 0;
 constexpr uint32_t kHolderFieldsBytes = 16;
@@ -50,7 +51,7 @@ void SetShape3DSecondColor(CMaterial3D& material, const ColorRecord& color) {
 }
 
 bool CSceneHolder::Draw(CRenderContext& context, uint16_t drawFlags, int16_t renderType) {
-  const uint16_t options = drawFlags & kDrawFlagNoSplit ? kSceneNoSplit : 0;
+  const uint16_t options = drawFlags & kDrawFlagReverse ? kSceneReverseOrder : 0;
   if (renderType > kRenderTypeFaces && context.device && context.device->caps.kind == kPlotterKind)
     renderType = kRenderTypeFaces;
   return DrawScene3D(context, options, renderType, scene_);

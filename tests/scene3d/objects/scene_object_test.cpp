@@ -190,15 +190,8 @@ TEST(SceneHolder, BitFifteenOfTheDrawFlagsHandsTheFacesOutFromLastToFirst) {
     shape->SetAppearance(appearance);
     ASSERT_TRUE(group->AddChild(shape));
   }
-  CScene3D& scene = holder.scene();
-  scene.SetRoot(group);
-  CCamera3D& camera = scene.EditCamera();
-  camera.eye = {0, 0, 1000};
-  camera.target = {0, 0, 0};
-  camera.up = {0, 1, 0};
-  camera.SetViewSize(40);
-  camera.SetMode(CAMERA_PARALLEL);
-  scene.SetSceneViewSize(0, 0, 40, 40);
+  holder.scene().SetRoot(group);
+  ViewAlongMinusZ(holder.scene(), 40);
   const struct {
     uint16_t flags;
     uint32_t shown;

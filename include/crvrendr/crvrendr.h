@@ -18,7 +18,10 @@ CRV_API int16_t FREEDRAWING(void* drawing); /* 4 */
 /* Draws the current sheet fitted into `destination`, clipped to `clipOrNull` when given; the two
    words are not read. The device context's state is as it was afterwards. Nonzero when drawn. */
 CRV_API int16_t DRAWPAGE(void* drawing, HDC dc, const RECT* destination, const RECT* clipOrNull,
-                         int16_t unused1, int16_t unused2);       /* 5 */
+                         int16_t unused1, int16_t unused2); /* 5 */
+/* A new block of the objects of `block`, each 3D scene among them turned into path shapes of its
+   faces, back to front; 0 on failure. Both blocks are the caller's. */
+CRV_API HGLOBAL READANDCONVERT3DSCENE(HGLOBAL block);             /* 6 */
 CRV_API int16_t GETNUMBEROFPAGES(void* drawing);                  /* 9: 0 */
 CRV_API uint32_t GETCRVRENDERVERSION(void);                       /* 13 */
 CRV_API int16_t GETNUMBEROFLAYERS(void* drawing, int16_t unused); /* 16: 0 */

@@ -32,6 +32,7 @@ bool FoldAccents(std::string& word, FoldMode mode, size_t position) {
         break;
       case kFoldOnePosition: fold = i == position; break;
       case kFoldGraveAndAcute: fold = HasClass(c, kGraveAccent | kAcuteAccent); break;
+      case kFoldAccentedCapitals: fold = IsVowel(c) && IsUpperLetter(c); break;
     }
     if (fold) {
       word[i] = static_cast<char>(base);

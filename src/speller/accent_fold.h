@@ -14,6 +14,7 @@ enum FoldMode : uint8_t {
   kFoldCapitalsAndCircumflexes = 1,  // accented capitals and circumflex vowels
   kFoldOnePosition = 2,
   kFoldGraveAndAcute = 3,
+  kFoldAccentedCapitals = 4,  // the capitals of a variant that writes them without accents
 };
 
 // Folds the letters that the mode names; `position` serves kFoldOnePosition. Answers whether

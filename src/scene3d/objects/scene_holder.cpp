@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/arithmetic.h"
+#include "base/scope_guard.h"
 #include "color/color_record.h"
 #include "model/riff/item_fields.h"
 #include "model/riff/riff_stream.h"
@@ -13,20 +14,18 @@
 #include "render/context/render_context.h"
 #include "scene3d/records/typed_record.h"
 #include "scene3d/render/draw_scene.h"
+#include "scene3d/render/vertex_stages.h"
 
 namespace crv {
 
 namespace {
 
-// Bit 15 of the draw flags: the depth sort does not split faces.
-constexpr uint16_t kDrawFlagNoSplit = 0x8000;
+// Bit 15 of the draw flags: the faces go out from last to first.
+constexpr uint16_t kDrawFlagReverse = 0x8000;
+constexpr uint16_t kSceneReverseOrder = 1;
 // The device kind that never takes an image.
 constexpr int16_t kPlotterKind = 0;
 constexpr uint32_t kHolderFieldsBytes = 16;
-
-LongPoint Truncated(const Vector3F& point) {
-  return {Saturate<int32_t>(point.x), Saturate<int32_t>(point.y)};
-}
 
 // The index of a shared record in front of its body: 0 for one holder, else the stream's.
 int32_t SharedIndex(CRiffStream& stream, CRefObject& self) {
@@ -49,7 +48,7 @@ void SetShape3DSecondColor(CMaterial3D& material, const ColorRecord& color) {
 }
 
 bool CSceneHolder::Draw(CRenderContext& context, uint16_t drawFlags, int16_t renderType) {
-  const uint16_t options = drawFlags & kDrawFlagNoSplit ? kSceneNoSplit : 0;
+  const uint16_t options = drawFlags & kDrawFlagReverse ? kSceneReverseOrder : 0;
   if (renderType > kRenderTypeFaces && context.device && context.device->caps.kind == kPlotterKind)
     renderType = kRenderTypeFaces;
   return DrawScene3D(context, options, renderType, scene_);
@@ -100,7 +99,7 @@ bool CSceneHolder::CacheSceneCorners() {
     Vector3F projected;
     if (!scene_.TransformScenePoint(points[i], projected, Stage3D::Object, Stage3D::Projected))
       return false;
-    corners_[i] = Truncated(projected);
+    corners_[i] = TruncatedXY(projected);
   }
   cornersValid_ = true;
   return true;
@@ -115,7 +114,7 @@ bool CSceneHolder::GetScenePivot(Vector3F& pivot) {
 bool CSceneHolder::ProjectPoint(const Vector3F& point, LongPoint& out, Stage3D from) {
   Vector3F projected;
   if (!scene_.TransformScenePoint(point, projected, from, Stage3D::Projected)) return false;
-  out = Truncated(projected);
+  out = TruncatedXY(projected);
   return true;
 }
 
@@ -231,6 +230,14 @@ bool CSceneHolderEx::Write(CRiffStream& stream) {
   if (!stream.WriteFields(kTagSceneHolderEx, index)) return false;
   if (index >= 0) {
     UpdateSceneSize(nullptr);
+    // A uniform appearance is the root's own: the holder is no second owner of it in the stream,
+    // so that the root writes it unnumbered, as it was stored. The root keeps it alive meanwhile.
+    const bool lent = uniformAppearance_ && appearance_ && scene().GetRoot() &&
+                      appearance_ == scene().GetRoot()->appearance();
+    if (lent) appearance_ = nullptr;
+    const ScopeExit restore([&] {
+      if (lent) appearance_ = scene().GetRoot()->appearance();
+    });
     if (!WriteBody(stream, true, true) ||
         !WriteItemFields(stream, kItemSceneHolderFields, colorFactor_, sceneSize_, spareWord_,
                          int16_t{uniformAppearance_}))

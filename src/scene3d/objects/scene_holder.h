@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "geometry/point_rect.h"
 #include "model/ref_object.h"
@@ -17,6 +18,9 @@
 namespace crv {
 
 class CFill;
+class CLineStyle;
+class CObjectList;
+class CObjectTransform;
 class CRenderContext;
 class CRiffStream;
 struct ColorRecord;
@@ -58,6 +62,11 @@ class CSceneHolder : public CRefObject {
   // The context's scene drawing: the draw flags' low word, and a render type (see DrawScene3D).
   [[nodiscard]] virtual bool Draw(CRenderContext& context, uint16_t drawFlags, int16_t renderType);
   virtual void OnFillChanged(uint16_t, const CFill*) {}
+  // The scene's faces as path shapes with the given attributes, back to front; null when the
+  // rendering gave none, or when it ran out of memory.
+  [[nodiscard]] virtual std::unique_ptr<CObjectList> RenderToDrawingObjects(
+      CRenderContext& context, const CLineStyle* lineStyle, const CFill* fill,
+      const CObjectTransform* transform);
 
   // After the structure's start tag: the shared index, then the body.
   [[nodiscard]] bool Read(CRiffStream& stream);
@@ -107,6 +116,10 @@ class CSceneHolderEx final : public CSceneHolder {
   RefPtr<CRefObject> Clone() const override { return MakeRef<CSceneHolderEx>(*this); }
   [[nodiscard]] bool Draw(CRenderContext& context, uint16_t drawFlags, int16_t renderType) override;
   void OnFillChanged(uint16_t flags, const CFill* fill) override;
+  // Without a fill, the material takes the context's fill first.
+  [[nodiscard]] std::unique_ptr<CObjectList> RenderToDrawingObjects(
+      CRenderContext& context, const CLineStyle* lineStyle, const CFill* fill,
+      const CObjectTransform* transform) override;
   [[nodiscard]] bool Write(CRiffStream& stream) override;
   [[nodiscard]] bool ReadBody(CRiffStream& stream) override;
 

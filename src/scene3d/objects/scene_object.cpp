@@ -328,6 +328,7 @@ bool CSceneObject::ReadBody(CRiffStream& stream) {
     bool read = true;
     if (*tag == kItemRenderMode) {
       read = ReadItemFields(stream, renderMode_);
+      modeStored_ = read;
     } else if (*tag == kTagBaseFields) {
       read = ReadBaseFields(stream);
     } else if (*tag == kTagAttributeBlock) {
@@ -363,7 +364,7 @@ bool CSceneObject::WriteBody(CRiffStream& stream, bool writeBody) {
   if (!stream.WriteFields(kTagSceneClass, SVC_SCENE_OBJECT)) return false;
   if (writeBody) {
     if (!WriteBaseFields(stream)) return false;
-    if ((renderMode_ != kSceneModeDefault || variantWord_ != 0) &&
+    if ((renderMode_ != kSceneModeDefault || variantWord_ != 0 || modeStored_) &&
         !WriteItemFields(stream, kItemRenderMode, renderMode_))
       return false;
     const AttributeSet& set = attributes();

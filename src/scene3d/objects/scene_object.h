@@ -62,6 +62,8 @@ class CSceneObject : public CDrawingObject {
   virtual bool AttachHolder(RefPtr<CSceneHolder> holder);
   // Answers the previous mode; without a holder the mode is not stored.
   virtual int16_t SetRenderMode(int16_t mode, bool force);
+  // The faces as path shapes with the attributes the render mode calls for, or null.
+  [[nodiscard]] std::unique_ptr<CObjectList> ConvertToDrawingObjects(CRenderContext& context);
   [[nodiscard]] virtual bool ReadBody(CRiffStream& stream);
   [[nodiscard]] virtual bool WriteBody(CRiffStream& stream, bool writeBody);
 
@@ -86,6 +88,8 @@ class CSceneObject : public CDrawingObject {
   RefPtr<CSceneHolder> holder_;
   int16_t renderMode_ = kSceneModeDefault;
   int16_t variantWord_ = 0;
+  // The mode item was read: it is written back even when it holds the default.
+  bool modeStored_ = false;
 };
 
 }  // namespace crv

@@ -11,6 +11,8 @@
 #include "scene3d/solids/line_set.h"
 #include "scene3d/solids/mesh.h"
 #include "scene3d/solids/outline_solids.h"
+#include "scene3d/solids/polyline3d.h"
+#include "scene3d/solids/primitives.h"
 
 namespace crv {
 
@@ -21,7 +23,18 @@ void RegisterBuiltinClasses3D(Class3DRegistry& registry) {
     CreateFunction3D create;
   } classes[] = {
       {kCameraTypeId, Class3DGroup::Camera, CreateObject3D<CCamera3D>},
+      {kConeSolidTypeId, Class3DGroup::Geometry, CreateObject3D<CConeSolid>},
+      {kConeShapeTypeId, Class3DGroup::Node, CreateObject3D<CConeShape3D>},
+      {kCylinderSolidTypeId, Class3DGroup::Geometry, CreateObject3D<CCylinderSolid>},
+      {kCylinderShapeTypeId, Class3DGroup::Node, CreateObject3D<CCylinderShape3D>},
+      {kSphereSolidTypeId, Class3DGroup::Geometry, CreateObject3D<CSphereSolid>},
+      {kSphereShapeTypeId, Class3DGroup::Node, CreateObject3D<CSphereShape3D>},
       {kMeshTypeId, Class3DGroup::Geometry, CreateObject3D<CMesh3D>},
+      {kCubeSolidTypeId, Class3DGroup::Geometry, CreateObject3D<CCubeSolid>},
+      {kCubeShapeTypeId, Class3DGroup::Node, CreateObject3D<CCubeShape3D>},
+      {kPyramidSolidTypeId, Class3DGroup::Geometry, CreateObject3D<CPyramidSolid>},
+      {kPyramidShapeTypeId, Class3DGroup::Node, CreateObject3D<CPyramidShape3D>},
+      {kPolyline3DTypeId, Class3DGroup::Geometry, CreateObject3D<CPolyline3D>},
       {kShape3DTypeId, Class3DGroup::Node, CreateObject3D<CShape3D>},
       {kGroup3DTypeId, Class3DGroup::Node, CreateObject3D<CGroup3D>},
       {kDirectionalLightTypeId, Class3DGroup::Light, CreateObject3D<CDirectionalLight3D>},

@@ -1,5 +1,6 @@
 #include "speller/check/add_suggestion.h"
 
+#include "speller/accent_fold.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/forms/affixes.h"
 #include "speller/spell_request.h"
@@ -24,6 +25,10 @@ int16_t AddAnalysedSuggestion(std::string candidate, const Capitalisation& entry
       return kSpellNotFound;
   }
   ApplyCapitalisation(candidate, entry.caseClass, entry.caseMask, lookup.wordClass);
+  // The candidates of a check's own analysis are compared with their accents.
+  if (request.language == kLanguageFrench && (request.variant & 0x80) &&
+      !(lookup.flags2 & kLookupFromAnalysis))
+    FoldAccents(candidate, kFoldAccentedCapitals);
   std::string prefix = request.prefixText, suffix = request.suffixText;
   ApplyCapitalisation(prefix, lookup.prefixCase.caseClass, lookup.prefixCase.caseMask, kLowerCase);
   ApplyCapitalisation(suffix, lookup.suffixCase.caseClass, lookup.suffixCase.caseMask, kLowerCase);

@@ -83,7 +83,7 @@ int16_t AlternateSpelling(std::string_view text, std::string& out, BreakMask bre
       continue;
     }
     if (dutch) {
-      if (!breaks.Test(i - 1)) continue;
+      if (!breaks.Test(i)) continue;  // a break after the character at i
       if (i + 1 < word.size() && WithDiaeresis(word[i + 1])) {
         std::string marked = word;
         marked[i + 1] = WithDiaeresis(word[i + 1]);
@@ -93,10 +93,8 @@ int16_t AlternateSpelling(std::string_view text, std::string& out, BreakMask bre
         }
       } else if (Vowel(word[i]) &&
                  attempt(word.substr(0, i + 1) + word[i] + word.substr(i + 1), false)) {
-        {
-          out = form;
-          return kSpellCorrect;
-        }
+        out = form;
+        return kSpellCorrect;
       }
       continue;
     }

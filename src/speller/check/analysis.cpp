@@ -85,6 +85,9 @@ int16_t SuggestFromAnalysis(std::string_view word, SpellRequest& request) {
   const int16_t savedFunction = request.function;
   const uint8_t savedFlags = request.lookupState->flags2;
   const ScopedValue saveMatches(state.keyPairMatches, matches);
+  // The matches stand in the folded word, so the candidates are measured against it, whichever
+  // word (a stem, say) the analysis was asked about.
+  const ScopedValue compared(request.word, folded);
   if (fromCheck) {
     request.function = kStepRules;
     request.lookupState->flags2 |= kLookupFromAnalysis;

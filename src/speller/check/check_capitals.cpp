@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "speller/accent_fold.h"
 #include "speller/character_classes.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/spell_request.h"
@@ -41,6 +42,8 @@ int16_t CheckFoundCapitalisation(std::string_view word, SpellRequest& request) {
     as.caseMask = wordCase.caseMask;
   std::string corrected = LowerCaseCopy(word);
   ApplyCapitalisation(corrected, as.caseClass, as.caseMask, kLowerCase);
+  if (request.language == kLanguageFrench && (request.variant & 0x80))
+    FoldAccents(corrected, kFoldAccentedCapitals);
   ClearSuggestions(request);
   (void)AddSuggestion(corrected, request);
   request.checkInfo2 |= kCheck2Corrected;

@@ -109,6 +109,15 @@ int16_t CheckEdges(int16_t answer, SpellRequest& request) {
   return answer;
 }
 
+// Step 6 of the check: the tail of a German compound written with a hyphen is a noun.
+void CapitaliseHyphenatedTail(SpellRequest& request) {
+  LookupState& lookup = *request.lookupState;
+  FoundEntry& entry = lookup.entries[0];
+  entry.capitals.caseMask.Set(request.analysisState->tailStart);
+  entry.capitals.caseClass = kMixedCase;
+  lookup.entryCount = 1;
+}
+
 // Step 7 of the check: a Dutch word that begins with "ij" capitalises both letters.
 int16_t CheckDutchIj(SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
@@ -240,13 +249,26 @@ int16_t CheckSplitCapitalisation(SpellRequest& request) {
   }
   std::string lowerCore = LowerCaseCopy(core);
   ApplyCapitalisation(lowerCore, w.caseClass, w.caseMask, kLowerCase);
-  if (!changed) return kSpellCorrect;
+  if (!changed) {
+    // A correction the word-form rules made (with its ending, in Spanish and Italian) takes the
+    // word's own capitalisation.
+    if (corrected) {
+      std::string again = LowerCaseCopy(request.Suggestion(0));
+      ApplyCapitalisation(again, w.caseClass, w.caseMask, kLowerCase);
+      ClearSuggestions(request);
+      (void)AddSuggestion(again, request);
+    }
+    return kSpellCorrect;
+  }
   ApplyCapitalisation(request.prefixText, p.caseClass, p.caseMask, kLowerCase);
   ApplyCapitalisation(request.suffixText, s.caseClass, s.caseMask, kLowerCase);
   lookup.prefixCase = p;
   lookup.suffixCase = s;
-  if (request.language == kLanguageFrench && (request.variant & 0x80))
-    FoldAccents(lowerCore, kFoldCapitalsAndCircumflexes);
+  if (request.language == kLanguageFrench && (request.variant & 0x80)) {
+    FoldAccents(lowerCore, kFoldAccentedCapitals);
+    if (request.suffixText.size() > 2 && static_cast<uint8_t>(request.suffixText[2]) == 0xC0)
+      FoldAccents(request.suffixText, kFoldOnePosition, 2);
+  }
   request.checkInfo2 |= kCheck2Corrected;
   SetCorrection(lowerCore, request);
   return kSpellCorrected;
@@ -273,11 +295,12 @@ int16_t CheckAfterLookUp(std::string_view word, SpellRequest& request) {
     if (answer == kSpellCorrected && (request.checkInfo2 & kCheck2Corrected) &&
         request.edgeFlags[kLeadingHyphen])
       return answer;
-    if (request.language == kLanguageDutch && request.word.starts_with("ij")) {
-      const int16_t ij = CheckDutchIj(request);
-      if (ij != kSpellCorrect || lookup.wordClass == lookup.entries[0].capitals.caseClass)
-        return ij;
-    }
+    if (request.language == kLanguageGerman && request.analysisState &&
+        (request.analysisState->compoundFlags & 0x02) &&
+        request.word.find('-') != std::string::npos)
+      CapitaliseHyphenatedTail(request);
+    if (request.language == kLanguageDutch && request.word.starts_with("ij"))
+      return CheckDutchIj(request);
   }
   const bool split = !request.prefixText.empty() || !request.suffixText.empty();
   if (split && !(request.checkInfo & kCheckDoubtful)) {

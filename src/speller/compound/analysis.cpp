@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "speller/character_classes.h"
 #include "speller/check/alternate_spelling.h"
@@ -47,6 +48,18 @@ std::string LinkingText(const SpellRequest& request, uint8_t classNibble) {
 
 void AcceptAsCompound(SpellRequest& request) { request.lookupState->source |= kSourceCompound; }
 
+// A seam with a linking text between the saved split positions takes the break its class code
+// asks for; without one the code means nothing.
+void MarkSavedSeam(AnalysisState& analysis) {
+  CompoundSplit& head = analysis.current;
+  if (analysis.positionsSaved && analysis.savedHeadEnd != analysis.savedTailStart &&
+      head.classCode != 0) {
+    MarkBreakByType(head.breaks, head.classCode, analysis.savedHeadEnd);
+  } else {
+    head.classCode = 0;
+  }
+}
+
 // Step 5 of the analysis: the corrected form that a linking element makes.
 int16_t CorrectedForm(SpellRequest& request, const CompoundSplit& split, size_t linkingIndex,
                       size_t skip, bool keep) {
@@ -57,18 +70,43 @@ int16_t CorrectedForm(SpellRequest& request, const CompoundSplit& split, size_t 
   return BuildCompoundText(split.headLength, element, skip, keep, request);
 }
 
+// A head written before a shared tail ("Haus- und Hofarbeit") is accepted as it stands.
+int16_t AcceptWholeHead(SpellRequest& request) {
+  request.analysisState->compoundFlags |= 0x04;
+  request.wordInfo &=
+      static_cast<uint8_t>(~(kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
+  return kSpellCorrect;
+}
+
+// Step 6: the Dutch seam's correction, with a linking element put in when the rest then is a
+// word. The correction stands either way.
+int16_t DutchCorrection(SpellRequest& request, const CompoundSplit& split) {
+  AnalysisState& analysis = *request.analysisState;
+  // A seam that is right as written ("zeeïjs") leaves no correction to build on.
+  if (analysis.correction.empty()) return kSpellCorrected;
+  const std::string word = request.word;
+  ClearSuggestions(request);
+  (void)AddSuggestion(word, request);
+  const std::string corrected = analysis.correction;
+  request.word = corrected;
+  size_t linkingLength = 0, linkingIndex = 0;
+  if (LookUpLinkedRest(request, split, true, linkingLength, linkingIndex) == kSpellCorrect) {
+    analysis.correctionFlags |= 0x10;
+    (void)CorrectedForm(request, split, linkingIndex, 0, true);
+  } else {
+    analysis.correction = corrected;
+  }
+  request.word = word;
+  return kSpellCorrected;
+}
+
 // Step 4a: a head that is the whole word, written before a shared tail.
 int16_t WholeWordHead(SpellRequest& request, const CompoundSplit& split) {
   AnalysisState& analysis = *request.analysisState;
   const bool accepted = split.caseClass == kAllCapitals || split.joinAllowed ||
                         (request.language == kLanguageDutch && split.classNibble == 4) ||
                         (request.language == kLanguageScandinavian7 && split.classNibble == 12);
-  if (accepted) {
-    analysis.compoundFlags |= 0x04;
-    request.wordInfo &=
-        static_cast<uint8_t>(~(kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
-    return kSpellCorrect;
-  }
+  if (accepted) return AcceptWholeHead(request);
   request.breakMask = {};
   request.changedBreakMask = {};
   analysis.correctionFlags |= 0x01;
@@ -93,7 +131,8 @@ int16_t TryJoin(SpellRequest& request, const CompoundSplit& split, bool textMatc
   }
   if (request.language == kLanguageDutch && !textMatched) {
     const int16_t seam = JoinVowelSeam(request, split, false);
-    if (seam == kSpellCorrect || seam == kSpellCorrected) return seam;
+    if (seam == kSpellCorrected) return DutchCorrection(request, split);
+    if (seam == kSpellCorrect) return seam;
   }
   const int16_t checked = JoinCompoundParts(request, split, false);
   return checked == kSpellNotFound ? kNextRecord : checked;
@@ -112,7 +151,7 @@ int16_t TrySplit(SpellRequest& request, const CompoundSplit& split, size_t recor
     const size_t after = s + linking.size();
     if (after == word.size() && trailingHyphen) {
       request.lookupState->entries[0].capitals.caseClass = split.caseClass;
-      return WholeWordHead(request, split);
+      return AcceptWholeHead(request);
     }
     size_t linkingLength = linking.size(), linkingIndex = 0;
     if (LookUpCompoundTail(request, after, word.size()) == kSpellCorrect) {
@@ -127,7 +166,8 @@ int16_t TrySplit(SpellRequest& request, const CompoundSplit& split, size_t recor
       }
     } else if (dutchSeam) {
       const int16_t seam = JoinVowelSeam(request, split, false);
-      if (seam == kSpellCorrect || seam == kSpellCorrected) return seam;
+      if (seam == kSpellCorrected) return DutchCorrection(request, split);
+      if (seam == kSpellCorrect) return seam;
     }
     return TryJoin(request, split, true);
   }
@@ -142,6 +182,7 @@ int16_t TrySplit(SpellRequest& request, const CompoundSplit& split, size_t recor
           dutchSeam ? JoinVowelSeam(request, split, tail) : JoinCompoundParts(request, split, tail);
       if (joined == kSpellCorrect || joined == kSpellCorrected) {
         analysis.compoundFlags |= 0x02;
+        if (dutchSeam && !tail && joined == kSpellCorrected) return DutchCorrection(request, split);
         return joined;
       }
     }
@@ -207,7 +248,10 @@ int16_t AnalyseHyphenatedCompound(SpellRequest& request) {
         answer = kSpellNotFound;
         continue;
       }
-      if (LookUpCompoundTail(request, h + 1, word.size()) != kSpellCorrect) return kSpellNotFound;
+      if (LookUpCompoundTail(request, h + 1, word.size()) != kSpellCorrect) {
+        request.breakMask = {};
+        return kSpellNotFound;
+      }
       analysis.current.headLength = h;
       analysis.tailStart = h + 1;
       FoundEntry kept;
@@ -220,6 +264,7 @@ int16_t AnalyseHyphenatedCompound(SpellRequest& request) {
       AcceptAsCompound(request);
       answer = kSpellCorrect;
     }
+    if (answer == kSpellCorrect) MarkSavedSeam(analysis);
     return answer;
   }
   std::string joined = first + rest;
@@ -268,31 +313,103 @@ int16_t AnalyseHyphenatedCompound(SpellRequest& request) {
   }
   analysis.correctionFlags |= 0x10;
   if (analysis.compoundFlags & 0x01) AcceptAsCompound(request);
+  MarkSavedSeam(analysis);
   return kSpellCorrected;
 }
+
+namespace {
+
+// Each position p >= at moved to p + 1: the breaks of the "ss" spelling of a word with 0xDF at
+// `at`.
+BreakMask MovedRight(BreakMask mask, size_t at) {
+  const BreakMask low = mask.FirstPositions(at);
+  return {low.bits | ((mask.bits & ~low.bits) >> 1)};
+}
+
+// The "ss" spelling of a text that writes 0xDF.
+std::string WithSs(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\xDF') {
+      out += "ss";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The word with its "ss" at `at` written 0xDF is a dictionary word.
+int16_t AcceptSharpS(const std::string& word, size_t at, SpellRequest& request) {
+  LookupState& lookup = *request.lookupState;
+  lookup.source |= kSourcePages;
+  request.breakMask = MovedRight(request.breakMask, at);
+  request.word = word;
+  if (request.wordInfo & kWordSpellingChanges) {
+    const size_t sharp = request.changedWord.find('\xDF');
+    if (sharp != std::string::npos) {
+      request.changedWord.replace(sharp, 1, "ss");
+      request.changedBreakMask = MovedRight(request.changedBreakMask, sharp);
+    }
+  }
+  if (request.hyphenate && lookup.givenBreaks.first() != 0 &&
+      lookup.givenBreaks.first() != request.breakMask.first())
+    request.checkInfo |= kCheckBadBreakMark;
+  return kSpellCorrect;
+}
+
+// A compound found for the 0xDF spelling: its correction is written with "ss" again, and the seam
+// moves behind the 0xDF by one.
+void CorrectSharpSCompound(size_t at, SpellRequest& request) {
+  AnalysisState& analysis = *request.analysisState;
+  analysis.correction = WithSs(analysis.correction);
+  if (request.checkInfo2 & kCheck2FromAnalysis) {
+    std::vector<std::string> suggestions;
+    for (int16_t i = 0; i < request.suggestionCount; ++i)
+      suggestions.push_back(WithSs(request.Suggestion(static_cast<size_t>(i))));
+    ClearSuggestions(request);
+    for (const std::string& suggestion : suggestions) (void)AddSuggestion(suggestion, request);
+  }
+  if (!analysis.positionsSaved) {
+    analysis.positionsSaved = true;
+    analysis.savedHeadEnd = analysis.current.headLength;
+    analysis.savedTailStart = analysis.tailStart;
+  }
+  if (analysis.savedHeadEnd > at) ++analysis.savedHeadEnd;
+  if (analysis.savedTailStart > at) ++analysis.savedTailStart;
+}
+
+// Step 1 of AnalyseSpecialForms: a word written with "ss" that the dictionary writes with 0xDF.
+int16_t AnalyseSharpS(const std::string& word, SpellRequest& request) {
+  LookupState& lookup = *request.lookupState;
+  for (size_t at = word.find("ss"); at != std::string::npos; at = word.find("ss", at + 1)) {
+    request.word = word.substr(0, at) + '\xDF' + word.substr(at + 2);
+    lookup.entryCount = 0;
+    if (LookUpInPages(request.word, request) == kSpellCorrect)
+      return AcceptSharpS(word, at, request);
+    int16_t compound = AnalyseCompound(request);
+    if (compound == kSpellNotFound && request.word.find('-') != std::string::npos) {
+      compound = AnalyseHyphenatedCompound(request);
+      if (compound == kSpellCorrect) lookup.entries[0].capitals.caseClass = kLowerCase;
+    }
+    if (compound == kSpellNotFound) continue;
+    AcceptAsCompound(request);
+    request.word = word;
+    if (compound == kSpellCorrected) CorrectSharpSCompound(at, request);
+    return compound;
+  }
+  request.word = word;
+  return kSpellNotFound;
+}
+
+}  // namespace
 
 int16_t AnalyseSpecialForms(SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   const std::string word = request.word;
   if (lookup.flags & kLookupSsSpelling) {
-    for (size_t at = word.find("ss"); at != std::string::npos; at = word.find("ss", at + 1)) {
-      request.word = word.substr(0, at) + '\xDF' + word.substr(at + 2);
-      lookup.entryCount = 0;
-      if (LookUpInPages(request.word, request) == kSpellCorrect) {
-        lookup.source |= kSourcePages;
-        const BreakMask low = request.breakMask.FirstPositions(at);
-        request.breakMask.bits = low.bits | ((request.breakMask.bits & ~low.bits) >> 1);
-        request.word = word;
-        return kSpellCorrect;
-      }
-      const int16_t compound = AnalyseCompound(request);
-      request.word = word;
-      if (compound == kSpellCorrect || compound == kSpellCorrected) {
-        AcceptAsCompound(request);
-        return compound;
-      }
-    }
-    request.word = word;
+    const int16_t sharp = AnalyseSharpS(word, request);
+    if (sharp != kSpellNotFound) return sharp;
   }
   if (!word.empty() && word[0] >= '0' && word[0] <= '9') {
     size_t digits = 0;
@@ -370,6 +487,104 @@ void CompoundBreaks(std::string_view text, SpellRequest& request) {
     request.breakMask = mask;
   }
 }
+
+namespace {
+
+std::string SuggestionText(const SpellRequest& request) {
+  return std::string(request.suggestionCount > 0 ? request.Suggestion(0) : std::string_view());
+}
+
+// The break that the head's compound class code sets at the current split.
+void MarkSplitBreak(AnalysisState& analysis) {
+  CompoundSplit& head = analysis.current;
+  if (head.classCode != 0 && head.headLength != 0)
+    MarkBreakByType(head.breaks, head.classCode, head.headLength);
+}
+
+// A corrected compound: its correction becomes the changed spelling or the first suggestion.
+// Answers the result to return, or kNextRecord to go on with the final checks.
+int16_t TakeCompoundCorrection(SpellRequest& request) {
+  AnalysisState& analysis = *request.analysisState;
+  LookupState& lookup = *request.lookupState;
+  if (request.language == kLanguageGerman && (analysis.correctionFlags & 0x02)) {
+    analysis.correctionFlags &= static_cast<uint8_t>(~0x02);
+    return kSpellNotFound;
+  }
+  if (analysis.compoundFlags & 0x20) request.wordInfo |= kWordChangeOptionA;
+  if (analysis.compoundFlags & 0x10) request.wordInfo |= kWordChangeOptionB;
+  if (analysis.compoundFlags & 0x80) {
+    request.changedWord = analysis.correction;
+    request.wordInfo |= kWordSpellingChanges;
+  } else {
+    ClearSuggestions(request);
+    (void)AddSuggestion(analysis.correction, request);
+    request.wordLength = static_cast<int16_t>(analysis.correction.size());
+    request.checkInfo2 |= kCheck2FromAnalysis;
+    lookup.source |= kSourceCorrected;
+  }
+  if (request.edgeFlags[kTrailingHyphen]) request.checkInfo |= kCheckNextToHyphen;
+  AcceptAsCompound(request);
+  if (analysis.compoundFlags & 0x01) return kSpellCorrected;
+  const bool corrected = lookup.source & kSourceCorrected;
+  const int16_t result = corrected ? kSpellCorrected : kSpellCorrect;
+  if (request.hyphenate) {
+    MarkSplitBreak(analysis);
+    const bool overChanged = ((request.wordInfo & kWordChangeOptionA) && corrected) ||
+                             (!corrected && (analysis.compoundFlags & 0x10));
+    CompoundBreaks(overChanged ? request.changedWord
+                   : corrected ? SuggestionText(request)
+                               : request.word,
+                   request);
+    return result;
+  }
+  // A part that changes at the seam is recombined first.
+  if ((analysis.current.flags & kEntryChangesAtSeam) || (analysis.tailFlags & kEntryChangesAtSeam))
+    return kNextRecord;
+  return result;
+}
+
+// The final checks: recombined parts or the alternative spelling, and the breaks.
+int16_t FinishCompoundCheck(int16_t result, const std::string& word, SpellRequest& request) {
+  AnalysisState& analysis = *request.analysisState;
+  LookupState& lookup = *request.lookupState;
+  if (result == kSpellCorrected && (analysis.compoundFlags & 0x01)) return result;
+  if ((lookup.source & kSourceCompound) || (request.checkInfo2 & kCheck2FromAnalysis)) {
+    const int16_t recombined = RecombineCompound(request);
+    if (recombined != kSpellNotFound && result != kSpellDoubtful) result = recombined;
+  } else if (result != kSpellNotFound && !request.hyphenate) {
+    const int16_t alternate = CheckAlternateForm(request);
+    if (alternate != kSpellNotFound && result != kSpellDoubtful) result = alternate;
+  }
+  if (result != kSpellNotFound) {
+    const bool corrected = lookup.source & kSourceCorrected;
+    const std::string text = corrected ? SuggestionText(request) : word;
+    if (request.hyphenate && !(lookup.source & (kSourceCache | kSourcePages | kSourceHash))) {
+      if (analysis.compoundFlags & 0x80) {
+        analysis.current.breaks = {};
+        analysis.tailBreaks = {};
+        request.wordInfo |= kWordChangeOptionA;
+      }
+      CompoundBreaks(text, request);
+    } else if (request.hyphenate) {
+      if ((lookup.source & kSourceCompound) && (analysis.compoundFlags & 0x80)) {
+        CompoundBreaks(text, request);
+        request.wordInfo |= kWordChangeOptionA;
+      }
+    } else if (request.breakMask.first() != 0 && ((request.wordInfo & kWordListedAsWrong) ||
+                                                  !(request.wordInfo & kWordSpellingChanges))) {
+      request.breakMask = {};
+    }
+  }
+  if (request.checkInfo2 & kCheck2FromAnalysis) result = kSpellCorrected;
+  // A join that is right as written (a letter shared by head and tail, a diaeresis already in
+  // place) answers 2 without a correction: a corrected answer must offer one.
+  if (result == kSpellCorrected && request.suggestionCount == 0 &&
+      !(request.wordInfo & kWordSpellingChanges))
+    result = kSpellCorrect;
+  return result;
+}
+
+}  // namespace
 
 int16_t CheckCompound(SpellRequest& request) {
   AnalysisState& analysis = *request.analysisState;
@@ -449,7 +664,24 @@ int16_t CheckCompound(SpellRequest& request) {
     lookup.entryFlags = 0;
     analysis.compoundFlags = 0;
     analysis.correctionFlags = 0;
-    if (word.find('-') != std::string::npos) result = AnalyseHyphenatedCompound(request);
+    if (word.find('-') != std::string::npos) {
+      result = AnalyseHyphenatedCompound(request);
+      if (result == kSpellCorrect || result == kSpellCorrected) {
+        if (request.edgeFlags[kTrailingHyphen]) AcceptAsCompound(request);
+        if (analysis.compoundFlags & 0x01) return kSpellCorrected;
+        if (analysis.compoundFlags & 0x30) {
+          const bool corrected = lookup.source & kSourceCorrected;
+          if (request.hyphenate) {
+            MarkSplitBreak(analysis);
+            CompoundBreaks(corrected                         ? SuggestionText(request)
+                           : (analysis.compoundFlags & 0x10) ? request.changedWord
+                                                             : word,
+                           request);
+          }
+          return corrected ? kSpellCorrected : kSpellCorrect;
+        }
+      }
+    }
     if (result == kSpellNotFound && request.language == kLanguageGerman)
       result = AnalyseSpecialForms(request);
     if (result == kSpellNotFound && request.language == kLanguageDutch) {
@@ -471,38 +703,10 @@ int16_t CheckCompound(SpellRequest& request) {
   }
   if (result == kSpellCorrected && !(request.checkInfo2 & kCheck2FromAnalysis) &&
       !analysis.correction.empty()) {
-    if (request.language == kLanguageGerman && (analysis.correctionFlags & 0x02))
-      return kSpellNotFound;
-    if (analysis.compoundFlags & 0x20) request.wordInfo |= kWordChangeOptionA;
-    if (analysis.compoundFlags & 0x10) request.wordInfo |= kWordChangeOptionB;
-    if (analysis.compoundFlags & 0x80) {
-      request.changedWord = analysis.correction;
-      request.wordInfo |= kWordSpellingChanges;
-    } else {
-      ClearSuggestions(request);
-      (void)AddSuggestion(analysis.correction, request);
-      request.wordLength = static_cast<int16_t>(analysis.correction.size());
-      request.checkInfo2 |= kCheck2FromAnalysis;
-      lookup.source |= kSourceCorrected;
-    }
-    if (request.edgeFlags[kTrailingHyphen]) request.checkInfo |= kCheckNextToHyphen;
-    AcceptAsCompound(request);
-    if (analysis.compoundFlags & 0x01) return kSpellCorrected;
+    const int16_t taken = TakeCompoundCorrection(request);
+    if (taken != kNextRecord) return taken;
   }
-  if (result == kSpellCorrected && (analysis.compoundFlags & 0x01)) return result;
-  if ((lookup.source & kSourceCompound) || (request.checkInfo2 & kCheck2FromAnalysis)) {
-    const int16_t recombined = RecombineCompound(request);
-    if (recombined != kSpellNotFound && result != kSpellDoubtful) result = recombined;
-  } else if (result != kSpellNotFound && !request.hyphenate) {
-    const int16_t alternate = CheckAlternateForm(request);
-    if (alternate != kSpellNotFound && result != kSpellDoubtful) result = alternate;
-  }
-  if (request.hyphenate && (lookup.source & kSourceCompound)) CompoundBreaks(word, request);
-  if (!request.hyphenate && request.breakMask.first() != 0 &&
-      ((request.wordInfo & kWordListedAsWrong) || !(request.wordInfo & kWordSpellingChanges)))
-    request.breakMask = {};
-  if (request.checkInfo2 & kCheck2FromAnalysis) result = kSpellCorrected;
-  return result;
+  return FinishCompoundCheck(result, word, request);
 }
 
 }  // namespace crv

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "base/scope_guard.h"
 #include "speller/accent_fold.h"
 #include "speller/character_classes.h"
 #include "speller/check/alternate_spelling.h"
@@ -50,6 +52,33 @@ void AskCapitalised(LookupState& lookup) {
   lookup.caseMask.Set(0);
 }
 
+// The breaks and changed spelling of the word, which the look-up of one of its parts replaces.
+struct WordBreaks {
+  BreakMask breakMask, changedBreakMask;
+  std::string changedWord;
+  uint8_t wordInfo = 0;
+};
+
+WordBreaks SaveWordBreaks(const SpellRequest& request) {
+  return {request.breakMask, request.changedBreakMask, request.changedWord, request.wordInfo};
+}
+
+void RestoreWordBreaks(const WordBreaks& saved, SpellRequest& request) {
+  request.breakMask = saved.breakMask;
+  request.changedBreakMask = saved.changedBreakMask;
+  request.changedWord = saved.changedWord;
+  request.wordInfo = saved.wordInfo;
+}
+
+// A part's look-up reports its own changed spelling, not one left by the word or another part.
+void ForgetWordBreaks(SpellRequest& request) {
+  request.breakMask = {};
+  request.changedBreakMask = {};
+  request.changedWord.clear();
+  request.wordInfo &=
+      static_cast<uint8_t>(~(kWordSpellingChanges | kWordChangeOptionA | kWordChangeOptionB));
+}
+
 // Whether the head table holds the tag of this prefix.
 bool InHeadTable(std::span<const uint8_t> table, uint32_t h, uint32_t x) {
   if (table.size() < kHeadTableSize) return false;
@@ -77,7 +106,8 @@ CompoundSplit SplitFromEntry(size_t length, SpellRequest& request) {
   split.linkingCode = static_cast<uint8_t>(entry.info & 0x1F);
   split.joinType = static_cast<uint8_t>((entry.info >> 5) & 0x03);
   split.caseClass = entry.capitals.caseClass;
-  split.flags = lookup.entryFlags;
+  // The look-up reports the entry flags; the stored break that changes the spelling is the entry's.
+  split.flags = lookup.entryFlags | (entry.flags & kEntryChangesAtSeam);
   split.classCode = entry.classCode;
   split.breaks = request.breakMask;
   if (request.hyphenate && (request.wordInfo & kWordSpellingChanges)) {
@@ -101,6 +131,7 @@ size_t FindCompoundHeads(SpellRequest& request) {
   analysis.splits.clear();
   const std::string word = request.word;
   const SavedCase saved = SaveCase(lookup);
+  const WordBreaks breaks = SaveWordBreaks(request);
   const auto table = request.dictionaryState->section(Section::kAnalysis2);
   const int passes = request.language == kLanguageGerman ? 1 : 2;
   for (int pass = 0; pass < passes && analysis.splits.size() < kMostCompoundSplits; ++pass) {
@@ -123,7 +154,7 @@ size_t FindCompoundHeads(SpellRequest& request) {
       } else {
         RestoreCase(lookup, saved);
       }
-      request.breakMask = {};
+      ForgetWordBreaks(request);
       lookup.entryCount = 0;
       if (LookUpInPages(std::string_view(word).substr(0, k + 1), request) != kSpellCorrect)
         continue;
@@ -132,6 +163,7 @@ size_t FindCompoundHeads(SpellRequest& request) {
     }
   }
   RestoreCase(lookup, saved);
+  RestoreWordBreaks(breaks, request);
   return analysis.splits.size();
 }
 
@@ -142,8 +174,8 @@ int16_t LookUpCompoundTail(SpellRequest& request, size_t from, size_t to) {
   if (from >= to || to > word.size()) return kSpellNotFound;
   const SavedCase saved = SaveCase(lookup);
   if (request.language == kLanguageGerman) AskCapitalised(lookup);
-  const BreakMask breaks = request.breakMask;
-  request.breakMask = {};
+  const WordBreaks breaks = SaveWordBreaks(request);
+  ForgetWordBreaks(request);
   lookup.entryCount = 0;
   int16_t result = kSpellNotFound;
   if (LookUpInPages(std::string_view(word).substr(from, to - from), request) == kSpellCorrect) {
@@ -163,7 +195,13 @@ int16_t LookUpCompoundTail(SpellRequest& request, size_t from, size_t to) {
       break;
     }
   }
-  request.breakMask = breaks;
+  // A found tail leaves its own changed spelling for the compound text; its breaks are kept in the
+  // analysis state.
+  if (result == kSpellCorrect) {
+    request.breakMask = breaks.breakMask;
+  } else {
+    RestoreWordBreaks(breaks, request);
+  }
   RestoreCase(lookup, saved);
   if (result == kSpellCorrect) analysis.tailClass = lookup.entries[0].capitals.caseClass;
   return result;
@@ -384,6 +422,148 @@ int16_t CheckSeamMark(size_t length, BreakMask part, BreakMask given, size_t off
   return 1;
 }
 
+namespace {
+
+// The parts of the word that RecombineCompound rebuilds.
+struct RebuiltParts {
+  std::string head, linking, tail;
+  size_t tailStart = 0;
+  size_t length = 0;  // of the word they were cut from
+};
+
+// The rebuilt word becomes the correction, capitalised as the word was given.
+void OfferRecombined(const RebuiltParts& parts, SpellRequest& request) {
+  LookupState& lookup = *request.lookupState;
+  std::string rebuilt = LowerCaseCopy(parts.head + parts.linking + parts.tail);
+  ApplyCapitalisation(rebuilt, lookup.wordClass, lookup.caseMask, kLowerCase);
+  ClearSuggestions(request);
+  (void)AddSuggestion(rebuilt, request);
+  lookup.source |= kSourceCorrected;
+}
+
+// Step 4: without hyphenation each changing part takes its alternative spelling.
+int16_t RecombineWithoutBreaks(RebuiltParts parts, bool headChanges, bool tailChanges,
+                               SpellRequest& request) {
+  AnalysisState& analysis = *request.analysisState;
+  const BreakMask given = request.lookupState->givenBreaks;
+  std::string alternate;
+  bool changed = false;
+  if (headChanges) {
+    (void)CheckSeamMark(parts.head.size(), analysis.current.breaks, given, 0, request);
+    if (AlternateSpelling(parts.head, alternate, analysis.current.breaks, true, request) !=
+        kSpellNotFound) {
+      parts.head = alternate;
+      changed = true;
+    }
+  }
+  if (tailChanges) {
+    (void)CheckSeamMark(parts.length, analysis.tailBreaks, given, parts.tailStart, request);
+    if (AlternateSpelling(parts.tail, alternate, analysis.tailBreaks, true, request) !=
+        kSpellNotFound) {
+      parts.tail = alternate;
+      changed = true;
+      if (request.wordInfo & kWordSpellingChanges) {
+        // The changed spelling shifts the tail by the letter the head's change gained or lost.
+        size_t at = parts.tailStart;
+        if (analysis.compoundFlags & 0x10) ++at;
+        if ((analysis.compoundFlags & 0x20) && at > 0) --at;
+        request.changedWord =
+            request.changedWord.substr(0, std::min(at, request.changedWord.size())) + parts.tail;
+      }
+    }
+  }
+  // A compound whose parts have no other spelling stands as it is written: offering the word
+  // itself as its correction would report a correct word as corrected.
+  if (!changed) return kSpellCorrect;
+  request.wordInfo |= 0x10;
+  OfferRecombined(parts, request);
+  return kSpellCorrected;
+}
+
+// The first found entry of a look-up of a part, asked as German nouns are; the request's masks and
+// changed spelling are those of the word again afterwards.
+std::optional<FoundEntry> LookUpPart(std::string_view part, SpellRequest& request) {
+  LookupState& lookup = *request.lookupState;
+  const SavedCase saved = SaveCase(lookup);
+  const ScopedValue breaks(request.breakMask, request.breakMask);
+  const ScopedValue changedBreaks(request.changedBreakMask, request.changedBreakMask);
+  const ScopedValue changedWord(request.changedWord, request.changedWord);
+  const ScopedValue wordInfo(request.wordInfo, request.wordInfo);
+  const ScopedValue count(lookup.entryCount, uint8_t{0});
+  const ScopedValue entries(lookup.entries, lookup.entries);
+  const ScopedValue flags(lookup.entryFlags, lookup.entryFlags);
+  if (request.language == kLanguageGerman) AskCapitalised(lookup);
+  const bool found = LookUpInPages(part, request) == kSpellCorrect && lookup.entryCount > 0;
+  std::optional<FoundEntry> entry;
+  if (found) entry = lookup.entries[0];
+  RestoreCase(lookup, saved);
+  return entry;
+}
+
+// Language 6 writes a "ck" that a break turned into "kk" back as "ck": the head's seam letter.
+void RestoreGermanCk(std::string& head, SpellRequest& request) {
+  for (size_t back = 1; back <= 2 && back <= head.size(); ++back) {
+    const size_t at = head.size() - back;
+    if (head[at] != 'k') continue;
+    std::string trial = head;
+    trial[at] = 'c';
+    if (LookUpPart(trial, request)) head = trial;
+    return;
+  }
+}
+
+// Step 5: with hyphenation each changing part takes the spelling it has when broken, and the
+// seam its break.
+int16_t RecombineAtBreaks(RebuiltParts parts, bool headChanges, bool tailChanges,
+                          SpellRequest& request) {
+  AnalysisState& analysis = *request.analysisState;
+  LookupState& lookup = *request.lookupState;
+  CompoundSplit& head = analysis.current;
+  const BreakMask given = lookup.givenBreaks;
+  if (headChanges && request.language == kLanguageGerman && head.changedHead.empty())
+    RestoreGermanCk(parts.head, request);
+  if (headChanges && !head.changedHead.empty()) {
+    const std::string& changed = head.changedHead;
+    if (changed.size() == parts.head.size() + 1) {
+      ++head.headLength;
+      ++analysis.tailStart;
+      ++request.wordLength;
+    } else if (changed.size() + 1 == parts.head.size()) {
+      --head.headLength;
+      --analysis.tailStart;
+      --request.wordLength;
+    }
+    (void)CheckSeamMark(parts.head.size(), head.breaks, given, 0, request);
+    parts.head = changed;
+    head.breaks = head.changedHeadMask;
+    head.flags &= static_cast<uint16_t>(~kEntryChangesAtSeam);
+    if (!parts.linking.empty()) {
+      if (const auto entry = LookUpPart(parts.head, request)) head.classCode = entry->classCode;
+    }
+  }
+  if (parts.linking.empty() || parts.linking == "-") {
+    head.classCode = 0;
+  } else {
+    MarkBreakByType(head.breaks, head.classCode, head.headLength);
+    MarkBreakByType(request.breakMask, head.classCode, head.headLength);
+  }
+  if (tailChanges && !analysis.changedTail.empty()) {
+    (void)CheckSeamMark(parts.length, analysis.tailBreaks, given, parts.tailStart, request);
+    parts.tail = analysis.changedTail;
+    analysis.tailBreaks = analysis.changedTailMask;
+    lookup.entryCount = 1;
+    analysis.tailFlags &= static_cast<uint8_t>(~kEntryChangesAtSeam);
+  }
+  request.wordInfo &=
+      static_cast<uint8_t>(~(kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
+  if (!headChanges && !tailChanges) return kSpellCorrect;
+  OfferRecombined(parts, request);
+  request.wordInfo |= 0x10;
+  return kSpellCorrected;
+}
+
+}  // namespace
+
 int16_t RecombineCompound(SpellRequest& request) {
   AnalysisState& analysis = *request.analysisState;
   LookupState& lookup = *request.lookupState;
@@ -403,51 +583,14 @@ int16_t RecombineCompound(SpellRequest& request) {
   lookup.source |= kSourceCompound;
   const size_t h = std::min(analysis.current.headLength, word.size());
   const size_t t = std::clamp(analysis.tailStart, h, word.size());
-  std::string head = word.substr(0, h);
-  const std::string linking = word.substr(h, t - h);
-  std::string tail = word.substr(t);
-  const BreakMask given = lookup.givenBreaks;
-  if (!request.hyphenate) {
-    std::string alternate;
-    if (headChanges) {
-      (void)CheckSeamMark(h, analysis.current.breaks, given, 0, request);
-      if (AlternateSpelling(head, alternate, analysis.current.breaks, true, request) !=
-          kSpellNotFound)
-        head = alternate;
-    }
-    if (tailChanges) {
-      (void)CheckSeamMark(word.size(), analysis.tailBreaks, given, t, request);
-      if (AlternateSpelling(tail, alternate, analysis.tailBreaks, true, request) != kSpellNotFound)
-        tail = alternate;
-      if (request.wordInfo & kWordSpellingChanges) request.changedWord = head + linking + tail;
-    }
-    request.wordInfo |= 0x10;
-    ClearSuggestions(request);
-    (void)AddSuggestion(head + linking + tail, request);
-    lookup.source |= kSourceCorrected;
-    return kSpellCorrected;
-  }
-  if (headChanges && !analysis.current.changedHead.empty()) {
-    head = analysis.current.changedHead;
-    (void)CheckSeamMark(h, analysis.current.breaks, given, 0, request);
-    analysis.current.breaks = analysis.current.changedHeadMask;
-  }
-  if (!linking.empty() && linking != "-")
-    MarkBreakByType(request.breakMask, analysis.current.joinType, h);
-  if (tailChanges && !analysis.changedTail.empty()) {
-    tail = analysis.changedTail;
-    (void)CheckSeamMark(word.size(), analysis.tailBreaks, given, t, request);
-    analysis.tailBreaks = analysis.changedTailMask;
-    lookup.entryCount = 1;
-  }
-  request.wordInfo &=
-      static_cast<uint8_t>(~(kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
-  if (!headChanges && !tailChanges) return kSpellCorrect;
-  ClearSuggestions(request);
-  (void)AddSuggestion(head + linking + tail, request);
-  lookup.source |= kSourceCorrected;
-  request.wordInfo |= 0x10;
-  return kSpellCorrected;
+  RebuiltParts parts{.head = word.substr(0, h),
+                     .linking = word.substr(h, t - h),
+                     .tail = word.substr(t),
+                     .tailStart = t,
+                     .length = word.size()};
+  return request.hyphenate
+             ? RecombineAtBreaks(std::move(parts), headChanges, tailChanges, request)
+             : RecombineWithoutBreaks(std::move(parts), headChanges, tailChanges, request);
 }
 
 }  // namespace crv

@@ -7,6 +7,7 @@
 #include "speller/accent_fold.h"
 #include "speller/character_classes.h"
 #include "speller/check/add_suggestion.h"
+#include "speller/check/analysis.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/dictionary/prefix_table.h"
 #include "speller/dictionary/prepare_word.h"
@@ -72,13 +73,11 @@ bool TakeFoundEntry(const PageRecord& record, SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   const DictionaryState& state = *request.dictionaryState;
   uint8_t flags = EntryFlagsOf(record, request);
-  if (state.has(Section::kAnalysis2) && (flags & kEntryQuery)) {
+  // German keeps the flag (a word that may follow a number) unless the entry starts compounds.
+  if (state.has(Section::kAnalysis2) && (flags & kEntryQuery) &&
+      (request.language != kLanguageGerman || (flags & 0x04))) {
     flags = static_cast<uint8_t>(flags & ~kEntryQuery);
-    if (request.language != kLanguageGerman) {
-      flags |= kEntryDoubtful;
-    } else if ((flags & 0x04) && !(flags & 0x08)) {
-      flags |= kEntryDoubtful;
-    }
+    if (request.language != kLanguageGerman || !(flags & 0x08)) flags |= kEntryDoubtful;
   }
   if (request.language == kLanguageGerman && record.capitals.caseClass == kInitialCapital)
     flags = static_cast<uint8_t>(flags & ~kEntryWrong);
@@ -89,7 +88,10 @@ bool TakeFoundEntry(const PageRecord& record, SpellRequest& request) {
     if (d == kDialectLowBits) {
       entry.info = static_cast<int16_t>(entry.info | 0x0400);
     } else if ((d & 0x20) && (d & 0x1F)) {
-      if (!(flags & kEntryWrong)) entry.flags |= 0x40;
+      if (!(flags & kEntryWrong)) {
+        entry.flags |= 0x40;
+        flags |= 0x40;  // the look-up reports the stored break too
+      }
       entry.breaks.Set((d & 0x1F) - 1u);
       request.breakMask.SetFirst(entry.breaks.first());
     } else if (!(d & 0x20) && (d & 0x1F)) {
@@ -407,6 +409,25 @@ int16_t LookUpUserLists(std::string_view word, SpellRequest& request) {
   return kSpellNotFound;
 }
 
+namespace {
+
+// A capitalised word of a variant that writes its capitals without accents: the accented word it
+// stands for, whose entries (and breaks) the look-up then reports.
+int16_t LookUpWithoutCapitalAccents(std::string_view word, SpellRequest& request) {
+  LookupState& lookup = *request.lookupState;
+  if (lookup.wordClass == kLowerCase || word.empty() || !IsVowel(static_cast<uint8_t>(word[0])))
+    return kSpellNotFound;
+  if (RestoreCapitalAccents(word, request) != kSpellCorrect) return kSpellNotFound;
+  if (request.suggestionCount == 0) return kSpellCorrect;  // found in a user list
+  const std::string accented = LowerCaseCopy(request.Suggestion(0));
+  lookup.entryCount = 0;
+  if (LookUpInPages(accented, request) != kSpellCorrect) return kSpellNotFound;
+  lookup.source |= kSourcePages;
+  return kSpellCorrect;
+}
+
+}  // namespace
+
 int16_t LookUpWord(std::string_view word, SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   const DictionaryState& state = *request.dictionaryState;
@@ -445,6 +466,8 @@ int16_t LookUpWord(std::string_view word, SpellRequest& request) {
     request.wordInfo |= kWordListedAsWrong;
     return kSpellNotFound;
   }
+  if (found == kSpellNotFound && request.language == kLanguageFrench && (request.variant & 0x80))
+    found = LookUpWithoutCapitalAccents(word, request);
   if (found == kSpellNotFound && request.language == kLanguageDutch) {
     std::string folded(word);
     if (FoldAccents(folded, kFoldGraveAndAcute) &&

@@ -93,7 +93,10 @@ void RunWordForms(const std::string& given, SpellRequest& request) {
   if (request.language == kLanguageFrench && (request.variant & 0x80)) {
     for (const char c : given) {
       const uint8_t u = static_cast<uint8_t>(c);
-      if (IsUpperLetter(u) && IsVowel(u) && FoldedLetter(u)) return;
+      if (IsUpperLetter(u) && IsVowel(u) && FoldedLetter(u)) {
+        lookup.formsResult = kSpellNotFound;
+        return;
+      }
     }
   }
   lookup.formsResult = CheckWordForms(request.word, request);

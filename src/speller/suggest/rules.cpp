@@ -10,6 +10,7 @@
 #include "speller/check/analysis.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/dictionary/main_dictionary.h"
+#include "speller/forms/affixes.h"
 #include "speller/spell_request.h"
 #include "speller/suggest/ranking.h"
 #include "speller/suggest/similarity.h"
@@ -307,6 +308,12 @@ int16_t ScanCandidates(const std::vector<Prefix>& candidates, const SuggestionRu
         const uint8_t flags = record.flagsByte();
         if ((flags & kEntryDropped) || (state.has(Section::kAnalysis2) && (flags & kEntryQuery)))
           continue;
+        // The word-form rules read the classes of the candidate they are offered.
+        if (state.has(Section::kAnalysis1)) {
+          request.lookupState->entryClassByte = record.beforeDialect();
+          int16_t info = 0;
+          (void)DecodeEntryClasses(info, request);
+        }
         if (AddAnalysedSuggestion(record.text, record.capitals, 0, request) == kSpellError)
           return kSpellError;
         if (request.suggestionCount >= static_cast<int16_t>(kMostSuggestions)) return kSpellCorrect;

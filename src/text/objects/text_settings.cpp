@@ -416,14 +416,15 @@ void CTextSettings::ReleaseUnusedFormats(CTextBlock& holder) {
 }
 
 void CTextSettings::ApplyRunAttributes(CTextBlock& holder,
-                                       FunctionRef<uint16_t(RunAttributes&)> change) {
+                                       FunctionRef<uint16_t(RunAttributes&)> change,
+                                       const TextPosition* selection) {
   TextFrame* frame = FrameOf(*this);
   if (plainForm || !frame || !holder.hasEngine()) return;
   const ScopedMeasuring measuring(&holder);
   TextEngine& engine = holder.engine();
-  const TextPosition* whole = nullptr;
+  const TextPosition* whole = selection;
   const FormatRunList* listed = nullptr;
-  if (TESelectAtPoint(engine, frame, 0, 0, 6, &whole) != TE_OK ||
+  if ((!whole && TESelectAtPoint(engine, frame, 0, 0, 6, &whole) != TE_OK) ||
       TEGetSelectionFormats(engine, whole, &listed) != TE_OK || !listed)
     return;
   FormatRunList runs = *listed;

@@ -33,6 +33,7 @@ struct CharFormat;
 struct ParagraphFormat;
 struct TextFrameRef;
 struct TextPathLayout;
+struct TextPosition;
 
 // What the settings record of an engine body says the text is.
 enum class TextKind : uint16_t { Unknown = 0, Point = 1, Framed = 2, OnPath = 3 };
@@ -196,7 +197,9 @@ class CTextSettings {
   void ReleaseUnusedFormats(CTextBlock& holder);
   // Hands every run's formats and attributes to `change`, which answers what it changed
   // (`RunChange` bits); changed runs get a format of the changed values.
-  void ApplyRunAttributes(CTextBlock& holder, FunctionRef<uint16_t(RunAttributes&)> change);
+  // A selection's runs instead of the whole text's when `selection` is given.
+  void ApplyRunAttributes(CTextBlock& holder, FunctionRef<uint16_t(RunAttributes&)> change,
+                          const TextPosition* selection = nullptr);
   // Gives every paragraph of the text a copy of `graphic` before its first line, or, with null,
   // takes the paragraph graphics away.
   void SetParagraphGraphics(CTextBlock& holder, const CDrawingObject* graphic);

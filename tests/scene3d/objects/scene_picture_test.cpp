@@ -7,6 +7,7 @@
 #include "scene3d/graph/material.h"
 #include "scene3d/objects/scene_object.h"
 #include "scene3d/solids/mesh.h"
+#include "support/scene3d/lit_cube.h"
 #include "support/scene3d/scene_canvas.h"
 
 namespace crv {
@@ -17,24 +18,7 @@ constexpr int kSize = 240;
 // A cube of edge `edge` about the origin, seen in parallel along (1, 1, 1), at the canvas's
 // centre, one scene unit to the pixel.
 RefPtr<CSceneObject> DiagonalCube(float edge, int16_t mode) {
-  const float h = edge / 2;
-  auto mesh = MakeRef<CMesh3D>();
-  const std::vector<Vector3F> square{{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}};
-  EXPECT_TRUE(ExtrudeToMesh(square, {0, 0, edge}, {.caps = true, .orient = true}, *mesh));
-  auto root = MakeRef<CShape3D>();
-  root->SetGeometry(mesh);
-  root->SetAppearance(MakeRef<CMaterial3D>());
-  auto holder = MakeRef<CSceneHolder>();
-  CScene3D& scene = holder->scene();
-  scene.SetRoot(std::move(root));
-  scene.AddListMember(MakeRef<CDirectionalLight3D>(Vector3F{-1, -2, -3}, 0x00FFFFFF));
-  CCamera3D& camera = scene.EditCamera();
-  camera.eye = {500, 500, 500};
-  camera.target = {0, 0, 0};
-  camera.up = {0, 1, 0};
-  camera.SetViewSize(200);
-  camera.SetMode(CAMERA_PARALLEL);
-  scene.SetSceneViewSize(0, 0, 200, -200);
+  const auto holder = LitCubeScene(edge, {500, 500, 500}, 200);
   auto object = MakeRef<CSceneObject>(holder);
   object->SetRenderMode(mode, true);
   object->Offset(LongPoint{kSize / 2, kSize / 2});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scene3d/records/image_work_buffers.h"
+#include "support/platform/canvas.h"
 #include "support/scene3d/test_object3d.h"
 
 namespace crv {
@@ -68,6 +70,23 @@ TEST(Image3D, CloneOwnsItsOwnRows) {
   const Bytes shorter(body.begin(), body.end() - 1);
   ASSERT_TRUE(Read3D(shorter, [&](CObjectStream3D& stream) { EXPECT_FALSE(cut.Read(stream)); }));
   EXPECT_TRUE(cut.image);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+TEST(ImageWorkBuffers, AreKeptUntilReleased) {
+  Canvas canvas(4, 4);
+  EXPECT_FALSE(HasImageWorkBuffers());
+  ASSERT_TRUE(AcquireImageWorkBuffers(canvas.dc(), 0));
+  EXPECT_TRUE(HasImageWorkBuffers());
+  EXPECT_TRUE(AcquireImageWorkBuffers(canvas.dc(), 0));
+  ReleaseImageWorkBuffers();
+  EXPECT_FALSE(HasImageWorkBuffers());
+  ReleaseImageWorkBuffers();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "speller/character_classes.h"
+#include "speller/compound/analysis.h"
 #include "speller/spell_command.h"
 #include "speller/word_hash.h"
 #include "support/speller/test_dictionaries.h"
@@ -89,21 +91,200 @@ TEST(Compounds, DutchVowelsMeetingAtASeamTakeAHyphen) {
   options.language = 11;
   options.analysis2.assign(8192, 0);
   AddHead(options.analysis2, "auto", false);
+  AddHead(options.analysis2, "zee", false);
   options.analysis3.assign(64, 0);
   options.analysis3[2 * 4] = 'e';
   options.analysis4.assign(16, 1);
   const std::vector<DictionaryWord> words = {
       {.spelling = "auto", .info = {kStarts | 2, kJoin | kNoLink}},
       {.spelling = "ongeluk", .info = {kEnds, 0}},
-      {.spelling = "band", .info = {kEnds, 0}}};
+      {.spelling = "band", .info = {kEnds, 0}},
+      {.spelling = "zee", .info = {kStarts | 2, kJoin | kNoLink}},
+      {.spelling = "ijs", .info = {kEnds, 0}},
+      // Its spelling changes at the break after the 3rd letter: "beëindigen" when written whole.
+      {.spelling = "beeindigen", .dialect = 0x40 | 0x20 | 3, .info = {0, 0}},
+      {.spelling = "bee\xEFndigen", .info = {0, 0}}};
   SpellRequest request;
   ASSERT_EQ(OpenRequest(request, WriteScratch("nl.dic", WriteMainDictionary(words, options).bytes),
-                        {}, 11, 0x10),
+                        {}, 11, 0x50),
             0);
   Check(request, "autoongeluk");
   EXPECT_EQ(request.changedWord, "auto-ongeluk");
   EXPECT_TRUE(request.wordInfo & kWordSpellingChanges);
   EXPECT_EQ(Check(request, "autoband"), kSpellCorrect) << "a consonant at the seam";
+  // e before i takes a diaeresis on the i.
+  Check(request, "zeeijs");
+  EXPECT_EQ(request.changedWord, "zee\xEFjs");
+  EXPECT_TRUE(request.wordInfo & kWordSpellingChanges);
+  EXPECT_EQ(Check(request, "autoijs"), kSpellCorrect) << "o before i needs nothing";
+  // A word whose spelling changes at its break gives the other spelling: the vowel after the
+  // break takes a diaeresis.
+  ASSERT_EQ(Check(request, "beeindigen"), kSpellCorrect);
+  EXPECT_EQ(request.changedWord, "bee\xEFndigen");
+  EXPECT_TRUE(request.wordInfo & kWordSpellingChanges);
+}
+
+// A dialect byte with a stored break after the 3rd character (bit 5 with E = 3): the entry's
+// spelling changes at that break. Its dialect bit is 0x40, so the variant asks for 0x50.
+constexpr uint8_t kChangesAfter3 = 0x40 | 0x20 | 3;
+
+// Written with 0xDF; "Strassenbahn" with the variant that spells it "ss".
+const std::string kStreetcar = std::string("Stra\xDF") + "enbahn";
+
+std::string Lower(std::string text) {
+  text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+std::string GermanHyphenation() {
+  HyphenationOptions options;
+  options.language = 6;
+  options.exceptions = {{Lower(kStreetcar), {3, 6}}};
+  return WriteScratch("de-compounds.hyp", WriteHyphenationDictionary(options).bytes);
+}
+
+// Heads whose spelling changes when they are broken, and words that German writes with 0xDF.
+std::string GermanChangingDictionary() {
+  MainDictionaryOptions options;
+  options.language = 6;
+  options.analysis2.assign(8192, 0);
+  AddHead(options.analysis2, "zucker");
+  AddHead(options.analysis2, "fuss");  // 0xDF counts as "ss" in the head hash
+  AddHead(options.analysis2, "bett");
+  options.analysis3.assign(64, 0);
+  options.analysis4.assign(16, 1);
+  options.analysis5.assign(32 * 3 * 4, 0);
+  const std::vector<DictionaryWord> words = {
+      {.spelling = "Zucker", .dialect = kChangesAfter3, .info = {kStarts | 1, kJoin | kNoLink}},
+      {.spelling = "Dose", .info = {kEnds, 0}},
+      {.spelling = "Bett", .info = {kStarts | 1, kJoin | kNoLink}},
+      {.spelling = "Decke", .dialect = kChangesAfter3, .info = {kEnds, 0}},
+      {.spelling = "Fu\xDF", .info = {kStarts | 1, kJoin | kNoLink}},
+      {.spelling = "Ball", .info = {kEnds, 0}},
+      {.spelling = kStreetcar, .info = {0, 0}},
+  };
+  return WriteScratch("de-changing.dic", WriteMainDictionary(words, options).bytes);
+}
+
+TEST(Compounds, AHeadThatChangesAtItsBreakIsRecombinedInItsBrokenSpelling) {
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, GermanChangingDictionary(), GermanHyphenation(), 6, 0x50), 0);
+  ASSERT_EQ(Check(request, "Zuckerdose"), kSpellCorrected);
+  EXPECT_EQ(Suggestions(request), std::vector<std::string>{"Zukkerdose"});
+  EXPECT_TRUE(request.lookupState->source & kSourceCorrected);
+  EXPECT_TRUE(request.wordInfo & 0x10);
+  EXPECT_FALSE(request.wordInfo & (kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
+  EXPECT_TRUE(request.checkInfo & kCheckBadBreakMark) << "the word carried no break marks";
+  // Zuk-ker-dose: the head's changed break and the seam; nothing between them.
+  EXPECT_TRUE(request.breakMask.Test(2));
+  EXPECT_TRUE(request.breakMask.Test(5));
+  EXPECT_FALSE(request.breakMask.Test(3) || request.breakMask.Test(4));
+
+  // A tail that changes is appended in its broken spelling: Bett-dek-ke.
+  ASSERT_EQ(Check(request, "Bettdecke"), kSpellCorrected);
+  EXPECT_EQ(Suggestions(request), std::vector<std::string>{"Bettdekke"});
+  EXPECT_EQ(request.lookupState->entryCount, 1);
+  EXPECT_TRUE(request.breakMask.Test(3));
+  EXPECT_TRUE(request.breakMask.Test(6));
+
+  // Without hyphenation the head keeps its spelling and the compound stands as written.
+  SpellRequest plain;
+  ASSERT_EQ(OpenRequest(plain, GermanChangingDictionary(), {}, 6, 0x50), 0);
+  EXPECT_EQ(Check(plain, "Zuckerdose"), kSpellCorrect);
+  EXPECT_EQ(Check(plain, "Zuckerball"), kSpellCorrect) << "Ball ends compounds";
+}
+
+TEST(Compounds, MarkBreakByTypeCountsBackFromTheSeam) {
+  const struct {
+    uint8_t type;
+    int position;  // -1: no break
+  } cases[] = {{1, 5}, {2, 4}, {4, 3}, {0, -1}, {3, -1}};
+  for (const auto& [type, position] : cases) {
+    BreakMask mask;
+    MarkBreakByType(mask, type, 6);
+    EXPECT_EQ(mask.bits, position < 0 ? 0 : BreakMask{}.bits | (uint64_t{1} << (63 - position)))
+        << int{type};
+  }
+}
+
+TEST(Compounds, SsSpellingsOfSharpSWordsAndCompoundsAreAccepted) {
+  // Variant bit 7 asks for the "ss" spelling of words stored with 0xDF.
+  SpellRequest strict;
+  ASSERT_EQ(OpenRequest(strict, GermanChangingDictionary(), {}, 6, 0x50), 0);
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, GermanChangingDictionary(), GermanHyphenation(), 6, 0xD0), 0);
+  ASSERT_EQ(Check(request, "Strassenbahn"), kSpellCorrect);
+  EXPECT_TRUE(request.lookupState->source & kSourcePages);
+  // Stra-ßen-bahn breaks as Stra-ssen-bahn: the breaks after the 0xDF's place move one to the
+  // right, those before it stay.
+  EXPECT_EQ(request.breakMask.first(), 0x11000000u);
+  EXPECT_EQ(Check(request, "Fussball"), kSpellCorrect);
+  EXPECT_TRUE(request.lookupState->source & kSourceCompound);
+  EXPECT_EQ(Check(request, "Strasenbahn"), kSpellNotFound);
+
+  EXPECT_EQ(Check(strict, "Strassenbahn"), kSpellNotFound) << "without the variant bit";
+}
+
+// Bit 6 of the entry flags byte: for a lower-case German word, one that may follow a number.
+constexpr uint8_t kFollowsNumber = 0x40;
+
+TEST(Compounds, GermanWordsAfterDigitsAndHeadsBeforeAHyphen) {
+  MainDictionaryOptions options;
+  options.language = 6;
+  options.analysis2.assign(8192, 0);
+  AddHead(options.analysis2, "haus");
+  options.analysis3.assign(64, 0);
+  options.analysis4.assign(16, 1);
+  const std::vector<DictionaryWord> words = {
+      {.spelling = "fach", .info = {kFollowsNumber, 0}},
+      {.spelling = "Haus", .info = {kStarts | 1, kNoLink}},
+      {.spelling = "Tor", .info = {kEnds, 0}},
+  };
+  const std::string path = WriteScratch("de-digits.dic", WriteMainDictionary(words, options).bytes);
+  const std::string breaks = [] {
+    HyphenationOptions hyphenation;
+    hyphenation.language = 6;
+    return WriteScratch("de-digits.hyp", WriteHyphenationDictionary(hyphenation).bytes);
+  }();
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, breaks, 6, 0x10), 0);
+  EXPECT_EQ(Check(request, "3fach"), kSpellCorrect);
+  EXPECT_TRUE(request.lookupState->source & kSourcePages);
+  EXPECT_EQ(Check(request, "12fach"), kSpellCorrect);
+  EXPECT_EQ(Check(request, "3tor"), kSpellNotFound) << "Tor may not follow a number";
+  EXPECT_EQ(Check(request, "fach"), kSpellDoubtful) << "on its own";
+
+  // "Haus-" before a shared tail: a head of case class 1 without the join flag is no word of its
+  // own, and its breaks go.
+  SpellRequest plain;
+  ASSERT_EQ(OpenRequest(plain, path, {}, 6, 0x10), 0);
+  plain.punctuation = 1;
+  EXPECT_EQ(Check(plain, "Haus-"), kSpellDoubtful) << "found as a word, doubtful before a hyphen";
+  EXPECT_TRUE(plain.analysisState->correctionFlags & 0x01);
+  EXPECT_TRUE(plain.checkInfo & kCheckNextToHyphen);
+  EXPECT_EQ(Check(plain, "Haustor"), kSpellNotFound) << "Haus may not join";
+}
+
+TEST(Compounds, AHeadAndTailSharingTheirSeamLetterBreakOnceAfterTheHead) {
+  MainDictionaryOptions options;
+  options.language = 6;
+  options.analysis2.assign(8192, 0);
+  AddHead(options.analysis2, "schiff");
+  options.analysis3.assign(64, 0);
+  options.analysis4.assign(16, 1);
+  constexpr uint8_t kSharedLetter = 1 << 5;  // join type 1
+  const std::vector<DictionaryWord> words = {
+      {.spelling = "Schiff", .info = {kStarts | 1, kJoin | kSharedLetter | kNoLink}},
+      {.spelling = "Fahrt", .info = {kEnds, 0}},
+  };
+  SpellRequest request;
+  ASSERT_EQ(
+      OpenRequest(request, WriteScratch("de-shared.dic", WriteMainDictionary(words, options).bytes),
+                  GermanHyphenation(), 6, 0x10),
+      0);
+  EXPECT_EQ(Check(request, "Schiffahrt"), kSpellCorrect);
+  EXPECT_TRUE(request.analysisState->compoundFlags & 0x20);
+  EXPECT_EQ(request.breakMask.first(), 0x04000000u) << "Schiff-ahrt, and no other break";
 }
 
 }  // namespace

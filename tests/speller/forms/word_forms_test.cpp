@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "speller/spell_command.h"
 #include "support/speller/test_dictionaries.h"
@@ -10,8 +11,7 @@ namespace {
 
 // A dictionary of a dozen words with its affix table.
 std::string FormsDictionary(uint8_t language, std::vector<DictionaryWord> words,
-                            std::vector<AffixBytes> affixes) {
-  MainDictionaryOptions options;
+                            std::vector<AffixBytes> affixes, MainDictionaryOptions options = {}) {
   options.language = language;
   options.wordForms = true;
   options.affixes = std::move(affixes);
@@ -92,6 +92,73 @@ TEST(WordForms, PortugueseCliticsFitTheirStem) {
   EXPECT_EQ(Check(request, "fazem-no"), kSpellCorrect);
   EXPECT_EQ(request.suffixText, "-no");
   EXPECT_EQ(Check(request, "fazer-no"), kSpellNotFound);
+}
+
+// Spanish: the class byte's low nibble is how far from the end the stressed vowel stands, bits 4-6
+// the ending classes the stem takes. The analysis puts an acute on a vowel or takes it off.
+std::string SpanishDictionary() {
+  MainDictionaryOptions options;
+  options.keyPairs = {{"e", "\xE9"}, {"\xE9", "e"}};
+  SuggestionRuleBytes analysis;
+  analysis.type = 4;
+  analysis.wordTest[0] = analysis.wordTest[3] = 1;
+  analysis.prefixTest[0] = analysis.prefixTest[3] = 1;
+  options.rules = {analysis};
+  return FormsDictionary(8,
+                         {{.spelling = "comiendo", .article = 0x14},
+                          {.spelling = "casa", .article = 0x00},
+                          {.spelling = "antigripal", .article = 0x00},
+                          {.spelling = "franco", .article = 0x00},
+                          {.spelling = "alem\xE1n", .article = 0x00}},
+                         {{"lo", 0x0200}, {"la", 0x0200}}, options);
+}
+
+TEST(WordForms, SpanishCliticsPutTheStressAccentOnTheirStem) {
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, SpanishDictionary(), {}, 8, 0x10), 0);
+  EXPECT_EQ(Check(request, "comiendo"), kSpellCorrect);
+  // The clitic moves the stress: the fourth letter from the stem's end takes its acute.
+  ASSERT_EQ(Check(request, "comiendolo"), kSpellCorrected);
+  EXPECT_EQ(Suggestions(request), std::vector<std::string>{"comi\xE9ndolo"});
+  EXPECT_TRUE(request.checkInfo & kCheckAccentMarked);
+  EXPECT_EQ(request.suffixText, "lo");
+  // Written with its accent the stem is found through the analysis, and the accent is right.
+  EXPECT_EQ(Check(request, "comi\xE9ndolo"), kSpellCorrect);
+  EXPECT_EQ(Check(request, "comi\xE9ndola"), kSpellCorrect);
+  const struct {
+    const char* word;
+    const char* correction;
+    const char* clitic;
+  } capitalised[] = {// The correction takes the word's capitalisation.
+                     {"Comiendolo", "Comi\xE9ndolo", "lo"},
+                     {"COMIENDOLO", "COMI\xC9NDOLO", "lo"},
+                     // A clitic in other capitals than its stem: the stem is the correction,
+                     // the clitic is re-capitalised beside it.
+                     {"Comi\xE9ndoLO", "Comi\xE9ndo", "lo"}};
+  for (const auto& [word, correction, clitic] : capitalised) {
+    ASSERT_EQ(Check(request, word), kSpellCorrected) << word;
+    EXPECT_EQ(Suggestions(request), std::vector<std::string>{correction}) << word;
+    EXPECT_EQ(request.suffixText, clitic) << word;
+  }
+  // A stem that takes no clitics makes the form doubtful.
+  EXPECT_EQ(Check(request, "casalo"), kSpellDoubtful);
+  EXPECT_TRUE(request.checkInfo & kCheckFormDoubt);
+  // Two acutes, or another accent, in a word that is not found: no forms are tried.
+  EXPECT_EQ(Check(request, "c\xF3mi\xE9ndolo"), kSpellNotFound);
+  EXPECT_TRUE(request.lookupState->flags & kLookupManyAcutes);
+  EXPECT_EQ(Check(request, "comi\xE8ndolo"), kSpellNotFound);
+  EXPECT_TRUE(request.lookupState->flags & kLookupOtherAccent);
+}
+
+TEST(WordForms, SpanishHyphenatedWordsAreJoinedOrCheckedByParts) {
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, SpanishDictionary(), {}, 8, 0x10), 0);
+  ASSERT_EQ(Check(request, "anti-gripal"), kSpellCorrected);
+  EXPECT_EQ(Suggestions(request), std::vector<std::string>{"antigripal"});
+  EXPECT_TRUE(request.wordInfo2 & kWordHyphenatedParts);
+  EXPECT_EQ(Check(request, "franco-alem\xE1n"), kSpellDoubtful);
+  EXPECT_TRUE(request.wordInfo2 & kWordHyphenatedParts);
+  EXPECT_EQ(Check(request, "franco-alemon"), kSpellNotFound);
 }
 
 }  // namespace

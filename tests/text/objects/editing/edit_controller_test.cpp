@@ -1,0 +1,154 @@
+// The editing controller: typing collected into batches that the typing timer applies, the
+// forms of a body around an edit, and a drawing edited, drawn and stored.
+#include "text/objects/editing/edit_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "crvrendr/system.h"
+#include "model/primitives/rect_primitive.h"
+#include "render/context/render_context.h"
+#include "support/device/described_attributes.h"
+#include "support/model/scoped_registry.h"
+#include "support/platform/canvas.h"
+#include "support/render/text_engine.h"
+#include "support/text/objects/framed_texts.h"
+#include "support/text/objects/test_texts.h"
+#include "support/text/objects/text_streams.h"
+#include "text/objects/text_block.h"
+#include "text/objects/text_body.h"
+#include "text/objects/text_object.h"
+
+namespace crv {
+namespace {
+
+constexpr LongRect kFrame{2000, 2000, 38000, 12000};
+
+class EditControllerTest : public ::testing::Test {
+ protected:
+  EditControllerTest() : context(canvas.dc()) {
+    context.SetViewMatrix({0.01, 0, 0, 0.01, 0, 0});
+    EXPECT_TRUE(context.SetFill(false, &black));
+  }
+  void Type(CTextEditController& editor, std::string_view text) {
+    for (char c : text) (void)editor.OnKey(WM_CHAR, static_cast<uint8_t>(c), 1, 0, 0);
+  }
+  void FireTimers() { (void)PumpTimers(GetTickCount() + 1000); }
+
+  const ScopedRegistry registry;
+  ScopedTextEngine engine;
+  Canvas canvas{400, 150};
+  CRenderContext context;
+  const DescribedFill black = SolidFill(kBlackColor);
+  HWND window = GetDesktopWindow();
+};
+
+TEST_F(EditControllerTest, TypingWaitsForTheTimerOrAFullQueue) {
+  const auto body = TestFramedText("Start", 3000, kFrame);
+  int16_t result = 1;
+  CTextEditController editor(window, &context, body.get(), 0, &result, nullptr);
+  EXPECT_EQ(result, 0);
+  Type(editor, std::string(48, 'a'));
+  // Queued, not applied: the engine still holds the old text.
+  EXPECT_EQ(editor.queue()->count, 48);
+  EXPECT_EQ(FindTextEditor(window), &editor);
+  EXPECT_EQ(EngineTextOf(*body), "Start");
+  FireTimers();
+  EXPECT_EQ(editor.queue()->count, 0);
+  EXPECT_EQ(EngineTextOf(*body), std::string(48, 'a') + "Start");
+  EXPECT_EQ(FindTextEditor(window), nullptr);
+
+  // The 49th operation flushes at once; the timer's next firing only stops it.
+  Type(editor, std::string(49, 'b'));
+  EXPECT_EQ(editor.queue()->count, 0);
+  EXPECT_EQ(EngineTextOf(*body).size(), 48u + 49u + 5u);
+  EXPECT_EQ(FindTextEditor(window), &editor);
+  FireTimers();
+  EXPECT_EQ(FindTextEditor(window), nullptr);
+}
+
+TEST_F(EditControllerTest, AParagraphEndAndBackspacesReachTheEngine) {
+  const auto body = TestFramedText("xy", 3000, kFrame);
+  CTextEditController editor(window, &context, body.get(), 0, nullptr, nullptr);
+  Type(editor, "ab\r");
+  EXPECT_EQ(editor.queue()->count, 0);
+  // Two backspaces first in a batch each delete one character before the caret: the paragraph
+  // end, then the b.
+  Type(editor, "\b\b");
+  EXPECT_EQ(editor.queue()->count, 2);
+  FireTimers();
+  EXPECT_EQ(EngineTextOf(*body), "axy");
+  // A repeat count queues the item that many times; Delete removes the next character.
+  (void)editor.OnKey(WM_CHAR, 'z', 3, 0, 0);
+  (void)editor.OnKey(WM_KEYDOWN, VK_DELETE, 1, 0, 0);
+  FireTimers();
+  EXPECT_EQ(EngineTextOf(*body), "azzzy");
+}
+
+TEST_F(EditControllerTest, APlainBodyIsEditedAsEngineTextAndTurnsPlainAgain) {
+  const FontRecord font = TestFont(600);
+  const auto body =
+      MakeRef<CTextBody>("one line", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  body->settings().anchor = {1000, 1000};
+  {
+    CTextEditController editor(window, &context, body.get(), 0, nullptr, nullptr);
+    ASSERT_FALSE(body->isPlain());
+    EXPECT_EQ(EngineTextOf(*body), "one line");
+    // The caret is at the line start: typed text goes first.
+    Type(editor, "just ");
+    FireTimers();
+    EXPECT_EQ(EngineTextOf(*body), "just one line");
+    body->holder()->textKind = 0;
+  }
+  EXPECT_TRUE(body->isPlain());
+  EXPECT_EQ(body->settings().text, "just one line");
+}
+
+TEST_F(EditControllerTest, AnEditedDrawingRedrawsAndStoresUnchanged) {
+  const ScopedTextClasses classes;
+  auto object = MakeRef<CTextObject>(TestFramedText("Hello world", 3000, kFrame));
+  CTextBody& body = *object->GetBody();
+  {
+    CTextEditController editor(window, &context, &body, 0, nullptr, nullptr);
+    Type(editor, "Big  ");
+    Type(editor, "\b");
+    (void)editor.OnKey(WM_KEYDOWN, VK_DELETE, 1, 0, 0);
+    FireTimers();
+    EXPECT_EQ(EngineTextOf(body), "Big ello world");
+    // The first word in a font twice as tall.
+    ASSERT_TRUE(editor.SelectRange({0, 0, 0, 3}));
+    FontRecord tall = TestFont(6000);
+    const uint8_t heightOnly[2] = {0x01, 0};
+    EXPECT_TRUE(editor.ApplyFontChanges(tall, heightOnly));
+  }
+  EXPECT_EQ(EngineTextOf(body), "Big ello world");
+  canvas.Fill(0xFFFFFF);
+  ASSERT_TRUE(object->Draw(context, 0, 0));
+  canvas.Save("edited-text");
+  // Ink of the tall word reaches higher than that of the rest of the line.
+  auto topOfInk = [&](int from, int to) {
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = from; x < to; ++x)
+        if (canvas.At(x, y) != 0xFFFFFF) return y;
+    return canvas.height();
+  };
+  const int tallTop = topOfInk(20, 70);
+  const int restTop = topOfInk(140, 380);
+  EXPECT_LT(tallTop + 15, restTop);
+
+  // Written as its only holder keeps it: unshared.
+  std::vector<RefPtr<CDrawingObject>> objects;
+  objects.push_back(std::move(object));
+  const Bytes items = WriteObjectItems(objects);
+  std::vector<RefPtr<CDrawingObject>> read;
+  ASSERT_TRUE(ReadObjectItems(items, read));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(WriteObjectItems(read), items);
+  auto* reloaded = dynamic_cast<CTextObject*>(read[0].get());
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_EQ(EngineTextOf(*reloaded->GetBody()), "Big ello world");
+}
+
+}  // namespace
+}  // namespace crv

@@ -1,0 +1,124 @@
+// Format changes of a whole text and of a selection.
+#include "text/objects/editing/format_changes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/primitives/rect_primitive.h"
+#include "render/context/render_context.h"
+#include "support/model/scoped_registry.h"
+#include "support/platform/canvas.h"
+#include "support/render/text_engine.h"
+#include "support/text/objects/framed_texts.h"
+#include "support/text/objects/test_texts.h"
+#include "text/objects/editing/edit_controller.h"
+#include "text/objects/run_format.h"
+#include "text/objects/text_block.h"
+#include "text/objects/text_body.h"
+
+namespace crv {
+namespace {
+
+constexpr LongRect kFrame{0, 0, 40000, 10000};
+
+// The format of every run of the body's text.
+std::vector<const CTextFormat*> RunFormats(CTextBody& body) {
+  std::vector<const CTextFormat*> formats;
+  TextParagraph* text = nullptr;
+  if (TEGetFrameText(body.holder()->engine(), body.engineFrame(), &text) != TE_OK) return formats;
+  for (const TextParagraph* p = text; p; p = p->Next())
+    for (int32_t r = 0; r < p->RunCount(); ++r)
+      formats.push_back(CTextFormat::FromHandle(p->runs[static_cast<size_t>(r)].format));
+  return formats;
+}
+
+class FormatChangesTest : public ::testing::Test {
+ protected:
+  const ScopedRegistry registry;
+  ScopedTextEngine engine;
+  Canvas canvas{200, 100};
+  CRenderContext context{canvas.dc()};
+};
+
+TEST_F(FormatChangesTest, ParagraphFormatsReachTheDefaultsAndEveryRun) {
+  const auto body = TestFramedText("two\rparagraphs", 3000, kFrame);
+  CTextSettings& settings = body->settings();
+  ParagraphFormat format;
+  format.leftIndent = 300'000'000;
+  format.spaceAfter = 0;
+  const uint8_t mask[2] = {0x02 | 0x10, 0};
+  ASSERT_TRUE(ApplyParagraphFormat(*body->holder(), settings, format, mask, true, false));
+  EXPECT_EQ(settings.paragraphFormat->leftIndent, TEXT_MAX_COORD);
+  const auto runs = RunFormats(*body);
+  ASSERT_FALSE(runs.empty());
+  for (const CTextFormat* run : runs) {
+    EXPECT_EQ(run->paragraphFormat->leftIndent, TEXT_MAX_COORD);
+    // A space after of 0 is stored as the format's line height.
+    EXPECT_EQ(run->paragraphFormat->spaceAfter, run->lineHeight);
+    EXPECT_GT(run->lineHeight, 0);
+  }
+  EXPECT_EQ(body->holder()->position, nullptr);
+}
+
+TEST_F(FormatChangesTest, PointTextTakesOnlyItsAlignments) {
+  const struct {
+    int16_t alignment;
+    int16_t stored;
+  } cases[] = {{3, kDefaultAlignment}, {4, 4}, {1, 1}};
+  for (const auto& [alignment, stored] : cases) {
+    const auto body = TestPointText("point", 600);
+    body->BuildEngineText();
+    ParagraphFormat format;
+    format.alignment = alignment;
+    const uint8_t mask[2] = {0x04, 0};
+    ASSERT_TRUE(ApplyParagraphFormat(*body->holder(), body->settings(), format, mask, true, false));
+    EXPECT_EQ(body->settings().paragraphFormat->alignment, stored) << alignment;
+    for (const CTextFormat* run : RunFormats(*body))
+      EXPECT_EQ(run->paragraphFormat->alignment, stored) << alignment;
+  }
+}
+
+TEST_F(FormatChangesTest, AFontTallerThanTheFrameIsRefused) {
+  const auto body = TestFramedText("some text", 3000, kFrame);
+  CharFormat format;
+  FontRecord tall = TestFont(20000);
+  format.charFont = std::make_unique<FontRecord>(tall);
+  const uint8_t mask[2] = {0x08, 0};
+  EXPECT_FALSE(ApplyCharFormat(*body->holder(), body->settings(), format, mask, true, false));
+  EXPECT_EQ(body->settings().charFormat->charFont, nullptr);
+  for (const CTextFormat* run : RunFormats(*body)) EXPECT_EQ(run->ownFont, 0);
+}
+
+TEST_F(FormatChangesTest, TheEditorChangesTheSelectionOrTheTypingFormat) {
+  const auto body = TestFramedText("abcdef", 3000, kFrame);
+  CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
+  const FontRecord bold = [] {
+    FontRecord f = TestFont(3000);
+    f.weight = 700;
+    return f;
+  }();
+  const uint8_t weightOnly[2] = {0x04, 0};
+  ASSERT_TRUE(editor.SelectRange({0, 2, 0, 4}));
+  ASSERT_TRUE(editor.ApplyFontChanges(bold, weightOnly));
+  std::vector<uint16_t> weights;
+  for (const CTextFormat* run : RunFormats(*body)) weights.push_back(run->font->weight);
+  EXPECT_EQ(weights, (std::vector<uint16_t>{400, 700, 400}));
+  EXPECT_EQ(body->settings().attributes.font->weight, 700);
+
+  // At a caret only the typing format changes; typed text takes it.
+  ASSERT_TRUE(editor.SelectRange({0, 6, 0, 6}));
+  FontRecord light = TestFont(3000);
+  light.weight = 300;
+  ASSERT_TRUE(editor.ApplyFontChanges(light, weightOnly));
+  ASSERT_NE(editor.queue()->typingFormat.get(), nullptr);
+  EXPECT_EQ(editor.queue()->typingFormat->font->weight, 300);
+  (void)editor.OnKey(WM_CHAR, 'g', 1, 0, 0);
+  editor.FlushEditQueue();
+  weights.clear();
+  for (const CTextFormat* run : RunFormats(*body)) weights.push_back(run->font->weight);
+  EXPECT_EQ(weights.back(), 300);
+}
+
+}  // namespace
+}  // namespace crv

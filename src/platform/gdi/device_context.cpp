@@ -91,8 +91,9 @@ int32_t DeviceContext::WidthToDevice(int32_t logical) const {
 
 uint32_t DeviceContext::DeviceColor(COLORREF color) const {
   const int bits = surface ? surface->bitsPixel : caps.bitsPixel;
-  const std::vector<PALETTEENTRY>& entries =
-      state.palette ? state.palette->entries : std::vector<PALETTEENTRY>{};
+  // A reference to the palette's own entries: a conditional with a temporary would copy them.
+  static const std::vector<PALETTEENTRY> kNoEntries;
+  const std::vector<PALETTEENTRY>& entries = state.palette ? state.palette->entries : kNoEntries;
   switch (color >> 24) {
     case 1: {
       // A palette index; a missing entry gives the first.

@@ -20,6 +20,7 @@
 #include "render/attributes/plain_fills.h"
 #include "text/objects/editing/edit_controller.h"
 #include "text/objects/editing/format_changes.h"
+#include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
 
@@ -281,6 +282,8 @@ bool InsertLegacyRun(TextBlockState& c, std::span<const uint8_t> text, bool keep
       c.body = MakeRef<CTextBody>(nullptr, &*font, Ptr(fill), Ptr(noLine), nullptr, &paragraph,
                                   &characters, frame);
       if (c.typeThroughEditor) {
+        // The editor types into engine text only.
+        if (!c.body->holder() || !c.body->holder()->hasEngine()) c.body->BuildEngineText();
         c.editor = std::make_unique<CTextEditController>(GetDesktopWindow(), GetTaskRenderContext(),
                                                          c.body.get(), 0, nullptr, nullptr);
         c.editor->HideSelection(GetTaskRenderContext(), false);

@@ -74,6 +74,8 @@ KqvBuilder& KqvBuilder::TextBlock(uint16_t flags, const std::vector<std::vector<
   block[13] = uint8_t(entries.size() >> 8);
   for (size_t i = 0; i < entries.size(); ++i) {
     uint8_t* entry = block.data() + 14 + 31 * i;
+    entry[19] = 400 & 0xFF;  // the box's right
+    entry[20] = 400 >> 8;
     entry[21] = uint8_t(20 * (i + 1));  // the box's bottom
     entry[25] = uint8_t(entries[i].size());
     entry[26] = uint8_t(entries[i].size() >> 8);

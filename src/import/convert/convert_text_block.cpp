@@ -224,11 +224,12 @@ void ApplyBodyFormats(CTextBody& body, const ParagraphFormat* paragraph, const F
   if (characters) (void)ApplyCharFormat(*holder, settings, *characters, nullptr, false, true);
 }
 
-// Types one run at the end of the text through the editor. The height a paragraph format adds
-// before its paragraph is taken back at the next run that comes without one.
+// Types one run at the end of the text through the editor. The line height a paragraph format
+// adds to its spacing is taken back at the next run that comes without one.
 void TypeRunText(TextBlockState& c, const ParagraphFormat* paragraph, const FontRecord& font,
                  const std::string& text) {
   CTextEditController& editor = *c.editor;
+  // Counting selects all the text (`SelectAll`) and takes the number of its last paragraph.
   const int32_t count = editor.CountParagraphs();
   (void)editor.SelectParagraph(static_cast<uint32_t>(std::max(count - 1, 0)));
   const bool startsWithBreak = !text.empty() && text[0] == kParagraphBreak;

@@ -271,6 +271,7 @@ struct ParagraphSummary {
   int32_t height = 0;
   int32_t spaceWidth = 0;
   int32_t letterSpacing = 0;
+  int32_t spaceAfter = 0;
 };
 std::vector<ParagraphSummary> Paragraphs(CTextBody& body) {
   std::vector<ParagraphSummary> out;
@@ -286,6 +287,7 @@ std::vector<ParagraphSummary> Paragraphs(CTextBody& body) {
     if (!p->runs.empty() && p->runs[0].format) {
       const CTextFormat* format = CTextFormat::FromHandle(p->runs[0].format);
       summary.height = format->RunFont().height;
+      if (format->paragraphFormat) summary.spaceAfter = format->paragraphFormat->spaceAfter;
       if (format->charFormat) {
         summary.spaceWidth = format->charFormat->spaceWidth;
         summary.letterSpacing = format->charFormat->letterSpacing;
@@ -338,6 +340,13 @@ TEST(KqvImport, LaterParagraphsOfATextBlockKeepTheirOwnFormatsInBothInsertionMod
     EXPECT_EQ(find("Three").letterSpacing, 529);
     EXPECT_EQ(find("One").spaceWidth, 0);
     EXPECT_EQ(find("One").letterSpacing, 0);
+    // The editor adds the run's line height to the spacing of each paragraph that starts an entry.
+    if (recordFlags) {
+      EXPECT_GT(find("One").spaceAfter, 0);
+      EXPECT_GT(find("Three").spaceAfter, find("One").spaceAfter);
+    } else {
+      for (const auto& p : paragraphs) EXPECT_EQ(p.spaceAfter, 0) << p.text;
+    }
   }
 }
 

@@ -90,10 +90,15 @@ TEST(SpellSession, UserListsAddAndExcludeWords) {
 TEST(SpellSession, DamagedHyphenationFilesEndPromptly) {
   const Bytes good = ReadWholeFile(AmericanBreaks().path);
   std::mt19937 random(4);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 300; ++round) {
     Bytes bytes = good;
     if (round % 3 == 0) {
       bytes.resize(random() % bytes.size());
+    } else if (round % 3 == 1) {
+      // The table header's probe limits, lengths, slot counts and masks.
+      const size_t tables = 512 * (1 + (size_t{good[396]} << 8 | good[397]));
+      for (int n = 0; n < 2; ++n)
+        bytes[tables + 2 + random() % 30] = static_cast<uint8_t>(random());
     } else {
       for (int n = 0; n < 64; ++n) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
       bytes[0] = 'C';

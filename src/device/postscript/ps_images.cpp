@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "base/arithmetic.h"
 #include "device/postscript/ps_device.h"
 #include "device/postscript/ps_operators.h"
 #include "device/postscript/ps_stream.h"
@@ -126,7 +127,8 @@ struct PsImageWriter {
   }
 
   LongRect DestinationBox() const {
-    return {at.origin.x, at.origin.y, at.origin.x + at.destWidth, at.origin.y + at.destHeight};
+    return {at.origin.x, at.origin.y, SaturateAdd(at.origin.x, at.destWidth),
+            SaturateAdd(at.origin.y, at.destHeight)};
   }
 
   // One-bit strip bitmaps paint palette entry 1 where their bits are clear, as the display
@@ -301,7 +303,8 @@ struct PsImageWriter {
 bool CPostScriptDevice::WriteImage(const PsImageSource& at, uint32_t rop, const CImageRef& image) {
   SetMatrix(nullptr);
   if (rop == kBlackness || rop == kWhiteness) {
-    PaintBox({at.origin.x, at.origin.y, at.origin.x + at.destWidth, at.origin.y + at.destHeight},
+    PaintBox({at.origin.x, at.origin.y, SaturateAdd(at.origin.x, at.destWidth),
+              SaturateAdd(at.origin.y, at.destHeight)},
              rop == kBlackness ? kBlackColor : kWhiteColor);
     return true;
   }
@@ -346,8 +349,8 @@ bool CPostScriptDevice::StretchImage(const LongRect& destination, uint32_t rop,
   if (!source) return false;
   const PsImageSource at{*source,
                          {destination.left, destination.top},
-                         destination.right - destination.left + 1,
-                         destination.bottom - destination.top + 1};
+                         SaturateAdd(SaturateSub(destination.right, destination.left), 1),
+                         SaturateAdd(SaturateSub(destination.bottom, destination.top), 1)};
   return WriteImage(at, rop, image);
 }
 

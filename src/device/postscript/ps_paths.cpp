@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/arithmetic.h"
 #include "device/postscript/ps_device.h"
 #include "device/postscript/ps_operators.h"
 #include "device/postscript/ps_stream.h"
@@ -57,7 +58,8 @@ void CPostScriptDevice::EmitPoints(std::span<const LongPoint> points, PsElementM
   } else {
     for (size_t i = 1; i < points.size(); ++i) {
       if (points[i] == points[i - 1]) continue;
-      EmitRLineTo(s, points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+      EmitRLineTo(s, SaturateSub(points[i].x, points[i - 1].x),
+                  SaturateSub(points[i].y, points[i - 1].y));
     }
   }
   if (closed && mode == PsElementMode::Alone) EmitClosePath(s);
@@ -75,24 +77,24 @@ void CPostScriptDevice::EmitArcElement(const CGraphicElement& e, PsElementMode m
       EmitLineTo(s, r.left, r.top);
     else
       EmitMoveTo(s, r.left, r.top);
-    EmitRLineTo(s, r.right - r.left, r.bottom - r.top);
+    EmitRLineTo(s, SaturateSub(r.right, r.left), SaturateSub(r.bottom, r.top));
     return;
   }
   const AngleTenths start = AngleOfVector(e.start.x - cx, e.start.y - cy, rx, ry);
   const AngleTenths end = AngleOfVector(e.end.x - cx, e.end.y - cy, rx, ry);
   // A standalone arc starts a subpath of its own, or a stray line would join it to the last.
   if (mode != PsElementMode::Later)
-    EmitMoveTo(s, cx + MulCos(start, rx), cy + MulNegSin(start, ry));
+    EmitMoveTo(s, SaturateAdd(cx, MulCos(start, rx)), SaturateAdd(cy, MulNegSin(start, ry)));
   EmitArc(s, e.pie, start, end, e.clockwise, rx, -ry, cx, cy);
   if (mode == PsElementMode::Alone && (e.closed || e.pie)) EmitClosePath(s);
 }
 
 void CPostScriptDevice::EmitRectElement(const CGraphicElement& e, PsElementMode mode) {
   LongRect r = e.rect;
-  if (r.right == r.left) ++r.right;
-  if (r.bottom == r.top) ++r.bottom;
-  const int32_t width = r.right - r.left;
-  const int32_t height = r.bottom - r.top;
+  if (r.right == r.left) r.right = SaturateAdd(r.right, 1);
+  if (r.bottom == r.top) r.bottom = SaturateAdd(r.bottom, 1);
+  const int32_t width = SaturateSub(r.right, r.left);
+  const int32_t height = SaturateSub(r.bottom, r.top);
   const bool moveFirst = mode != PsElementMode::Later;
   if (e.kind == GraphicElementKind::RoundRect && e.cornerWidth != 0 && e.cornerHeight != 0) {
     EmitRoundRect(*stream_, moveFirst, std::min(std::abs(e.cornerWidth), std::abs(width)),
@@ -118,8 +120,12 @@ void CPostScriptDevice::EmitBezier(const CGraphicElement& e, PsElementMode mode)
     EmitMoveTo(s, points[0].x, points[0].y);
   // A quadratic segment p0 p1 p2 as the cubic that traces it.
   const auto quadratic = [&s](LongPoint p0, LongPoint p1, LongPoint p2) {
-    const LongPoint c1{p1.x + (p0.x - p1.x) / 3, p1.y + (p0.y - p1.y) / 3};
-    const LongPoint c2{p1.x + (p2.x - p1.x) / 3, p1.y + (p2.y - p1.y) / 3};
+    // Each control point lies between two of the points, so it fits once the sum is wide.
+    const auto third = [](int32_t from, int32_t to) {
+      return int32_t(int64_t(from) + (int64_t(to) - from) / 3);
+    };
+    const LongPoint c1{third(p1.x, p0.x), third(p1.y, p0.y)};
+    const LongPoint c2{third(p1.x, p2.x), third(p1.y, p2.y)};
     EmitCurveTo(s, c1, c2, p2);
   };
   const size_t step = e.segmentPoints == 2 ? 2 : 3;
@@ -336,7 +342,8 @@ bool CPostScriptDevice::DrawPolyline(std::span<const LongPoint> points, bool clo
   EmitMoveTo(s, points[0].x, points[0].y);
   if (points.size() == 1) EmitRLineTo(s, 1, 0);
   for (size_t i = 1; i < points.size(); ++i)
-    EmitRLineTo(s, points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+    EmitRLineTo(s, SaturateSub(points[i].x, points[i - 1].x),
+                SaturateSub(points[i].y, points[i - 1].y));
   if (closed) EmitClosePath(s);
   RenderPath(f ? &*f : nullptr, stroke ? &*stroke : nullptr);
   return true;
@@ -369,7 +376,8 @@ void CPostScriptDevice::DrawPath(const CPathList& path) {
 }
 
 void CPostScriptDevice::PaintBox(const LongRect& box, const ColorRecord& color) {
-  EmitRectangle(*stream_, box.bottom - box.top, box.right - box.left, box.left, box.top, true);
+  EmitRectangle(*stream_, SaturateSub(box.bottom, box.top), SaturateSub(box.right, box.left),
+                box.left, box.top, true);
   EmitClosePath(*stream_);
   SetColor(color);
   EmitFill(*stream_);
@@ -383,12 +391,12 @@ bool CPostScriptDevice::FillRect(const LongRect& rect) {
   CPostScriptStream& s = *stream_;
   if (rect.top == rect.bottom) {
     EmitMoveTo(s, rect.left, rect.top);
-    EmitRLineTo(s, rect.right - rect.left + 1, 0);
+    EmitRLineTo(s, SaturateAdd(SaturateSub(rect.right, rect.left), 1), 0);
     StrokeCosmetic(HairlinePen(f->color));
     return true;
   }
-  EmitRectangle(s, rect.bottom - rect.top + 1, rect.right - rect.left + 1, rect.left, rect.top,
-                true);
+  EmitRectangle(s, SaturateAdd(SaturateSub(rect.bottom, rect.top), 1),
+                SaturateAdd(SaturateSub(rect.right, rect.left), 1), rect.left, rect.top, true);
   EmitClosePath(s);
   RenderPath(&*f, nullptr);
   return true;

@@ -42,7 +42,8 @@ bool Italic(const FontRecord& record) { return record.style & kStyleItalic; }
 int32_t MeasureFont(DcState& state, const FontRecord& record, FontMetrics& metrics) {
   LOGFONT logical;
   FontRecordToLogFont(record, logical);
-  logical.lfHeight = -logical.lfHeight;
+  // A character height whatever the sign of the record's, never wrapping.
+  logical.lfHeight = int32_t(-std::min<int64_t>(std::abs(int64_t(logical.lfHeight)), INT32_MAX));
   const int64_t width = std::abs(int64_t(logical.lfWidth));
   logical.lfWidth = 0;
   (void)SelectDcFont(logical, state);

@@ -76,8 +76,10 @@ void TripledLetters(std::string_view word, HyphenationBlock& block) {
   const std::string_view letters = TriplingLetters(block.language);
   const size_t c = block.dictionary->changePosition;
   if (block.spellingChanges) {
-    if (c < 2 || c >= word.size() || word[c - 2] != word[c - 1] || word[c - 1] != word[c]) return;
-    if (letters.find(word[c]) == std::string_view::npos) {
+    // An entry whose letters are not tripled there has no spelling to give: the word then breaks
+    // as it is written, rather than claiming a change without a changed spelling.
+    if (c < 2 || c >= word.size() || word[c - 2] != word[c - 1] || word[c - 1] != word[c] ||
+        letters.find(word[c]) == std::string_view::npos) {
       block.spellingChanges = 0;
       return;
     }

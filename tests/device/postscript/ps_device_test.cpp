@@ -163,6 +163,33 @@ TEST(PsDevice, StandaloneArcsStartASubpathAndClosedOnesClose) {
             "200 50 m 1 0 0 1 0.000 90.000 0 100 -50 100 50 ea p s \r\n");
 }
 
+// Coordinates at the ends of the 32-bit range give operands that saturate instead of wrapping.
+TEST(PsDevice, GeometryAtTheEndsOfTheRangeIsWrittenWithoutWrapping) {
+  constexpr int32_t lo = INT32_MIN, hi = INT32_MAX;
+  const LongPoint far[] = {{lo, lo}, {hi, hi}, {lo, hi}};
+  const LongRect whole{lo, lo, hi, hi};
+  EpsFixture eps;
+  const Pen pen(kBlackColor);
+  const SolidFill grey(kBlackColor);
+  eps.device->lineStyle = &pen;
+  eps.device->fill = &grey;
+  CElementList list;
+  ASSERT_TRUE(AppendElement(InitPointElement(GraphicElementKind::Polyline, far, true, 1, 0), list));
+  ASSERT_TRUE(AppendElement(InitPointElement(GraphicElementKind::Bezier, far, false, 2, 0), list));
+  ASSERT_TRUE(AppendElement(InitRectElement(GraphicElementKind::Rect, whole), list));
+  ASSERT_TRUE(AppendElement(InitRectElement(GraphicElementKind::Rect, {hi, hi, hi, hi}), list));
+  ASSERT_TRUE(
+      AppendElement(InitArcElement({lo, 0, hi, 0}, {hi, 0}, {lo, 0}, false, false, false), list));
+  EXPECT_TRUE(eps.device->DrawPolyPolygon(list));
+  EXPECT_TRUE(eps.device->DrawPolyline(far, false));
+  EXPECT_TRUE(eps.device->FillRect(whole));
+  EXPECT_TRUE(eps.device->FillRect({lo, 0, hi, 0}));
+  const std::string body = EpsFixture::Body(eps.Finish());
+  EXPECT_NE(body.find("2147483647 2147483647 r "), std::string::npos) << body;
+  EXPECT_NE(body.find("2147483647 2147483647 -2147483648 -2147483648 1 rt "), std::string::npos)
+      << body;
+}
+
 TEST(PsDevice, CosmeticPenAfterAGeometricLineOfTheSameDashGetsItsOwnDashes) {
   EpsFixture eps;
   Pen wide(kBlackColor, LS_GEOMETRIC), thin(kBlackColor);
@@ -457,6 +484,28 @@ TEST(PsText, TextReturnsThroughTheInterpreterOncePerFontAndDocument) {
     WriteWholeFile(printable, document + "\r\nshowpage\r\n");
     const std::string text = ReadBack(printable);
     EXPECT_NE(text.find("a) b (c \\ \xC3\xA9"), std::string::npos) << face << ": " << text;
+  }
+}
+
+// Heights from a damaged drawing reach the device as they are: each is measured as a character
+// height, the most negative one too.
+TEST(PsText, ExtremeHeightsAreMeasuredAsCharacterHeights) {
+  const ScreenMemoryContext screen;
+  const SolidFill black(kBlackColor);
+  const std::string shown = "Aa";
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
+  int32_t extent = 0;
+  for (const int32_t height : {400, -400, INT32_MIN}) {
+    EpsFixture eps(288);
+    const FontRecord record = Font("Liberation Sans", height);
+    eps.device->fill = &black;
+    eps.device->font = &record;
+    eps.device->TextOut({1000, 2000}, bytes, nullptr, nullptr);
+    if (height == 400) extent = eps.device->GetTextExtent(bytes).width;
+    if (height == -400) {
+      EXPECT_EQ(eps.device->GetTextExtent(bytes).width, extent);
+    }
+    EXPECT_NE(eps.Finish().find("%%EOF"), std::string::npos) << height;
   }
 }
 

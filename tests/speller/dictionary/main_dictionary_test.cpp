@@ -134,10 +134,14 @@ TEST(MainDictionary, DialectBytesChooseTheEntries) {
 TEST(MainDictionary, DamagedFilesEndPromptly) {
   const Bytes good = SmallDictionary();
   std::mt19937 random(9);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 900; ++round) {
     Bytes bytes = good;
     if (round % 3 == 0) {
       bytes.resize(random() % bytes.size());
+    } else if (round % 3 == 1) {
+      // The sizes, counts and widths of the header.
+      for (int n = 0; n < 2; ++n)
+        bytes[392 + random() % (526 - 392)] = static_cast<uint8_t>(random());
     } else {
       for (int n = 0; n < 8; ++n)
         bytes[1024 + random() % (bytes.size() - 1024)] = static_cast<uint8_t>(random());

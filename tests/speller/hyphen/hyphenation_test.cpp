@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -132,6 +133,10 @@ TEST(Hyphenation, TripledLettersComeBackAtTheirBreak) {
   ASSERT_EQ(HyphenationCommand("stallampe", block), 0);
   EXPECT_EQ(block.changedWord, "stalllampe");
   EXPECT_EQ(block.changedBreakMask.first(), 0x10000000u);
+  // The entry's own word has no tripled letter at its change: it claims no change it cannot give.
+  ASSERT_EQ(HyphenationCommand("stalllampe", block), 0);
+  EXPECT_EQ(block.spellingChanges, 0);
+  EXPECT_EQ(block.changedWord, "");
 }
 
 TEST(Hyphenation, TheSessionGivesBreaksToTheTextEngine) {
@@ -160,6 +165,33 @@ TEST(Hyphenation, TheSessionGivesBreaksToTheTextEngine) {
   // A check turns hyphenation off for the session.
   EXPECT_EQ(CheckSpelling("hyphenation", -1, request), 1);
   EXPECT_EQ(HyphenateForText("hyphenation", flags, request), 0);
+  CloseSpellSession(request);
+}
+
+TEST(Hyphenation, TheTextEngineHearsWhereTheSpellingChanges) {
+  HyphenationOptions options;
+  options.language = 6;
+  // "zuk-ker": the word itself may break after its 3rd letter, where "ck" becomes "kk".
+  options.exceptions = {{"zucker", {2}}};
+  const std::string hyphPath =
+      WriteScratch("de-text.hyp", WriteHyphenationDictionary(options).bytes);
+  MainDictionaryOptions german;
+  german.language = 6;
+  const std::string mainPath =
+      WriteScratch("de-text.dic", WriteMainDictionary({{.spelling = "zucker"}}, german).bytes);
+  SpellRequest request;
+  OpenSpellSession({.language = 6,
+                    .variant = 0x10,
+                    .mainPath = mainPath,
+                    .hyphPath = hyphPath,
+                    .useHyphenation = 1},
+                   0, request);
+  ASSERT_TRUE(request.sessionOpen);
+  uint8_t flags[6] = {};
+  ASSERT_EQ(HyphenateForText("Zucker", flags, request), 1);
+  EXPECT_EQ(request.changedWord, "Zukker");
+  const uint8_t expected[6] = {0, 0, 0x41, 0, 0, 0};
+  EXPECT_TRUE(std::equal(expected, expected + 6, flags));
   CloseSpellSession(request);
 }
 

@@ -105,6 +105,17 @@ TEST(Suggestions, CollectedSuggestionsReachTheCallback) {
   EXPECT_EQ(places[0], (std::pair<int16_t, int16_t>{2, 8}));
   EXPECT_EQ(places[1], (std::pair<int16_t, int16_t>{22, 26}));
   EXPECT_EQ(firstSuggestions[0], "receive");
+
+  // The split step's suggestion survives the edit steps that follow it and empty the list.
+  std::vector<std::string> handed;
+  const auto keep = [&](std::string_view, const std::vector<std::string>& suggestions, int16_t,
+                        int16_t, int32_t, int32_t) -> int16_t {
+    handed = suggestions;
+    return 1;
+  };
+  ASSERT_EQ(CheckSpelling("catdogs", -1, request), 0);
+  EXPECT_EQ(CollectSuggestions("catdogs", 6, keep, 0, 0, request), 1);
+  EXPECT_TRUE(Contains(handed, "cat dogs"));
   CloseSpellSession(request);
 }
 

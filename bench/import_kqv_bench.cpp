@@ -92,8 +92,9 @@ void ConvertPolygons(benchmark::State& state, int count) {
   DeleteMetaFile(metafile);
 }
 
-// A block of paragraphs, each one entry of a font and a text run.
-HGLOBAL TextBlockOf(int entries) {
+// A block of paragraphs, each one entry of a font and a text run; `recordFlags` 1 types the runs
+// through the editor.
+HGLOBAL TextBlockOf(int entries, uint8_t recordFlags) {
   KqvBuilder builder;
   std::vector<std::vector<uint8_t>> items;
   for (int i = 0; i < entries; ++i) {
@@ -102,12 +103,12 @@ HGLOBAL TextBlockOf(int entries) {
     entry.insert(entry.end(), text.begin(), text.end());
     items.push_back(std::move(entry));
   }
-  builder.TextBlock(0, items);
+  builder.TextBlock(0, items, recordFlags);
   return builder.ToMemoryBlock();
 }
 
-void LoadTextBlock(benchmark::State& state, int entries) {
-  const HGLOBAL block = TextBlockOf(entries);
+void LoadTextBlock(benchmark::State& state, int entries, uint8_t recordFlags) {
+  const HGLOBAL block = TextBlockOf(entries, recordFlags);
   for (auto _ : state) {
     CDrawingDocument document;
     benchmark::DoNotOptimize(ImportLegacyFile(document, nullptr, block));
@@ -117,8 +118,12 @@ void LoadTextBlock(benchmark::State& state, int entries) {
 
 const Comparison kTextBlock(
     "Converting a text block of 1,000 entries : 100",
-    [](auto& state) { LoadTextBlock(state, 1000); }, [](auto& state) { LoadTextBlock(state, 100); },
-    15.0);
+    [](auto& state) { LoadTextBlock(state, 1000, 0); },
+    [](auto& state) { LoadTextBlock(state, 100, 0); }, 15.0);
+const Comparison kTypedTextBlock(
+    "Typing a text block of 1,000 entries through the editor : 100",
+    [](auto& state) { LoadTextBlock(state, 1000, 1); },
+    [](auto& state) { LoadTextBlock(state, 100, 1); }, 15.0);
 const Comparison kShapes(
     "Loading 100,000 KQV shapes : 10,000", [](auto& state) { LoadKqv(state, 100000); },
     [](auto& state) { LoadKqv(state, 10000); }, 12.0);

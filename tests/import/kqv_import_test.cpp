@@ -21,6 +21,9 @@
 #include "render/attributes/readers.h"
 #include "support/import/kqv_builder.h"
 #include "support/model/scoped_registry.h"
+#include "text/engine/text_engine.h"
+#include "text/objects/run_format.h"
+#include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_object.h"
 
@@ -259,6 +262,92 @@ TEST(KqvImport, TextBlocksOfOnePlainRunStayPlainAndOthersBecomeEngineText) {
   EXPECT_NE(engine->GetBody()->holder(), nullptr);
   // A code 18 inside a text run shows as '.'.
   EXPECT_EQ(engine->GetBody()->GetTextString(), "Hello.World");
+}
+
+// Each paragraph of an engine text: its characters, and the run font height and line spacing of
+// its first run and the character spacing it got from the run offsets.
+struct ParagraphSummary {
+  std::string text;
+  int32_t height = 0;
+  int32_t spaceWidth = 0;
+  int32_t letterSpacing = 0;
+  int32_t spaceAfter = 0;
+};
+std::vector<ParagraphSummary> Paragraphs(CTextBody& body) {
+  std::vector<ParagraphSummary> out;
+  TextParagraph* text = nullptr;
+  if (!body.holder() || TEGetFrameText(body.holder()->engine(), body.engineFrame(), &text) != TE_OK)
+    return out;
+  for (const TextParagraph* p = text; p; p = p->Next()) {
+    ParagraphSummary summary;
+    for (int32_t i = 0; i < p->ItemCount(); ++i) {
+      const uint16_t code = p->items[size_t(i)].code;
+      if (code != CODE_PARAGRAPH_END && code < 256) summary.text.push_back(char(code));
+    }
+    if (!p->runs.empty() && p->runs[0].format) {
+      const CTextFormat* format = CTextFormat::FromHandle(p->runs[0].format);
+      summary.height = format->RunFont().height;
+      if (format->paragraphFormat) summary.spaceAfter = format->paragraphFormat->spaceAfter;
+      if (format->charFormat) {
+        summary.spaceWidth = format->charFormat->spaceWidth;
+        summary.letterSpacing = format->charFormat->letterSpacing;
+      }
+    }
+    out.push_back(summary);
+  }
+  return out;
+}
+
+TEST(KqvImport, LaterParagraphsOfATextBlockKeepTheirOwnFormatsInBothInsertionModes) {
+  // Entry 1: font of height 100, "One", a paragraph break, "Two"; entry 2: height 200, run
+  // offsets 10 and 30, "Three".
+  const auto font = [](uint8_t height) {
+    return std::vector<uint8_t>{1, 6, 0, 0, 0, 0, 0, height, 0};
+  };
+  const auto join = [](std::initializer_list<std::vector<uint8_t>> items) {
+    std::vector<uint8_t> out;
+    for (const auto& item : items) out.insert(out.end(), item.begin(), item.end());
+    return out;
+  };
+  const std::vector<uint8_t> paragraph = {3, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const auto first = join({font(100), KqvTextItem("One"), paragraph, KqvTextItem("Two")});
+  const std::vector<uint8_t> offsets = {16, 4, 0, 10, 0, 30, 0};
+  const auto second = join({font(200), offsets, KqvTextItem("Three")});
+  for (const uint8_t recordFlags : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(recordFlags);
+    KqvBuilder builder;
+    builder.TextBlock(0x10, {first, second}, recordFlags);
+    const Imported imported = Import(builder);
+    ASSERT_TRUE(imported.ok);
+    auto* object = dynamic_cast<CTextObject*>(imported.Object(0, 0));
+    ASSERT_NE(object, nullptr);
+    const auto paragraphs = Paragraphs(*object->GetBody());
+    std::vector<std::string> texts;
+    for (const auto& p : paragraphs)
+      if (!p.text.empty()) texts.push_back(p.text);
+    ASSERT_GE(texts.size(), 3u);
+    const auto find = [&](std::string_view text) {
+      for (const auto& p : paragraphs)
+        if (p.text.starts_with(text)) return p;
+      return ParagraphSummary{};
+    };
+    // 100 and 200 file units at 480 units an inch.
+    EXPECT_EQ(find("One").height, 5291);
+    EXPECT_EQ(find("Two").height, 5291);
+    EXPECT_EQ(find("Three").height, 10583);
+    // The offsets become the paragraph's character format: 30 and 10 file units.
+    EXPECT_EQ(find("Three").spaceWidth, 1587);
+    EXPECT_EQ(find("Three").letterSpacing, 529);
+    EXPECT_EQ(find("One").spaceWidth, 0);
+    EXPECT_EQ(find("One").letterSpacing, 0);
+    // The editor adds the run's line height to the spacing of each paragraph that starts an entry.
+    if (recordFlags) {
+      EXPECT_GT(find("One").spaceAfter, 0);
+      EXPECT_GT(find("Three").spaceAfter, find("One").spaceAfter);
+    } else {
+      for (const auto& p : paragraphs) EXPECT_EQ(p.spaceAfter, 0) << p.text;
+    }
+  }
 }
 
 TEST(KqvImport, BitmapsBecomeCachedImagesWhenMarkedAndStripBitmapsOtherwiseWithTheirColours) {

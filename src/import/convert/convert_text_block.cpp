@@ -13,9 +13,14 @@
 #include "model/attribute_block.h"
 #include "model/objects/group.h"
 #include "model/primitives/poly_primitive.h"
+#include "model/primitives/rect_primitive.h"
+#include "model/service_registry.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
+#include "text/objects/editing/edit_controller.h"
+#include "text/objects/editing/format_changes.h"
+#include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
 
@@ -26,6 +31,7 @@ constexpr size_t kBlockFlags = 42;
 constexpr uint16_t kOwnExtents = 0x10;
 constexpr uint16_t kEngineAtOnce = 0x20;
 constexpr uint8_t kPaintBackground = 0x80;
+constexpr uint8_t kTypeThroughEditor = 0x01;
 constexpr uint32_t kNoBackground = 0x01000000;
 constexpr size_t kPathPoints = 46;
 constexpr uint8_t kShiftJisCharSet = 128;
@@ -99,6 +105,9 @@ struct TextBlockState {
   int trialRuns = 0;
   std::string trialText;
   RefPtr<CTextBody> body;
+  // With the editing-controller insertion, the editor typing each run into the body.
+  bool typeThroughEditor = false;
+  std::unique_ptr<CTextEditController> editor;
   RefPtr<CGroupObject> embedded;
   uint16_t placement = 0;
   bool suspended = false;
@@ -163,7 +172,7 @@ std::string FilterRun(std::span<const uint8_t> text, bool keepBreaks, bool doubl
 ParagraphFormat MakeParagraphFormat(TextBlockState& c, const FontRecord& font) {
   const auto& e = c.entry->bytes;
   ParagraphFormat format;
-  if (c.ownExtents) {
+  if (c.ownExtents || c.typeThroughEditor) {
     InitParagraphFormat(format);
   } else {
     InitParagraphFormatWith(format, kGraphicPlacementDefault, 0, 0, c.bounds.left, 0,
@@ -181,6 +190,16 @@ ParagraphFormat MakeParagraphFormat(TextBlockState& c, const FontRecord& font) {
     format.lineHeight = Saturate<int32_t>(extra * c.reader.scale() + font.height) + leading;
   }
   if (c.embedded) {
+    if (c.typeThroughEditor) {
+      const LongRect drawn = c.embedded->GetDrawnBounds();
+      const int32_t h = drawn.bottom - drawn.top;
+      TEXTMETRIC metrics{};
+      const int32_t line = LegacyFontLineHeight(font, &metrics);
+      if (h > line) {
+        format.spaceAfter += h / 2 + metrics.tmHeight - line;
+        format.spaceBefore += h / 2 - metrics.tmHeight;
+      }
+    }
     format.firstLinesIndent = 0;
     format.graphic = c.embedded->CloneObject();
     format.graphicKind = kGraphicAttached;
@@ -192,6 +211,43 @@ ParagraphFormat MakeParagraphFormat(TextBlockState& c, const FontRecord& font) {
     format.firstLinesIndent = ToWorld(first, c.reader);
   }
   return format;
+}
+
+// The formats later appended text takes: the body's own, its text left as it is.
+void ApplyBodyFormats(CTextBody& body, const ParagraphFormat* paragraph, const FontRecord* font,
+                      const CharFormat* characters) {
+  CTextBlock* holder = body.holder();
+  if (!holder) return;
+  CTextSettings& settings = body.settings();
+  if (paragraph) (void)ApplyParagraphFormat(*holder, settings, *paragraph, nullptr, false, true);
+  if (font) (void)ApplyFontChanges(*holder, settings, *font, nullptr, false, true);
+  if (characters) (void)ApplyCharFormat(*holder, settings, *characters, nullptr, false, true);
+}
+
+// Types one run at the end of the text through the editor. The line height a paragraph format
+// adds to its spacing is taken back at the next run that comes without one.
+void TypeRunText(TextBlockState& c, const ParagraphFormat* paragraph, const FontRecord& font,
+                 const std::string& text) {
+  CTextEditController& editor = *c.editor;
+  // Counting selects all the text (`SelectAll`) and takes the number of its last paragraph.
+  const int32_t count = editor.CountParagraphs();
+  (void)editor.SelectParagraph(static_cast<uint32_t>(std::max(count - 1, 0)));
+  const bool startsWithBreak = !text.empty() && text[0] == kParagraphBreak;
+  (void)editor.InsertText(startsWithBreak ? text : text + " \r", true);
+  (void)editor.SelectParagraph(static_cast<uint32_t>(std::max(count - 1, 0)));
+  if (paragraph) {
+    ParagraphFormat format = *paragraph;
+    c.reader.rememberedHeight = LegacyFontLineHeight(font);
+    format.spaceAfter = Saturate<int32_t>(int64_t{format.spaceAfter} + c.reader.rememberedHeight);
+    (void)editor.ApplyParagraphFormat(format, nullptr);
+  } else if (c.reader.rememberedHeight && !startsWithBreak) {
+    ParagraphFormat format;
+    if (editor.GetParagraphFormatAt(format, -1)) {
+      format.spaceAfter = Saturate<int32_t>(int64_t{format.spaceAfter} - c.reader.rememberedHeight);
+      c.reader.rememberedHeight = 0;
+      (void)editor.ApplyParagraphFormat(format, nullptr);
+    }
+  }
 }
 
 bool InsertLegacyRun(TextBlockState& c, std::span<const uint8_t> text, bool keepBreaks) {
@@ -220,16 +276,37 @@ bool InsertLegacyRun(TextBlockState& c, std::span<const uint8_t> text, bool keep
                    ToWorld(c.offsets[0], c.reader), 0, nullptr);
     if (!c.body) {
       const auto noLine = NoLineRecord();
+      RefPtr<CPathPrimitive> frame;
+      if (!c.ownExtents && c.typeThroughEditor)
+        frame = MakeRef<CRectPrimitive>(
+            LongRect{0, 0, c.bounds.right - c.bounds.left, c.bounds.bottom - c.bounds.top}, 0);
       c.body = MakeRef<CTextBody>(nullptr, &*font, Ptr(fill), Ptr(noLine), nullptr, &paragraph,
-                                  &characters, nullptr);
-      if (c.engineAtOnce) c.body->BuildEngineText();
+                                  &characters, frame);
+      if (c.typeThroughEditor) {
+        // The editor types into engine text only.
+        if (!c.body->holder() || !c.body->holder()->hasEngine()) c.body->BuildEngineText();
+        c.editor = std::make_unique<CTextEditController>(GetDesktopWindow(), GetTaskRenderContext(),
+                                                         c.body.get(), 0, nullptr, nullptr);
+        c.editor->HideSelection(GetTaskRenderContext(), false);
+      }
+      if (c.engineAtOnce && !c.body->holder()) c.body->BuildEngineText();
+      if (c.editor) {
+        TypeRunText(c, &paragraph, *font, filtered);
+      } else {
+        ApplyBodyFormats(*c.body, &paragraph, nullptr, nullptr);
+      }
+    } else if (c.editor) {
+      TypeRunText(c, &paragraph, *font, filtered);
+      (void)c.editor->ApplyFontChanges(*font, nullptr);
+      (void)c.editor->ApplyCharFormat(characters, nullptr);
     } else {
-      c.body->SetFontRecord(&*font);
+      ApplyBodyFormats(*c.body, &paragraph, &*font, &characters);
     }
   } else {
+    if (c.editor) TypeRunText(c, nullptr, *font, filtered);
     c.body->SetFontRecord(&*font);
   }
-  c.body->AppendText(filtered, Ptr(fill), Ptr(fourth));
+  if (!c.editor) c.body->AppendText(filtered, Ptr(fill), Ptr(fourth));
   return true;
 }
 
@@ -367,6 +444,7 @@ void LoadHeader(TextBlockState& c) {
   c.textColor = c.record.UInt32(LO_OUTLINE_COLOR);
   c.backColor = c.record.UInt32(LO_BACK_COLOR) | kNoBackground;
   c.plainBackColor = c.record.UInt32(LO_BACK_COLOR);
+  c.typeThroughEditor = c.record.flags() & kTypeThroughEditor;
 }
 
 // A block of one plain run, tried first where it may be one.
@@ -374,7 +452,11 @@ bool TrySimpleBlock(TextBlockState& c) {
   if (c.block.entries.size() > 1 || c.record.type() != LR_TEXT_BLOCK || c.engineAtOnce ||
       !c.ownExtents || !c.block.embedded.empty())
     return false;
-  const TextBlockState saved = c;
+  const RunFont savedFont = c.font;
+  const bool savedFontSet = c.fontSet;
+  const int32_t savedHeight = c.runHeight, savedWidth = c.runWidth;
+  const int16_t savedOffsets[2] = {c.offsets[0], c.offsets[1]};
+  const uint32_t savedText = c.textColor, savedBack = c.backColor;
   c.simple = true;
   c.trial = true;
   c.trialRuns = 0;
@@ -383,14 +465,14 @@ bool TrySimpleBlock(TextBlockState& c) {
   c.trial = false;
   if (!walked || !c.simple) {
     const std::string discard = std::move(c.trialText);
-    c.font = saved.font;
-    c.fontSet = saved.fontSet;
-    c.runHeight = saved.runHeight;
-    c.runWidth = saved.runWidth;
-    c.offsets[0] = saved.offsets[0];
-    c.offsets[1] = saved.offsets[1];
-    c.textColor = saved.textColor;
-    c.backColor = saved.backColor;
+    c.font = savedFont;
+    c.fontSet = savedFontSet;
+    c.runHeight = savedHeight;
+    c.runWidth = savedWidth;
+    c.offsets[0] = savedOffsets[0];
+    c.offsets[1] = savedOffsets[1];
+    c.textColor = savedText;
+    c.backColor = savedBack;
     return false;
   }
   const std::optional<FontRecord> font = RunFontRecord(c);
@@ -418,13 +500,13 @@ void WalkAllEntries(TextBlockState& c) {
       const auto fourth =
           c.record.flags() & kPaintBackground ? SolidRecord(c.plainBackColor) : NoFillRecord();
       c.body->SetFourthAttribute(Ptr(fourth));
-      c.body->FlushAppendedText();
+      if (!c.editor) c.body->FlushAppendedText();
     }
     if (!walked) break;
   }
   if (!c.body) return;
   if (c.suspended) (void)c.body->ResumeUpdates();
-  if (c.record.type() == LR_TEXT_BLOCK) {
+  if (!c.typeThroughEditor && c.record.type() == LR_TEXT_BLOCK) {
     const ParagraphFormat* format = c.body->GetParagraphFormat();
     c.body->PlaceFrame({0, 0}, format ? format->alignment : int16_t{5}, kPlaceAtTop);
   }
@@ -438,6 +520,10 @@ RefPtr<CTextBody> ConvertTextBlock(LegacyRecord& record, CLegacyReader& reader) 
   LoadHeader(c);
   MeasureBlock(c);
   if (!TrySimpleBlock(c)) WalkAllEntries(c);
+  if (c.editor) {
+    (void)c.editor->ShowSelection(GetTaskRenderContext(), false);
+    c.editor.reset();
+  }
   if (c.body && record.type() == LR_PATH_TEXT) {
     const int16_t count = record.Int16(kPathPoints);
     if (count > 0 && !record.points.empty()) {

@@ -143,6 +143,8 @@ class CLegacyReader {
   bool keepOffPages = false;
   // The second number of the last font adjustment found, added to line spacing.
   double fontAdjustment = 0.0;
+  // The line height the editing-controller insertion added before the last paragraph it typed.
+  int32_t rememberedHeight = 0;
   // The pattern of the compound path being converted, from its geometry to its fill.
   std::unique_ptr<CObjectPattern> objectPattern;
 

@@ -405,6 +405,15 @@ void CTextSettings::ReleaseUnusedFormats(CTextBlock& holder) {
     for (const FormatRunEntry& run : *runs)
       if (run.format) used.push_back(run.format);
     const FormatHandle first = used.empty() ? 0 : used.front();
+    // An empty paragraph's run is in no selection, yet it keeps its format.
+    TextParagraph* text = nullptr;
+    if (TEGetFrameText(engine, frame, &text) == TE_OK) {
+      while (text && text->Previous()) text = text->Previous();
+      for (const TextParagraph* p = text; p; p = p->Next())
+        for (int32_t r = 0; r < p->RunCount(); ++r)
+          if (const FormatHandle handle = p->runs[static_cast<size_t>(r)].format)
+            used.push_back(handle);
+    }
     std::sort(used.begin(), used.end());
     formats->RemoveIf([&](const CTextFormat& format) {
       return !std::binary_search(used.begin(), used.end(), format.handle());

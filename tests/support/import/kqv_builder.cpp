@@ -67,18 +67,22 @@ KqvBuilder& KqvBuilder::Points(std::initializer_list<std::pair<int16_t, int16_t>
   return Record(6, body);
 }
 
-KqvBuilder& KqvBuilder::TextBlock(uint16_t flags,
-                                  const std::vector<std::vector<uint8_t>>& entries) {
+KqvBuilder& KqvBuilder::TextBlock(uint16_t flags, const std::vector<std::vector<uint8_t>>& entries,
+                                  uint8_t recordFlags) {
   std::vector<uint8_t> block(14 + 31 * entries.size(), 0);
   block[12] = uint8_t(entries.size());
   block[13] = uint8_t(entries.size() >> 8);
   for (size_t i = 0; i < entries.size(); ++i) {
     uint8_t* entry = block.data() + 14 + 31 * i;
+    entry[19] = 400 & 0xFF;  // the box's right
+    entry[20] = 400 >> 8;
     entry[21] = uint8_t(20 * (i + 1));  // the box's bottom
     entry[25] = uint8_t(entries[i].size());
     entry[26] = uint8_t(entries[i].size() >> 8);
   }
-  Record(7, ObjectBody(25).Bounds(0, 0, 500, 100).Word(42, int16_t(flags)).bytes());
+  Record(
+      7,
+      ObjectBody(25).Byte(1, recordFlags).Bounds(0, 0, 500, 100).Word(42, int16_t(flags)).bytes());
   Record(31, block);
   for (const auto& items : entries) Record(34, items);
   return *this;

@@ -28,7 +28,9 @@ class KqvBuilder {
   KqvBuilder& Words(uint8_t opcode, std::initializer_list<int16_t> words);
   KqvBuilder& Points(std::initializer_list<std::pair<int16_t, int16_t>> points);
   // A type 25 text block at the origin with one entry for each item run given.
-  KqvBuilder& TextBlock(uint16_t flags, const std::vector<std::vector<uint8_t>>& entries);
+  // `recordFlags` is the record's flag byte.
+  KqvBuilder& TextBlock(uint16_t flags, const std::vector<std::vector<uint8_t>>& entries,
+                        uint8_t recordFlags = 0);
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   // The stream in a memory block, behind its 9-byte header; the caller frees it.

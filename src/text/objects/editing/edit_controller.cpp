@@ -143,7 +143,9 @@ bool CTextEditController::BeginEdit(HWND window, CTextBody* body, int16_t* resul
       }
     }
   } else {
+    // The settings hold the format: the engine's runs keep only its handle.
     auto format = MakeRef<CTextFormat>(SpecOfBody(*body), body);
+    settings.AddFormat(format);
     queue_->typingFormat = queue_->pendingFormat = format.get();
     status = IsPointText(settings)
                  ? TEPlaceCaretAtPoint(engine, frame, format->handle(), &block.position, 0x7FFFFFFF,

@@ -156,6 +156,8 @@ bool MarkAccent12(std::string& stem, SpellRequest& request) {
 }
 
 void WriteCorrection(const std::string& stem, const std::string& ending, SpellRequest& request) {
+  // Every corrected clitic form is an ending correction, the rewritten clitics included.
+  request.checkInfo2 |= kCheck2EndingCorrected;
   Correct(request, stem + ending);
 }
 
@@ -195,7 +197,6 @@ int16_t CheckClitic12(std::string stem, std::string ending, SpellRequest& reques
   if (s & 0x80) return FormDoubt(request);
   if (e & 0x01) return kSpellCorrect;
   const auto corrected = [&] {
-    request.checkInfo2 |= kCheck2EndingCorrected;
     WriteCorrection(stem, ending, request);
     return kSpellCorrected;
   };

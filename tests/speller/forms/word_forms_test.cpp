@@ -161,5 +161,31 @@ TEST(WordForms, SpanishHyphenatedWordsAreJoinedOrCheckedByParts) {
   EXPECT_EQ(Check(request, "franco-alemon"), kSpellNotFound);
 }
 
+TEST(WordForms, ItalianKeepsTheLongestEndingToTakeOver) {
+  // Both "canta" + "lore" and "cantal" + "ore" leave a stem without ending classes; when the
+  // last split's stem is not found the longest of them is taken over as doubtful.
+  const std::string path = FormsDictionary(
+      9, {{.spelling = "canta", .article = 0x00}, {.spelling = "cantal", .article = 0x00}},
+      {{"lore", 0x0001}, {"ore", 0x0001}, {"re", 0x0001}});
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, {}, 9, 0x10), 0);
+  EXPECT_EQ(Check(request, "cantalore"), kSpellDoubtful);
+  EXPECT_TRUE(request.checkInfo & kCheckFormDoubt);
+  EXPECT_EQ(request.suffixText, "lore");
+}
+
+TEST(WordForms, PortugueseRewrittenCliticIsAnEndingCorrection) {
+  // Class byte 5 gives the stem no ending classes; "-la" of class 4 then becomes "-a".
+  const std::string path =
+      FormsDictionary(12, {{.spelling = "fazer", .article = 0x05}}, {{"-la", 0x0004}});
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, {}, 12, 0x10), 0);
+  ASSERT_EQ(Check(request, "fazer-la"), kSpellCorrected);
+  EXPECT_EQ(request.Suggestion(0), "fazer-a");
+  EXPECT_EQ(request.suffixText, "-a");
+  EXPECT_TRUE(request.articleInfo & kArticleCliticRewritten);
+  EXPECT_TRUE(request.checkInfo2 & kCheck2EndingCorrected);
+}
+
 }  // namespace
 }  // namespace crv

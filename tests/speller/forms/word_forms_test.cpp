@@ -109,8 +109,9 @@ std::string SpanishDictionary() {
                           {.spelling = "casa", .article = 0x00},
                           {.spelling = "antigripal", .article = 0x00},
                           {.spelling = "franco", .article = 0x00},
-                          {.spelling = "alem\xE1n", .article = 0x00}},
-                         {{"lo", 0x0200}, {"la", 0x0200}}, options);
+                          {.spelling = "alem\xE1n", .article = 0x00},
+                          {.spelling = "com\xE9s", .article = 0x22}},
+                         {{"lo", 0x0200}, {"la", 0x0200}, {"los", 0x0201}}, options);
 }
 
 TEST(WordForms, SpanishCliticsPutTheStressAccentOnTheirStem) {
@@ -148,6 +149,16 @@ TEST(WordForms, SpanishCliticsPutTheStressAccentOnTheirStem) {
   EXPECT_TRUE(request.lookupState->flags & kLookupManyAcutes);
   EXPECT_EQ(Check(request, "comi\xE8ndolo"), kSpellNotFound);
   EXPECT_TRUE(request.lookupState->flags & kLookupOtherAccent);
+}
+
+TEST(WordForms, SpanishPluralStemIsFoundThroughTheAnalysis) {
+  // "come" + "los": the stem is nowhere, its plural "comes" only through the analysis, as
+  // "com\xE9s"; the stress accent is put back and the plural 's' dropped before the clitic.
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, SpanishDictionary(), {}, 8, 0x10), 0);
+  ASSERT_EQ(Check(request, "comelos"), kSpellCorrected);
+  EXPECT_EQ(Suggestions(request), std::vector<std::string>{"com\xE9los"});
+  EXPECT_EQ(request.suffixText, "los");
 }
 
 TEST(WordForms, SpanishHyphenatedWordsAreJoinedOrCheckedByParts) {

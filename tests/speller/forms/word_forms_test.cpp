@@ -52,6 +52,17 @@ TEST(WordForms, FrenchPronounsFitTheirVerb) {
   EXPECT_EQ(request.suffixText, "-T-IL");
 }
 
+TEST(WordForms, EachElidedPrefixStartsTheRestAfterItsOwnApostrophe) {
+  // "s'l'" and "s'" are both elided prefixes of "s'l'ami": the earlier one, tried last, leaves
+  // the rest "l'ami" starting at position 2 of the word.
+  const std::string path = FormsDictionary(5, {{.spelling = "ami", .article = 0x01}},
+                                           {{"s'l'", 0x0001, true}, {"s'", 0x0001, true}});
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, {}, 5, 0x10), 0);
+  Check(request, "s'l'ami");
+  EXPECT_EQ(request.wordStart, 2);
+}
+
 TEST(WordForms, AFoundWordTellsItsSpellingWhenBroken) {
   std::vector<DictionaryWord> words = {{"stallampe"}, {"stalllampe"}};
   MainDictionaryOptions options;

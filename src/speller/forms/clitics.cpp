@@ -193,8 +193,11 @@ int16_t ExpandClitic12B(const std::string& stem, const std::string& ending, Spel
 
 int16_t CheckClitic12(std::string stem, std::string ending, SpellRequest& request) {
   const LookupState& lookup = *request.lookupState;
-  const uint16_t s = lookup.stemEndingClasses, e = lookup.endingClass;
-  if (s & 0x80) return FormDoubt(request);
+  // A stem's ending classes are decoded as 0x0080-0x0800; the clitic classes 0x01-0x08 are the
+  // high byte of that word, 0x0100-0x0800.
+  const uint16_t s = lookup.stemEndingClasses | lookup.stemEndingClasses >> 8;
+  const uint16_t e = lookup.endingClass;
+  if (lookup.stemEndingClasses & 0x80) return FormDoubt(request);
   if (e & 0x01) return kSpellCorrect;
   const auto corrected = [&] {
     WriteCorrection(stem, ending, request);

@@ -196,6 +196,25 @@ TEST(WordForms, ItalianKeepsTheLongestEndingToTakeOver) {
   EXPECT_EQ(request.suffixText, "lore");
 }
 
+TEST(WordForms, PortugueseNasalCliticLosesItsN) {
+  // Class byte 3: ending class 0x0400, the clitic class 0x04 without 0x01 or 0x02; there the
+  // class-16 clitic "-no" is written "-o".
+  const std::string path = FormsDictionary(
+      12, {{.spelling = "viram", .article = 0x03}, {.spelling = "deram", .article = 0x01}},
+      {{"-no", 0x0010}, {"-na", 0x0010}, {"-los", 0x0010}});
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, {}, 12, 0x10), 0);
+  ASSERT_EQ(Check(request, "viram-no"), kSpellCorrected);
+  EXPECT_EQ(request.Suggestion(0), "viram-o");
+  EXPECT_EQ(request.suffixText, "-o");
+  EXPECT_TRUE(request.articleInfo & kArticleCliticRewritten);
+  EXPECT_EQ(Check(request, "viram-los"), kSpellDoubtful);
+  EXPECT_TRUE(request.checkInfo & kCheckFormDoubt);
+  // Class byte 1 (0x0100, clitic class 0x01): the stem drops its last letter and "-na" is "-la".
+  ASSERT_EQ(Check(request, "deram-na"), kSpellCorrected);
+  EXPECT_EQ(request.Suggestion(0), "dera-la");
+}
+
 TEST(WordForms, PortugueseRewrittenCliticIsAnEndingCorrection) {
   // Class byte 5 gives the stem no ending classes; "-la" of class 4 then becomes "-a".
   const std::string path =

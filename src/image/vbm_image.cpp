@@ -422,7 +422,9 @@ int16_t CVbmImage::TraceContourAt(const LongPoint& point, const ContourTraceOpti
 }
 
 uint32_t CVbmImage::GetStreamSize() const {
-  if (dataSize_ == 0) return 4;
+  // Without a strip bitmap the record is its zero data size alone, whatever size was computed
+  // for a bitmap that could not be made; a longer length would skip what follows the record.
+  if (dataSize_ == 0 || !vbm_) return 4;
   return static_cast<uint32_t>(dataSize_) + 4 * static_cast<uint32_t>(GetPaletteCount()) + 14;
 }
 

@@ -250,6 +250,11 @@ std::optional<CPolygonFiller::Edge> CPolygonFiller::EdgeAtRow(const ChainList& s
   } else {
     return std::nullopt;
   }
+  // The range is measured from one end of the segment, which end depending on its direction, so
+  // that a half on one side of a shared edge rounds up and on the other down. Half-open, where
+  // shapes that share an edge must share no pixel and leave none between them, each segment is
+  // taken from its upper end whichever way its polygon runs.
+  if (halfOpen_ && p[from].y > p[to].y) std::swap(from, to);
   const Range r = EdgeRangeWide(p[from].x, p[from].y, p[to].x, p[to].y, y, !halfOpen_);
   edge.xMin = r.low;
   edge.xMax = r.high;
@@ -347,6 +352,8 @@ size_t CPolygonFiller::SpanEnd(size_t i, int64_t& spanRight) const {
       counter += active_[k].upward == active_[i].upward ? 1 : -1;
       closing = k;
       if (counter == 0) break;
+      // Inclusive, an edge inside the span that reaches past the closing edge keeps its pixels.
+      if (!halfOpen_) spanRight = std::max(spanRight, active_[k].xMax);
     }
   }
   // A row always crosses an even number of edges; should one be missing, the span ends with the

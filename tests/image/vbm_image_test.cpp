@@ -148,6 +148,19 @@ TEST(VbmImage, AnEmptyImageIsFourBytesAndSixWithItsKind) {
   ASSERT_TRUE(back.Read(reader));
   EXPECT_EQ(back.kind(), IMAGE_KIND_VBM);
   EXPECT_EQ(back.GetWidth(), 0);
+
+  // A DIB too wide for a strip bitmap converts to an image without one, which keeps the size it
+  // computed but still writes and reports only its zero data size.
+  const CDibImage wide({.width = 40000, .height = 2, .bitsPerPixel = 1}, nullptr,
+                       std::vector<uint8_t>(2 * 5000));
+  CVbmImage none(wide);
+  ASSERT_FALSE(none.vbm());
+  EXPECT_NE(none.dataSize(), 0);
+  handle.SetImage(none, false);
+  ByteWriter second;
+  ASSERT_TRUE(handle.Write(second));
+  EXPECT_EQ(second.bytes(), (Bytes{5, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(handle.GetStreamSize(), 6u);
 }
 
 TEST(VbmImage, DibsOfEveryDepthComeBackUnchanged) {

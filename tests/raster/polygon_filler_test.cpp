@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <random>
 
 #include "support/raster/span_mask.h"
@@ -140,6 +142,60 @@ TEST(PolygonFiller, HalfOpenShapesThatShareAnEdgeShareNoPixel) {
   }
 }
 
+// Gradient bands as polygons: rings between concentric 24-gons, a fan of wedges around a point
+// off the centre, and strips of a turned square.
+// Half-open, the bands of each set must paint every pixel of their union once: a pixel left out
+// is a seam, one painted twice a band bleeding into the next. The rows where a band's lower
+// vertices and horizontal edges lie belong to the band below.
+TEST(PolygonFiller, HalfOpenGradientBandsTileTheirShapeWithoutSeams) {
+  const auto gon = [](double radius) {
+    SubPolygon points;
+    for (int k = 0; k < 24; ++k) {
+      const double a = (k + 0.3) * std::numbers::pi / 12;
+      points.push_back({int32_t(std::lround(100 + radius * std::cos(a))),
+                        int32_t(std::lround(100 + radius * std::sin(a)))});
+    }
+    return points;
+  };
+  std::vector<CPolyPolygon> rings{{{gon(9)}}}, wedges, strips;
+  for (int r = 2; r <= 9; ++r) rings.push_back({{gon(9 * r), gon(9 * (r - 1))}});
+  const SubPolygon rim = gon(81);
+  for (size_t k = 0; k < rim.size(); ++k) {
+    wedges.push_back({{{{101, 97}, rim[k], rim[(k + 1) % rim.size()]}}});
+  }
+  // A square turned by about 20 degrees, cut into strips across one pair of sides.
+  const LongPoint a{40, 20}, b{181, 71}, d{-11, 161};
+  for (int k = 0; k < 7; ++k) {
+    const auto at = [&](int step, LongPoint from) {
+      return LongPoint{from.x + (d.x - a.x) * step / 7, from.y + (d.y - a.y) * step / 7};
+    };
+    strips.push_back({{{at(k, a), at(k, b), at(k + 1, b), at(k + 1, a)}}});
+  }
+  SubPolygon outline;
+  for (int k = 0; k <= 7; ++k)
+    outline.push_back(strips[std::min(k, 6)].subpolygons[0][k < 7 ? 1 : 2]);
+  for (int k = 7; k >= 0; --k)
+    outline.push_back(strips[std::min(k, 6)].subpolygons[0][k < 7 ? 0 : 3]);
+  const CPolyPolygon disc{{rim}}, square{{outline}};
+  const struct {
+    const std::vector<CPolyPolygon>& bands;
+    const CPolyPolygon& whole;
+  } sets[] = {{rings, disc}, {wedges, disc}, {strips, square}};
+  for (const auto& [bands, whole] : sets) {
+    PixelCounts painted(200), covered(200);
+    for (const CPolyPolygon& band : bands) {
+      for (const Span& s : Fill(band, false, true)) painted.Paint({s.left, s.y, s.right, s.y});
+    }
+    for (const Span& s : Fill(whole, false, true)) covered.Paint({s.left, s.y, s.right, s.y});
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        ASSERT_EQ(painted.At(x, y), covered.At(x, y))
+            << bands.size() << " bands, at " << x << "," << y;
+      }
+    }
+  }
+}
+
 CPolyPolygon RandomPolygons(std::mt19937& random) {
   std::uniform_int_distribution<int> coordinate(0, 199), vertices(3, 12), count(1, 3);
   CPolyPolygon pp;
@@ -174,6 +230,32 @@ TEST(PolygonFiller, MatchesTheWindingNumberAwayFromEdges) {
             ASSERT_EQ(painted.At(x, y) == 1, inside)
                 << "trial " << trial << " winding " << winding << " halfOpen " << halfOpen << " at "
                 << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Inclusive fills paint every pixel their edges pass through, also where the spans of a row
+// touch and merge (an opening edge that reaches past the span it joins keeps its pixels) and, under
+// the winding rule, where an edge inside a span reaches past the edge that closes it.
+TEST(PolygonFiller, InclusiveFillsPaintEveryPixelOfTheirEdges) {
+  std::mt19937 random(99);
+  for (int trial = 0; trial < 200; ++trial) {
+    const CPolyPolygon pp = RandomPolygons(random);
+    for (const bool winding : {false, true}) {
+      PixelCounts painted(200);
+      for (const Span& s : Fill(pp, winding, false)) painted.Paint({s.left, s.y, s.right, s.y});
+      for (const SubPolygon& sub : pp.subpolygons) {
+        for (size_t k = 0; k < sub.size(); ++k) {
+          const LongPoint p = sub[k], q = sub[(k + 1) % sub.size()];
+          for (int32_t y = std::min(p.y, q.y); y <= std::max(p.y, q.y); ++y) {
+            const EdgeRange r = EdgeRangeAtY(p.x, p.y, q.x, q.y, y, true);
+            for (int32_t x = r.low; x <= r.high; ++x) {
+              ASSERT_GE(painted.At(x, y), 1)
+                  << "trial " << trial << " winding " << winding << " at " << x << "," << y;
+            }
           }
         }
       }

@@ -51,6 +51,8 @@ const PixelRegion& DeviceContext::Visible() {
       if (limit) visible.Intersect(*limit);
       if (state.clip) visible.Intersect(*state.clip);
     }
+    visibleIsRect_ = visible.Boxes().size() == 1;
+    visibleRect_ = visible.Bounds();
     visible_ = std::move(visible);
   }
   return *visible_;
@@ -65,12 +67,7 @@ static int32_t MapAxis(int32_t value, int32_t fromOrigin, int32_t fromExtent, in
   return static_cast<int32_t>(std::clamp<int64_t>(mapped, -kDeviceReach, kDeviceReach));
 }
 
-DevicePoint DeviceContext::ToDevice(DevicePoint logical) const {
-  // Most contexts never leave the identity mapping of MM_TEXT.
-  if (state.windowOrigin == DevicePoint{} && state.viewportOrigin == DevicePoint{} &&
-      state.windowExtent == state.viewportExtent)
-    return {std::clamp(logical.x, -kDeviceReach, kDeviceReach),
-            std::clamp(logical.y, -kDeviceReach, kDeviceReach)};
+DevicePoint DeviceContext::MappedToDevice(DevicePoint logical) const {
   return {MapAxis(logical.x, state.windowOrigin.x, state.windowExtent.x, state.viewportExtent.x,
                   state.viewportOrigin.x),
           MapAxis(logical.y, state.windowOrigin.y, state.windowExtent.y, state.viewportExtent.y,
@@ -91,8 +88,9 @@ int32_t DeviceContext::WidthToDevice(int32_t logical) const {
 
 uint32_t DeviceContext::DeviceColor(COLORREF color) const {
   const int bits = surface ? surface->bitsPixel : caps.bitsPixel;
-  const std::vector<PALETTEENTRY>& entries =
-      state.palette ? state.palette->entries : std::vector<PALETTEENTRY>{};
+  // A reference to the palette's own entries: a conditional with a temporary would copy them.
+  static const std::vector<PALETTEENTRY> kNoEntries;
+  const std::vector<PALETTEENTRY>& entries = state.palette ? state.palette->entries : kNoEntries;
   switch (color >> 24) {
     case 1: {
       // A palette index; a missing entry gives the first.

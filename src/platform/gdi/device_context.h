@@ -3,6 +3,7 @@
 // which anything reaches those pixels (PaintPixels), through the clip and the mix.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -88,10 +89,22 @@ class DeviceContext final : public HandleObject {
 
   // What can be drawn on, in device pixels: the surface, the limit and the clip.
   const PixelRegion& Visible();
+  // The visible part when it is one rectangle, which it is for most contexts; null otherwise.
+  const PixelRect* VisibleRect() {
+    (void)Visible();
+    return visibleIsRect_ ? &visibleRect_ : nullptr;
+  }
   // Call whenever the clip, the limit or the surface changes.
   void VisibleChanged() { visible_.reset(); }
 
-  DevicePoint ToDevice(DevicePoint logical) const;
+  DevicePoint ToDevice(DevicePoint logical) const {
+    // Most contexts never leave the identity mapping of MM_TEXT.
+    if (state.windowOrigin == DevicePoint{} && state.viewportOrigin == DevicePoint{} &&
+        state.windowExtent == state.viewportExtent)
+      return {std::clamp(logical.x, -kDeviceReach, kDeviceReach),
+              std::clamp(logical.y, -kDeviceReach, kDeviceReach)};
+    return MappedToDevice(logical);
+  }
   DevicePoint ToLogical(DevicePoint device) const;
   // A length along x in device pixels, for pen widths; never negative.
   int32_t WidthToDevice(int32_t logical) const;
@@ -99,7 +112,11 @@ class DeviceContext final : public HandleObject {
   uint32_t DeviceColor(COLORREF color) const;
 
  private:
+  DevicePoint MappedToDevice(DevicePoint logical) const;
+
   std::optional<PixelRegion> visible_;
+  bool visibleIsRect_ = false;
+  PixelRect visibleRect_;
 };
 
 // The metafile contexts alive, whose recorders hear of every object deleted.

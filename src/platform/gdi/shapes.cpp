@@ -90,7 +90,7 @@ Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points
 bool PaintsDirectly(DeviceContext& dc) {
   const int mix = dc.state.rop2;
   return (mix == R2_COPYPEN || mix == R2_BLACK || mix == R2_WHITE || mix == R2_NOTCOPYPEN) &&
-         PenOf(dc).thin() && dc.Visible().Boxes().size() == 1;
+         PenOf(dc).thin() && dc.VisibleRect();
 }
 
 // What PaintShape paints for a polygon or polyline, without making regions: the interior, then

@@ -14,20 +14,18 @@
 #include "render/context/render_context.h"
 #include "scene3d/records/typed_record.h"
 #include "scene3d/render/draw_scene.h"
+#include "scene3d/render/vertex_stages.h"
 
 namespace crv {
 
 namespace {
 
-// Bit 15 of the draw flags: the depth sort does not split faces.
-constexpr uint16_t kDrawFlagNoSplit = 0x8000;
+// Bit 15 of the draw flags: the faces go out from last to first.
+constexpr uint16_t kDrawFlagReverse = 0x8000;
+constexpr uint16_t kSceneReverseOrder = 1;
 // The device kind that never takes an image.
 constexpr int16_t kPlotterKind = 0;
 constexpr uint32_t kHolderFieldsBytes = 16;
-
-LongPoint Truncated(const Vector3F& point) {
-  return {Saturate<int32_t>(point.x), Saturate<int32_t>(point.y)};
-}
 
 // The index of a shared record in front of its body: 0 for one holder, else the stream's.
 int32_t SharedIndex(CRiffStream& stream, CRefObject& self) {
@@ -50,7 +48,7 @@ void SetShape3DSecondColor(CMaterial3D& material, const ColorRecord& color) {
 }
 
 bool CSceneHolder::Draw(CRenderContext& context, uint16_t drawFlags, int16_t renderType) {
-  const uint16_t options = drawFlags & kDrawFlagNoSplit ? kSceneNoSplit : 0;
+  const uint16_t options = drawFlags & kDrawFlagReverse ? kSceneReverseOrder : 0;
   if (renderType > kRenderTypeFaces && context.device && context.device->caps.kind == kPlotterKind)
     renderType = kRenderTypeFaces;
   return DrawScene3D(context, options, renderType, scene_);
@@ -101,7 +99,7 @@ bool CSceneHolder::CacheSceneCorners() {
     Vector3F projected;
     if (!scene_.TransformScenePoint(points[i], projected, Stage3D::Object, Stage3D::Projected))
       return false;
-    corners_[i] = Truncated(projected);
+    corners_[i] = TruncatedXY(projected);
   }
   cornersValid_ = true;
   return true;
@@ -116,7 +114,7 @@ bool CSceneHolder::GetScenePivot(Vector3F& pivot) {
 bool CSceneHolder::ProjectPoint(const Vector3F& point, LongPoint& out, Stage3D from) {
   Vector3F projected;
   if (!scene_.TransformScenePoint(point, projected, from, Stage3D::Projected)) return false;
-  out = Truncated(projected);
+  out = TruncatedXY(projected);
   return true;
 }
 

@@ -3,15 +3,23 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <optional>
 
 #include "base/byte_order.h"
+#include "base/scope_guard.h"
 #include "geometry/elements/element.h"
 #include "geometry/matrix.h"
+#include "geometry/transforms/envelope.h"
+#include "geometry/transforms/object_transform.h"
 #include "model/object_factory.h"
 #include "model/primitives/path_primitive.h"
 #include "model/riff/item_tags.h"
 #include "model/riff/riff_stream.h"
+#include "model/service_registry.h"
+#include "render/context/render_context.h"
 #include "scene3d/records/class_registry.h"
+#include "text/objects/text_body.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 
@@ -167,31 +175,73 @@ bool CExtrudedObject3D::Write(CObjectStream3D& stream) const {
          stream.EndWrite(kExtrudedObjectTypeId) && WriteSourceObject(stream, sourceObject);
 }
 
+namespace {
+
+// The outline, centred on the origin and turned upside down (y grows upwards in the scene),
+// pulled along the node's extrusion into the node's solid.
+void ExtrudeOutline(CExtrudedObject3D& node, std::unique_ptr<CElementList> outline,
+                    const LongRect& bounds) {
+  Transform(*outline, {.d = -1.0,
+                       .tx = static_cast<double>(-((int64_t{bounds.left} + bounds.right) / 2)),
+                       .ty = static_cast<double>((int64_t{bounds.top} + bounds.bottom) / 2)});
+  auto solid = MakeRef<CExtrudedSolid>(std::move(outline), kSourceSolidTolerance);
+  solid->SetExtrusion({static_cast<float>(node.extrudeDx), static_cast<float>(node.extrudeDy),
+                       static_cast<float>(-static_cast<double>(node.extrudeDepth))});
+  node.SetGeometry(solid);
+  solid->SetScale(node.farScaleX, node.farScaleY);
+}
+
+// The glyph outlines of a text body, collected through the context instead of drawn, with the
+// top of its transform stack the identity meanwhile.
+bool CollectTextOutline(CTextBody& body, CRenderContext& context, CElementList& outline) {
+  TransformState& state = context.transforms;
+  std::optional<CObjectTransform> saved;
+  if (!state.stack.entries.empty()) {
+    const CObjectTransform& top = state.stack.entries.back();
+    if (!IsIdentityMatrix(top.matrix) || !EnvelopeListIsEmpty(top.envelopes)) saved = top;
+  }
+  if (saved) ReplaceTopTransform(kDefaultObjectTransform, state);
+  const ScopeExit restore([&] {
+    if (saved) ReplaceTopTransform(*saved, state);
+  });
+  return body.DrawWithOverride(context, &outline, 1);
+}
+
+}  // namespace
+
 bool BuildExtrudedFromPath(CExtrudedObject3D& node) {
-  const RefPtr<CDrawingObject>& sourceObject = node.sourceObject;
   try {
-    std::unique_ptr<CElementList> outline = PathOutline(sourceObject.get());
+    std::unique_ptr<CElementList> outline = PathOutline(node.sourceObject.get());
     if (!outline) return false;
     LongRect bounds = Bounds(*outline);
     WidenThin(*outline, bounds, true, true);
-    // Centred on the origin and turned upside down: y grows upwards in the scene.
-    Transform(*outline, {.d = -1.0,
-                         .tx = static_cast<double>(-((int64_t{bounds.left} + bounds.right) / 2)),
-                         .ty = static_cast<double>((int64_t{bounds.top} + bounds.bottom) / 2)});
-    auto solid = MakeRef<CExtrudedSolid>(std::move(outline), kSourceSolidTolerance);
-    solid->SetExtrusion({static_cast<float>(node.extrudeDx), static_cast<float>(node.extrudeDy),
-                         static_cast<float>(-static_cast<double>(node.extrudeDepth))});
-    node.SetGeometry(solid);
-    solid->SetScale(node.farScaleX, node.farScaleY);
+    ExtrudeOutline(node, std::move(outline), bounds);
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-bool BuildExtrudedFromText(CExtrudedObject3D&) {
-  // The glyph outlines of a text body come from the text objects, which this build lacks.
-  return false;
+bool BuildExtrudedFromText(CExtrudedObject3D& node) {
+  const auto* text = dynamic_cast<const CTextObject*>(node.sourceObject.get());
+  CTextBody* body = text ? text->GetBody() : nullptr;
+  if (!body) return false;
+  CRenderContext* context = GetTaskRenderContext();
+  if (!context) return false;
+  try {
+    auto outline = std::make_unique<CElementList>();
+    if (!CollectTextOutline(*body, *context, *outline)) return false;
+    // Framed text lies where its frame does; point text and text on a path are placed by the
+    // object's transform.
+    const CTextSettings& settings = body->settings();
+    if (settings.HasNoFrameShape() || settings.HasPath())
+      TransformElementListBy(text->GetTransform(), true, true, *outline);
+    const LongRect bounds = Bounds(*outline);
+    ExtrudeOutline(node, std::move(outline), bounds);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 bool CExtrudedObject3D::BuildFromSource() {

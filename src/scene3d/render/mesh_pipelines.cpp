@@ -50,8 +50,6 @@ std::vector<Vector3F> Transformed(std::span<const Vector3F> points, const Transf
   return out;
 }
 
-LongPoint Truncated(const Vector3F& p) { return {Saturate<int32_t>(p.x), Saturate<int32_t>(p.y)}; }
-
 // The face's normal in scene coordinates and whether it is turned toward the eye.
 bool FaceSeen(const RenderPass3D& pass, const CMesh3D& mesh, size_t face,
               std::span<const Vector3F> scene, Vector3F& normal) {
@@ -67,7 +65,8 @@ class WireframeLines {
   WireframeLines(RenderPass3D& pass, std::span<const Vector3F> projected)
       : pass_(pass), projected_(projected) {}
   bool Draw(int16_t a, int16_t b) {
-    const LongPoint line[2] = {Truncated(projected_[Vertex(a)]), Truncated(projected_[Vertex(b)])};
+    const LongPoint line[2] = {TruncatedXY(projected_[Vertex(a)]),
+                               TruncatedXY(projected_[Vertex(b)])};
     return DrawSceneLine(pass_, line);
   }
 

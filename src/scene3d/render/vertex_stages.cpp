@@ -33,8 +33,6 @@ Vector3F WorldNormal(const Vector3F& n, const RenderPass3D& pass) {
 
 Vector3F Negated(const Vector3F& v) { return {-v.x, -v.y, -v.z}; }
 
-LongPoint Truncated(const Vector3F& p) { return {Saturate<int32_t>(p.x), Saturate<int32_t>(p.y)}; }
-
 bool AddLines(const PolygonIn3D& polygon, RenderPass3D& pass) {
   const std::span<Vector3F> points = polygon.points;
   if (points.size() < 2) return true;
@@ -42,12 +40,13 @@ bool AddLines(const PolygonIn3D& polygon, RenderPass3D& pass) {
     MoveVertices(points, points, polygon.stage, Stage3D::Projected, pass);
   const bool everySegment = pass.renderMode == 2;
   if (polygon.line && !everySegment) {
-    const LongPoint segment[2] = {Truncated(points[0]), Truncated(points[1])};
+    const LongPoint segment[2] = {TruncatedXY(points[0]), TruncatedXY(points[1])};
     return DrawSceneLine(pass, segment);
   }
   bool result = true;
   for (size_t i = 0; i < points.size(); ++i) {
-    const LongPoint segment[2] = {Truncated(points[i]), Truncated(points[(i + 1) % points.size()])};
+    const LongPoint segment[2] = {TruncatedXY(points[i]),
+                                  TruncatedXY(points[(i + 1) % points.size()])};
     result = DrawSceneLine(pass, segment);
     if (!result && !everySegment) return false;
   }
@@ -144,6 +143,10 @@ bool AddScanPolygon(const PolygonIn3D& polygon, RenderPass3D& pass) {
 }
 
 }  // namespace
+
+LongPoint TruncatedXY(const Vector3F& point) {
+  return {Saturate<int32_t>(point.x), Saturate<int32_t>(point.y)};
+}
 
 Transform3D EyeTransform(RenderPass3D& pass) {
   RefreshCamera(*pass.camera);

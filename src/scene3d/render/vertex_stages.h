@@ -20,6 +20,10 @@ inline constexpr double kDeviceDepthScale = 1073741824.0;
 // The current node's transform followed by the camera's view, the camera brought up to date.
 Transform3D EyeTransform(RenderPass3D& pass);
 
+// A projected point's x and y truncated toward zero to 32-bit integers, as lines and the
+// corners of a scene's box are drawn.
+LongPoint TruncatedXY(const Vector3F& point);
+
 // Copies the points (unless in place) and carries them from one stage to a later one; false,
 // with only the copy made, when `to` is not later.
 bool MoveVertices(std::span<const Vector3F> source, std::span<Vector3F> destination, Stage3D from,

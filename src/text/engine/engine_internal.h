@@ -2,6 +2,7 @@
 // measuring, paragraphs, composition, flow, frames, regions, drawing, positions and edits.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <span>
@@ -27,6 +28,15 @@ int16_t GuardedCall(Call&& call) noexcept {
   } catch (...) {
     return TE_ERR_FAILED;
   }
+}
+
+// The items a line shows, within its paragraph. A line goes stale while updates are suspended
+// and its paragraph changes: it is then read only over the items that are still there.
+inline int32_t ShownFirst(const TextLine& line) {
+  return std::clamp(line.firstItem, 0, line.paragraph->ItemCount());
+}
+inline int32_t ShownEnd(const TextLine& line) {
+  return std::clamp(line.endItem, ShownFirst(line), line.paragraph->ItemCount());
 }
 
 // ---- Objects of the instance.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "render/context/render_context.h"
 #include "render/text/font_choice.h"
@@ -8,6 +10,7 @@
 #include "support/device/described_attributes.h"
 #include "support/platform/canvas.h"
 #include "support/render/text_engine.h"
+#include "support/test_files.h"
 
 namespace crv {
 namespace {
@@ -118,6 +121,20 @@ TEST_F(TextOutputTest, OutlineTextSharesItsInkWithDeviceText) {
     // above and left of the device's hinted baseline and advances: at 100 pixels that costs the
     // edges of every stroke.
     EXPECT_GE(double(both) / double(either), 0.75) << escapement;
+    // Moved back by that pixel, the outlines share 85% of the device's ink.
+    double best = 0;
+    for (const auto& [dx, dy] : {std::pair{-1, -1}, {-1, 0}, {0, -1}}) {
+      size_t shiftedBoth = 0, shiftedEither = 0;
+      for (int y = 1; y < 200; ++y)
+        for (int x = 1; x < 400; ++x) {
+          const bool a = device.At(x, y) != 0xFFFFFF;
+          const bool b = outline.At(x + dx, y + dy) != 0xFFFFFF;
+          shiftedBoth += a && b;
+          shiftedEither += a || b;
+        }
+      best = std::max(best, double(shiftedBoth) / double(shiftedEither));
+    }
+    EXPECT_GE(best, 0.85) << escapement;
     device.Save("text-device-" + std::to_string(escapement));
     outline.Save("text-outline-" + std::to_string(escapement));
   }
@@ -150,6 +167,16 @@ TEST_F(TextOutputTest, TheOutlineCacheReplacesItsOldestEntry) {
   EXPECT_EQ(OutlineCacheMisses(), misses + 1);
   ASSERT_TRUE(GetCharOutline(context, nullptr, true, OutlineForm::Bezier, 33, outline));
   EXPECT_EQ(OutlineCacheMisses(), misses + 2);
+}
+
+// An independent reader reads what the context's device text draws.
+TEST_F(TextOutputTest, TesseractReadsUprightDeviceText) {
+  Request(100);
+  ASSERT_TRUE(context.DrawText({30, 40}, "Quick", -1, nullptr, nullptr));
+  ASSERT_EQ(context.fontValid, kChoiceDeviceText);
+  canvas.Save("text-device-read");
+  const std::string read = RecogniseText(BuildPath("pictures/text-device-read.png"));
+  EXPECT_NE(read.find("Quick"), std::string::npos) << read;
 }
 
 }  // namespace

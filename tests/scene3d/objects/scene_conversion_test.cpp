@@ -95,6 +95,41 @@ TEST(SceneConversion, TheRenderModeChoosesTheShapesFills) {
   EXPECT_FALSE(empty.ConvertToDrawingObjects(canvas.context));
 }
 
+TEST(SceneConversion, TheShapesDrawAsTheSceneDoes) {
+  for (const int16_t mode : {kSceneModeFaces, kSceneModeDefault}) {
+    SceneCanvas scene(240, 240);
+    SceneCanvas shapes(240, 240);
+    scene.canvas.Fill(0x00FFFFFF);
+    shapes.canvas.Fill(0x00FFFFFF);
+    const auto object = DiagonalCube(mode);
+    object->Offset(LongPoint{120, 120});
+    ASSERT_TRUE(scene.context.SetFill(false, Defaults().blackFill));
+    ASSERT_TRUE(object->Draw(scene.context, 0, 0)) << mode;
+    scene.Save("conversion_scene_" + std::to_string(mode));
+    const auto converted = object->ConvertToDrawingObjects(shapes.context);
+    ASSERT_TRUE(converted) << mode;
+    for (size_t i = 0; i < converted->size(); ++i)
+      ASSERT_TRUE((*converted)[i]->Draw(shapes.context, 0, 0)) << mode;
+    shapes.Save("conversion_shapes_" + std::to_string(mode));
+    // Away from the faces' edges both pictures hold the same colour.
+    size_t inked = 0;
+    size_t differing = 0;
+    for (int y = 2; y < 238; ++y) {
+      for (int x = 2; x < 238; ++x) {
+        bool uniform = true;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx)
+            uniform = uniform && scene.At(x + dx, y + dy) == scene.At(x, y);
+        if (!uniform) continue;
+        inked += scene.At(x, y) != 0x00FFFFFFu;
+        differing += scene.At(x, y) != shapes.At(x, y);
+      }
+    }
+    EXPECT_GT(inked, 1000u) << mode;
+    EXPECT_EQ(differing, 0u) << mode;
+  }
+}
+
 TEST(SceneConversion, ATransferBlockKeepsItsOtherObjectsAndGainsTheFaces) {
   SceneCanvas canvas(240, 240);
   ScopedRegistry registry;

@@ -9,6 +9,8 @@
 #include "model/riff/riff_stream.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/readers.h"
+#include "scene3d/graph/base_appearance.h"
+#include "scene3d/graph/group3d.h"
 #include "scene3d/graph/lights.h"
 #include "scene3d/graph/material.h"
 #include "scene3d/objects/scene_services.h"
@@ -166,6 +168,38 @@ TEST(SceneHolderEx, StartsWithTheDefaultViewAndAsksForATolerance) {
   for (const auto& [stored, asked, needs] : cases) {
     holder.SetTolerance(stored);
     EXPECT_EQ(holder.NeedsNewTolerance(asked), needs) << stored << " " << asked;
+  }
+}
+
+TEST(SceneHolder, BitFifteenOfTheDrawFlagsHandsTheFacesOutFromLastToFirst) {
+  // Two squares about the origin, one behind the other, seen along -z: the near one red, the
+  // far one blue.
+  CSceneHolder holder;
+  auto group = MakeRef<CGroup3D>();
+  const struct {
+    float z;
+    ColourBytes3D colour;
+  } squares[] = {{10, {255, 0, 0, 0}}, {-10, {0, 0, 255, 0}}};
+  for (const auto& [z, colour] : squares) {
+    auto appearance = MakeRef<CBaseAppearance3D>();
+    appearance->color1 = colour;
+    appearance->Update();
+    auto shape = MakeRef<CShape3D>();
+    shape->SetGeometry(MakeRef<CProbeFace3D>(
+        std::vector<Vector3F>{{-5, -5, z}, {5, -5, z}, {5, 5, z}, {-5, 5, z}}));
+    shape->SetAppearance(appearance);
+    ASSERT_TRUE(group->AddChild(shape));
+  }
+  holder.scene().SetRoot(group);
+  ViewAlongMinusZ(holder.scene(), 40);
+  const struct {
+    uint16_t flags;
+    uint32_t shown;
+  } cases[] = {{0, 0x00FF0000}, {0x8000, 0x000000FF}};
+  for (const auto& [flags, shown] : cases) {
+    SceneCanvas canvas(40, 40);
+    ASSERT_TRUE(holder.Draw(canvas.context, flags, kRenderTypeFaces));
+    EXPECT_EQ(canvas.At(2, 2) & 0x00FFFFFF, shown) << flags;
   }
 }
 

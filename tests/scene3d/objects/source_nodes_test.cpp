@@ -4,7 +4,12 @@
 
 #include "model/objects/path_shape.h"
 #include "model/primitives/rect_primitive.h"
+#include "model/service_registry.h"
+#include "support/model/scoped_registry.h"
+#include "support/scene3d/scene_canvas.h"
 #include "support/scene3d/test_object3d.h"
+#include "support/text/objects/test_texts.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 namespace {
@@ -110,6 +115,34 @@ TEST(SourceNodes, PathShapesBecomeSolidsAboutTheOrigin) {
   CExtrudedObject3D empty;
   EXPECT_FALSE(empty.GetBounds(box, 0));
   EXPECT_FALSE(empty.built);
+}
+
+TEST(SourceNodes, TextIsExtrudedFromItsGlyphOutlines) {
+  const ScopedRegistry registry;
+  SceneCanvas canvas(100, 100);
+  CExtrudedObject3D node;
+  node.sourceObject = MakeRef<CTextObject>(TestPointText("HH", 1000));
+  node.extrudeDepth = 400;
+  Box3D box;
+  // The outlines are collected through the task's rendering context; without one nothing builds.
+  SetTaskRenderContext(nullptr);
+  EXPECT_FALSE(node.GetBounds(box, 0));
+  EXPECT_FALSE(node.built);
+  SetTaskRenderContext(&canvas.context);
+  const bool bounded = node.GetBounds(box, 0);
+  SetTaskRenderContext(nullptr);
+  ASSERT_TRUE(bounded);
+  EXPECT_TRUE(node.built);
+  // Two capital H of a 1000-unit font: about 1.3 em wide and 0.7 em high, centred on the
+  // origin and pulled 400 units along -z.
+  EXPECT_NEAR(box.minimum.x, -box.maximum.x, 1);
+  EXPECT_NEAR(box.minimum.y, -box.maximum.y, 1);
+  EXPECT_GT(box.maximum.x - box.minimum.x, 1100);
+  EXPECT_LT(box.maximum.x - box.minimum.x, 1500);
+  EXPECT_GT(box.maximum.y - box.minimum.y, 600);
+  EXPECT_LT(box.maximum.y - box.minimum.y, 800);
+  EXPECT_EQ(box.minimum.z, -400);
+  EXPECT_EQ(box.maximum.z, 0);
 }
 
 }  // namespace

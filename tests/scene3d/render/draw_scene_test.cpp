@@ -22,14 +22,7 @@ struct ProbeScene {
     root->SetGeometry(geometry);
     root->SetAppearance(MakeRef<CMaterial3D>());
     scene.SetRoot(std::move(root));
-    CCamera3D& camera = scene.EditCamera();
-    camera.eye = {0, 0, 1000};
-    camera.target = {0, 0, 0};
-    camera.up = {0, 1, 0};
-    camera.SetViewSize(200);
-    camera.SetMode(CAMERA_PARALLEL);
-    // 2D units equal to scene units.
-    scene.SetSceneViewSize(0, 0, 200, 200);
+    ViewAlongMinusZ(scene, 200);
   }
   CScene3D scene;
   RefPtr<CProbeFace3D> geometry;

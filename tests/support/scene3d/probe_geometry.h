@@ -1,10 +1,13 @@
 // A geometry of the tests' own: one open face, handed to the render pass at the object stage,
-// that notes the render modes it is asked to render in.
+// that notes the render modes it is asked to render in; and the plain view the tests look with.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "scene3d/graph/camera.h"
 #include "scene3d/graph/node3d.h"
+#include "scene3d/graph/scene3d.h"
 #include "scene3d/render/vertex_stages.h"
 
 namespace crv {
@@ -33,5 +36,17 @@ class CProbeFace3D final : public CGeometry3D {
  private:
   std::vector<Vector3F> points_;
 };
+
+// Looks at the origin in parallel from +z, y up, over `size` scene units, one 2D unit to the
+// scene unit.
+inline void ViewAlongMinusZ(CScene3D& scene, int32_t size) {
+  CCamera3D& camera = scene.EditCamera();
+  camera.eye = {0, 0, 1000};
+  camera.target = {0, 0, 0};
+  camera.up = {0, 1, 0};
+  camera.SetViewSize(size);
+  camera.SetMode(CAMERA_PARALLEL);
+  scene.SetSceneViewSize(0, 0, size, size);
+}
 
 }  // namespace crv

@@ -8,7 +8,20 @@ namespace {
 // Random calls of the interface on a few frames: whatever the order, nothing is used after it
 // is freed and every frame's lines show its chain's text.
 TEST_F(EngineTest, RandomCallsKeepTheObjectsSound) {
-  for (uint32_t seed : {3u, 5u, 8u, 13u, 21u, 34u, 55u, 89u}) {
+  const FormatHandle justified = host.AddFormat(3);
+  const FormatHandle graphic = host.AddFormat();
+  host.Format(graphic).measures.ownFont = true;
+  host.graphicFormats.push_back(graphic);
+  host.Format(justified).measures.tabStops = {{3000, 1, 0, '.'}, {6000, 2, 4, '-'}};
+  host.hyphenation["alpha"] = {2, 3};
+  host.hyphenation["epsilon"] = {2, 4};
+  const FormatHandle formats[] = {format, justified, graphic};
+  const char* texts[] = {"alpha beta\ngamma\tdelta epsilon zeta",
+                         "\x10"
+                         "alpha\x1b beta",
+                         "\x10", "epsilon\x1a\x19xx\n\n\x17 ab\x18",
+                         "a\tb\tc alphaalphaalphaalpha"};
+  for (uint32_t seed : {3u, 5u, 8u, 13u, 21u, 34u, 55u, 89u, 144u, 233u, 377u, 610u}) {
     ASSERT_EQ(TEInitialize(engine, &host), TE_OK);
     std::mt19937 random(seed);
     std::vector<TextFrame*> frames;
@@ -20,7 +33,8 @@ TEST_F(EngineTest, RandomCallsKeepTheObjectsSound) {
     for (int step = 0; step < 1500; ++step) {
       TextFrame* a = pick();
       TextFrame* b = pick();
-      switch (random() % 18) {
+      const FormatHandle f = formats[random() % 3];
+      switch (random() % 29) {
         case 0:
           if (frames.size() < 6)
             frames.push_back(NewFrame(3000 + random() % 6000, 1000 + random() % 5000));
@@ -138,12 +152,125 @@ TEST_F(EngineTest, RandomCallsKeepTheObjectsSound) {
             (void)TEDeleteText(engine, a->text, &updates);
           }
           break;
+        case 18:
+          if (a && (!a->text || ChainItemCount(a->text) < 400))
+            (void)TEAppendText(engine, a, SourceOf(texts[random() % 5], f), &updates);
+          break;
+        case 19:
+          if (a) {
+            TextFrame* copy = nullptr;
+            if (frames.size() < 6 && TEDuplicateFrame(engine, a, 9, &copy) == TE_OK)
+              frames.push_back(copy);
+          }
+          break;
+        case 20:
+          if (position) {
+            const FormatRunList* list = nullptr;
+            if (TEGetSelectionFormats(engine, position, &list) == TE_OK && list) {
+              FormatRunList changed = *list;
+              for (FormatRunEntry& e : changed)
+                if (e.format) e.format = f;
+              (void)TESetSelectionFormats(engine, changed, &updates);
+            }
+          }
+          break;
+        case 21:
+          if (a && a->text) {
+            const TextSource* exported = nullptr;
+            if (TEExportText(engine, a->text, &exported) == TE_OK && exported) {
+              TextSource again = *exported;
+              (void)TEReplaceText(engine, a->text, again, &updates);
+            }
+          }
+          break;
+        case 22:
+          if (a && a->text && b) {
+            TextParagraph* copy = nullptr;
+            // Copies attached to their own chain double it: keep the texts short.
+            if (ChainItemCount(a->text) < 400 && TECopyText(engine, a->text, &copy) == TE_OK &&
+                copy)
+              if (TEAttachText(engine, b, copy, &updates) != TE_OK)
+                (void)TEDestroyObject(engine, copy);
+          }
+          break;
+        case 23:
+          if (a) {
+            const TextPosition* p = nullptr;
+            if (TEBeginSelection(
+                    engine, a, random() % 6000, random() % 6000, [](uintptr_t, const Box&) {},
+                    &p) == TE_OK) {
+              (void)TEExtendSelection(
+                  engine, a, random() % 6000, random() % 6000, [](uintptr_t, const Box&) {}, &p);
+              (void)TEEndSelection(engine, a, &p);
+              if (p) position = p;
+            }
+          }
+          break;
+        case 24:
+          if (position) {
+            CaretInfo anchor, active;
+            if (TEGetSelectionInfo(engine, position, &anchor, &active) == TE_OK)
+              (void)TESetSelectionInfo(engine, anchor, active, &position);
+            (void)TEShowSelection(engine, position, [](uintptr_t, const Box&) {});
+            (void)TEInvertCaret(engine, position, [](uintptr_t, const Box&) {});
+          }
+          break;
+        case 25:
+          if (a) {
+            const uint16_t range[2] = {static_cast<uint16_t>(random() % 5),
+                                       static_cast<uint16_t>(random() % 5)};
+            (void)TEDrawFrameLines(engine, a, range, nullptr);
+            (void)TESetVerticalAlignment(engine, a, static_cast<int32_t>(random() % 4));
+            (void)TERecomposeFrame(engine, a, &updates);
+          }
+          break;
+        case 26:
+          if (a && a->text) {
+            (void)TESelectParagraph(engine, &position, a->text,
+                                    static_cast<uint16_t>(random() % 4));
+          }
+          break;
+        case 27:
+          if (random() % 2)
+            (void)TESuspendUpdates(engine);
+          else
+            (void)TEResumeUpdates(engine, &updates);
+          break;
+        case 28:
+          if (position) {
+            std::vector<EditOp> ops(1 + random() % 5);
+            for (EditOp& op : ops) {
+              const uint16_t codes[] = {'x', ' ', 5, 6,  12, 1,  2,  3,  4,     23,
+                                        24,  27,  9, 10, 16, 26, 19, 25, 0x8161};
+              op.code = codes[random() % std::size(codes)];
+              op.value = static_cast<int32_t>(random() % 400) - 200;
+              op.format = random() % 2 ? f : 0;
+              op.flag = random() % 3 == 0;
+            }
+            (void)TEApplyEdits(engine, &position, ops, &updates);
+            // Undo in reverse.
+            std::vector<EditOp> undo;
+            for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
+              if (!it->inverse) continue;
+              EditOp op;
+              op.code = it->inverse;
+              op.value = it->value;
+              op.format = it->format;
+              undo.push_back(op);
+            }
+            if (!undo.empty() && position) (void)TEApplyEdits(engine, &position, undo, &updates);
+          }
+          break;
       }
       for (TextFrame* frame : frames)
         for (TextLine* line = frame->lines; line; line = line->Next()) {
           ASSERT_EQ(line->frame, frame);
           ASSERT_TRUE(IsParagraph(engine, line->paragraph));
           ASSERT_EQ(ChainHead(line->paragraph), ChainHead(frame)->text);
+          // Lines go stale while updates are suspended.
+          if (engine.updatesEnabled) {
+            ASSERT_LE(line->endItem, line->paragraph->ItemCount());
+          }
         }
     }
   }

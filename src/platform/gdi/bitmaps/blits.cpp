@@ -77,13 +77,13 @@ bool Blit(DeviceContext& dc, const PixelRect& target, bool mirrorX, bool mirrorY
   if (UsesPattern(table) && !solidBrush && !pattern) return true;
   // Most contexts see one rectangle: then the blit covers one rectangle too, and no region is
   // made for it.
-  const PixelRegion& visible = dc.Visible();
-  const bool oneBox = visible.Boxes().size() == 1;
-  const PixelRect box = Intersect(target, visible.Bounds());
+  const PixelRect* visibleRect = dc.VisibleRect();
+  const bool oneBox = visibleRect != nullptr;
+  const PixelRect box = oneBox ? Intersect(target, *visibleRect) : PixelRect{};
   PixelRegion area;
   if (!oneBox) {
     area = PixelRegion(target);
-    area.Intersect(visible);
+    area.Intersect(dc.Visible());
   }
   if (oneBox ? box.IsEmpty() : area.IsEmpty()) return true;
 

@@ -238,7 +238,7 @@ void InvertLineRange(TextEngine& engine, TextLine& line, const TextCaret* from, 
   const int32_t start = from && from->line == &line ? from->itemIndex : line.firstItem;
   const int32_t stop = to && to->line == &line ? to->itemIndex : line.endItem;
   int64_t x = line.x;
-  for (int32_t i = line.firstItem; i < line.endItem; ++i) {
+  for (int32_t i = ShownFirst(line); i < ShownEnd(line); ++i) {
     const TextItem& item = paragraph->items[static_cast<size_t>(i)];
     const FormatHandle format = TEFindRunFormat(paragraph->runs, i);
     if (format != engine.measuring.format && format) (void)TESelectFormat(engine, format);

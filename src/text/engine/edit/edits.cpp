@@ -317,7 +317,13 @@ int16_t ApplyEditBatch(TextEngine& engine, TextPosition& position, std::span<Edi
         ResolveCaret(engine, pos.active);
       }
       if (op.flag) {
-        pos.anchor = pos.active = SetCaretFromInfo(engine, op.caret);
+        // A replayed move goes back to where it started; a start in a text that is gone
+        // cannot be taken, and the position stays.
+        const TextCaret start = SetCaretFromInfo(engine, op.caret);
+        if (start.paragraph)
+          pos.anchor = pos.active = start;
+        else
+          op.done = 1;
         continue;
       }
       op.caret = GetCaretInfo(engine, pos.active);
@@ -334,6 +340,11 @@ int16_t ApplyEditBatch(TextEngine& engine, TextPosition& position, std::span<Edi
       static constexpr uint16_t kInverse[] = {0, CODE_CARET_RIGHT, CODE_CARET_LEFT, CODE_CARET_DOWN,
                                               CODE_CARET_UP};
       op.inverse = kInverse[op.code];
+      continue;
+    }
+    if (!paragraph || !IsParagraph(engine, paragraph)) {
+      // The caret lost its text while the batch recomposed: nothing can be applied there.
+      op.done = 1;
       continue;
     }
     touch(paragraph);

@@ -34,11 +34,12 @@ enum MoveCode : uint16_t {
 
 // A line's end: before a trailing space-like item, else after the last item.
 TextCaret LineEnd(TextEngine& engine, TextLine& line) {
-  const bool spaceLast = line.endItem > line.firstItem &&
-                         HasClass(line.paragraph->items[line.endItem - 1].code, CLASS_SPACE) &&
-                         line.paragraph->items[line.endItem - 1].code < 256;
-  if (spaceLast) return CaretAt(engine, line.paragraph, line.endItem - 1);
-  return CaretAt(engine, line.paragraph, line.endItem, !line.lastOfParagraph);
+  const int32_t end = ShownEnd(line);
+  const uint16_t lastCode = end > ShownFirst(line) ? line.paragraph->items[end - 1].code : 0;
+  const bool spaceLast =
+      end > ShownFirst(line) && HasClass(lastCode, CLASS_SPACE) && lastCode < 256;
+  if (spaceLast) return CaretAt(engine, line.paragraph, end - 1);
+  return CaretAt(engine, line.paragraph, end, !line.lastOfParagraph);
 }
 
 TextPosition Collapse(const TextCaret& caret) {

@@ -77,8 +77,8 @@ void NormalisePosition(TextPosition& position) {
 int32_t CaretX(TextEngine& engine, TextLine& line, int32_t index, bool afterBreak) {
   const TextParagraph& paragraph = *line.paragraph;
   int64_t x = line.x;
-  const int32_t end = std::min(index, line.endItem);
-  for (int32_t i = line.firstItem; i < end; ++i)
+  const int32_t end = std::min(index, ShownEnd(line));
+  for (int32_t i = ShownFirst(line); i < end; ++i)
     x += ItemDrawAdvance(engine, paragraph, i, line.letterSpacing);
   if (afterBreak && index == line.endItem && line.endItem > line.firstItem &&
       paragraph.items[static_cast<size_t>(line.endItem) - 1].code != CODE_HYPHEN &&
@@ -91,8 +91,9 @@ LineHit HitTestLine(TextEngine& engine, TextLine& line, int32_t x, int32_t y) {
   LineHit hit;
   const TextParagraph& paragraph = *line.paragraph;
   int64_t at = line.x;
-  int32_t index = line.firstItem;
-  for (; index < line.endItem; ++index) {
+  const int32_t first = ShownFirst(line), last = ShownEnd(line);
+  int32_t index = first;
+  for (; index < last; ++index) {
     const TextItem& item = paragraph.items[static_cast<size_t>(index)];
     const int64_t advance = ItemDrawAdvance(engine, paragraph, index, line.letterSpacing);
     if (item.flags & ITEM_LEADING_GRAPHIC && x >= at + advance / 2) {
@@ -102,9 +103,8 @@ LineHit HitTestLine(TextEngine& engine, TextLine& line, int32_t x, int32_t y) {
     if (at + advance / 2 >= x) break;
     at += advance;
   }
-  if (index >= line.endItem && !line.lastOfParagraph && line.endItem > line.firstItem &&
-      !LineEndsAtBreak(line)) {
-    index = line.endItem - 1;
+  if (index >= last && !line.lastOfParagraph && last > first && !LineEndsAtBreak(line)) {
+    index = last - 1;
     at -= ItemDrawAdvance(engine, paragraph, index, line.letterSpacing);
   }
   hit.index = index;

@@ -111,8 +111,8 @@ void SetLineOffset(TextLine* line, int32_t offset) {
 }
 
 bool LineEndsAtBreak(const TextLine& line) {
-  if (!line.paragraph || line.endItem <= line.firstItem) return false;
-  const TextItem& last = line.paragraph->items[line.endItem - 1];
+  if (!line.paragraph || ShownEnd(line) <= ShownFirst(line)) return false;
+  const TextItem& last = line.paragraph->items[ShownEnd(line) - 1];
   return (last.flags & (ITEM_HYPHEN_TYPE | ITEM_HYPHEN_POINT)) || last.code == CODE_HYPHEN;
 }
 

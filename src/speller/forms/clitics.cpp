@@ -156,6 +156,8 @@ bool MarkAccent12(std::string& stem, SpellRequest& request) {
 }
 
 void WriteCorrection(const std::string& stem, const std::string& ending, SpellRequest& request) {
+  // Every corrected clitic form is an ending correction, the rewritten clitics included.
+  request.checkInfo2 |= kCheck2EndingCorrected;
   Correct(request, stem + ending);
 }
 
@@ -191,11 +193,13 @@ int16_t ExpandClitic12B(const std::string& stem, const std::string& ending, Spel
 
 int16_t CheckClitic12(std::string stem, std::string ending, SpellRequest& request) {
   const LookupState& lookup = *request.lookupState;
-  const uint16_t s = lookup.stemEndingClasses, e = lookup.endingClass;
-  if (s & 0x80) return FormDoubt(request);
+  // A stem's ending classes are decoded as 0x0080-0x0800; the clitic classes 0x01-0x08 are the
+  // high byte of that word, 0x0100-0x0800.
+  const uint16_t s = lookup.stemEndingClasses | lookup.stemEndingClasses >> 8;
+  const uint16_t e = lookup.endingClass;
+  if (lookup.stemEndingClasses & 0x80) return FormDoubt(request);
   if (e & 0x01) return kSpellCorrect;
   const auto corrected = [&] {
-    request.checkInfo2 |= kCheck2EndingCorrected;
     WriteCorrection(stem, ending, request);
     return kSpellCorrected;
   };

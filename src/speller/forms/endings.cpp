@@ -134,6 +134,7 @@ int16_t CheckElidedPrefix(std::string_view word, std::string& rest, SpellRequest
   LookupState& lookup = *request.lookupState;
   if (KeepsSplits(request.language) && !(lookup.flags2 & kLookupApostrophe)) return 0;
   int16_t result = 0;
+  const int16_t start = request.wordStart;
   const size_t reach = std::min(word.size(), kElisionReach);
   for (size_t i = reach; i-- > 0;) {
     if (word[i] != '\'') continue;
@@ -147,7 +148,7 @@ int16_t CheckElidedPrefix(std::string_view word, std::string& rest, SpellRequest
       continue;
     }
     rest = std::string(word.substr(i + 1));
-    request.wordStart = static_cast<int16_t>(request.wordStart + i + 1);
+    request.wordStart = static_cast<int16_t>(start + i + 1);
     lookup.flags2 |= kLookupElisionSplit;
     request.prefixText = std::string(part);
     lookup.prefixClass = entry.classWord;
@@ -263,9 +264,12 @@ int16_t CheckSplit(std::string_view stem, std::string_view ending, SpellRequest&
         return result;
       }
       if (ending.size() >= 3) {
-        record.text = std::string(ending);
-        record.endingClass = lookup.endingClass;
-        record.end = request.wordEnd;
+        // The endings come longest first: the first usable one is kept.
+        if (record.text && record.text->empty()) {
+          record.text = std::string(ending);
+          record.endingClass = lookup.endingClass;
+          record.end = request.wordEnd;
+        }
         return kSplitFails;
       }
       return TakeOverSplit(stem, record, request);
@@ -306,7 +310,9 @@ int16_t FallbackForms(std::string_view stem, SpellRequest& request, SplitRecord&
       if (!(low & 0x01)) return kSplitFails;
       const std::string plural = std::string(stem) + "s";
       flags.plural = flags.appendedS = true;
-      if (LookUpInPages(plural, request) != kSpellCorrect) return kSplitFails;
+      if (LookUpInPages(plural, request) != kSpellCorrect &&
+          SuggestFromAnalysis(plural, request) == 0)
+        return kSplitFails;
       flags.throughAnalysis = true;
       const int16_t clitic = CheckClitic8(plural, low, flags, request);
       if (clitic != kSpellNotFound) request.wordEnd = savedEnd;

@@ -52,6 +52,17 @@ TEST(WordForms, FrenchPronounsFitTheirVerb) {
   EXPECT_EQ(request.suffixText, "-T-IL");
 }
 
+TEST(WordForms, EachElidedPrefixStartsTheRestAfterItsOwnApostrophe) {
+  // "s'l'" and "s'" are both elided prefixes of "s'l'ami": the earlier one, tried last, leaves
+  // the rest "l'ami" starting at position 2 of the word.
+  const std::string path = FormsDictionary(5, {{.spelling = "ami", .article = 0x01}},
+                                           {{"s'l'", 0x0001, true}, {"s'", 0x0001, true}});
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, {}, 5, 0x10), 0);
+  Check(request, "s'l'ami");
+  EXPECT_EQ(request.wordStart, 2);
+}
+
 TEST(WordForms, AFoundWordTellsItsSpellingWhenBroken) {
   std::vector<DictionaryWord> words = {{"stallampe"}, {"stalllampe"}};
   MainDictionaryOptions options;
@@ -109,8 +120,9 @@ std::string SpanishDictionary() {
                           {.spelling = "casa", .article = 0x00},
                           {.spelling = "antigripal", .article = 0x00},
                           {.spelling = "franco", .article = 0x00},
-                          {.spelling = "alem\xE1n", .article = 0x00}},
-                         {{"lo", 0x0200}, {"la", 0x0200}}, options);
+                          {.spelling = "alem\xE1n", .article = 0x00},
+                          {.spelling = "com\xE9s", .article = 0x22}},
+                         {{"lo", 0x0200}, {"la", 0x0200}, {"los", 0x0201}}, options);
 }
 
 TEST(WordForms, SpanishCliticsPutTheStressAccentOnTheirStem) {
@@ -150,6 +162,16 @@ TEST(WordForms, SpanishCliticsPutTheStressAccentOnTheirStem) {
   EXPECT_TRUE(request.lookupState->flags & kLookupOtherAccent);
 }
 
+TEST(WordForms, SpanishPluralStemIsFoundThroughTheAnalysis) {
+  // "come" + "los": the stem is nowhere, its plural "comes" only through the analysis, as
+  // "com\xE9s"; the stress accent is put back and the plural 's' dropped before the clitic.
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, SpanishDictionary(), {}, 8, 0x10), 0);
+  ASSERT_EQ(Check(request, "comelos"), kSpellCorrected);
+  EXPECT_EQ(Suggestions(request), std::vector<std::string>{"com\xE9los"});
+  EXPECT_EQ(request.suffixText, "los");
+}
+
 TEST(WordForms, SpanishHyphenatedWordsAreJoinedOrCheckedByParts) {
   SpellRequest request;
   ASSERT_EQ(OpenRequest(request, SpanishDictionary(), {}, 8, 0x10), 0);
@@ -159,6 +181,51 @@ TEST(WordForms, SpanishHyphenatedWordsAreJoinedOrCheckedByParts) {
   EXPECT_EQ(Check(request, "franco-alem\xE1n"), kSpellDoubtful);
   EXPECT_TRUE(request.wordInfo2 & kWordHyphenatedParts);
   EXPECT_EQ(Check(request, "franco-alemon"), kSpellNotFound);
+}
+
+TEST(WordForms, ItalianKeepsTheLongestEndingToTakeOver) {
+  // Both "canta" + "lore" and "cantal" + "ore" leave a stem without ending classes; when the
+  // last split's stem is not found the longest of them is taken over as doubtful.
+  const std::string path = FormsDictionary(
+      9, {{.spelling = "canta", .article = 0x00}, {.spelling = "cantal", .article = 0x00}},
+      {{"lore", 0x0001}, {"ore", 0x0001}, {"re", 0x0001}});
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, {}, 9, 0x10), 0);
+  EXPECT_EQ(Check(request, "cantalore"), kSpellDoubtful);
+  EXPECT_TRUE(request.checkInfo & kCheckFormDoubt);
+  EXPECT_EQ(request.suffixText, "lore");
+}
+
+TEST(WordForms, PortugueseNasalCliticLosesItsN) {
+  // Class byte 3: ending class 0x0400, the clitic class 0x04 without 0x01 or 0x02; there the
+  // class-16 clitic "-no" is written "-o".
+  const std::string path = FormsDictionary(
+      12, {{.spelling = "viram", .article = 0x03}, {.spelling = "deram", .article = 0x01}},
+      {{"-no", 0x0010}, {"-na", 0x0010}, {"-los", 0x0010}});
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, {}, 12, 0x10), 0);
+  ASSERT_EQ(Check(request, "viram-no"), kSpellCorrected);
+  EXPECT_EQ(request.Suggestion(0), "viram-o");
+  EXPECT_EQ(request.suffixText, "-o");
+  EXPECT_TRUE(request.articleInfo & kArticleCliticRewritten);
+  EXPECT_EQ(Check(request, "viram-los"), kSpellDoubtful);
+  EXPECT_TRUE(request.checkInfo & kCheckFormDoubt);
+  // Class byte 1 (0x0100, clitic class 0x01): the stem drops its last letter and "-na" is "-la".
+  ASSERT_EQ(Check(request, "deram-na"), kSpellCorrected);
+  EXPECT_EQ(request.Suggestion(0), "dera-la");
+}
+
+TEST(WordForms, PortugueseRewrittenCliticIsAnEndingCorrection) {
+  // Class byte 5 gives the stem no ending classes; "-la" of class 4 then becomes "-a".
+  const std::string path =
+      FormsDictionary(12, {{.spelling = "fazer", .article = 0x05}}, {{"-la", 0x0004}});
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, {}, 12, 0x10), 0);
+  ASSERT_EQ(Check(request, "fazer-la"), kSpellCorrected);
+  EXPECT_EQ(request.Suggestion(0), "fazer-a");
+  EXPECT_EQ(request.suffixText, "-a");
+  EXPECT_TRUE(request.articleInfo & kArticleCliticRewritten);
+  EXPECT_TRUE(request.checkInfo2 & kCheck2EndingCorrected);
 }
 
 }  // namespace

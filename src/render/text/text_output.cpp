@@ -7,7 +7,6 @@
 
 #include "base/engine_settings.h"
 #include "base/scope_guard.h"
-#include "base/scope_guard.h"
 #include "crvrendr/system.h"
 #include "device/dc_state.h"
 #include "device/font_list.h"

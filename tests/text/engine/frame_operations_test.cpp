@@ -1,0 +1,60 @@
+// Frame, chain and paragraph range operations, and the composer at the bounds of a line.
+#include "support/text/engine/engine_fixture.h"
+
+namespace crv {
+
+TEST_F(EngineTest, RangeOperationsClampTheirBounds) {
+  TextFrame* frame = NewFrame(100000, 10000);
+  Append(frame, "abcdefgh");
+  TextParagraph* p = frame->text;
+  const FormatHandle other = host.AddFormat();
+  SetFormatOnRange(engine, p, 5, 5, other);
+  EXPECT_EQ(p->runs.size(), 2u);
+  SetFormatOnRange(engine, p, 0x7FFFFFFF, static_cast<int32_t>(0x80000001), other);
+  ASSERT_EQ(p->runs.size(), 2u);
+  EXPECT_EQ(p->runs.front().format, other);
+  EXPECT_TRUE(DeleteParagraphItems(engine, p, -4, 1000));
+  EXPECT_EQ(p->ItemCount(), 0);
+}
+
+TEST_F(EngineTest, SplittingBeforeTheFirstParagraphMovesTheWholeText) {
+  TextFrame* a = NewFrame(3000, 0);
+  TextFrame* b = NewFrame(3000, 10000);
+  const FrameUpdate* updates = nullptr;
+  ASSERT_EQ(TELinkFrames(engine, a, b, &updates), TE_OK);
+  Append(a, "one two");
+  ASSERT_EQ(a->lines, nullptr);
+  ASSERT_EQ(SplitChainAt(engine, a, b), TE_OK);
+  EXPECT_EQ(a->text, nullptr);
+  EXPECT_EQ(TextOf(b->text), "one two");
+  EXPECT_EQ(b->sequence, 0);
+  EXPECT_EQ(SplitChainAt(engine, a, b), TE_ERR_MISSING);
+}
+
+TEST_F(EngineTest, AutoHeightEndsAtTheLastBaseline) {
+  TextFrame* frame = NewFrame(3000, 10);
+  const FrameUpdate* updates = nullptr;
+  ASSERT_EQ(TEEnableAutoHeight(engine, frame, &updates), TE_OK);
+  Append(frame, "one two three");
+  ASSERT_EQ(LinesOf(frame), (std::vector<std::string>{"one ", "two ", "three"}));
+  EXPECT_EQ(frame->height, 1000 + 2 * 1200);
+}
+
+TEST_F(EngineTest, ABreakCodeAtTheLineEndSetsItsAlignment) {
+  TextFrame* frame = NewFrame(1000, 5000);
+  Append(frame, "a\x14", host.AddFormat(0));
+  ASSERT_NE(frame->lines, nullptr);
+  EXPECT_EQ(frame->lines->x, 0);
+}
+
+TEST_F(EngineTest, AnUnboundedLineTakesTheParagraphAndIsNotJustified) {
+  TextFrame* frame = NewFrame(1000, 5000);
+  const FrameUpdate* updates = nullptr;
+  ASSERT_EQ(TEEnableAutoWidth(engine, frame, &updates), TE_OK);
+  Append(frame, "one two three four", host.AddFormat(3));
+  ASSERT_EQ(LinesOf(frame), (std::vector<std::string>{"one two three four"}));
+  EXPECT_EQ(frame->lines->paragraph->items[3].value, 600);
+  EXPECT_EQ(frame->width, 18 * 600);
+}
+
+}  // namespace crv

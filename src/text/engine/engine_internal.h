@@ -312,6 +312,10 @@ TextLine* LineOfItem(TextParagraph* paragraph, int32_t index, bool* atLineEnd = 
 TextLine* LastLineOfParagraph(TextParagraph* paragraph);
 void UnlinkParagraph(TextEngine& engine, TextParagraph* paragraph);
 void ReleaseParagraphLines(TextEngine& engine, TextParagraph* paragraph);
+// The bytes a save writes: a paragraph with its items and runs; a frame with its region's
+// stored spans, its text when it is the first of its chain, and the end record.
+int32_t StoredParagraphSize(const TextParagraph& paragraph);
+int64_t StoredFrameSize(const TextFrame& frame);
 
 // ---- Drawing.
 int16_t DrawLine(TextEngine& engine, TextLine& line, void* context, uint16_t direction);
@@ -401,6 +405,8 @@ int16_t MarkFormatChanged(TextEngine& engine, FormatHandle format, uint16_t how,
                           const FrameUpdate** updates);
 
 // ---- Stream.
+// A region stores its capacity's spans, and never fewer than it holds.
+int32_t StoredSpanCount(const SpanRegion& region);
 void SetCurrentStream(TextEngine& engine, StreamProcedure procedure, uintptr_t data);
 // The bytes the stream procedure moved; anything but `count` is a failure.
 uint16_t StreamRead(TextEngine& engine, uint8_t* buffer, uint16_t count);

@@ -82,6 +82,18 @@ TEST_F(StreamTest, RecordsHaveTheirFixedSizes) {
   EXPECT_EQ(Save(std::array{withParagraph}).size(), 132u + 74u + 8u + 30u);
 }
 
+TEST_F(StreamTest, StoredSizesAreTheBytesASaveWrites) {
+  const auto frames = BuildChain();
+  const auto saved = SaveEach(frames);
+  ASSERT_EQ(saved.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i)
+    EXPECT_EQ(StoredFrameSize(*frames[i]), static_cast<int64_t>(saved[i].size())) << i;
+  int32_t paragraphs = 0;
+  for (const TextParagraph* p = frames[0]->text; p; p = p->Next())
+    paragraphs += StoredParagraphSize(*p);
+  EXPECT_EQ(static_cast<size_t>(132 + paragraphs + 30), saved[0].size());
+}
+
 TEST_F(StreamTest, FieldsAreBigEndian) {
   TextFrame* frame = NewFrame(0x01020304, 1000);
   Append(frame, "a");

@@ -18,6 +18,7 @@ inline constexpr size_t kFrameBodySize = kFrameSize - kHeaderSize;
 inline constexpr size_t kParagraphBodySize = kParagraphSize - kHeaderSize;
 inline constexpr size_t kRegionHeaderSize = 56;
 inline constexpr size_t kSpanRecordSize = 12;
+inline constexpr size_t kRunRecordSize = 8;
 inline constexpr size_t kInitialIndexTable = 100;
 inline constexpr uint32_t kMaxObjectNumber = 65535;
 inline constexpr int32_t kMaxStoredRuns = 65535;
@@ -115,11 +116,11 @@ int16_t WriteRegion(TextEngine& engine, const SpanRegion& region) {
   header.I32(region.offsetY);
   header.I32(region.step);
   header.U16(static_cast<uint16_t>(region.Count()));
-  header.U16(static_cast<uint16_t>(std::max(region.capacity, region.Count())));
+  header.U16(static_cast<uint16_t>(StoredSpanCount(region)));
   header.U32(0);
   if (!Write(engine, header)) return TE_ERR_STREAM;
   // A region stores its capacity's spans; the spare ones are zero.
-  const int32_t capacity = std::max<int32_t>(region.capacity, region.Count());
+  const int32_t capacity = StoredSpanCount(region);
   for (int32_t i = 0; i < capacity; ++i) {
     const Span span = i < region.Count() ? region.spans[static_cast<size_t>(i)] : Span{};
     RecordWriter record(kSpanRecordSize);
@@ -147,7 +148,7 @@ int16_t WriteItems(TextEngine& engine, const TextParagraph& paragraph) {
 int16_t WriteRuns(TextEngine& engine, const TextParagraph& paragraph) {
   for (int32_t i = 0; i < paragraph.RunCount(); ++i) {
     const TextRun& run = paragraph.runs[static_cast<size_t>(i)];
-    RecordWriter runRecord(8);
+    RecordWriter runRecord(kRunRecordSize);
     runRecord.I32(run.start);
     runRecord.U32(run.start == kRunEnd ? 0 : FormatKey(engine, run.format));
     if (!Write(engine, runRecord)) return TE_ERR_STREAM;
@@ -292,8 +293,8 @@ bool ReadRuns(TextEngine& engine, TextParagraph& paragraph, int32_t count) {
   if (count > kMaxStoredRuns) return false;
   std::vector<TextRun> runs;
   for (int32_t i = 0; i < count; ++i) {
-    std::array<uint8_t, 8> bytes{};
-    if (!ReadBytes(engine, bytes.data(), 8)) return false;
+    std::array<uint8_t, kRunRecordSize> bytes{};
+    if (!ReadBytes(engine, bytes.data(), kRunRecordSize)) return false;
     runs.push_back({LoadBig<int32_t>(bytes.data()), LoadBig<uint32_t>(bytes.data() + 4)});
   }
   runs.push_back({kRunEnd, 0});
@@ -471,6 +472,24 @@ void CheckTexts(TextEngine& engine) {
 }
 
 }  // namespace
+
+int32_t StoredSpanCount(const SpanRegion& region) {
+  return std::max<int32_t>(region.capacity, region.Count());
+}
+
+int32_t StoredParagraphSize(const TextParagraph& paragraph) {
+  return static_cast<int32_t>(kParagraphSize) + StoredItemsSize(paragraph) +
+         static_cast<int32_t>(kRunRecordSize) * paragraph.RunCount();
+}
+
+int64_t StoredFrameSize(const TextFrame& frame) {
+  int64_t size = kFrameSize;
+  if (frame.ShapeKind() == MODE_REGION && frame.region)
+    size += int64_t{kRegionHeaderSize} + int64_t{kSpanRecordSize} * StoredSpanCount(*frame.region);
+  if (!frame.previous)
+    for (const TextParagraph* p = frame.text; p; p = p->Next()) size += StoredParagraphSize(*p);
+  return size + kHeaderSize;
+}
 
 void SetCurrentStream(TextEngine& engine, StreamProcedure procedure, uintptr_t data) {
   engine.streamProcedure = procedure;

@@ -57,4 +57,20 @@ TEST_F(EngineTest, AnUnboundedLineTakesTheParagraphAndIsNotJustified) {
   EXPECT_EQ(frame->width, 18 * 600);
 }
 
+TEST_F(EngineTest, DeletingTheHeadOfAChainLeavesTheRestItsText) {
+  TextFrame* a = NewFrame(3000, 1000);
+  TextFrame* b = NewFrame(3000, 5000);
+  const FrameUpdate* updates = nullptr;
+  ASSERT_EQ(TELinkFrames(engine, a, b, &updates), TE_OK);
+  Append(a, "one two\nsix");
+  ASSERT_EQ(LinesOf(a), (std::vector<std::string>{"one "}));
+  ASSERT_EQ(TEDeleteFrame(engine, a, &updates), TE_OK);
+  EXPECT_EQ(TextOf(b->text), "two\nsix");
+  EXPECT_EQ(b->sequence, 0);
+  EXPECT_EQ(LinesOf(b), (std::vector<std::string>{"two", "six"}));
+  TextFrame* copy = nullptr;
+  ASSERT_EQ(TEDuplicateFrame(engine, b, 0, &copy), TE_OK);
+  EXPECT_EQ(TextOf(copy->text), "two\nsix");
+}
+
 }  // namespace crv

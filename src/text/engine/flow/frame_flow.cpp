@@ -26,14 +26,11 @@ void DropLinesAfter(TextEngine& engine, TextFrame* frame, TextLine* cursor) {
   }
 }
 
-int32_t Lowest(const TextFrame* frame, bool widths) {
-  int32_t value = 0;
-  bool any = false;
-  for (const TextLine* line = frame->lines; line; line = line->Next()) {
-    value = widths ? (any ? std::max(value, line->usedWidth) : line->usedWidth) : line->y;
-    any = true;
-  }
-  return value;
+int32_t WidestLine(const TextFrame& frame) {
+  int32_t widest = 0;
+  for (const TextLine* line = frame.lines; line; line = line->Next())
+    widest = line == frame.lines ? line->usedWidth : std::max(widest, line->usedWidth);
+  return widest;
 }
 
 }  // namespace
@@ -41,7 +38,7 @@ int32_t Lowest(const TextFrame* frame, bool widths) {
 Box MeasureContent(const TextFrame& frame) {
   Box box{0, 0, frame.width, frame.height};
   const uint16_t mode = frame.mode;
-  if (mode == MODE_AUTO_WIDTH || mode == MODE_AUTO_BITS) box.width = Lowest(&frame, true);
+  if (mode == MODE_AUTO_WIDTH || mode == MODE_AUTO_BITS) box.width = WidestLine(frame);
   if (mode == MODE_AUTO_HEIGHT || mode == MODE_AUTO_BITS) {
     const TextLine* last = LastLine(const_cast<TextFrame*>(&frame));
     box.height = last ? std::max<int32_t>(0, SaturateAdd(last->y, last->offset)) : 0;

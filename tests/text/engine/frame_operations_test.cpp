@@ -73,4 +73,24 @@ TEST_F(EngineTest, DeletingTheHeadOfAChainLeavesTheRestItsText) {
   EXPECT_EQ(TextOf(copy->text), "two\nsix");
 }
 
+TEST_F(EngineTest, InsertedTextTakesTheParagraphFormatOfItsTarget) {
+  host.unifies = true;
+  const FormatHandle inserted = host.AddFormat();
+  for (const char* pasted : {"xy", "xy\nzw"}) {
+    TextFrame* frame = NewFrame(100000, 10000);
+    Append(frame, "abcd");
+    TextFrame* source = NewFrame(100000, 10000);
+    Append(source, pasted, inserted);
+    TextParagraph* paragraph = frame->text;
+    int32_t index = 2;
+    ASSERT_EQ(InsertTextInParagraph(engine, &paragraph, source->text, index), TE_OK);
+    // Each paragraph's runs take the format of its lead: the target's for the first, the
+    // pasted last paragraph's for the one that receives the target's second half.
+    EXPECT_EQ(frame->text->runs.front().format, format);
+    for (TextParagraph* p = frame->text; p; p = p->Next())
+      EXPECT_EQ(p->RunCount(), 1) << pasted << " " << p->sequence;
+    EXPECT_EQ(TextOf(frame->text), std::string("ab") + pasted + "cd");
+  }
+}
+
 }  // namespace crv

@@ -60,6 +60,9 @@ int16_t InsertTextInParagraph(TextEngine& engine, TextParagraph** paragraph, Tex
                 std::span(textHead->items).first(static_cast<size_t>(count)), index);
     InsertRuns(target->runs, target->runCapacity, target->ItemCount(), textHead->runs, count,
                index);
+    // As when the text is appended to the first half: its runs take the target's paragraph
+    // format.
+    UnifyParagraphFormats(engine, target);
     if (target->runs.front().format)
       MeasureItems(engine, *target, std::max(0, index - 1),
                    std::min(target->ItemCount(), index + count + 1));

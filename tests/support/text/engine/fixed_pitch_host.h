@@ -45,6 +45,11 @@ class FixedPitchHost : public TextHost {
   bool GlyphBox(FormatHandle format, GraphicBox& box) override;
   bool HasGraphic(FormatHandle format) override;
   void ReleaseGraphic(FormatHandle format) override { released.push_back(format); }
+  // With `unifies`, a run takes its paragraph's format whole: formats are all paragraph format.
+  FormatHandle UnifyFormat(FormatHandle run, FormatHandle paragraph) override {
+    return unifies ? paragraph : run;
+  }
+  bool unifies = false;
 
   // The glyph box of formats with their own font, per 1000 units of size.
   GraphicBox glyphBox{0, -800, 2000, 200};

@@ -93,4 +93,28 @@ TEST_F(EngineTest, InsertedTextTakesTheParagraphFormatOfItsTarget) {
   }
 }
 
+TEST_F(EngineTest, FrameModesAddAutoBitsAndDropShapes) {
+  const struct {
+    uint16_t from;
+    uint16_t set;
+    uint16_t mode;
+  } cases[] = {{MODE_AUTO_HEIGHT, MODE_AUTO_WIDTH, MODE_AUTO_BITS},
+               {MODE_AUTO_BITS, MODE_RECTANGLE, 0},
+               {MODE_OUTLINE, MODE_AUTO_HEIGHT, MODE_AUTO_HEIGHT},
+               {MODE_AUTO_HEIGHT, MODE_REGION, MODE_REGION},
+               {MODE_AUTO_WIDTH, 7, MODE_AUTO_WIDTH}};
+  for (const auto& [from, set, mode] : cases) {
+    TextFrame* frame = NewFrame(1000, 1000);
+    frame->mode = from;
+    frame->modeCompanion = 9;
+    if (from == MODE_OUTLINE) frame->outline = {{0, 0}, {1000, 0}, {0, 1000}};
+    SetFrameMode(frame, set);
+    EXPECT_EQ(frame->mode, mode) << from << " " << set;
+    EXPECT_EQ(frame->modeCompanion, set == 7 ? 9 : 0) << from << " " << set;
+    if (from == MODE_OUTLINE) {
+      EXPECT_TRUE(frame->outline.empty());
+    }
+  }
+}
+
 }  // namespace crv

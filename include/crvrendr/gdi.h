@@ -184,7 +184,18 @@ enum {
   PS_DASHDOT = 3,
   PS_DASHDOTDOT = 4,
   PS_NULL = 5,
-  PS_INSIDEFRAME = 6
+  PS_INSIDEFRAME = 6,
+  PS_STYLE_MASK = 0x000F,
+  /* The ends and joins of pens wider than a pixel, as pictures from later systems store them in
+     the style word; 0 is round for both. */
+  PS_ENDCAP_ROUND = 0x0000,
+  PS_ENDCAP_SQUARE = 0x0100,
+  PS_ENDCAP_FLAT = 0x0200,
+  PS_ENDCAP_MASK = 0x0F00,
+  PS_JOIN_ROUND = 0x0000,
+  PS_JOIN_BEVEL = 0x1000,
+  PS_JOIN_MITER = 0x2000,
+  PS_JOIN_MASK = 0xF000
 };
 
 enum {

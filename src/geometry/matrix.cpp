@@ -5,6 +5,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "base/arithmetic.h"
 #include "geometry/wide_math.h"
 
@@ -29,7 +33,7 @@ void Normalise(Rect& r) {
 using Double2 = double __attribute__((vector_size(16)));
 using Int2 = int32_t __attribute__((vector_size(8)));
 
-void MapFinite(std::span<LongPoint> points, const CMatrix& m) {
+void MapFiniteTwoLanes(std::span<LongPoint> points, const CMatrix& m) {
   const Double2 ab{m.a, m.b}, cd{m.c, m.d}, t{m.tx, m.ty};
   const Double2 half{0.5, 0.5}, zero{0, 0}, high{2147483647.0, 2147483647.0};
   for (LongPoint& p : points) {
@@ -42,6 +46,40 @@ void MapFinite(std::span<LongPoint> points, const CMatrix& m) {
     const Int2 rounded = __builtin_convertvector(r, Int2);
     p = std::bit_cast<LongPoint>(rounded);
   }
+}
+
+#if defined(__x86_64__)
+// Two points at a time in four lanes. The half is added with the sign of the value, which
+// differs from the two-way choice only for -0, where both truncate to 0. `min(high, r)` is
+// `high < r ? high : r` and keeps a NaN, as `max(-high, r)` does; the NaN lanes are then
+// cleared to +0.
+__attribute__((target("avx"))) void MapFiniteFourLanes(std::span<LongPoint> points,
+                                                       const CMatrix& m) {
+  const __m256d ab = _mm256_setr_pd(m.a, m.b, m.a, m.b);
+  const __m256d cd = _mm256_setr_pd(m.c, m.d, m.c, m.d);
+  const __m256d t = _mm256_setr_pd(m.tx, m.ty, m.tx, m.ty);
+  const __m256d half = _mm256_set1_pd(0.5), sign = _mm256_set1_pd(-0.0);
+  const __m256d high = _mm256_set1_pd(2147483647.0), low = _mm256_set1_pd(-2147483647.0);
+  const size_t pairs = points.size() / 2;
+  auto* data = reinterpret_cast<__m128i*>(points.data());
+  for (size_t i = 0; i < pairs; ++i) {
+    const __m256d xy = _mm256_cvtepi32_pd(_mm_loadu_si128(data + i));
+    const __m256d x = _mm256_movedup_pd(xy), y = _mm256_permute_pd(xy, 0xF);
+    const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, ab), _mm256_mul_pd(y, cd)), t);
+    __m256d r = _mm256_add_pd(v, _mm256_or_pd(half, _mm256_and_pd(v, sign)));
+    r = _mm256_max_pd(low, _mm256_min_pd(high, r));
+    r = _mm256_and_pd(r, _mm256_cmp_pd(r, r, _CMP_ORD_Q));
+    _mm_storeu_si128(data + i, _mm256_cvttpd_epi32(r));
+  }
+  MapFiniteTwoLanes(points.subspan(pairs * 2), m);
+}
+#endif
+
+void MapFinite(std::span<LongPoint> points, const CMatrix& m) {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx")) return MapFiniteFourLanes(points, m);
+#endif
+  MapFiniteTwoLanes(points, m);
 }
 
 LongPoint RoundPoint(double x, double y) { return {RoundCoordinate(x), RoundCoordinate(y)}; }

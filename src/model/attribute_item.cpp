@@ -122,6 +122,49 @@ bool ReadAttributeItem(CRiffStream& stream, uint16_t code, ColorWord& colorWord)
   });
 }
 
+// Counts what an image reader takes, so that the rest of its item can be skipped.
+class CountingReader final : public ByteStream {
+ public:
+  explicit CountingReader(CRiffStream& stream) : stream_(stream) {}
+  bool Read(void* buffer, size_t count) override {
+    if (!stream_.Read(buffer, count)) return false;
+    taken_ += count;
+    return true;
+  }
+  bool Write(const void*, size_t) override { return false; }
+  size_t taken() const { return taken_; }
+
+ private:
+  CRiffStream& stream_;
+  size_t taken_ = 0;
+};
+
+// Images read in place from the stream: some kinds state a length shorter than their record,
+// so the record is not cut at the length, and only a positive rest is skipped, as files have
+// always been read.
+template <class Image>
+bool ReadImage(CRiffStream& stream, uint16_t code, uint16_t expected, Image& image) {
+  if (code != expected) return false;
+  const auto length = stream.ReadUInt32();
+  if (!length) return false;
+  CountingReader reader(stream);
+  if (!image.Read(reader)) return false;
+  return reader.taken() >= *length || stream.SkipBytes(*length - uint32_t(reader.taken()));
+}
+
+bool ReadAttributeItem(CRiffStream& stream, uint16_t code, CDibImage& image) {
+  return ReadImage(stream, code, kItemDib, image);
+}
+bool ReadAttributeItem(CRiffStream& stream, uint16_t code, CCachedImage& image) {
+  return ReadImage(stream, code, kItemRasterImage, image);
+}
+bool ReadAttributeItem(CRiffStream& stream, uint16_t code, CImageRef& image) {
+  return ReadImage(stream, code, kItemImageRef, image);
+}
+bool ReadAttributeItem(CRiffStream& stream, uint16_t code, GradientSpec& gradient) {
+  return ReadTyped(stream, code, kItemGradient, gradient, ReadGradientSpec);
+}
+
 bool WriteAttributeItem(CRiffStream& stream, uint16_t code, std::span<const uint8_t> bytes) {
   const uint32_t size = FixedAttributeItemSize(code);
   return size && size == bytes.size() && WriteHeader(stream, code, size) &&
@@ -174,6 +217,32 @@ bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const ColorWord& col
                     GetColorStreamSize(colorWord.color) + 2, [](ByteStream& s, const ColorWord& w) {
                       return WriteColor(s, w.color) && s.WriteFields(w.value);
                     });
+}
+
+namespace {
+
+// The length is the image's own measure, short as it may be: readers know.
+template <class Image>
+bool WriteImage(CRiffStream& stream, uint16_t code, uint16_t expected, const Image& image) {
+  return code == expected &&
+         WriteHeader(stream, code, static_cast<uint32_t>(image.GetStreamSize())) &&
+         image.Write(stream);
+}
+
+}  // namespace
+
+bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const CDibImage& image) {
+  return WriteImage(stream, code, kItemDib, image);
+}
+bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const CCachedImage& image) {
+  return WriteImage(stream, code, kItemRasterImage, image);
+}
+bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const CImageRef& image) {
+  return WriteImage(stream, code, kItemImageRef, image);
+}
+bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const GradientSpec& gradient) {
+  return WriteTyped(stream, code, kItemGradient, gradient, GetGradientSpecStreamSize(gradient),
+                    WriteGradientSpec);
 }
 
 }  // namespace crv

@@ -15,6 +15,10 @@
 #include "geometry/poly_polygon.h"
 #include "geometry/transforms/envelope.h"
 #include "geometry/transforms/object_transform.h"
+#include "image/cached_image.h"
+#include "image/dib_image.h"
+#include "image/image_ref.h"
+#include "render/attributes/gradient/description.h"
 
 namespace crv {
 
@@ -69,6 +73,11 @@ uint32_t FixedAttributeItemSize(uint16_t code);
 [[nodiscard]] bool ReadAttributeItem(CRiffStream& stream, uint16_t code, CGraphicElement& element);
 [[nodiscard]] bool ReadAttributeItem(CRiffStream& stream, uint16_t code, ColorRecord& color);
 [[nodiscard]] bool ReadAttributeItem(CRiffStream& stream, uint16_t code, ColorWord& colorWord);
+// Images read themselves from the item's data and are left empty when it is damaged.
+[[nodiscard]] bool ReadAttributeItem(CRiffStream& stream, uint16_t code, CDibImage& image);
+[[nodiscard]] bool ReadAttributeItem(CRiffStream& stream, uint16_t code, CCachedImage& image);
+[[nodiscard]] bool ReadAttributeItem(CRiffStream& stream, uint16_t code, CImageRef& image);
+[[nodiscard]] bool ReadAttributeItem(CRiffStream& stream, uint16_t code, GradientSpec& gradient);
 
 // Writes the code, the length and the data.
 [[nodiscard]] bool WriteAttributeItem(CRiffStream& stream, uint16_t code,
@@ -93,5 +102,11 @@ uint32_t FixedAttributeItemSize(uint16_t code);
 [[nodiscard]] bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const ColorRecord& color);
 [[nodiscard]] bool WriteAttributeItem(CRiffStream& stream, uint16_t code,
                                       const ColorWord& colorWord);
+[[nodiscard]] bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const CDibImage& image);
+[[nodiscard]] bool WriteAttributeItem(CRiffStream& stream, uint16_t code,
+                                      const CCachedImage& image);
+[[nodiscard]] bool WriteAttributeItem(CRiffStream& stream, uint16_t code, const CImageRef& image);
+[[nodiscard]] bool WriteAttributeItem(CRiffStream& stream, uint16_t code,
+                                      const GradientSpec& gradient);
 
 }  // namespace crv

@@ -2,6 +2,9 @@
 
 #include "model/drawing_object.h"
 #include "model/riff/item_fields.h"
+#include "paint/default_attributes.h"
+#include "render/attributes/geometric_line.h"
+#include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
 #include "render/attributes/readers.h"
 #include "render/context/render_context.h"
@@ -68,14 +71,18 @@ const RealizedAttributes& CDrawable::realized() const {
   return *realized_;
 }
 
-struct ObjectAttributeScope::Saved {
-  // Copies made for this drawing; declared first, so that they outlive the override.
-  std::unique_ptr<CLineStyle> lineStyle;
-  std::unique_ptr<CFill> fill;
-  std::optional<ScopedAttributes> attributes;
-};
+SavedAttributes::SavedAttributes() = default;
+SavedAttributes::~SavedAttributes() = default;
 
 namespace {
+
+enum : uint16_t {
+  kLineModeOwn = 0x00,
+  kLineModeContextColor = 0x01,
+  kLineModePlain = 0x02,
+  kFillModeContextColors = 0x10,
+  kFillModeSolid = 0x20,
+};
 
 // Simplify mask bits by the fill type they turn into a solid fill of the fill's colour.
 bool SimplifiesFill(uint16_t simplify, uint16_t type) {
@@ -88,18 +95,18 @@ bool SimplifiesFill(uint16_t simplify, uint16_t type) {
   }
 }
 
-// The fill that a drawable with `own` draws with under fill mode `mode` (0x10 the context's
-// colours, 0x20 solid), or null for its own fill as it is.
+// The fill that a drawable with `own` draws with under fill mode `mode`, or null for its own
+// fill as it is.
 std::unique_ptr<CFill> AdaptedFill(const CFill& own, uint16_t mode, uint16_t simplify,
                                    const CFill* current) {
   std::unique_ptr<CFill> adapted;
-  if (mode == 0x10 && own.type != FT_NONE && current) {
+  if (mode == kFillModeContextColors && own.type != FT_NONE && current) {
     adapted = own.Clone();
     if (adapted) {
       adapted->SetColor(current->GetColor());
       adapted->SetBackColor(current->GetBackColor());
     }
-  } else if (mode == 0x20 && own.type != FT_NONE && own.type != FT_SOLID) {
+  } else if (mode == kFillModeSolid && own.type != FT_NONE && own.type != FT_SOLID) {
     adapted = std::make_unique<CSolidFill>(own.GetColor(), own.fillRule);
   }
   const CFill& result = adapted ? *adapted : own;
@@ -108,42 +115,97 @@ std::unique_ptr<CFill> AdaptedFill(const CFill& own, uint16_t mode, uint16_t sim
   return adapted;
 }
 
-// Line mode 1: the object's style in the colours of the context's, unless it draws no line.
+// A geometric pen whose inner fill is of a type the simplify mask names strokes with a solid
+// fill of its colour; null when it stays as it is.
+std::unique_ptr<CLineStyle> SimplifiedInnerFill(const CLineStyle& own, uint16_t simplify) {
+  const auto* geometric = dynamic_cast<const CGeometricLineStyle*>(&own);
+  if (!geometric) return nullptr;
+  const CFill* inner = geometric->fill ? geometric->fill.get() : Defaults().blackFill;
+  if (!inner || !SimplifiesFill(simplify, inner->type)) return nullptr;
+  auto copy = std::make_unique<CGeometricLineStyle>(*geometric);
+  copy->fill = std::make_unique<CSolidFill>(inner->GetColor(), inner->fillRule);
+  return copy;
+}
+
+// The line style that a drawable with `own` draws with under line mode `mode`, or null for
+// its own style as it is.
 std::unique_ptr<CLineStyle> AdaptedLineStyle(const CLineStyle& own, uint16_t mode,
+                                             uint16_t fillMode, uint16_t simplify,
                                              const CLineStyle* current) {
-  constexpr uint16_t kNoLineKind = 5;
-  if (mode != 0x01 || own.kind == kNoLineKind || !current) return nullptr;
-  auto adapted = own.Clone();
-  if (adapted) adapted->SetColor(current->GetColor());
-  return adapted;
+  switch (mode) {
+    case kLineModeContextColor: {
+      if (own.kind == LS_NONE || !current) return nullptr;
+      auto adapted = own.Clone();
+      if (adapted) adapted->SetColor(current->GetColor());
+      return adapted;
+    }
+    case kLineModePlain: {
+      if (const auto* geometric = dynamic_cast<const CGeometricLineStyle*>(&own))
+        return std::make_unique<CDashedLineStyle>(geometric->GetColor(),
+                                                  static_cast<int16_t>(geometric->dashStyle));
+      return own.Clone();
+    }
+    default:
+      // A wide pen's own fill is simplified with the shape's, unless the fill is inherited.
+      if (own.kind == LS_GEOMETRIC && fillMode == 0) return SimplifiedInnerFill(own, simplify);
+      return nullptr;
+  }
 }
 
 }  // namespace
 
-ObjectAttributeScope::ObjectAttributeScope(CRenderContext& context, const CDrawable& drawable,
-                                           uint16_t simplify, uint16_t drawFlags)
-    : saved_(std::make_unique<Saved>()) {
-  uint16_t inherit = 0;
-  state_ = ComputeAttributeState(simplify, drawFlags, drawable.attributeFlags(), inherit);
-  const RealizedAttributes& own = drawable.realized();
+uint32_t ApplyObjectAttributes(CRenderContext& context, uint16_t simplify, uint16_t drawFlags,
+                               uint32_t attributeFlags, uint16_t& inherit, SavedAttributes& saved,
+                               const OwnAttributes& own) {
+  const uint32_t state = ComputeAttributeState(simplify, drawFlags, attributeFlags, inherit);
   AttributeOverride with;
   const uint16_t lineMode = inherit & kAttributeLineStyle;
+  const uint16_t fillMode = inherit & kAttributeFill;
   if (lineMode != kAttributeLineStyle && own.lineStyle) {
-    saved_->lineStyle = AdaptedLineStyle(*own.lineStyle, lineMode, context.lineStyle.get());
-    with.lineStyle = saved_->lineStyle ? saved_->lineStyle.get() : own.lineStyle.get();
+    saved.lineStyle =
+        AdaptedLineStyle(*own.lineStyle, lineMode, fillMode, simplify, context.lineStyle.get());
+    with.lineStyle = saved.lineStyle ? saved.lineStyle.get() : own.lineStyle;
   }
   // Unset line ends and effects are not inherited: the object's absence replaces the context's.
-  if (!(inherit & kAttributeLineEnds)) with.lineEnds = own.lineEnds.get();
-  const uint16_t fillMode = inherit & kAttributeFill;
+  if (!(inherit & kAttributeLineEnds)) with.lineEnds = own.lineEnds;
   if (fillMode != kAttributeFill && own.fill) {
-    saved_->fill = AdaptedFill(*own.fill, fillMode, simplify, context.fill.get());
-    with.fill = saved_->fill ? saved_->fill.get() : own.fill.get();
+    saved.fill = AdaptedFill(*own.fill, fillMode, simplify, context.fill.get());
+    with.fill = saved.fill ? saved.fill.get() : own.fill;
   }
-  if (!(inherit & kAttributeEffect)) with.effect = own.effect.get();
-  saved_->attributes.emplace(context, with);
+  if (!(inherit & kAttributeEffect)) with.effect = own.effect;
+  saved.attributes = std::make_unique<ScopedAttributes>(context, with);
+  if (!(inherit & kAttributeFont) && own.font) {
+    saved.font = context.font;
+    context.font = *own.font;
+  }
+  return state;
 }
 
-ObjectAttributeScope::~ObjectAttributeScope() = default;
+void RestoreObjectAttributes(CRenderContext& context, uint16_t, SavedAttributes& saved) {
+  if (saved.font) context.font = *saved.font;
+  saved.font.reset();
+  saved.attributes.reset();
+  saved.lineStyle.reset();
+  saved.fill.reset();
+}
+
+ObjectAttributeScope::ObjectAttributeScope(CRenderContext& context, const CDrawable& drawable,
+                                           uint16_t simplify, uint16_t drawFlags)
+    : context_(context) {
+  const RealizedAttributes& own = drawable.realized();
+  const auto& font = drawable.attributes().font;
+  state_ = ApplyObjectAttributes(context, simplify, drawFlags, drawable.attributeFlags(), inherit_,
+                                 saved_,
+                                 {.lineStyle = own.lineStyle.get(),
+                                  .lineEnds = own.lineEnds.get(),
+                                  .fill = own.fill.get(),
+                                  .effect = own.effect.get(),
+                                  .font = font ? &*font : nullptr});
+}
+
+ObjectAttributeScope::~ObjectAttributeScope() {
+  RestoreObjectAttributes(context_, inherit_, saved_);
+}
 
 void CDrawable::TakeFlags(uint16_t mask, uint16_t flags) {
   realized_.reset();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "model/attribute_block.h"
 #include "model/property_bag.h"
@@ -17,6 +18,7 @@ class CLineStyle;
 class CRenderContext;
 class CRiffStream;
 class CShapeEffect;
+class ScopedAttributes;
 
 // The attribute objects that drawing selects, made from the stored records when first drawn.
 // A record of a class that no reader knows makes none, and the slot then counts as unset.
@@ -95,9 +97,40 @@ class CDrawable {
   mutable std::unique_ptr<RealizedAttributes> realized_;
 };
 
-// Installs a drawable's attributes in the context for its drawing and puts the context's back
-// afterwards. An attribute that the drawable does not set, or that its parent imposes (the bits
-// of the draw flags that the drawable does not keep), stays as the context has it.
+// What a drawing saves of the context's attributes while a drawable's own are installed, and the
+// copies made for this drawing (a line style or fill adapted to the parent's, or simplified).
+struct SavedAttributes {
+  SavedAttributes();
+  ~SavedAttributes();
+  // Declared first, so that they outlive the override that borrows them.
+  std::unique_ptr<CLineStyle> lineStyle;
+  std::unique_ptr<CFill> fill;
+  std::unique_ptr<ScopedAttributes> attributes;
+  std::optional<FontRecord> font;
+};
+
+// The attributes that a drawing installs: its own, or none where it sets none.
+struct OwnAttributes {
+  const CLineStyle* lineStyle = nullptr;
+  const CLineEnd* lineEnds = nullptr;
+  const CFill* fill = nullptr;
+  const CShapeEffect* effect = nullptr;
+  const FontRecord* font = nullptr;
+};
+
+// Installs `own` in the context, saving the context's attributes in `saved`. An attribute that
+// the drawable does not set, or that its parent imposes (the bits of the draw flags that the
+// attribute flags do not keep), stays as the context has it, or is adapted to it: line mode 1
+// takes the context's line colour, 2 a plain pen; fill mode 0x10 the context's fill colours,
+// 0x20 a solid fill. The simplify mask turns fills of the types it names into solid fills.
+// Answers the state the drawable hands its children; `inherit` gets the inherited bits.
+uint32_t ApplyObjectAttributes(CRenderContext& context, uint16_t simplify, uint16_t drawFlags,
+                               uint32_t attributeFlags, uint16_t& inherit, SavedAttributes& saved,
+                               const OwnAttributes& own);
+// Puts back what ApplyObjectAttributes saved.
+void RestoreObjectAttributes(CRenderContext& context, uint16_t inherit, SavedAttributes& saved);
+
+// ApplyObjectAttributes with a drawable's attributes, for the length of a scope.
 class [[nodiscard]] ObjectAttributeScope {
  public:
   ObjectAttributeScope(CRenderContext& context, const CDrawable& drawable, uint16_t simplify,
@@ -112,9 +145,10 @@ class [[nodiscard]] ObjectAttributeScope {
   uint16_t childFlags() const { return static_cast<uint16_t>(state_); }
 
  private:
-  struct Saved;
+  CRenderContext& context_;
+  uint16_t inherit_ = 0;
   uint32_t state_ = 0;
-  std::unique_ptr<Saved> saved_;
+  SavedAttributes saved_;
 };
 
 constexpr ItemTag kTagDrawableBlock = 0x80000042;

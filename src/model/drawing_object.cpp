@@ -166,16 +166,44 @@ void CDrawingObject::Offset(DoublePoint delta) {
   UpdateAttachedBit();
 }
 
+void CDrawingObject::RenderBounds(CRenderContext& context, LongRect& bounds, BoundsMode mode,
+                                  uint16_t drawFlags, uint16_t simplify) {
+  const uint16_t flags = context.GetRenderFlags();
+  const LongRect saved = context.bounds;
+  const ScopeExit restore([&] {
+    context.SetRenderFlags(flags);
+    context.bounds = saved;
+  });
+  context.SetRenderFlags(static_cast<uint16_t>((flags & ~RF_DRAW) | RF_BOUNDS));
+  const ObjectAttributeScope attributes(context, *this, simplify, drawFlags);
+  ComputeBounds(&context, bounds, mode, attributes.state());
+}
+
+void RenderObject(CDrawingObject& object, CRenderContext& context, LongRect& bounds,
+                  uint16_t drawFlags, uint16_t simplify) {
+  object.RenderBounds(context, bounds, BoundsMode::Drawn, drawFlags, simplify);
+}
+
+namespace {
+
+CRenderContext* MeasuringContext(CRenderContext* given) {
+  if (given && !given->path) return given;
+  CRenderContext* task = GetTaskRenderContext();
+  return task && !task->path ? task : nullptr;
+}
+
+}  // namespace
+
 const LongRect& CDrawingObject::CachedBounds(CRenderContext* context, BoundsMode mode) {
   const bool drawn = mode == BoundsMode::Drawn;
   LongRect& cache = drawn ? drawnBounds_ : pathBounds_;
   const uint16_t invalid = drawn ? kDrawnBoundsInvalid : kPathBoundsInvalid;
   if (stateFlags_ & invalid) {
-    if (!context) context = GetTaskRenderContext();
-    uint16_t inherit = 0;
-    const uint32_t state = ComputeAttributeState(0, 0, attributeFlags(), inherit);
+    std::optional<CRenderContext> temporary;
+    CRenderContext* measure = MeasuringContext(context);
+    if (!measure) measure = &temporary.emplace();
     SetEmptyBounds(cache);
-    ComputeBounds(context, cache, mode, state);
+    RenderBounds(*measure, cache, mode, 0, 0);
     stateFlags_ &= ~invalid;
   }
   return cache;
@@ -352,11 +380,16 @@ bool DrawChildren(CRenderContext& context, uint16_t simplify, uint16_t drawFlags
 
 void ComputeChildrenBounds(LongRect& bounds, CRenderContext* context, BoundsMode mode,
                            uint32_t state, const CObjectList& list) {
+  const auto drawFlags = static_cast<uint16_t>(state);
+  const auto simplify = static_cast<uint16_t>(state >> 16);
   bool first = true;
   for (const auto& child : list) {
     if (!child) continue;
     LongRect own = kEmptyLongRect;
-    child->ComputeBounds(context, own, mode, state);
+    if (context)
+      child->RenderBounds(*context, own, mode, drawFlags, simplify);
+    else
+      child->ComputeBounds(nullptr, own, mode, state);
     if (IsEmptyLongRect(own)) continue;
     if (first)
       bounds = own;

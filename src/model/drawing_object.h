@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "base/function_ref.h"
 #include "geometry/point_rect.h"
@@ -35,6 +36,14 @@ constexpr ItemTag kTagBaseFieldsEnd = 0x80000053;
 constexpr ItemTag kTagAttachedObjects = 0x80000054;
 constexpr ItemTag kTagAttachedObjectsEnd = 0x80000055;
 
+class CDrawingObject;
+
+// A copy made of a drawing object, with the object it was made from.
+struct ObjectCopy {
+  const CDrawingObject* original;
+  CDrawingObject* copy;
+};
+
 class CDrawingObject : public CRefObject, public CDrawable {
  public:
   explicit CDrawingObject(ObjectKind kind);
@@ -46,9 +55,15 @@ class CDrawingObject : public CRefObject, public CDrawable {
   bool Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags) override;
   // The object itself when it has attached objects, otherwise a clone.
   virtual RefPtr<CDrawingObject> MakeUnique();
-  // The bounds of the object under its own transform, in the units of its parent.
+  // The bounds of the object under its own transform, in the units of its parent, with the
+  // attributes that the context has installed; the geometry alone without a context.
   virtual void ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode,
                              uint32_t state) = 0;
+  // ComputeBounds with the object's own attributes installed as drawing installs them, in the
+  // context's bounds mode; the context is as it was afterwards. Each class applies its own
+  // transform, so that bounds stay in the parent's units whatever the context has pushed.
+  virtual void RenderBounds(CRenderContext& context, LongRect& bounds, BoundsMode mode,
+                            uint16_t drawFlags, uint16_t simplify);
   virtual bool DrawContent(CRenderContext& context, uint32_t state);
   RefPtr<CRefObject> Clone() const override = 0;
   RefPtr<CDrawingObject> CloneObject() const;
@@ -79,7 +94,8 @@ class CDrawingObject : public CRefObject, public CDrawable {
   virtual void Offset(DoublePoint delta);
   void Offset(LongPoint delta) { Offset(PointToDoublePoint(delta)); }
 
-  // The cached bounds, computed when invalid with `context` (the task's when null).
+  // The cached bounds, computed when invalid on `context`, else on the task's, else on a
+  // temporary one; never on a context with an open path, which would take the figures.
   const LongRect& GetPathBounds(CRenderContext* context = nullptr);
   const LongRect& GetDrawnBounds(CRenderContext* context = nullptr);
   void InvalidateBounds();
@@ -104,6 +120,12 @@ class CDrawingObject : public CRefObject, public CDrawable {
     value1_ = value1;
     value2_ = value2;
   }
+
+  // Text objects whose bodies are linked frames: the chain's shared cell, null otherwise. Given
+  // copies of objects with their originals, the chain's members among them are linked again as
+  // one new chain, in the chain's order; false when that fails.
+  virtual const CRefObject* TextChainCell() const { return nullptr; }
+  virtual bool LinkChainCopies(std::span<const ObjectCopy>) const { return true; }
 
   // The base group, for the classes' own readers and writers; read after its opening tag.
   [[nodiscard]] bool ReadBaseFields(CRiffStream& stream);
@@ -142,6 +164,10 @@ class CDrawingObject : public CRefObject, public CDrawable {
   std::unique_ptr<CObjectList> attached_;
   size_t nesting_ = 0;
 };
+
+// The bounds of what drawing the object covers, line widths and effects included.
+void RenderObject(CDrawingObject& object, CRenderContext& context, LongRect& bounds,
+                  uint16_t drawFlags, uint16_t simplify);
 
 // The state that an object's content hands its children as draw flags, from the draw flags and
 // simplify mask it was drawn with and its attribute flags; `inherit` gets the attribute bits

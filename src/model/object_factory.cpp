@@ -8,6 +8,7 @@
 #include "model/objects/bitmap_object.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
+#include "model/objects/picture_holder.h"
 #include "model/objects/unknown_object.h"
 #include "model/primitives/compound_primitive.h"
 #include "model/primitives/ellipse_primitive.h"
@@ -65,6 +66,7 @@ RefPtr<CDrawingObject> MakeBuiltInObject(uint16_t code) {
     case kCodeGroupVariant: return MakeRef<CGroupObjectVariant>();
     case kCodeBitmap:
       return MakeRef<CBitmapObject>(nullptr, LongRect{}, LongRect{}, kRopSourceCopy);
+    case kCodePictureHolder: return MakeRef<CPictureHolder>();
     case kCodePathShape: return MakeRef<CPathShape>();
     case kCodeClippedShape: return MakeRef<CClippedShape>();
     default:

@@ -80,6 +80,36 @@ TEST(Matrix, GeneralTransformsFollowTheFormulaForEveryPoint) {
   }
 }
 
+// Runs of every length put each point in every lane of the wide loops and in their tails.
+TEST(Matrix, EveryLaneRoundsClampsAndClearsNaNLikeTheFormula) {
+  const CMatrix matrices[] = {
+      {0.5, -0.5, 0.5, 0.5, 0.5, -0.5},
+      {-1, 0.25, 1e-300, -0.75, -0.5, 0.5},
+      {1e308, 1e308, -1e308, -1e308, 0, 0},
+      {1e308, 0, 1e308, 1, 0, 0},
+      {3, -3, 2, 2, 1e9, -1e9},
+      {-0.0, 0.5, -0.5, -0.0, -0.0, 0},
+  };
+  const LongPoint special[] = {
+      {0, 0}, {1, -1}, {-1, 1}, {3, -3}, {-3, -5}, {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}};
+  for (const CMatrix& m : matrices) {
+    for (size_t length = 1; length <= 9; ++length) {
+      for (size_t first = 0; first < std::size(special); ++first) {
+        std::vector<LongPoint> points(length);
+        for (size_t i = 0; i < length; ++i) points[i] = special[(first + i) % std::size(special)];
+        const auto before = points;
+        TransformPoints(points, m);
+        for (size_t i = 0; i < length; ++i) {
+          const LongPoint p = before[i];
+          ASSERT_EQ(points[i], (LongPoint{RoundCoordinate(p.x * m.a + p.y * m.c + m.tx),
+                                          RoundCoordinate(p.x * m.b + p.y * m.d + m.ty)}))
+              << "length " << length << " point " << i;
+        }
+      }
+    }
+  }
+}
+
 TEST(Matrix, TheIdentityLeavesPointsBitForBit) {
   std::vector<LongPoint> points = {{INT32_MIN, INT32_MAX}, {-1, 1}, {0, 0}};
   const auto before = points;

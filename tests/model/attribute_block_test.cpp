@@ -175,5 +175,47 @@ TEST(AttributeItem, EachTypeWritesWhatItReads) {
   EXPECT_TRUE(reader.ReadAll().empty());
 }
 
+TEST(AttributeItem, ImagesAndGradientsWriteWhatTheyReadAndPassOverAShortStatedLength) {
+  CDibImage dib(DibHeader{.width = 2, .height = 2, .bitsPerPixel = 24}, nullptr,
+                std::vector<uint8_t>(16, 0x80));
+  CCachedImage cached(RIT_RGB, 3, 2, 300);
+  cached.FillRect({0, 0, 2, 1}, RgbRecord(10, 20, 30));
+  CDibImage forReference(dib);
+  const CImageRef reference(forReference, true);
+  GradientSpec gradient;
+  InitGradientSpec(RgbRecord(255, 0, 0), RgbRecord(0, 0, 255), GRAD_RADIAL, 7, 50, 40, 450, 0,
+                   gradient);
+  ASSERT_TRUE(SetGradientStops(std::vector<GradientStop>{{RgbRecord(0, 255, 0), 30}}, gradient));
+  const Bytes written = WrittenItems([&](CRiffStream& s) {
+    EXPECT_TRUE(WriteAttributeItem(s, 224, dib));
+    EXPECT_TRUE(WriteAttributeItem(s, 225, cached));
+    EXPECT_TRUE(WriteAttributeItem(s, 226, reference));
+    EXPECT_TRUE(WriteAttributeItem(s, 229, gradient));
+    EXPECT_FALSE(WriteAttributeItem(s, 228, gradient));
+    EXPECT_TRUE(s.WriteFields(uint32_t{7}));
+  });
+  MemoryStreamReader reader(ItemFile(written));
+  ASSERT_TRUE(reader.EnterFirstChunk());
+  CDibImage readDib;
+  CCachedImage readCached;
+  CImageRef readReference;
+  GradientSpec readGradient;
+  EXPECT_EQ(reader.stream().ReadTag(), 224u);
+  EXPECT_TRUE(ReadAttributeItem(reader.stream(), 224, readDib));
+  EXPECT_EQ(reader.stream().ReadTag(), 225u);
+  EXPECT_TRUE(ReadAttributeItem(reader.stream(), 225, readCached));
+  EXPECT_EQ(reader.stream().ReadTag(), 226u);
+  EXPECT_TRUE(ReadAttributeItem(reader.stream(), 226, readReference));
+  EXPECT_EQ(reader.stream().ReadTag(), 229u);
+  EXPECT_TRUE(ReadAttributeItem(reader.stream(), 229, readGradient));
+  // Each record ended where it should: the next tag follows.
+  EXPECT_EQ(reader.stream().ReadTag(), 7u);
+  EXPECT_TRUE(readDib.IsEqual(dib));
+  EXPECT_TRUE(readCached.IsEqual(cached));
+  EXPECT_EQ(readCached.GetPixel({1, 0}), RgbRecord(10, 20, 30));
+  EXPECT_TRUE(readReference.IsEqual(reference));
+  EXPECT_TRUE(CompareGradientSpecs(readGradient, gradient));
+}
+
 }  // namespace
 }  // namespace crv

@@ -100,10 +100,12 @@ TEST(SheetsDrawings, TheDrawingWithUnknownRecordsKeepsItsShapesAndItsUnknownClas
   const LoadedDrawing drawing("shapes-unknown-records.kq8");
   ASSERT_TRUE(drawing.sheets);
   // A red box, a blue disc, a green box inside an unknown class, an orange disc, and a shape of
-  // unknown primitive; the green box again, in the group that names it by back-reference.
+  // unknown primitive; the green box again, in the group that names it by back-reference; and a
+  // picture holder whose embedded class nothing here knows.
   const Census& c = drawing.census;
   EXPECT_EQ(c.kinds.at(ObjectKind::PathShape), 6u);
-  EXPECT_EQ(c.unknown, 3u);
+  EXPECT_EQ(c.kinds.at(ObjectKind::PictureHolder), 1u);
+  EXPECT_EQ(c.unknown, 2u);
   EXPECT_EQ(c.primitives.at(PRIM_UNKNOWN), 1u);
 }
 

@@ -72,6 +72,8 @@ bool CPostScriptDevice::StartDoc(const char* documentName, const char* outputNam
   }
   WriteDocumentStart(documentName);
   ResetState();
+  // A new document starts without overprinting, whatever the last one ended with.
+  overprint_ = false;
   fontList_->ForgetSentFonts();
   fontRecord_.reset();
   pageCount_ = 0;

@@ -6,6 +6,7 @@
 
 #include "model/attribute_block.h"
 #include "model/attribute_item.h"
+#include "model/bounds_measure.h"
 #include "model/object_frame.h"
 #include "model/riff/riff_stream.h"
 #include "paint/default_attributes.h"
@@ -22,37 +23,6 @@ constexpr ItemTag kItemPlacement = 0x00000053;
 constexpr uint32_t kPlacementSize = 36;
 // Bit of the drawing flags' low half: the bitmap is drawn as its outlined destination.
 constexpr uint32_t kDrawBitmapFrame = 0x1000;
-
-// Counts what the image reader takes, so that the rest of the item can be skipped.
-class CountingReader final : public ByteStream {
- public:
-  explicit CountingReader(CRiffStream& stream) : stream_(stream) {}
-  bool Read(void* buffer, size_t count) override {
-    if (!stream_.Read(buffer, count)) return false;
-    taken_ += count;
-    return true;
-  }
-  bool Write(const void*, size_t) override { return false; }
-  size_t taken() const { return taken_; }
-
- private:
-  CRiffStream& stream_;
-  size_t taken_ = 0;
-};
-
-// Item 226. Kind 3 records are longer than the length they state, so only a positive rest is
-// skipped, as files have always been read.
-bool ReadImageItem(CRiffStream& stream, CImageRef& image) {
-  const auto length = stream.ReadUInt32();
-  if (!length) return false;
-  CountingReader reader(stream);
-  if (!image.Read(reader)) return false;
-  return reader.taken() >= *length || stream.SkipBytes(*length - reader.taken());
-}
-
-bool WriteImageItem(CRiffStream& stream, const CImageRef& image) {
-  return stream.WriteFields(uint32_t{kItemImageRef}, image.GetStreamSize()) && image.Write(stream);
-}
 
 LongPoint TopLeft(const LongRect& r) { return {r.left, r.top}; }
 
@@ -71,7 +41,7 @@ bool CBitmapPayload::Read(CRiffStream& stream) {
     if (!tag) return false;
     if (*tag == kTagPayloadFrameEnd) break;
     if (*tag == kItemImageRef) {
-      if (!ReadImageItem(stream, image_)) return false;
+      if (!ReadAttributeItem(stream, kItemImageRef, image_)) return false;
     } else {
       stream.SkipItem(*tag);
     }
@@ -83,7 +53,8 @@ bool CBitmapPayload::Read(CRiffStream& stream) {
 bool CBitmapPayload::Write(CRiffStream& stream) {
   const int32_t index = referenceCount() <= 1 ? 0 : stream.FindOrAddObject(*this);
   return stream.WriteFields(kTagPayloadFrame, index) &&
-         (index < 0 || WriteImageItem(stream, image_)) && stream.WriteFields(kTagPayloadFrameEnd);
+         (index < 0 || WriteAttributeItem(stream, kItemImageRef, image_)) &&
+         stream.WriteFields(kTagPayloadFrameEnd);
 }
 
 CBitmapObject::CBitmapObject(RefPtr<CBitmapPayload> payload, const LongRect& source,
@@ -102,17 +73,9 @@ void CBitmapObject::SetPayload(RefPtr<CBitmapPayload> payload) {
 void CBitmapObject::ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode, uint32_t) {
   bounds = kEmptyLongRect;
   if (!payload_ || !context) return;
-  // The image is measured under the object's transform, and the context's own measure is kept.
-  const uint16_t savedFlags = context->GetRenderFlags();
-  const LongRect savedBounds = context->bounds;
-  if (!context->PushTransform(GetTransform())) return;
-  context->SetRenderFlags(static_cast<uint16_t>((savedFlags & ~RF_DRAW) | RF_BOUNDS));
-  context->bounds = kEmptyLongRect;
-  (void)context->DrawImage(destination_, rop_, payload_->image(), &source_);
-  bounds = context->bounds;
-  context->SetRenderFlags(savedFlags);
-  context->PopTransform();
-  context->bounds = savedBounds;
+  bounds = MeasureDrawing(*context, GetTransform(), [&] {
+    (void)context->DrawImage(destination_, rop_, payload_->image(), &source_);
+  });
 }
 
 bool CBitmapObject::DrawFrame(CRenderContext& context) const {

@@ -1,6 +1,7 @@
 #include "model/objects/path_shape.h"
 
 #include "model/attribute_item.h"
+#include "model/bounds_measure.h"
 #include "model/object_factory.h"
 #include "model/object_frame.h"
 #include "model/object_geometry.h"
@@ -48,8 +49,17 @@ size_t CPathShape::MeasureNesting() const {
   return std::max(CDrawingObject::MeasureNesting(), own);
 }
 
-void CPathShape::ComputeBounds(CRenderContext*, LongRect& bounds, BoundsMode, uint32_t) {
-  bounds = primitive_ ? primitive_->GetBounds(GetTransform().matrix) : kEmptyLongRect;
+void CPathShape::ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode,
+                               uint32_t state) {
+  if (!primitive_) {
+    bounds = kEmptyLongRect;
+  } else if (mode == BoundsMode::Path || !context) {
+    bounds = primitive_->GetBounds(GetTransform().matrix);
+  } else {
+    // Drawn with the installed attributes, so that line widths, line ends and effects count.
+    bounds = MeasureDrawing(*context, GetTransform(),
+                            [&] { (void)primitive_->AddToPath(*context, state); });
+  }
 }
 
 bool CPathShape::DrawContent(CRenderContext& context, uint32_t state) {

@@ -66,6 +66,11 @@ static int32_t MapAxis(int32_t value, int32_t fromOrigin, int32_t fromExtent, in
 }
 
 DevicePoint DeviceContext::ToDevice(DevicePoint logical) const {
+  // Most contexts never leave the identity mapping of MM_TEXT.
+  if (state.windowOrigin == DevicePoint{} && state.viewportOrigin == DevicePoint{} &&
+      state.windowExtent == state.viewportExtent)
+    return {std::clamp(logical.x, -kDeviceReach, kDeviceReach),
+            std::clamp(logical.y, -kDeviceReach, kDeviceReach)};
   return {MapAxis(logical.x, state.windowOrigin.x, state.windowExtent.x, state.viewportExtent.x,
                   state.viewportOrigin.x),
           MapAxis(logical.y, state.windowOrigin.y, state.windowExtent.y, state.viewportExtent.y,

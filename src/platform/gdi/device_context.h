@@ -55,6 +55,8 @@ struct DcState {
   std::shared_ptr<Brush> brush;
   std::shared_ptr<Font> font;
   std::shared_ptr<Palette> palette;
+  // Selected to be realised in the background: into the free entries of the system palette only.
+  bool paletteBackground = false;
   std::shared_ptr<Bitmap> bitmap;   // memory contexts only
   std::optional<PixelRegion> clip;  // device pixels; none clips to the surface alone
 };
@@ -137,6 +139,9 @@ std::optional<Ink> BrushInk(const DeviceContext& dc, const Brush& brush, bool fo
 // is where every shape, region fill and glyph ends. Answers false when the context has no
 // pixels.
 bool PaintPixels(DeviceContext& dc, const PixelRegion& area, const Ink& ink);
+// Paints spans that lie wholly within a visible region of one rectangle, in order: a quicker
+// way for shapes whose mix makes painting a pixel twice the same as painting it once.
+bool PaintSpans(DeviceContext& dc, std::span<const Span> spans, const Ink& ink);
 
 // The region of the set bytes of a mask: `height` rows of `width` bytes, `stride` apart, placed
 // with its top left at (x, y). For glyph masks.

@@ -43,7 +43,8 @@ std::shared_ptr<HandleObject> ObjectTable::Find(uintptr_t handle) const {
 
 std::shared_ptr<HandleObject> ObjectTable::Find(uintptr_t handle, HandleKind kind) const {
   auto object = Find(handle);
-  return object && object->Kind() == kind ? object : nullptr;
+  if (!object || object->Kind() != kind) return nullptr;
+  return object;
 }
 
 bool ObjectTable::Remove(uintptr_t handle) {

@@ -123,7 +123,10 @@ HPEN CreatePen(int style, int width, COLORREF color) {
 }
 
 HPEN CreatePenIndirect(const LOGPEN* pen) {
-  if (!pen || pen->lopnStyle > PS_INSIDEFRAME) return nullptr;
+  if (!pen || (pen->lopnStyle & PS_STYLE_MASK) > PS_INSIDEFRAME ||
+      (pen->lopnStyle & PS_ENDCAP_MASK) > PS_ENDCAP_FLAT ||
+      (pen->lopnStyle & PS_JOIN_MASK) > PS_JOIN_MITER || (pen->lopnStyle & 0x00F0))
+    return nullptr;
   return OrFailure([&] { return Enter<HPEN>(std::make_shared<Pen>(*pen)); });
 }
 

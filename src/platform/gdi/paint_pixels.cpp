@@ -61,43 +61,78 @@ std::optional<Ink> BrushInk(const DeviceContext& dc, const Brush& brush, bool fo
   return ink;
 }
 
+namespace {
+
+// Paints rows of device pixels of a context with one ink: what is decided once per call is
+// decided here, before the first row.
+class RowPainter {
+ public:
+  RowPainter(DeviceContext& dc, const Ink& ink)
+      : surface_(*dc.surface),
+        origin_(dc.origin),
+        ink_(ink),
+        table_(Rop2Table(ink.rop2)),
+        snap_(NeedsSnapping(surface_.bitsPixel) && table_ != 0xF0),
+        masked_(ink.tiled && ink.tileMask != ~uint64_t{0}) {}
+
+  void operator()(int32_t y, int32_t left, int32_t right) const {
+    uint32_t* row = surface_.Row(y + origin_.y) + origin_.x;
+    const int32_t count = right - left;
+    if (!ink_.tiled) {
+      MixRow(
+          table_, row + left, nullptr, [color = ink_.color](int32_t) { return color; }, count);
+    } else {
+      const uint32_t* tileRow = &ink_.tile[static_cast<size_t>((y - ink_.tileOrigin.y) & 7) * 8];
+      const int32_t phase = left - ink_.tileOrigin.x;
+      if (!masked_) {
+        MixRow(
+            table_, row + left, nullptr, [&](int32_t i) { return tileRow[(phase + i) & 7]; },
+            count);
+      } else {
+        const int shift = ((y - ink_.tileOrigin.y) & 7) * 8;
+        for (int32_t i = 0; i < count; ++i) {
+          const int column = (phase + i) & 7;
+          if (!(ink_.tileMask >> (shift + column) & 1)) continue;
+          MixRow(
+              table_, row + left + i, nullptr, [&](int32_t) { return tileRow[column]; }, 1);
+        }
+      }
+    }
+    if (snap_) SnapRow(row + left, count, surface_.bitsPixel);
+  }
+
+ private:
+  Bitmap& surface_;
+  DevicePoint origin_;
+  const Ink& ink_;
+  uint8_t table_;
+  bool snap_;
+  bool masked_;
+};
+
+}  // namespace
+
 bool PaintPixels(DeviceContext& dc, const PixelRegion& area, const Ink& ink) {
   if (!dc.surface) return false;
   const PixelRegion& visible = dc.Visible();
   if (Intersect(area.Bounds(), visible.Bounds()).IsEmpty()) return true;
-  PixelRegion pixels = area;
   // Most contexts see one rectangle, and most shapes lie inside it.
   const PixelRect bounds = area.Bounds();
-  if (!(visible.Boxes().size() == 1 && Intersect(bounds, visible.Bounds()) == bounds))
-    pixels.Intersect(visible);
-  Bitmap& surface = *dc.surface;
-  const uint8_t table = Rop2Table(ink.rop2);
-  const bool snap = NeedsSnapping(surface.bitsPixel) && table != 0xF0;
-  const bool masked = ink.tiled && ink.tileMask != ~uint64_t{0};
-  pixels.ForEachSpan([&](int32_t y, int32_t left, int32_t right) {
-    uint32_t* row = surface.Row(y + dc.origin.y) + dc.origin.x;
-    const int32_t count = right - left;
-    if (!ink.tiled) {
-      MixRow(
-          table, row + left, nullptr, [&](int32_t) { return ink.color; }, count);
-    } else {
-      const uint32_t* tileRow = &ink.tile[static_cast<size_t>((y - ink.tileOrigin.y) & 7) * 8];
-      const int32_t phase = left - ink.tileOrigin.x;
-      if (!masked) {
-        MixRow(
-            table, row + left, nullptr, [&](int32_t i) { return tileRow[(phase + i) & 7]; }, count);
-      } else {
-        const int shift = ((y - ink.tileOrigin.y) & 7) * 8;
-        for (int32_t i = 0; i < count; ++i) {
-          const int column = (phase + i) & 7;
-          if (!(ink.tileMask >> (shift + column) & 1)) continue;
-          MixRow(
-              table, row + left + i, nullptr, [&](int32_t) { return tileRow[column]; }, 1);
-        }
-      }
-    }
-    if (snap) SnapRow(row + left, count, surface.bitsPixel);
-  });
+  const RowPainter paint(dc, ink);
+  if (visible.Boxes().size() == 1 && Intersect(bounds, visible.Bounds()) == bounds) {
+    area.ForEachSpan(paint);
+    return true;
+  }
+  PixelRegion pixels = area;
+  pixels.Intersect(visible);
+  pixels.ForEachSpan(paint);
+  return true;
+}
+
+bool PaintSpans(DeviceContext& dc, std::span<const Span> spans, const Ink& ink) {
+  if (!dc.surface) return false;
+  const RowPainter paint(dc, ink);
+  for (const Span& span : spans) paint(span.y, span.left, span.right);
   return true;
 }
 

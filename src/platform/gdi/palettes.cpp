@@ -10,8 +10,13 @@ constexpr size_t kFirstFree = 10;
 constexpr size_t kEndFree = 246;
 constexpr size_t kMaxEntries = 4096;
 
+// Which free entries of the system palette realised palettes hold, and which of those belong to
+// entries kept for animation, which no other palette may share.
 struct SystemSlots {
   std::vector<bool> used = std::vector<bool>(256, false);
+  std::vector<bool> reserved = std::vector<bool>(256, false);
+  // The palette that took each entry: a tag, never followed.
+  std::vector<const Palette*> owner = std::vector<const Palette*>(256, nullptr);
   uint64_t generation = 0;
 };
 
@@ -20,9 +25,27 @@ SystemSlots& Slots() {
   // A new screen format starts a new system palette.
   if (slots.generation != SystemPaletteGeneration()) {
     slots.used.assign(256, false);
+    slots.reserved.assign(256, false);
+    slots.owner.assign(256, nullptr);
     slots.generation = SystemPaletteGeneration();
   }
   return slots;
+}
+
+// A palette realised in the foreground may take every free entry, whoever held it before.
+void FreeAllSlots() {
+  SystemSlots& slots = Slots();
+  for (size_t i = kFirstFree; i < kEndFree; ++i) {
+    slots.used[i] = false;
+    slots.reserved[i] = false;
+    slots.owner[i] = nullptr;
+  }
+}
+
+void TakeSlot(size_t index, const Palette& palette, const PALETTEENTRY& entry) {
+  Slots().used[index] = true;
+  Slots().owner[index] = &palette;
+  Slots().reserved[index] = (entry.peFlags & PC_RESERVED) != 0;
 }
 
 template <class Result, class Body>
@@ -52,16 +75,22 @@ bool Realize(Palette& palette, size_t index) {
   }
   if (!(entry.peFlags & (PC_NOCOLLAPSE | PC_RESERVED)))
     for (size_t i = 0; i < system.size(); ++i)
-      if (SameColor(system[i], entry) && (i < kFirstFree || i >= kEndFree || Slots().used[i])) {
+      if (SameColor(system[i], entry) &&
+          (i < kFirstFree || i >= kEndFree || (Slots().used[i] && !Slots().reserved[i]))) {
         mapped = static_cast<int>(i);
         return false;
       }
+  // An entry keeps the slot it had while that still shows its colour and no one else took it.
   if (mapped >= static_cast<int>(kFirstFree) && mapped < static_cast<int>(kEndFree) &&
-      SameColor(system[static_cast<size_t>(mapped)], entry))
+      SameColor(system[static_cast<size_t>(mapped)], entry) &&
+      (!Slots().used[static_cast<size_t>(mapped)] ||
+       Slots().owner[static_cast<size_t>(mapped)] == &palette)) {
+    TakeSlot(static_cast<size_t>(mapped), palette, entry);
     return false;
+  }
   for (size_t i = kFirstFree; i < kEndFree; ++i)
     if (!Slots().used[i]) {
-      Slots().used[i] = true;
+      TakeSlot(i, palette, entry);
       system[i] = {entry.peRed, entry.peGreen, entry.peBlue, 0};
       mapped = static_cast<int>(i);
       return true;
@@ -69,6 +98,32 @@ bool Realize(Palette& palette, size_t index) {
   // No room: the nearest colour there is.
   mapped = -1;
   return false;
+}
+
+// Whether any entry of the system palette but `index` shows `color`.
+bool SharedColor(size_t index, const PALETTEENTRY& color) {
+  const std::vector<PALETTEENTRY>& system = SystemPalette();
+  for (size_t i = 0; i < system.size(); ++i)
+    if (i != index && SameColor(system[i], color)) return true;
+  return false;
+}
+
+// An animated entry of a realised palette changes the screen's colour at once: every pixel of the
+// screen that shows its slot takes the new colour. The screen keeps colours, not slots, so a
+// colour that another slot shows too cannot be told apart and stays.
+void AnimateSlot(size_t index, const PALETTEENTRY& entry) {
+  PALETTEENTRY& slot = SystemPalette()[index];
+  const PALETTEENTRY before = slot;
+  slot = {entry.peRed, entry.peGreen, entry.peBlue, 0};
+  if (SameColor(before, slot) || !Slots().reserved[index] || SharedColor(index, before)) return;
+  const uint32_t from = PixelOf(RGB(before.peRed, before.peGreen, before.peBlue));
+  const uint32_t to = PixelOf(RGB(slot.peRed, slot.peGreen, slot.peBlue));
+  Bitmap& screen = *ScreenSurface();
+  for (int32_t y = 0; y < screen.height; ++y) {
+    uint32_t* row = screen.Row(y);
+    for (int32_t x = 0; x < screen.width; ++x)
+      if (row[x] == from) row[x] = to;
+  }
 }
 
 }  // namespace
@@ -86,11 +141,12 @@ HPALETTE CreatePalette(const LOGPALETTE* logical) {
   });
 }
 
-HPALETTE SelectPalette(HDC handle, HPALETTE paletteHandle, bool) {
+HPALETTE SelectPalette(HDC handle, HPALETTE paletteHandle, bool forceBackground) {
   return WithDc(handle, static_cast<HPALETTE>(nullptr), [&](DeviceContext& dc) -> HPALETTE {
     auto palette = FindObject<Palette>(paletteHandle);
     if (!palette) return nullptr;
     if (dc.recorder) return dc.recorder->RecordSelect(palette) ? paletteHandle : nullptr;
+    dc.state.paletteBackground = forceBackground;
     auto previous = std::exchange(dc.state.palette, std::move(palette));
     if (previous && !previous->Handle()) Objects().Add(previous);
     return previous ? reinterpret_cast<HPALETTE>(previous->Handle()) : nullptr;
@@ -103,6 +159,7 @@ int RealizePalette(HDC handle) {
     if (!IsPaletteScreen(dc) || !dc.state.palette || dc.state.palette->IsStock()) return 0;
     Palette& palette = *dc.state.palette;
     palette.systemIndex.resize(palette.entries.size(), -1);
+    if (!dc.state.paletteBackground) FreeAllSlots();
     int placed = 0;
     for (size_t i = 0; i < palette.entries.size(); ++i) placed += Realize(palette, i) ? 1 : 0;
     return placed;
@@ -117,11 +174,9 @@ bool AnimatePalette(HPALETTE handle, int start, int count, const PALETTEENTRY* e
       if (!(palette.entries[index].peFlags & PC_RESERVED)) continue;
       palette.entries[index] = {entries[i].peRed, entries[i].peGreen, entries[i].peBlue,
                                 palette.entries[index].peFlags};
-      // An animated entry of a realised palette changes the screen's colour at once.
       const int mapped = index < palette.systemIndex.size() ? palette.systemIndex[index] : -1;
       if (mapped >= 0 && static_cast<size_t>(mapped) < SystemPalette().size())
-        SystemPalette()[static_cast<size_t>(mapped)] = {entries[i].peRed, entries[i].peGreen,
-                                                        entries[i].peBlue, 0};
+        AnimateSlot(static_cast<size_t>(mapped), entries[i]);
     }
     return true;
   });

@@ -16,16 +16,26 @@ struct PenShape {
   bool visible = false;
   int width = 1;
   int style = PS_SOLID;
+  LineEnds ends;
   bool thin() const { return width <= 1; }
 };
 
 PenShape PenOf(const DeviceContext& dc) {
   const LOGPEN& pen = dc.state.pen->logical;
+  const int style = pen.lopnStyle & PS_STYLE_MASK;
   PenShape shape;
-  shape.visible = pen.lopnStyle != PS_NULL;
+  shape.visible = style != PS_NULL;
   shape.width = std::max(1, dc.WidthToDevice(pen.lopnWidth.x));
   // Only thin pens have dashes; wider ones are solid.
-  shape.style = shape.thin() ? int{pen.lopnStyle} : int{PS_SOLID};
+  shape.style = shape.thin() ? style : int{PS_SOLID};
+  const int cap = pen.lopnStyle & PS_ENDCAP_MASK;
+  const int join = pen.lopnStyle & PS_JOIN_MASK;
+  shape.ends.cap = cap == PS_ENDCAP_FLAT     ? LineCap::Flat
+                   : cap == PS_ENDCAP_SQUARE ? LineCap::Square
+                                             : LineCap::Round;
+  shape.ends.join = join == PS_JOIN_MITER   ? LineJoin::Miter
+                    : join == PS_JOIN_BEVEL ? LineJoin::Bevel
+                                            : LineJoin::Round;
   return shape;
 }
 
@@ -36,6 +46,23 @@ struct Outline {
   PixelRegion gaps;
 };
 
+// The points of lines through `points`, back to the first when closed.
+void LinePath(std::span<const DevicePoint> points, bool closed, std::vector<PointF>& path) {
+  path.clear();
+  for (const DevicePoint& point : points) path.push_back({double(point.x), double(point.y)});
+  if (closed && !(points.front() == points.back())) path.push_back(path.front());
+}
+
+// The pixels of a thin pen along the path: the pen's own to `on`, the gaps of a dashed pen on an
+// opaque background to `gaps`. Both may overlap.
+void AppendThinLines(const DeviceContext& dc, const PenShape& pen, std::span<const PointF> path,
+                     const PixelRect& limit, std::vector<Span>& on, std::vector<Span>& gaps) {
+  LineDashes dashes{DashPattern(pen.style)};
+  const bool opaqueGaps = !dashes.pattern.empty() && dc.state.bkMode == OPAQUE;
+  for (size_t i = 0; i + 1 < path.size(); ++i)
+    AppendLine(path[i], path[i + 1], dashes, on, opaqueGaps ? &gaps : nullptr, limit);
+}
+
 // The outline of lines through the points, closed when asked; nothing for an invisible pen.
 Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points, bool closed,
                     const PixelRect& limit) {
@@ -43,22 +70,51 @@ Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points
   const PenShape pen = PenOf(dc);
   if (!pen.visible || points.size() < 2) return outline;
   std::vector<PointF> path;
-  for (const DevicePoint& point : points) path.push_back({double(point.x), double(point.y)});
-  if (closed && !(points.front() == points.back())) path.push_back(path.front());
+  LinePath(points, closed, path);
   if (!pen.thin()) {
-    outline.on = WideLineArea(path, pen.width, limit);
+    outline.on = WideLineArea(path, pen.width, pen.ends, closed, limit);
     return outline;
   }
-  LineDashes dashes{DashPattern(pen.style)};
   std::vector<Span> on;
   std::vector<Span> gaps;
-  const bool opaqueGaps = !dashes.pattern.empty() && dc.state.bkMode == OPAQUE;
-  for (size_t i = 0; i + 1 < path.size(); ++i)
-    AppendLine(path[i], path[i + 1], dashes, on, opaqueGaps ? &gaps : nullptr, limit);
+  AppendThinLines(dc, pen, path, limit, on, gaps);
   outline.on = PixelRegion::FromSpans(on);
   outline.gaps = PixelRegion::FromSpans(gaps);
   outline.gaps.Subtract(outline.on);
   return outline;
+}
+
+// Whether a shape drawn with a thin pen may be painted span by span straight onto the surface:
+// its mix must not read the destination, so that a pixel painted twice comes out as painted
+// once, and the context must see one rectangle, to which the spans are cut.
+bool PaintsDirectly(DeviceContext& dc) {
+  const int mix = dc.state.rop2;
+  return (mix == R2_COPYPEN || mix == R2_BLACK || mix == R2_WHITE || mix == R2_NOTCOPYPEN) &&
+         PenOf(dc).thin() && dc.Visible().Boxes().size() == 1;
+}
+
+// What PaintShape paints for a polygon or polyline, without making regions: the interior, then
+// the dash gaps, then the pen, each pixel ending as the last of them that covers it.
+bool PaintPolyDirectly(DeviceContext& dc, std::span<const DevicePoint> points, bool closed,
+                       const PixelRect& limit) {
+  // Kept from call to call, so that small shapes allocate nothing.
+  thread_local std::vector<PointF> path;
+  thread_local std::vector<Span> interior, on, gaps;
+  interior.clear();
+  on.clear();
+  gaps.clear();
+  LinePath(points, closed, path);
+  if (closed) {
+    const Figure figures[] = {Figure(path.begin(), path.end())};
+    AppendPolygonSpans(figures, dc.state.fillMode, limit, interior);
+  }
+  const PenShape pen = PenOf(dc);
+  if (pen.visible) AppendThinLines(dc, pen, path, limit, on, gaps);
+  if (!interior.empty())
+    if (const auto ink = BrushInk(dc, *dc.state.brush)) PaintSpans(dc, interior, *ink);
+  if (!gaps.empty()) PaintSpans(dc, gaps, ColorInk(dc, dc.state.bkColor));
+  if (!on.empty()) PaintSpans(dc, on, ColorInk(dc, dc.state.pen->logical.lopnColor));
+  return true;
 }
 
 // Paints an interior with the brush and an outline with the pen.
@@ -120,6 +176,7 @@ bool DrawPoly(HDC handle, const POINT* points, int count, bool closed, uint16_t 
     if (count < 2) return true;
     const std::vector<DevicePoint> device = ToDevice(dc, logical);
     const PixelRect limit = dc.Visible().Bounds();
+    if (PaintsDirectly(dc)) return PaintPolyDirectly(dc, device, closed, limit);
     PixelRegion interior;
     if (closed) {
       const Figure figures[] = {FigureOf(device)};
@@ -158,7 +215,7 @@ Outline BoxOutline(const DeviceContext& dc, const Box& box, Shape shape, const P
   Outline outline;
   const PenShape pen = PenOf(dc);
   if (!pen.visible) return outline;
-  const bool inside = dc.state.pen->logical.lopnStyle == PS_INSIDEFRAME;
+  const bool inside = (dc.state.pen->logical.lopnStyle & PS_STYLE_MASK) == PS_INSIDEFRAME;
   // A pen wider than the visible part covers all of it that the shape reaches.
   const int width = std::min(pen.width, std::max(limit.Width(), limit.Height()) + 2);
   const double grow = pen.thin() || inside ? 0 : (pen.width - 1) / 2;
@@ -181,28 +238,92 @@ bool IsDashed(const PenShape& pen) {
   return pen.visible && pen.thin() && !DashPattern(pen.style).empty();
 }
 
-// Dashes a curved outline by the distance round it from `startAngle`, anticlockwise, as far as
-// the mean radius of the box tells it; gaps go to the background when it is opaque.
-void DashCurve(const DeviceContext& dc, const Box& box, double startAngle, Outline& outline) {
+// Dashes an outline by the distance along it of each of its pixels, which `position` gives for
+// the pixel's centre (never negative); gaps go to the background when it is opaque.
+template <class Position>
+void DashAlong(const DeviceContext& dc, Outline& outline, Position position) {
   const std::span<const int> pattern = DashPattern(PenOf(dc).style);
   int period = 0;
   for (const int length : pattern) period += length;
-  const PointF centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-  const double radius = std::max(1.0, (box.right - box.left + box.bottom - box.top) / 4);
   std::vector<Span> on;
   std::vector<Span> gaps;
   outline.on.ForEachSpan([&](int32_t y, int32_t left, int32_t right) {
     for (int32_t x = left; x < right; ++x) {
-      double angle = std::atan2(centre.y - (y + 0.5), x + 0.5 - centre.x) - startAngle;
-      while (angle < 0) angle += 2 * std::numbers::pi;
-      int position = static_cast<int>(angle * radius) % period;
+      // A degenerate box can give no distance at all: such pixels start the pattern.
+      const double along = position(x + 0.5, y + 0.5);
+      int distance = along >= 0 && along < 2e9 ? static_cast<int>(along) % period : 0;
       size_t segment = 0;
-      while (position >= pattern[segment]) position -= pattern[segment++];
+      while (distance >= pattern[segment]) distance -= pattern[segment++];
       (segment % 2 == 0 ? on : gaps).push_back({y, x, x + 1});
     }
   });
   outline.on = PixelRegion::FromSpans(on);
   outline.gaps = dc.state.bkMode == OPAQUE ? PixelRegion::FromSpans(gaps) : PixelRegion();
+}
+
+// The distance round the ellipse in `box` from `startAngle`, anticlockwise, as far as the mean
+// radius of the box tells it.
+struct CurveDistance {
+  PointF centre;
+  double radius;
+  double startAngle;
+
+  CurveDistance(const Box& box, double startAngle)
+      : centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2},
+        radius(std::max(1.0, (box.right - box.left + box.bottom - box.top) / 4)),
+        startAngle(startAngle) {}
+  double operator()(double x, double y) const {
+    double angle = std::atan2(centre.y - y, x - centre.x) - startAngle;
+    while (angle < 0) angle += 2 * std::numbers::pi;
+    return angle * radius;
+  }
+};
+
+void DashCurve(const DeviceContext& dc, const Box& box, double startAngle, Outline& outline) {
+  DashAlong(dc, outline, CurveDistance(box, startAngle));
+}
+
+double Distance(PointF a, PointF b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// How far along `from` to `to` a point lies, within the segment.
+double AlongSegment(PointF from, PointF to, double x, double y) {
+  const double length = Distance(from, to);
+  if (length == 0) return 0;
+  const double along = ((x - from.x) * (to.x - from.x) + (y - from.y) * (to.y - from.y)) / length;
+  return std::clamp(along, 0.0, length);
+}
+
+// The distance from a point to the segment from `from` to `to`.
+double OffSegment(PointF from, PointF to, double x, double y) {
+  const double along = AlongSegment(from, to, x, y);
+  const double length = Distance(from, to);
+  if (length == 0) return Distance(from, {x, y});
+  const PointF foot{from.x + (to.x - from.x) * along / length,
+                    from.y + (to.y - from.y) * along / length};
+  return Distance(foot, {x, y});
+}
+
+// Dashes the outline of a chord or pie as one figure: round the arc from its start, then along
+// the chord from the arc's end back to its start, or in along the end radius and out along the
+// start radius. `arc` is the part of the outline that lies on the ellipse.
+void DashClosedArc(const DeviceContext& dc, const Box& box, bool pie, PointF start, PointF end,
+                   const PixelRegion& arc, Outline& outline) {
+  const PointF centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  const double startAngle = std::atan2(centre.y - start.y, start.x - centre.x);
+  double endAngle = std::atan2(centre.y - end.y, end.x - centre.x);
+  while (endAngle <= startAngle) endAngle += 2 * std::numbers::pi;
+  const CurveDistance round(box, startAngle);
+  const double arcLength = (endAngle - startAngle) * round.radius;
+  const PointF arcStart = EllipsePoint(box.left, box.top, box.right, box.bottom, startAngle);
+  const PointF arcEnd = EllipsePoint(box.left, box.top, box.right, box.bottom, endAngle);
+  DashAlong(dc, outline, [&](double x, double y) {
+    if (arc.Contains(static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y))))
+      return round(x, y);
+    if (!pie) return arcLength + AlongSegment(arcEnd, arcStart, x, y);
+    if (OffSegment(arcEnd, centre, x, y) <= OffSegment(centre, arcStart, x, y))
+      return arcLength + AlongSegment(arcEnd, centre, x, y);
+    return arcLength + Distance(arcEnd, centre) + AlongSegment(centre, arcStart, x, y);
+  });
 }
 
 bool DrawRoundBox(DeviceContext& dc, const Box& box, double cornerWidth, double cornerHeight) {
@@ -259,7 +380,13 @@ bool DrawArc(HDC handle, ArcKind kind, int left, int top, int right, int bottom,
         DashCurve(dc, box, std::atan2(centre.y - start.y, start.x - centre.x), outline);
       return PaintShape(dc, {}, outline);
     }
-    return PaintShape(dc, part(box, limit), BoxOutline(dc, box, part, limit));
+    Outline outline = BoxOutline(dc, box, part, limit);
+    if (IsDashed(PenOf(dc))) {
+      PixelRegion arc = BoxOutline(dc, box, ellipse, limit).on;
+      arc.Intersect(outline.on);
+      DashClosedArc(dc, box, kind == ArcKind::Pie, start, end, arc, outline);
+    }
+    return PaintShape(dc, part(box, limit), outline);
   });
 }
 

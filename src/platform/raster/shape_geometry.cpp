@@ -85,8 +85,9 @@ double Reach(const PixelRect& limit, PointF centre) {
          std::abs(static_cast<double>(limit.left)) + std::abs(static_cast<double>(limit.top)) + 16;
 }
 
-// Where the ray from the centre of the ellipse at `angle` meets it.
-PointF OnEllipse(double left, double top, double right, double bottom, double angle) {
+}  // namespace
+
+PointF EllipsePoint(double left, double top, double right, double bottom, double angle) {
   const PointF centre{(left + right) / 2, (top + bottom) / 2};
   const double a = (right - left) / 2;
   const double b = (bottom - top) / 2;
@@ -96,18 +97,22 @@ PointF OnEllipse(double left, double top, double right, double bottom, double an
   return AtAngle(centre, angle, t);
 }
 
-}  // namespace
-
 PixelRegion PolygonArea(std::span<const Figure> figures, int fillMode, const PixelRect& limit) {
-  if (limit.IsEmpty()) return {};
+  std::vector<Span> spans;
+  AppendPolygonSpans(figures, fillMode, limit, spans);
+  return PixelRegion::FromSpans(spans);
+}
+
+void AppendPolygonSpans(std::span<const Figure> figures, int fillMode, const PixelRect& limit,
+                        std::vector<Span>& spans) {
+  if (limit.IsEmpty()) return;
   const std::vector<Edge> edges = EdgesOf(figures);
-  if (edges.empty()) return {};
+  if (edges.empty()) return;
   double lowest = edges.front().bottom;
   for (const Edge& edge : edges) lowest = std::max(lowest, edge.bottom);
   const int32_t firstRow = std::max(FirstPixelFrom(edges.front().top), limit.top);
   const int32_t endRow = std::min(FirstPixelFrom(lowest), limit.bottom);
 
-  std::vector<Span> spans;
   std::vector<const Edge*> active;
   std::vector<std::pair<double, int>> crossings;
   size_t next = 0;
@@ -120,7 +125,6 @@ PixelRegion PolygonArea(std::span<const Figure> figures, int fillMode, const Pix
       if (edge->top <= centre) crossings.emplace_back(edge->XAt(centre), edge->direction);
     AppendRowSpans(crossings, fillMode, y, limit, spans);
   }
-  return PixelRegion::FromSpans(spans);
 }
 
 PixelRegion RoundBoxArea(double left, double top, double right, double bottom, double cornerWidth,
@@ -178,9 +182,9 @@ PixelRegion ChordSideArea(double left, double top, double right, double bottom, 
   while (sweep <= 0) sweep += 2 * std::numbers::pi;
   if (sweep >= 2 * std::numbers::pi - 1e-12 || right <= left || bottom <= top)
     return PixelRegion(limit);
-  const PointF a = OnEllipse(left, top, right, bottom, from);
-  const PointF b = OnEllipse(left, top, right, bottom, from + sweep);
-  const PointF middle = OnEllipse(left, top, right, bottom, from + sweep / 2);
+  const PointF a = EllipsePoint(left, top, right, bottom, from);
+  const PointF b = EllipsePoint(left, top, right, bottom, from + sweep);
+  const PointF middle = EllipsePoint(left, top, right, bottom, from + sweep / 2);
   double ux = b.x - a.x;
   double uy = b.y - a.y;
   const double length = std::hypot(ux, uy);
@@ -321,25 +325,103 @@ void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& o
   SkipDashes(dashes, steps - end);
 }
 
-PixelRegion WideLineArea(std::span<const PointF> points, double width, const PixelRect& limit) {
-  // Thin lines step through pixel centres; a wide one is centred on the same line.
+namespace {
+
+Figure Disc(PointF centre, double radius) {
+  Figure disc;
+  constexpr int kSides = 32;
+  for (int side = 0; side < kSides; ++side)
+    disc.push_back(AtAngle(centre, 2 * std::numbers::pi * side / kSides, radius));
+  return disc;
+}
+
+struct Direction {
+  double x;
+  double y;
+};
+
+Direction Towards(PointF a, PointF b) {
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  return {(b.x - a.x) / length, (b.y - a.y) / length};
+}
+
+// The piece that joins two segments at `vertex` on the outer side of the turn from `in` to `out`:
+// a wedge cut straight across (bevel) or to the point where the outer edges meet (miter).
+void AddJoin(PointF vertex, Direction in, Direction out, double half, LineJoin join,
+             std::vector<Figure>& pieces) {
+  if (join == LineJoin::Round) {
+    pieces.push_back(Disc(vertex, half));
+    return;
+  }
+  const double cross = in.x * out.y - in.y * out.x;
+  const double dot = in.x * out.x + in.y * out.y;
+  if (std::abs(cross) < 1e-12) return;  // straight on, or straight back
+  // Normals to the left of each direction on the screen; the turn goes towards them when the
+  // cross product is positive, and the join lies on the other side.
+  const double side = cross > 0 ? -half : half;
+  const PointF a{vertex.x - in.y * side, vertex.y + in.x * side};
+  const PointF b{vertex.x - out.y * side, vertex.y + out.x * side};
+  const bool miter = join == LineJoin::Miter && 1 + dot > 2 / (kMiterLimit * kMiterLimit);
+  if (!miter) {
+    pieces.push_back({vertex, a, b});
+    return;
+  }
+  const double reach = side / (1 + dot);
+  const PointF tip{vertex.x - (in.y + out.y) * reach, vertex.y + (in.x + out.x) * reach};
+  pieces.push_back({vertex, a, tip, b});
+}
+
+}  // namespace
+
+PixelRegion WideLineArea(std::span<const PointF> points, double width, LineEnds ends, bool closed,
+                         const PixelRect& limit) {
+  // Thin lines step through pixel centres; a wide one is centred on the same line. Repeated
+  // points make no segment.
   const double half = width / 2;
+  std::vector<PointF> centres;
+  for (const PointF& point : points) {
+    const PointF centre{point.x + 0.5, point.y + 0.5};
+    if (centres.empty() || centre.x != centres.back().x || centre.y != centres.back().y)
+      centres.push_back(centre);
+  }
+  if (centres.empty()) return {};
+  closed = closed && centres.size() > 2 && centres.front().x == centres.back().x &&
+           centres.front().y == centres.back().y;
   std::vector<Figure> pieces;
-  for (size_t i = 0; i < points.size(); ++i) {
-    const PointF a{points[i].x + 0.5, points[i].y + 0.5};
-    Figure disc;
-    constexpr int kSides = 32;
-    for (int side = 0; side < kSides; ++side)
-      disc.push_back(AtAngle(a, 2 * std::numbers::pi * side / kSides, half));
-    pieces.push_back(std::move(disc));
-    if (i + 1 == points.size()) break;
-    const PointF b{points[i + 1].x + 0.5, points[i + 1].y + 0.5};
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    if (length == 0) continue;
-    const double nx = -(b.y - a.y) / length * half;
-    const double ny = (b.x - a.x) / length * half;
+  const size_t last = centres.size() - 1;
+  if (last == 0) {
+    // A dot: the pen's shape where it stands, and nothing for flat ends.
+    const PointF c = centres.front();
+    if (ends.cap == LineCap::Round) pieces.push_back(Disc(c, half));
+    if (ends.cap == LineCap::Square)
+      pieces.push_back({{c.x - half, c.y - half},
+                        {c.x + half, c.y - half},
+                        {c.x + half, c.y + half},
+                        {c.x - half, c.y + half}});
+  }
+  for (size_t i = 0; i < last; ++i) {
+    PointF a = centres[i];
+    PointF b = centres[i + 1];
+    const Direction d = Towards(a, b);
+    // Square ends stretch the first and last segments by half the pen.
+    if (!closed && ends.cap == LineCap::Square) {
+      if (i == 0) a = {a.x - d.x * half, a.y - d.y * half};
+      if (i + 1 == last) b = {b.x + d.x * half, b.y + d.y * half};
+    }
+    const double nx = -d.y * half;
+    const double ny = d.x * half;
     pieces.push_back(
         {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}});
+  }
+  for (size_t i = 1; i < last; ++i)
+    AddJoin(centres[i], Towards(centres[i - 1], centres[i]), Towards(centres[i], centres[i + 1]),
+            half, ends.join, pieces);
+  if (closed) {
+    AddJoin(centres.front(), Towards(centres[last - 1], centres[last]),
+            Towards(centres[0], centres[1]), half, ends.join, pieces);
+  } else if (last > 0 && ends.cap == LineCap::Round) {
+    pieces.push_back(Disc(centres.front(), half));
+    pieces.push_back(Disc(centres.back(), half));
   }
   PixelRegion area;
   for (const Figure& piece : pieces) area.Unite(PolygonArea({&piece, 1}, WINDING, limit));

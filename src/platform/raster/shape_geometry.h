@@ -21,6 +21,9 @@ using Figure = std::vector<PointF>;
 
 // The interior of the figures, each closed, filled as one by ALTERNATE or WINDING.
 PixelRegion PolygonArea(std::span<const Figure> figures, int fillMode, const PixelRect& limit);
+// The same interior as spans in row order, disjoint, appended to `spans`.
+void AppendPolygonSpans(std::span<const Figure> figures, int fillMode, const PixelRect& limit,
+                        std::vector<Span>& spans);
 
 // The box left..right, top..bottom with corners rounded by ellipses `cornerWidth` by
 // `cornerHeight` (no larger than the box: as large is an ellipse).
@@ -35,6 +38,10 @@ PixelRegion SectorArea(PointF centre, PointF start, PointF end, const PixelRect&
 // which the anticlockwise arc lies.
 PixelRegion ChordSideArea(double left, double top, double right, double bottom, PointF start,
                           PointF end, const PixelRect& limit);
+
+// Where the ray from the centre of the ellipse in the box at `angle` (anticlockwise on the
+// screen, from the x axis) meets the ellipse.
+PointF EllipsePoint(double left, double top, double right, double bottom, double angle);
 
 // The pixels of `area` that are within `width` pixels of its edge.
 PixelRegion InnerEdge(const PixelRegion& area, int width);
@@ -52,7 +59,19 @@ struct LineDashes {
 void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& on,
                 std::vector<Span>* gaps, const PixelRect& limit);
 
-// A wide pen of `width` pixels along the points, with round ends and joins.
-PixelRegion WideLineArea(std::span<const PointF> points, double width, const PixelRect& limit);
+// How a wide pen ends an open line and joins two of its segments. A miter longer than ten pen
+// widths becomes a bevel.
+enum class LineCap : uint8_t { Round, Square, Flat };
+enum class LineJoin : uint8_t { Round, Bevel, Miter };
+struct LineEnds {
+  LineCap cap = LineCap::Round;
+  LineJoin join = LineJoin::Round;
+};
+constexpr double kMiterLimit = 10;
+
+// A wide pen of `width` pixels along the points. A closed line (whose last point is its first)
+// is joined there and has no ends.
+PixelRegion WideLineArea(std::span<const PointF> points, double width, LineEnds ends, bool closed,
+                         const PixelRect& limit);
 
 }  // namespace crv::platform

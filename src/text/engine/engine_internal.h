@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,6 +13,21 @@
 #include "text/engine/text_engine.h"
 
 namespace crv {
+
+// Runs one call of the interface. No exception may leave the engine: memory that runs out inside
+// a call answers TE_ERR_MEMORY, and anything else a host callback throws answers TE_ERR_FAILED.
+template <class Call>
+int16_t GuardedCall(Call&& call) noexcept {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    return TE_ERR_MEMORY;
+  } catch (const std::length_error&) {
+    return TE_ERR_MEMORY;
+  } catch (...) {
+    return TE_ERR_FAILED;
+  }
+}
 
 // ---- Objects of the instance.
 template <class T>
@@ -34,7 +51,13 @@ void DestroyFrameLines(TextEngine& engine, TextFrame* frame, bool recordAreas);
 void FreeFrameShape(TextFrame* frame);
 void FreeFrame(TextEngine& engine, TextFrame* frame);
 void DestroyText(TextEngine& engine, TextFrame* frame);
-int32_t DeleteCode16Items(TextEngine& engine, TextParagraph* paragraph, bool remove);
+// Where DeleteCode16Items starts: at item 0, or at item 1, which keeps a leading graphic.
+enum class Code16Walk : uint8_t { FromFirstItem, AfterFirstItem };
+// Deletes each code-16 item (or, without `remove`, re-measures from it), walking on after a
+// deletion without stepping back, so that the second of two adjacent ones stays; answers the
+// item count it started with.
+int32_t DeleteCode16Items(TextEngine& engine, TextParagraph* paragraph, bool remove,
+                          Code16Walk walk = Code16Walk::FromFirstItem);
 
 // ---- Character classes and case.
 inline constexpr uint16_t CLASS_PLAIN = 0x0001;

@@ -99,6 +99,11 @@ class TextHost {
   virtual FormatHandle ReadFormat(uint8_t /*kind*/, uint32_t /*key*/) { return 0; }
   // A copy of `run` that takes the paragraph format of `paragraph`, or `run` when they agree.
   virtual FormatHandle UnifyFormat(FormatHandle run, FormatHandle /*paragraph*/) { return run; }
+  // Whether `format` carries an inline graphic; the engine tells the host through
+  // `ReleaseGraphic` when a paragraph whose last format carries one is destroyed, before the
+  // paragraph goes, so that the host can let go of what it holds for the graphic.
+  virtual bool HasGraphic(FormatHandle /*format*/) { return false; }
+  virtual void ReleaseGraphic(FormatHandle /*format*/) {}
   // Draws `glyphs` from (x, y); 0 or the host's failure.
   virtual int16_t DrawGlyphRun(void* context, std::span<const GlyphEntry> glyphs, int32_t x,
                                int32_t y, const GlyphRunState& state, const TextLine& line) = 0;

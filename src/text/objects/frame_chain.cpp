@@ -325,7 +325,12 @@ RefPtr<TextChain> CTextBody::CloneFrameChain(std::span<CTextObject* const> objec
   CTextBody* head = nullptr;
   size_t i = 0;
   for (const CTextBody* body : chain.bodies()) {
-    if (i >= objects.size() || !objects[i]) break;
+    if (i >= objects.size()) break;
+    // A frame without a copy is left out of the new chain.
+    if (!objects[i]) {
+      ++i;
+      continue;
+    }
     CTextObject& object = *objects[i++];
     auto copy = MakeRef<CTextBody>(*body, &object);
     (void)object.SetBody(copy);

@@ -138,7 +138,8 @@ class CTextBody final : public CRefObject {
   // The world rectangle of the chain's composed text: its first frame's, moved by that frame's
   // origin. Empty without engine text.
   LongRect ChainTextBounds() const;
-  // Copies of the chain's bodies, given in order to `objects`, linked into a new chain.
+  // Copies of the chain's bodies, given in order to `objects`, linked into a new chain; a body
+  // whose object is null is left out.
   static RefPtr<TextChain> CloneFrameChain(std::span<CTextObject* const> objects,
                                            const TextChain& chain);
 

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "geometry/matrix.h"
 #include "geometry/point_kernels.h"
+#include "model/bounds_measure.h"
 #include "model/object_factory.h"
 #include "model/object_frame.h"
 #include "model/object_geometry.h"
@@ -13,6 +15,7 @@
 #include "model/riff/riff_stream.h"
 #include "render/context/render_context.h"
 #include "text/objects/body_records.h"
+#include "text/objects/frame_chain.h"
 #include "text/objects/measuring_guard.h"
 #include "text/objects/text_object_access.h"
 
@@ -25,25 +28,6 @@ constexpr uint16_t kVersion0100 = 0x0100;
 
 RefPtr<CDrawingObject> MakeTextObject() { return MakeRef<CTextObject>(); }
 RefPtr<CDrawingObject> MakeTextObjectVariant() { return MakeRef<CTextObjectVariant>(); }
-
-// The transforms of a context's stack, taken off for a scope and put back after it.
-class [[nodiscard]] UntransformedScope {
- public:
-  explicit UntransformedScope(CRenderContext& context)
-      : context_(context), saved_(context.transforms.stack.entries) {
-    while (context_.transforms.stack.size() > 0 && context_.PopTransform()) {
-    }
-  }
-  UntransformedScope(const UntransformedScope&) = delete;
-  UntransformedScope& operator=(const UntransformedScope&) = delete;
-  ~UntransformedScope() {
-    for (const CObjectTransform& t : saved_) (void)context_.PushTransform(t);
-  }
-
- private:
-  CRenderContext& context_;
-  std::vector<CObjectTransform> saved_;
-};
 
 }  // namespace
 
@@ -74,6 +58,24 @@ CTextObject::~CTextObject() {
 
 CTextObjectVariant::CTextObjectVariant(RefPtr<CTextBody> body)
     : CTextObject(std::move(body), kCodeTextObjectVariant) {}
+
+const CRefObject* CTextObject::TextChainCell() const { return body_ ? body_->GetChain() : nullptr; }
+
+bool CTextObject::LinkChainCopies(std::span<const ObjectCopy> copies) const {
+  const TextChain* chain = body_ ? body_->GetChain() : nullptr;
+  if (!chain) return true;
+  // The copies in the chain's order; frames of the chain that were not copied stay out.
+  std::vector<CTextObject*> objects;
+  bool any = false;
+  for (const CTextBody* body : chain->bodies()) {
+    CTextObject* copy = nullptr;
+    for (const ObjectCopy& pair : copies)
+      if (pair.original == body->owner()) copy = dynamic_cast<CTextObject*>(pair.copy);
+    any = any || copy;
+    objects.push_back(copy);
+  }
+  return !any || CTextBody::CloneFrameChain(objects, *chain) != nullptr;
+}
 
 bool CTextObject::SetBody(RefPtr<CTextBody> body) {
   if (!body) return false;

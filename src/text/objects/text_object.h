@@ -54,6 +54,8 @@ class CTextObject : public CDrawingObject {
   // Each installs a changed copy of the body when the value differs.
   void SetTextAlignment(int16_t alignment);
   void SetTextVerticalAlignment(int16_t code);
+  const CRefObject* TextChainCell() const override;
+  bool LinkChainCopies(std::span<const ObjectCopy> copies) const override;
 
  protected:
   CTextObject(RefPtr<CTextBody> body, uint16_t code);

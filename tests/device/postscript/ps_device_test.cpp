@@ -211,6 +211,21 @@ TEST(PsDevice, AFailingFileMakesEndDocFail) {
   EXPECT_FALSE(device->EndDoc());
 }
 
+// Each document sets overprinting afresh: the interpreter forgets it between jobs.
+TEST(PsDevice, EveryDocumentSetsItsOwnOverprint) {
+  PrinterJob job;
+  ASSERT_TRUE(job.device);
+  for (int document = 0; document < 2; ++document) {
+    ASSERT_TRUE(job.device->StartDoc("overprint", nullptr));
+    job.device->SetOverprint(true);
+    job.device->SetOverprint(true);
+    ASSERT_TRUE(job.device->EndDoc());
+    const std::string written = Text(ReadWholeFile(job.port));
+    EXPECT_NE(written.find("1 op "), std::string::npos) << document;
+    EXPECT_EQ(written.find("1 op "), written.rfind("1 op ")) << document;
+  }
+}
+
 TEST(PsDevice, APrinterThatRefusesTheDataMakesEndDocFail) {
   HDC dc = CreatePsPrinterDC();
   ASSERT_NE(dc, nullptr);
@@ -379,14 +394,41 @@ std::string ReadBack(const std::string& path) {
   return run.output;
 }
 
+// Takes the TrueType converter away for its scope, as on a system that lacks it.
+class WithoutConverter {
+ public:
+  explicit WithoutConverter(bool active) {
+    if (!active) return;
+    HMODULE module = LoadLibrary("OUTLPS.DLL");
+    entry_ = module ? GetProcAddress(module, "Ordinal2") : nullptr;
+    if (module) FreeLibrary(module);
+    EXPECT_NE(entry_, nullptr);
+    EXPECT_TRUE(RegisterModule("OUTLPS", nullptr, 0));
+  }
+  ~WithoutConverter() {
+    if (!entry_) return;
+    const ModuleEntry entries[] = {{"Ordinal2", entry_}};
+    EXPECT_TRUE(RegisterModule("OUTLPS", entries, 1));
+  }
+  WithoutConverter(const WithoutConverter&) = delete;
+  WithoutConverter& operator=(const WithoutConverter&) = delete;
+
+ private:
+  FARPROC entry_ = nullptr;
+};
+
 TEST(PsText, TextReturnsThroughTheInterpreterOncePerFontAndDocument) {
   const ScreenMemoryContext screen;
   const std::string shown = "a) b (c \\ \xE9";
   const struct {
     const char* face;
     bool listed;
-  } cases[] = {{"Liberation Sans", true}, {"No Such Face Here", false}};
-  for (const auto& [face, listed] : cases) {
+    bool converter;
+  } cases[] = {{"Liberation Sans", true, true},
+               {"Liberation Sans", true, false},
+               {"No Such Face Here", false, true}};
+  for (const auto& [face, listed, converter] : cases) {
+    const WithoutConverter without(!converter);
     EpsFixture eps(288);
     const SolidFill black(kBlackColor);
     const FontRecord record = Font(face, 400);
@@ -405,8 +447,12 @@ TEST(PsText, TextReturnsThroughTheInterpreterOncePerFontAndDocument) {
         ++n;
       return n;
     };
-    EXPECT_EQ(count("%%BeginResource: font"), listed ? 1u : 0u) << face;
+    EXPECT_EQ(count("%%BeginResource: font"), listed && converter ? 1u : 0u) << face;
     EXPECT_EQ(count(" fnt "), 1u) << face;
+    // Without a program the interpreter is asked for the face itself, as one name.
+    if (!converter) {
+      EXPECT_EQ(count("/LiberationSans/LiberationSansWE we "), 1u) << document;
+    }
     const std::string printable = eps.path + ".ps";
     WriteWholeFile(printable, document + "\r\nshowpage\r\n");
     const std::string text = ReadBack(printable);

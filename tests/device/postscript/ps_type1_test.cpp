@@ -10,6 +10,7 @@
 #include "device/postscript/ps_stream.h"
 #include "device/type_manager.h"
 #include "paint/fill.h"
+#include "support/device/ps_capture.h"
 #include "support/test_files.h"
 
 namespace crv {
@@ -142,6 +143,55 @@ TEST(PsType1, AnAtmFontIsFoundMeasuredAndSentFromItsFiles) {
   DeleteDC(memory);
   ReleaseAtmEntryPoints();
   RegisterTypeManager(false);
+}
+
+// A damaged metrics file yields only what its bytes hold; a cut outline file sends what it has.
+TEST(PsType1, DamagedFilesAreReadWithinTheirBytes) {
+  const TemporaryFolder folder;
+  const auto metricsWith = [](auto change) {
+    Bytes pfm = PrinterFontMetrics();
+    change(pfm);
+    return pfm;
+  };
+  const size_t tableAt = 200 + sizeof kPsName;
+  const struct {
+    const char* what;
+    Bytes pfm;
+    bool read;
+    size_t widths;
+  } cases[] = {
+      {"shorter than its header", Bytes(100, 0), false, 0},
+      {"name past the end", metricsWith([](Bytes& b) { PutWord(b, 139, 0xFFFF); }), false, 0},
+      {"table past the end", metricsWith([](Bytes& b) { PutWord(b, 123, 0xFFF0); }), true, 0},
+      {"table cut short", metricsWith([&](Bytes& b) { b.resize(tableAt + 11); }), true, 5},
+      {"every code", metricsWith([](Bytes& b) {
+         b[95] = 0;
+         b.resize(tableAt + 600, 1);
+       }),
+       true, kPsWidthCount},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder / "font.pfm";
+    WriteWholeFile(path, c.pfm);
+    PsFontEntry entry;
+    entry.psName = "Kept";
+    EXPECT_EQ(ReadPfm(path, true, nullptr, entry), c.read) << c.what;
+    EXPECT_EQ(entry.psName, c.read ? kPsName : "Kept") << c.what;
+    EXPECT_EQ(entry.widths.size(), c.widths) << c.what;
+  }
+
+  // The segment claims a gigabyte and holds 20 bytes.
+  Bytes pfb;
+  AppendSegment(pfb, 1, "%!FontType1 cut here");
+  PutWord(pfb, 4, 0x4000);
+  const std::string path = folder / "font.pfb";
+  WriteWholeFile(path, pfb);
+  PsCapture capture;
+  PsFontEntry entry;
+  entry.psName = "Cut";
+  EXPECT_TRUE(SendType1File(path, capture.stream(), entry));
+  EXPECT_EQ(capture.Text(),
+            "%%BeginResource: font Cut\r\n%!FontType1 cut here\r\n%%EndResource\r\n");
 }
 
 }  // namespace

@@ -157,3 +157,49 @@ TEST(Regions, ClipRectanglesIntersectExcludeAndMove) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// Outlines and fills painted straight onto a surface that shows one rectangle must equal those
+// painted through a clip of many rectangles, which goes by regions.
+TEST(Polygons, OneRectangleContextsPaintAsClippedOnes) {
+  std::mt19937 random(77);
+  Canvas plain(kSize, kSize);
+  Canvas clipped(kSize, kSize);
+  // Everything but the bottom right pixel, which no polygon reaches.
+  const HRGN most = CreateRectRgn(0, 0, kSize, kSize - 1);
+  const HRGN row = CreateRectRgn(0, kSize - 1, kSize - 1, kSize);
+  CombineRgn(most, most, row, RGN_OR);
+  SelectClipRgn(clipped.dc(), most);
+  DeleteObject(most);
+  DeleteObject(row);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<POINT> polygon = RandomPolygon(random);
+    for (POINT& point : polygon) point.x = static_cast<int16_t>(std::min<int>(point.x, kSize - 2));
+    const HPEN pen = CreatePen(round % 5, 0, RGB(200, 0, 0));
+    const HBRUSH brush =
+        round % 3 ? CreateSolidBrush(RGB(0, 0, 200)) : CreateHatchBrush(round % 6, 0);
+    for (Canvas* canvas : {&plain, &clipped}) {
+      SetBkColor(canvas->dc(), RGB(0, 200, 0));
+      SetPolyFillMode(canvas->dc(), round % 2 ? WINDING : ALTERNATE);
+      SetROP2(canvas->dc(), round % 4 ? R2_COPYPEN : R2_NOTCOPYPEN);
+      SelectObject(canvas->dc(), pen);
+      SelectObject(canvas->dc(), brush);
+      const int count = static_cast<int>(polygon.size());
+      ASSERT_TRUE(round % 7 ? Polygon(canvas->dc(), polygon.data(), count)
+                            : Polyline(canvas->dc(), polygon.data(), count));
+      SelectObject(canvas->dc(), GetStockObject(BLACK_PEN));
+      SelectObject(canvas->dc(), GetStockObject(WHITE_BRUSH));
+    }
+    DeleteObject(pen);
+    DeleteObject(brush);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        ASSERT_EQ(plain.At(x, y), clipped.At(x, y))
+            << Describe(polygon) << "round " << round << " at " << x << ", " << y;
+  }
+}
+
+}  // namespace
+}  // namespace crv

@@ -67,15 +67,25 @@ bool Blit(DeviceContext& dc, const PixelRect& target, bool mirrorX, bool mirrorY
   if (!dc.surface || target.IsEmpty()) return dc.surface != nullptr;
   const uint8_t table = Rop3Table(rop);
   if (UsesSource(table) && (!source || !source->bitmap || source->rect.IsEmpty())) return false;
-  std::optional<Ink> pattern;
-  if (UsesPattern(table)) {
-    pattern = BrushInk(dc, *dc.state.brush, true);
-    // A hollow brush has no pattern to give.
-    if (!pattern) return true;
+  // A solid brush needs no tile: its colour is all the pattern there is.
+  const BrushTile& brushTile = dc.state.brush->tile;
+  const bool solidBrush = brushTile.kind == BrushTile::Kind::Solid;
+  const uint32_t solidColor = solidBrush ? dc.DeviceColor(brushTile.color) : 0;
+  const std::optional<Ink> pattern =
+      UsesPattern(table) && !solidBrush ? BrushInk(dc, *dc.state.brush, true) : std::nullopt;
+  // A hollow brush has no pattern to give.
+  if (UsesPattern(table) && !solidBrush && !pattern) return true;
+  // Most contexts see one rectangle: then the blit covers one rectangle too, and no region is
+  // made for it.
+  const PixelRegion& visible = dc.Visible();
+  const bool oneBox = visible.Boxes().size() == 1;
+  const PixelRect box = Intersect(target, visible.Bounds());
+  PixelRegion area;
+  if (!oneBox) {
+    area = PixelRegion(target);
+    area.Intersect(visible);
   }
-  PixelRegion area(target);
-  area.Intersect(dc.Visible());
-  if (area.IsEmpty()) return true;
+  if (oneBox ? box.IsEmpty() : area.IsEmpty()) return true;
 
   std::vector<int32_t> columns;
   std::vector<int32_t> rows;
@@ -86,7 +96,7 @@ bool Blit(DeviceContext& dc, const PixelRect& target, bool mirrorX, bool mirrorY
   SourceConversion conversion;
   if (UsesSource(table)) {
     // Only what can be seen is sampled.
-    const PixelRect shown = area.Bounds();
+    const PixelRect shown = oneBox ? box : area.Bounds();
     columns = SampleMap(shown.left - target.left, shown.right - target.left, target.Width(),
                         source->rect.left, source->rect.Width(), mirrorX);
     rows = SampleMap(shown.top - target.top, shown.bottom - target.top, target.Height(),
@@ -113,7 +123,7 @@ bool Blit(DeviceContext& dc, const PixelRect& target, bool mirrorX, bool mirrorY
   Bitmap& surface = *dc.surface;
   const bool snap = NeedsSnapping(surface.bitsPixel, table);
   std::vector<uint32_t> sourceRow;
-  area.ForEachSpan([&](int32_t y, int32_t left, int32_t right) {
+  const auto paintSpan = [&](int32_t y, int32_t left, int32_t right) {
     uint32_t* row = surface.Row(y + dc.origin.y) + dc.origin.x + left;
     int32_t count = right - left;
     const uint32_t* sourcePixels = nullptr;
@@ -143,13 +153,17 @@ bool Blit(DeviceContext& dc, const PixelRect& target, bool mirrorX, bool mirrorY
       MixRow(
           table, row, sourcePixels, [&](int32_t i) { return tileRow[(phase + i) & 7]; }, count);
     } else {
-      const uint32_t color = pattern ? pattern->color : 0;
+      const uint32_t color = pattern ? pattern->color : solidColor;
       MixRow(
-          table, row, sourcePixels, [&](int32_t) { return color; }, count);
+          table, row, sourcePixels, [color](int32_t) { return color; }, count);
     }
     if (snap)
       for (int32_t i = 0; i < count; ++i) row[i] = SnapColor(row[i], surface.bitsPixel);
-  });
+  };
+  if (oneBox)
+    for (int32_t y = box.top; y < box.bottom; ++y) paintSpan(y, box.left, box.right);
+  else
+    area.ForEachSpan(paintSpan);
   return true;
 }
 

@@ -271,8 +271,10 @@ FormatHandle PushFormat(TextEngine& engine, int32_t run) {
 void CheckInlineGraphic(TextEngine& engine) {
   ComposerState& c = engine.composer;
   TextItem& first = CurrentItem(engine);
-  // Only a leading 16 of a format with its own graphic font stands as a box before the text.
-  if (first.code == CODE_GRAPHIC && (c.alignment & 1) &&
+  // Only a leading 16 of a format with its own graphic font stands as a box before the text,
+  // and only when text follows it: a paragraph of the graphic alone is an empty line.
+  const bool alone = c.line.item + 1 >= c.paragraph->ItemCount();
+  if (first.code == CODE_GRAPHIC && !alone && (c.alignment & 1) &&
       MeasureInlineGraphicItem(engine, c.startX, c.slot->y, engine.measuring.format,
                                c.graphic.box)) {
     first.flags |= ITEM_LEADING_GRAPHIC;

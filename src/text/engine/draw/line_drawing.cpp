@@ -36,6 +36,9 @@ struct RunDrawer {
     glyphs.clear();
   }
 
+  // Moves the next run's start along the line's direction.
+  void MoveAlong(int32_t at) { (vertical ? state.y : state.x) = at; }
+
   void FlushIfFull() {
     if (glyphs.size() >= kFlushAt) Flush();
   }
@@ -150,19 +153,28 @@ int16_t DrawLine(TextEngine& engine, TextLine& line, void* context, uint16_t dir
   drawer.state.y = baseline;
   if (drawer.vertical) std::swap(drawer.state.x, drawer.state.y);
   int32_t i = first;
-  if (first < end && items[first].code == CODE_GRAPHIC &&
-      (items[first].flags & ITEM_LEADING_GRAPHIC)) {
+  int32_t lastDrawn = -1;
+  const bool leadingGraphic = first < end && items[first].code == CODE_GRAPHIC &&
+                              (items[first].flags & ITEM_LEADING_GRAPHIC);
+  if (leadingGraphic) {
     while (i < end && items[i].code == CODE_GRAPHIC) ++i;
+    lastDrawn = i - 1;
     if (i < end) {
+      // The composer indented the line past the graphic and united its box with the line's:
+      // the graphic is drawn at the box's left, and the text from the line's start.
+      const int32_t graphicX = std::min(LineBox(line).x, line.x);
       GraphicBox box;
-      if (MeasureInlineGraphicItem(engine, line.x, baseline, drawer.state.format, box)) {
+      if (MeasureInlineGraphicItem(engine, graphicX, baseline, drawer.state.format, box)) {
+        drawer.MoveAlong(graphicX);
         drawer.Add(CODE_GRAPHIC, SaturateSub(box.right, box.left));
         drawer.Flush();
+        drawer.MoveAlong(line.x);
       }
     }
   }
+  // A line that holds only its leading graphic, broken after it, draws neither it nor a hyphen.
+  const bool graphicOnly = leadingGraphic && i == end;
   const int32_t letterSpacing = line.letterSpacing;
-  int32_t lastDrawn = -1;
   for (; i < end; ++i) {
     if (run + 2 < runs.size() && i >= runs[run + 1].start) {
       drawer.Flush();
@@ -203,7 +215,7 @@ int16_t DrawLine(TextEngine& engine, TextLine& line, void* context, uint16_t dir
     lastDrawn = i;
     drawer.FlushIfFull();
   }
-  if (lastDrawn >= 0) {
+  if (lastDrawn >= 0 && !graphicOnly) {
     const TextItem& last = items[static_cast<size_t>(lastDrawn)];
     if (last.flags & (ITEM_HYPHEN_TYPE | ITEM_HYPHEN_POINT)) {
       if ((last.flags & ITEM_KERNED) && !drawer.glyphs.empty()) {
@@ -264,25 +276,29 @@ int16_t DrawLines(TextEngine& engine, TextFrame* frame, const Box* rect, void* c
 }  // namespace
 
 int16_t TEDrawFrame(TextEngine& engine, TextFrame* frame, void* context) {
-  return DrawLines(engine, frame, nullptr, context);
+  return GuardedCall([&]() -> int16_t { return DrawLines(engine, frame, nullptr, context); });
 }
 
 int16_t TEDrawFrameRect(TextEngine& engine, TextFrame* frame, const Box* rect, void* context) {
-  if (!rect) return TE_ERR_MISSING;
-  return DrawLines(engine, frame, rect, context);
+  return GuardedCall([&]() -> int16_t {
+    if (!rect) return TE_ERR_MISSING;
+    return DrawLines(engine, frame, rect, context);
+  });
 }
 
 int16_t TEDrawFrameLines(TextEngine& engine, TextFrame* frame, const uint16_t range[2],
                          void* context) {
-  if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
-  if (!range) return TE_ERR_MISSING;
-  uint16_t number = 1;
-  for (TextLine* line = frame->lines; line; line = line->Next(), ++number) {
-    if (number < range[0]) continue;
-    if (number > range[0] && number > range[1]) break;
-    (void)DrawLineThroughHost(engine, *line, context);
-  }
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
+    if (!range) return TE_ERR_MISSING;
+    uint16_t number = 1;
+    for (TextLine* line = frame->lines; line; line = line->Next(), ++number) {
+      if (number < range[0]) continue;
+      if (number > range[0] && number > range[1]) break;
+      (void)DrawLineThroughHost(engine, *line, context);
+    }
+    return TE_OK;
+  });
 }
 
 }  // namespace crv

@@ -374,46 +374,54 @@ int16_t ApplyEditBatch(TextEngine& engine, TextPosition& position, std::span<Edi
 
 int16_t TEApplyEdits(TextEngine& engine, const TextPosition** position, std::span<EditOp> ops,
                      const FrameUpdate** updates) {
-  if (!position || !PositionValid(engine, *position)) return TE_ERR_BAD_OBJECT;
-  TextPosition working = **position;
-  const int16_t status = ApplyEditBatch(engine, working, ops);
-  *position = &engine.current;
-  if (updates) *updates = UpdateList(engine);
-  return status;
+  return GuardedCall([&]() -> int16_t {
+    if (!position || !PositionValid(engine, *position)) return TE_ERR_BAD_OBJECT;
+    TextPosition working = **position;
+    const int16_t status = ApplyEditBatch(engine, working, ops);
+    *position = &engine.current;
+    if (updates) *updates = UpdateList(engine);
+    return status;
+  });
 }
 
 int16_t TECutSelection(TextEngine& engine, const TextPosition** position, TextParagraph** text,
                        const FrameUpdate** updates) {
-  if (!position || !PositionValid(engine, *position) || !text) return TE_ERR_BAD_OBJECT;
-  TextPosition working = **position;
-  ResetUpdateList(engine);
-  const int16_t status = CutSelection(engine, working, text);
-  (void)SetCurrentPosition(engine, working);
-  *position = &engine.current;
-  if (updates) *updates = UpdateList(engine);
-  return status;
+  return GuardedCall([&]() -> int16_t {
+    if (!position || !PositionValid(engine, *position) || !text) return TE_ERR_BAD_OBJECT;
+    TextPosition working = **position;
+    ResetUpdateList(engine);
+    const int16_t status = CutSelection(engine, working, text);
+    (void)SetCurrentPosition(engine, working);
+    *position = &engine.current;
+    if (updates) *updates = UpdateList(engine);
+    return status;
+  });
 }
 
 int16_t TECopySelection(TextEngine& engine, const TextPosition* position, TextParagraph** text) {
-  if (!PositionValid(engine, position) || !text) return TE_ERR_BAD_OBJECT;
-  return CopySelection(engine, *position, text);
+  return GuardedCall([&]() -> int16_t {
+    if (!PositionValid(engine, position) || !text) return TE_ERR_BAD_OBJECT;
+    return CopySelection(engine, *position, text);
+  });
 }
 
 int16_t TEPasteText(TextEngine& engine, const TextPosition** position, TextParagraph* text,
                     const FrameUpdate** updates) {
-  if (!position || !PositionValid(engine, *position)) return TE_ERR_BAD_OBJECT;
-  if (!IsParagraph(engine, text)) return TE_ERR_BAD_OBJECT;
-  TextPosition working = **position;
-  ResolveCaret(engine, working.anchor);
-  ResolveCaret(engine, working.active);
-  ResetUpdateList(engine);
-  if (IsSelection(working))
-    if (const int16_t status = DeleteSelection(engine, working, false)) return status;
-  const int16_t status = InsertTextAt(engine, working, text);
-  (void)SetCurrentPosition(engine, working);
-  *position = &engine.current;
-  if (updates) *updates = UpdateList(engine);
-  return status;
+  return GuardedCall([&]() -> int16_t {
+    if (!position || !PositionValid(engine, *position)) return TE_ERR_BAD_OBJECT;
+    if (!IsParagraph(engine, text)) return TE_ERR_BAD_OBJECT;
+    TextPosition working = **position;
+    ResolveCaret(engine, working.anchor);
+    ResolveCaret(engine, working.active);
+    ResetUpdateList(engine);
+    if (IsSelection(working))
+      if (const int16_t status = DeleteSelection(engine, working, false)) return status;
+    const int16_t status = InsertTextAt(engine, working, text);
+    (void)SetCurrentPosition(engine, working);
+    *position = &engine.current;
+    if (updates) *updates = UpdateList(engine);
+    return status;
+  });
 }
 
 }  // namespace crv

@@ -132,137 +132,159 @@ void MarkSelectionLines(TextEngine& engine, const TextPosition& position, uint16
 
 int16_t TEPlaceCaretAtStart(TextEngine& engine, TextFrame* frame, FormatHandle format,
                             const TextPosition** position) {
-  return PlaceCaret(engine, frame, format, position, 0, 0);
+  return GuardedCall(
+      [&]() -> int16_t { return PlaceCaret(engine, frame, format, position, 0, 0); });
 }
 
 int16_t TEPlaceCaretAtPoint(TextEngine& engine, TextFrame* frame, FormatHandle format,
                             const TextPosition** position, int32_t x, int32_t y) {
-  return PlaceCaret(engine, frame, format, position, x, y);
+  return GuardedCall(
+      [&]() -> int16_t { return PlaceCaret(engine, frame, format, position, x, y); });
 }
 
 int16_t TEBeginSelection(TextEngine& engine, TextFrame* frame, int32_t x, int32_t y,
                          HighlightProcedure highlight, const TextPosition** position) {
-  if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
-  TextCaret caret;
-  if (!FindPositionAtPoint(engine, frame, x, y, caret)) return TE_ERR_NO_POSITION;
-  ShowSelection(engine, engine.current, highlight);
-  engine.selection = EmptyPosition();
-  engine.selection.anchor = engine.selection.active = caret;
-  engine.selectionParagraph = caret.paragraph;
-  engine.lastPointX = x;
-  engine.lastPointY = y;
-  (void)SetCurrentPosition(engine, engine.selection);
-  Hand(engine, position);
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
+    TextCaret caret;
+    if (!FindPositionAtPoint(engine, frame, x, y, caret)) return TE_ERR_NO_POSITION;
+    ShowSelection(engine, engine.current, highlight);
+    engine.selection = EmptyPosition();
+    engine.selection.anchor = engine.selection.active = caret;
+    engine.selectionParagraph = caret.paragraph;
+    engine.lastPointX = x;
+    engine.lastPointY = y;
+    (void)SetCurrentPosition(engine, engine.selection);
+    Hand(engine, position);
+    return TE_OK;
+  });
 }
 
 int16_t TEExtendSelection(TextEngine& engine, TextFrame* frame, int32_t x, int32_t y,
                           HighlightProcedure highlight, const TextPosition** position) {
-  if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
-  Hand(engine, position);
-  if (!frame->text) return TE_OK;
-  if (x == engine.lastPointX && y == engine.lastPointY) return TE_OK;
-  TextCaret caret;
-  if (!FindPositionAtPoint(engine, frame, x, y, caret)) return TE_ERR_NO_POSITION;
-  if (!engine.selectionParagraph ||
-      ChainHead(caret.paragraph) != ChainHead(engine.selectionParagraph))
-    return TE_ERR_MISSING;
-  engine.lastPointX = x;
-  engine.lastPointY = y;
-  ShowSelection(engine, engine.current, highlight);
-  engine.selection.active = caret;
-  (void)SetCurrentPosition(engine, engine.selection);
-  ShowSelection(engine, engine.current, highlight);
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
+    Hand(engine, position);
+    if (!frame->text) return TE_OK;
+    if (x == engine.lastPointX && y == engine.lastPointY) return TE_OK;
+    TextCaret caret;
+    if (!FindPositionAtPoint(engine, frame, x, y, caret)) return TE_ERR_NO_POSITION;
+    if (!engine.selectionParagraph ||
+        ChainHead(caret.paragraph) != ChainHead(engine.selectionParagraph))
+      return TE_ERR_MISSING;
+    engine.lastPointX = x;
+    engine.lastPointY = y;
+    ShowSelection(engine, engine.current, highlight);
+    engine.selection.active = caret;
+    (void)SetCurrentPosition(engine, engine.selection);
+    ShowSelection(engine, engine.current, highlight);
+    return TE_OK;
+  });
 }
 
 int16_t TEEndSelection(TextEngine& engine, TextFrame* frame, const TextPosition** position) {
-  if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
-  if (position) *position = frame->text ? &engine.current : nullptr;
-  engine.lastPointX = engine.lastPointY = kBeforeAll;
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
+    if (position) *position = frame->text ? &engine.current : nullptr;
+    engine.lastPointX = engine.lastPointY = kBeforeAll;
+    return TE_OK;
+  });
 }
 
 int16_t TEGetSelectionInfo(TextEngine& engine, const TextPosition* position, CaretInfo* anchor,
                            CaretInfo* active) {
-  if (!PositionValid(engine, position)) {
-    if (anchor) *anchor = {};
-    if (active) *active = {};
-    return TE_ERR_BAD_OBJECT;
-  }
-  if (anchor) *anchor = GetCaretInfo(engine, position->anchor);
-  if (active) *active = GetCaretInfo(engine, position->active);
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    if (!PositionValid(engine, position)) {
+      if (anchor) *anchor = {};
+      if (active) *active = {};
+      return TE_ERR_BAD_OBJECT;
+    }
+    if (anchor) *anchor = GetCaretInfo(engine, position->anchor);
+    if (active) *active = GetCaretInfo(engine, position->active);
+    return TE_OK;
+  });
 }
 
 int16_t TESetSelectionInfo(TextEngine& engine, const CaretInfo& anchor, const CaretInfo& active,
                            const TextPosition** position) {
-  TextPosition result = EmptyPosition();
-  result.anchor = SetCaretFromInfo(engine, anchor);
-  result.active = SetCaretFromInfo(engine, active);
-  (void)SetCurrentPosition(engine, result);
-  Hand(engine, position);
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    TextPosition result = EmptyPosition();
+    result.anchor = SetCaretFromInfo(engine, anchor);
+    result.active = SetCaretFromInfo(engine, active);
+    (void)SetCurrentPosition(engine, result);
+    Hand(engine, position);
+    return TE_OK;
+  });
 }
 
 int16_t TESelectAtPoint(TextEngine& engine, TextFrame* frame, int32_t x, int32_t y, uint16_t unit,
                         const TextPosition** position) {
-  if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
-  TextCaret caret;
-  if (!frame->text || !FindPositionAtPoint(engine, frame, x, y, caret)) return TE_ERR_NO_HIT;
-  TextPosition result;
-  result.anchor = result.active = caret;
-  switch (unit) {
-    case UNIT_WORD: result = SelectWordAt(engine, caret); break;
-    case UNIT_PARAGRAPH: result = SelectParagraphAt(engine, caret); break;
-    case UNIT_LINE: result = SelectLineAt(engine, caret); break;
-    case UNIT_WHOLE_TEXT: result = SelectWholeText(engine, caret); break;
-    default: break;
-  }
-  (void)SetCurrentPosition(engine, result);
-  Hand(engine, position);
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
+    TextCaret caret;
+    if (!frame->text || !FindPositionAtPoint(engine, frame, x, y, caret)) return TE_ERR_NO_HIT;
+    TextPosition result;
+    result.anchor = result.active = caret;
+    switch (unit) {
+      case UNIT_WORD: result = SelectWordAt(engine, caret); break;
+      case UNIT_PARAGRAPH: result = SelectParagraphAt(engine, caret); break;
+      case UNIT_LINE: result = SelectLineAt(engine, caret); break;
+      case UNIT_WHOLE_TEXT: result = SelectWholeText(engine, caret); break;
+      default: break;
+    }
+    (void)SetCurrentPosition(engine, result);
+    Hand(engine, position);
+    return TE_OK;
+  });
 }
 
 int16_t TEMovePosition(TextEngine& engine, const TextPosition** position, uint16_t code) {
-  if (!position || !PositionValid(engine, *position)) return TE_ERR_BAD_OBJECT;
-  TextPosition moved = **position;
-  const int16_t status = MovePosition(engine, moved, code);
-  if (status != TE_OK) return status;
-  (void)SetCurrentPosition(engine, moved);
-  *position = &engine.current;
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    if (!position || !PositionValid(engine, *position)) return TE_ERR_BAD_OBJECT;
+    TextPosition moved = **position;
+    const int16_t status = MovePosition(engine, moved, code);
+    if (status != TE_OK) return status;
+    (void)SetCurrentPosition(engine, moved);
+    *position = &engine.current;
+    return TE_OK;
+  });
 }
 
 int16_t TESelectParagraph(TextEngine& engine, const TextPosition** position, TextParagraph* text,
                           uint16_t index) {
-  if (!IsParagraph(engine, text)) return TE_ERR_BAD_OBJECT;
-  TextPosition result = EmptyPosition();
-  const int16_t status = SelectParagraphByIndex(engine, result, text, index);
-  if (status != TE_OK) return status;
-  (void)SetCurrentPosition(engine, result);
-  Hand(engine, position);
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    if (!IsParagraph(engine, text)) return TE_ERR_BAD_OBJECT;
+    TextPosition result = EmptyPosition();
+    const int16_t status = SelectParagraphByIndex(engine, result, text, index);
+    if (status != TE_OK) return status;
+    (void)SetCurrentPosition(engine, result);
+    Hand(engine, position);
+    return TE_OK;
+  });
 }
 
 int16_t TEShowSelection(TextEngine& engine, const TextPosition* position,
                         HighlightProcedure highlight) {
-  if (!PositionValid(engine, position)) return TE_ERR_BAD_OBJECT;
-  ShowSelection(engine, *position, highlight);
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    if (!PositionValid(engine, position)) return TE_ERR_BAD_OBJECT;
+    ShowSelection(engine, *position, highlight);
+    return TE_OK;
+  });
 }
 
 int16_t TEHideSelection(TextEngine& engine, const TextPosition* position,
                         HighlightProcedure highlight) {
-  return TEShowSelection(engine, position, highlight);
+  return GuardedCall([&]() -> int16_t { return TEShowSelection(engine, position, highlight); });
 }
 
 int16_t TEInvertCaret(TextEngine& engine, const TextPosition* position,
                       HighlightProcedure highlight) {
-  if (!PositionValid(engine, position)) return TE_ERR_BAD_OBJECT;
-  if (!IsCaret(*position)) return TE_NOTHING_DONE;
-  ShowSelection(engine, *position, highlight);
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    if (!PositionValid(engine, position)) return TE_ERR_BAD_OBJECT;
+    if (!IsCaret(*position)) return TE_NOTHING_DONE;
+    ShowSelection(engine, *position, highlight);
+    return TE_OK;
+  });
 }
 
 }  // namespace crv

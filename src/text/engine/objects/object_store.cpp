@@ -100,9 +100,11 @@ void DestroyText(TextEngine& engine, TextFrame* frame) {
   DestroyParagraphChain(engine, text);
 }
 
-int32_t DeleteCode16Items(TextEngine& engine, TextParagraph* paragraph, bool remove) {
+int32_t DeleteCode16Items(TextEngine& engine, TextParagraph* paragraph, bool remove,
+                          Code16Walk walk) {
+  if (!paragraph) return 0;
   const int32_t count = paragraph->ItemCount();
-  for (int32_t i = 0; i < paragraph->ItemCount(); ++i) {
+  for (int32_t i = walk == Code16Walk::AfterFirstItem ? 1 : 0; i < paragraph->ItemCount(); ++i) {
     if (paragraph->items[i].code != CODE_GRAPHIC) continue;
     (void)DeleteParagraphItems(engine, paragraph, i, remove ? i + 1 : i);
   }

@@ -498,179 +498,195 @@ int16_t RegisterParagraphChain(TextEngine& engine, TextParagraph* first) {
 }
 
 int16_t TEBeginWrite(TextEngine& engine) {
-  engine.objectCounter = 0;
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    engine.objectCounter = 0;
+    return TE_OK;
+  });
 }
 
 int16_t TERegisterObject(TextEngine& engine, EngineObjectHeader* object) {
-  auto number = [&](EngineObjectHeader* o) -> int16_t {
-    if (engine.objectCounter >= kMaxObjectNumber) return TE_ERR_FAILED;
-    o->index = static_cast<uint16_t>(++engine.objectCounter);
+  return GuardedCall([&]() -> int16_t {
+    auto number = [&](EngineObjectHeader* o) -> int16_t {
+      if (engine.objectCounter >= kMaxObjectNumber) return TE_ERR_FAILED;
+      o->index = static_cast<uint16_t>(++engine.objectCounter);
+      return TE_OK;
+    };
+    if (IsParagraph(engine, object))
+      return RegisterParagraphChain(engine, static_cast<TextParagraph*>(object));
+    auto* frame = static_cast<TextFrame*>(object);
+    if (!object || !FindFrame(engine, frame)) return TE_OK;
+    if (const int16_t status = number(frame)) return status;
+    if (!frame->previous && frame->text) return RegisterParagraphChain(engine, frame->text);
     return TE_OK;
-  };
-  if (IsParagraph(engine, object))
-    return RegisterParagraphChain(engine, static_cast<TextParagraph*>(object));
-  auto* frame = static_cast<TextFrame*>(object);
-  if (!object || !FindFrame(engine, frame)) return TE_OK;
-  if (const int16_t status = number(frame)) return status;
-  if (!frame->previous && frame->text) return RegisterParagraphChain(engine, frame->text);
-  return TE_OK;
+  });
 }
 
 int16_t TESaveFrame(TextEngine& engine, TextFrame* frame, StreamProcedure procedure,
                     uintptr_t data) {
-  if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
-  SetCurrentStream(engine, procedure, data);
-  RecordWriter record(kFrameSize);
-  WriteHeader(record, *frame, kFrameSize, 0);
-  record.U16(frame->direction[0]);
-  record.U16(frame->direction[1]);
-  record.U32(frame->reserved0);
-  record.I32(frame->width);
-  record.I32(frame->height);
-  record.Box4(frame->textBounds);
-  const bool region = frame->ShapeKind() == MODE_REGION && frame->region;
-  const int32_t shapeSize = region ? frame->region->Count() : 0;
-  record.I32(shapeSize);
-  record.U32(0);
-  record.U32(static_cast<uint32_t>(frame->modeCompanion) << 16 |
-             (region || frame->ShapeKind() != MODE_REGION ? frame->mode : 0));
-  record.Box4(frame->removedArea);
-  record.Box4(frame->changeArea);
-  record.U32(NumberOf(frame->text));
-  record.U32(0);
-  record.U32(FormatKey(engine, frame->defaultFormat));
-  record.U32(0);
-  record.I32(frame->sequence);
-  record.U16(frame->reserved1);
-  record.I32(frame->verticalAlignment);
-  if (!Write(engine, record)) return TE_ERR_STREAM;
-  if (region) {
-    if (shapeSize > INT16_MAX) return TE_ERR_STREAM;
-    if (const int16_t status = WriteRegion(engine, *frame->region)) return status;
-  }
-  if (!frame->previous)
-    if (const int16_t status = WriteParagraphChain(engine, frame->text)) return status;
-  RecordWriter end(kHeaderSize);
-  end.U32(kRecordMagic);
-  end.U16(TE_KIND_END);
-  end.U16(1);
-  if (!Write(engine, end)) return TE_ERR_STREAM;
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
+    SetCurrentStream(engine, procedure, data);
+    RecordWriter record(kFrameSize);
+    WriteHeader(record, *frame, kFrameSize, 0);
+    record.U16(frame->direction[0]);
+    record.U16(frame->direction[1]);
+    record.U32(frame->reserved0);
+    record.I32(frame->width);
+    record.I32(frame->height);
+    record.Box4(frame->textBounds);
+    const bool region = frame->ShapeKind() == MODE_REGION && frame->region;
+    const int32_t shapeSize = region ? frame->region->Count() : 0;
+    record.I32(shapeSize);
+    record.U32(0);
+    record.U32(static_cast<uint32_t>(frame->modeCompanion) << 16 |
+               (region || frame->ShapeKind() != MODE_REGION ? frame->mode : 0));
+    record.Box4(frame->removedArea);
+    record.Box4(frame->changeArea);
+    record.U32(NumberOf(frame->text));
+    record.U32(0);
+    record.U32(FormatKey(engine, frame->defaultFormat));
+    record.U32(0);
+    record.I32(frame->sequence);
+    record.U16(frame->reserved1);
+    record.I32(frame->verticalAlignment);
+    if (!Write(engine, record)) return TE_ERR_STREAM;
+    if (region) {
+      if (shapeSize > INT16_MAX) return TE_ERR_STREAM;
+      if (const int16_t status = WriteRegion(engine, *frame->region)) return status;
+    }
+    if (!frame->previous)
+      if (const int16_t status = WriteParagraphChain(engine, frame->text)) return status;
+    RecordWriter end(kHeaderSize);
+    end.U32(kRecordMagic);
+    end.U16(TE_KIND_END);
+    end.U16(1);
+    if (!Write(engine, end)) return TE_ERR_STREAM;
+    return TE_OK;
+  });
 }
 
 int16_t TEBeginRead(TextEngine& engine) {
-  engine.indexTable.assign(kInitialIndexTable, nullptr);
-  engine.stored.clear();
-  engine.reading = true;
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    engine.indexTable.assign(kInitialIndexTable, nullptr);
+    engine.stored.clear();
+    engine.reading = true;
+    return TE_OK;
+  });
 }
 
 int16_t TELoadFrame(TextEngine& engine, uintptr_t hostData, TextFrame** frame,
                     StreamProcedure procedure, uintptr_t data) {
-  if (frame) *frame = nullptr;
-  engine.measuring.format = 0;
-  SetCurrentStream(engine, procedure, data);
-  RecordHeader header;
-  bool valid = false;
-  if (!ReadHeader(engine, header, valid)) return TE_ERR_STREAM;
-  if (!valid || header.kind != TE_KIND_FRAME) return TE_ERR_MISSING;
-  std::array<uint8_t, kFrameBodySize> body{};
-  if (!ReadBytes(engine, body.data(), kFrameBodySize)) return TE_ERR_STREAM;
-  auto* loaded = NewObject<TextFrame>(engine);
-  (void)InitEngineObject(*loaded, TE_KIND_FRAME, kFrameSize);
-  ApplyStoredFlags(*loaded, header);
-  RecordReader reader(body.data());
-  loaded->direction[0] = reader.U16();
-  loaded->direction[1] = reader.U16();
-  loaded->reserved0 = reader.U32();
-  loaded->width = std::max(0, reader.I32());
-  loaded->height = std::max(0, reader.I32());
-  loaded->textBounds = reader.Box4();
-  (void)reader.I32();  // shape size: from the region itself
-  (void)reader.U32();  // a stored address is never used
-  const uint32_t modeWord = reader.U32();
-  loaded->modeCompanion = static_cast<uint16_t>(modeWord >> 16);
-  loaded->mode = static_cast<uint16_t>(modeWord & 0xFFFF);
-  loaded->removedArea = reader.Box4();
-  loaded->changeArea = reader.Box4();
-  StoredLinks links{header.number, header.next, header.previous, reader.U32(), 0, false};
-  (void)reader.U32();  // lines are never stored
-  links.defaultFormatKey = reader.U32();
-  (void)reader.U32();  // the host data is the loader's
-  loaded->sequence = reader.I32();
-  loaded->reserved1 = reader.U16();
-  loaded->verticalAlignment = reader.I32();
-  loaded->hostData = hostData;
-  engine.stored[loaded] = links;
-  (void)EnterInIndex(engine, header.number, loaded);
-  if (!ValidMode(loaded->mode)) loaded->mode = 0;
-  if (loaded->ShapeKind() == MODE_REGION) {
-    if (const int16_t status = ReadRegion(engine, *loaded)) {
+  return GuardedCall([&]() -> int16_t {
+    if (frame) *frame = nullptr;
+    engine.measuring.format = 0;
+    SetCurrentStream(engine, procedure, data);
+    RecordHeader header;
+    bool valid = false;
+    if (!ReadHeader(engine, header, valid)) return TE_ERR_STREAM;
+    if (!valid || header.kind != TE_KIND_FRAME) return TE_ERR_MISSING;
+    std::array<uint8_t, kFrameBodySize> body{};
+    if (!ReadBytes(engine, body.data(), kFrameBodySize)) return TE_ERR_STREAM;
+    auto* loaded = NewObject<TextFrame>(engine);
+    (void)InitEngineObject(*loaded, TE_KIND_FRAME, kFrameSize);
+    ApplyStoredFlags(*loaded, header);
+    RecordReader reader(body.data());
+    loaded->direction[0] = reader.U16();
+    loaded->direction[1] = reader.U16();
+    loaded->reserved0 = reader.U32();
+    loaded->width = std::max(0, reader.I32());
+    loaded->height = std::max(0, reader.I32());
+    loaded->textBounds = reader.Box4();
+    (void)reader.I32();  // shape size: from the region itself
+    (void)reader.U32();  // a stored address is never used
+    const uint32_t modeWord = reader.U32();
+    loaded->modeCompanion = static_cast<uint16_t>(modeWord >> 16);
+    loaded->mode = static_cast<uint16_t>(modeWord & 0xFFFF);
+    loaded->removedArea = reader.Box4();
+    loaded->changeArea = reader.Box4();
+    StoredLinks links{header.number, header.next, header.previous, reader.U32(), 0, false};
+    (void)reader.U32();  // lines are never stored
+    links.defaultFormatKey = reader.U32();
+    (void)reader.U32();  // the host data is the loader's
+    loaded->sequence = reader.I32();
+    loaded->reserved1 = reader.U16();
+    loaded->verticalAlignment = reader.I32();
+    loaded->hostData = hostData;
+    engine.stored[loaded] = links;
+    (void)EnterInIndex(engine, header.number, loaded);
+    if (!ValidMode(loaded->mode)) loaded->mode = 0;
+    if (loaded->ShapeKind() == MODE_REGION) {
+      if (const int16_t status = ReadRegion(engine, *loaded)) {
+        loaded->mode = 0;
+        FreeFrame(engine, loaded);
+        return status;
+      }
+    } else if (loaded->ShapeKind() == MODE_OUTLINE) {
+      // An outline is never stored: the frame is read as a rectangle.
       loaded->mode = 0;
-      FreeFrame(engine, loaded);
-      return status;
     }
-  } else if (loaded->ShapeKind() == MODE_OUTLINE) {
-    // An outline is never stored: the frame is read as a rectangle.
-    loaded->mode = 0;
-  }
-  AddFrame(engine, loaded);
-  loaded->stateFlags |= STATE_RECOMPOSE;
-  if (frame) *frame = loaded;
-  for (;;) {
-    RecordHeader next;
-    bool nextValid = false;
-    if (!ReadHeader(engine, next, nextValid) || !nextValid) break;
-    if (next.kind != TE_KIND_PARAGRAPH || !LoadParagraph(engine, next)) break;
-  }
-  return TE_OK;
+    AddFrame(engine, loaded);
+    loaded->stateFlags |= STATE_RECOMPOSE;
+    if (frame) *frame = loaded;
+    for (;;) {
+      RecordHeader next;
+      bool nextValid = false;
+      if (!ReadHeader(engine, next, nextValid) || !nextValid) break;
+      if (next.kind != TE_KIND_PARAGRAPH || !LoadParagraph(engine, next)) break;
+    }
+    return TE_OK;
+  });
 }
 
 int16_t TEResolveObject(TextEngine& engine, EngineObjectHeader* object) {
-  if (IsParagraph(engine, object)) {
-    auto* paragraph = static_cast<TextParagraph*>(object);
-    ResolveParagraphChain(engine, paragraph, engine.defaultFormat);
+  return GuardedCall([&]() -> int16_t {
+    if (IsParagraph(engine, object)) {
+      auto* paragraph = static_cast<TextParagraph*>(object);
+      ResolveParagraphChain(engine, paragraph, engine.defaultFormat);
+      return TE_OK;
+    }
+    auto* frame = static_cast<TextFrame*>(object);
+    if (object && FindFrame(engine, frame)) ResolveFrame(engine, frame);
     return TE_OK;
-  }
-  auto* frame = static_cast<TextFrame*>(object);
-  if (object && FindFrame(engine, frame)) ResolveFrame(engine, frame);
-  return TE_OK;
+  });
 }
 
 int16_t TEEndRead(TextEngine& engine, const FrameUpdate** updates) {
-  engine.indexTable = {};
-  engine.reading = false;
-  CheckTexts(engine);
-  engine.stored.clear();
-  ResetUpdateList(engine);
-  if (engine.updatesEnabled) RecomposeMarked(engine);
-  if (updates) *updates = UpdateList(engine);
-  return TE_OK;
+  return GuardedCall([&]() -> int16_t {
+    engine.indexTable = {};
+    engine.reading = false;
+    CheckTexts(engine);
+    engine.stored.clear();
+    ResetUpdateList(engine);
+    if (engine.updatesEnabled) RecomposeMarked(engine);
+    if (updates) *updates = UpdateList(engine);
+    return TE_OK;
+  });
 }
 
 int16_t TEAbandonRead(TextEngine& engine) {
-  for (TextFrame* f = FirstFrame(engine); f; f = NextFrame(f))
-    if (std::find(engine.indexTable.begin(), engine.indexTable.end(), f->text) !=
-        engine.indexTable.end())
-      f->text = nullptr;
-  for (EngineObjectHeader* object : engine.indexTable) {
-    if (object && engine.objects.contains(object) && object->kind == TE_KIND_FRAME)
-      UnlinkObject(object);
-  }
-  for (EngineObjectHeader* object : engine.indexTable) {
-    if (!object || !engine.objects.contains(object)) continue;
-    if (object->kind == TE_KIND_FRAME) {
-      FreeFrame(engine, static_cast<TextFrame*>(object));
-    } else if (object->kind == TE_KIND_PARAGRAPH) {
-      UnlinkObject(object);
-      FreeObject(engine, object);
+  return GuardedCall([&]() -> int16_t {
+    for (TextFrame* f = FirstFrame(engine); f; f = NextFrame(f))
+      if (std::find(engine.indexTable.begin(), engine.indexTable.end(), f->text) !=
+          engine.indexTable.end())
+        f->text = nullptr;
+    for (EngineObjectHeader* object : engine.indexTable) {
+      if (object && engine.objects.contains(object) && object->kind == TE_KIND_FRAME)
+        UnlinkObject(object);
     }
-  }
-  engine.indexTable = {};
-  engine.stored.clear();
-  engine.reading = false;
-  return TE_OK;
+    for (EngineObjectHeader* object : engine.indexTable) {
+      if (!object || !engine.objects.contains(object)) continue;
+      if (object->kind == TE_KIND_FRAME) {
+        FreeFrame(engine, static_cast<TextFrame*>(object));
+      } else if (object->kind == TE_KIND_PARAGRAPH) {
+        UnlinkObject(object);
+        FreeObject(engine, object);
+      }
+    }
+    engine.indexTable = {};
+    engine.stored.clear();
+    engine.reading = false;
+    return TE_OK;
+  });
 }
 
 }  // namespace crv

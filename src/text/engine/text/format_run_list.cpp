@@ -56,37 +56,39 @@ int16_t GetSelectionFormatRuns(TextEngine& engine, const TextPosition* position,
 }
 
 int16_t TEGetTextFormats(TextEngine& engine, TextParagraph* text, const FormatRunList** list) {
-  return GetTextFormatRuns(engine, text, list);
+  return GuardedCall([&]() -> int16_t { return GetTextFormatRuns(engine, text, list); });
 }
 
 int16_t TEGetSelectionFormats(TextEngine& engine, const TextPosition* position,
                               const FormatRunList** list) {
-  return GetSelectionFormatRuns(engine, position, list);
+  return GuardedCall([&]() -> int16_t { return GetSelectionFormatRuns(engine, position, list); });
 }
 
 int16_t TESetSelectionFormats(TextEngine& engine, const FormatRunList& list,
                               const FrameUpdate** updates) {
-  ResetUpdateList(engine);
-  TextParagraph* firstChanged = nullptr;
-  for (size_t i = 0; i + 1 < list.size(); ++i) {
-    const FormatRunEntry& entry = list[i];
-    if (!entry.format) continue;
-    if (!IsParagraph(engine, entry.text)) return TE_ERR_BAD_OBJECT;
-    auto* paragraph =
-        static_cast<TextParagraph*>(ChainAt(ChainHead(entry.text), entry.paragraphNumber));
-    if (!paragraph) return TE_ERR_MISSING;
-    const int32_t end = list[i + 1].firstItem;
-    SetFormatOnRange(engine, paragraph, entry.firstItem, end, entry.format);
-    MarkLinesOfRange(paragraph, entry.firstItem, end);
-    if (!firstChanged) firstChanged = paragraph;
-  }
-  int16_t status = TE_OK;
-  if (firstChanged)
-    if (TextFrame* frame = FindFrameOfText(engine, firstChanged))
-      status = RecomposeChain(engine, frame, firstChanged);
-  RefreshCurrentPosition(engine);
-  if (updates) *updates = UpdateList(engine);
-  return status;
+  return GuardedCall([&]() -> int16_t {
+    ResetUpdateList(engine);
+    TextParagraph* firstChanged = nullptr;
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+      const FormatRunEntry& entry = list[i];
+      if (!entry.format) continue;
+      if (!IsParagraph(engine, entry.text)) return TE_ERR_BAD_OBJECT;
+      auto* paragraph =
+          static_cast<TextParagraph*>(ChainAt(ChainHead(entry.text), entry.paragraphNumber));
+      if (!paragraph) return TE_ERR_MISSING;
+      const int32_t end = list[i + 1].firstItem;
+      SetFormatOnRange(engine, paragraph, entry.firstItem, end, entry.format);
+      MarkLinesOfRange(paragraph, entry.firstItem, end);
+      if (!firstChanged) firstChanged = paragraph;
+    }
+    int16_t status = TE_OK;
+    if (firstChanged)
+      if (TextFrame* frame = FindFrameOfText(engine, firstChanged))
+        status = RecomposeChain(engine, frame, firstChanged);
+    RefreshCurrentPosition(engine);
+    if (updates) *updates = UpdateList(engine);
+    return status;
+  });
 }
 
 }  // namespace crv

@@ -77,6 +77,10 @@ void ReleaseParagraphLines(TextEngine& engine, TextParagraph* paragraph) {
 
 void DestroyParagraph(TextEngine& engine, TextParagraph* paragraph) {
   if (!paragraph) return;
+  if (engine.host) {
+    const FormatHandle last = LastRunFormat(*paragraph);
+    if (last && engine.host->HasGraphic(last)) engine.host->ReleaseGraphic(last);
+  }
   ReleaseParagraphLines(engine, paragraph);
   ClearPositionsOf(engine, paragraph);
   UnlinkObject(paragraph);

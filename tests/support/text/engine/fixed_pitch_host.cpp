@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace crv {
 
@@ -28,7 +30,22 @@ bool FixedPitchHost::MeasureFormat(FormatHandle format, FormatMeasures& measures
 }
 
 int32_t FixedPitchHost::CharExtent(FormatHandle format, uint16_t /*code*/) {
+  if (extentsBeforeFailure == 0) {
+    if (failure == Failure::OutOfMemory) throw std::bad_alloc();
+    throw std::runtime_error("host failure");
+  }
+  if (extentsBeforeFailure > 0) --extentsBeforeFailure;
   return format ? Format(format).advance : 0;
+}
+
+bool FixedPitchHost::GlyphBox(FormatHandle format, GraphicBox& box) {
+  if (!format || !Format(format).measures.ownFont) return false;
+  box = glyphBox;
+  return true;
+}
+
+bool FixedPitchHost::HasGraphic(FormatHandle format) {
+  return std::find(graphicFormats.begin(), graphicFormats.end(), format) != graphicFormats.end();
 }
 
 int16_t FixedPitchHost::Hyphenate(const uint16_t* word, int16_t* results) {

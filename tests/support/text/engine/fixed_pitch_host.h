@@ -42,6 +42,18 @@ class FixedPitchHost : public TextHost {
   int16_t DrawGlyphRun(void* context, std::span<const GlyphEntry> glyphs, int32_t x, int32_t y,
                        const GlyphRunState& state, const TextLine& line) override;
   uint32_t GetTime() override { return 1000; }
+  bool GlyphBox(FormatHandle format, GraphicBox& box) override;
+  bool HasGraphic(FormatHandle format) override;
+  void ReleaseGraphic(FormatHandle format) override { released.push_back(format); }
+
+  // The glyph box of formats with their own font, per 1000 units of size.
+  GraphicBox glyphBox{0, -800, 2000, 200};
+  // Formats that carry an inline graphic, and those whose graphic the engine let go.
+  std::vector<FormatHandle> graphicFormats;
+  std::vector<FormatHandle> released;
+  // Character extents left before the host throws `failure`: a host whose memory runs out.
+  int64_t extentsBeforeFailure = -1;
+  enum class Failure { OutOfMemory, Other } failure = Failure::OutOfMemory;
 
   // Words that may break after the listed letters (counted from 1), for hyphenation tests.
   std::map<std::string, std::vector<int>> hyphenation;

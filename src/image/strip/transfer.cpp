@@ -491,6 +491,10 @@ bool Transfer::Run() {
   const auto [lowX, highX] = std::minmax_element(
       xs.begin(), xs.end(),
       [](const TransferStep& a, const TransferStep& b) { return a.offset < b.offset; });
+  const int32_t lowY =
+      std::min_element(ys.begin(), ys.end(), [](const TransferStep& a, const TransferStep& b) {
+        return a.offset < b.offset;
+      })->offset;
   const int32_t rowLeft = destinationStart.x + lowX->offset;
   const int32_t rowWidth = highX->offset - lowX->offset + 1;
   if (sourceDc) {
@@ -534,10 +538,19 @@ bool Transfer::Run() {
     r.destinationY = static_cast<int16_t>(destinationStart.y);
     r.destinationWidth = static_cast<int16_t>(destinationWidth);
     r.destinationHeight = static_cast<int16_t>(destinationHeight);
+    if (!escape->deviceScales) {
+      // The transfer mirrors: its rows run left to right from the top row, whatever the signs.
+      r.destinationX = static_cast<int16_t>(destinationStart.x + lowX->offset);
+      r.destinationY = static_cast<int16_t>(destinationStart.y + lowY);
+      r.destinationWidth = static_cast<int16_t>(std::abs(destinationWidth));
+      r.destinationHeight = static_cast<int16_t>(std::abs(destinationHeight));
+    }
     r.rowCount = static_cast<int16_t>(ys.size());
     r.rowWidth = static_cast<int16_t>(destinationRow.width);
     r.rowBytes = static_cast<int16_t>(destinationRow.vbm->bytesPerRow);
-    destinationStart = {0, 0};
+    // Offsets of a mirrored destination run below 0; the row and its number count from the
+    // destination's left edge and top row.
+    destinationStart = {-lowX->offset, -lowY};
   }
   return DoRows();
 }

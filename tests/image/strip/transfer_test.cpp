@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/scope_guard.h"
 #include "crvrendr/window.h"
 #include "image/strip/row_escape.h"
 #include "image/strip/step_table.h"
@@ -375,6 +376,30 @@ TEST(Transfer, RowsGoThroughTheDriversEscapeScaledByTheDeviceOrByTheTransfer) {
       EXPECT_EQ(r[last + 1], deviceScales ? int(i) : int(i) / 2);
     }
   }
+  // A mirrored destination: the rows still hold the destination's pixels from its left edge, and
+  // are numbered from its top row, so the last row sent is row 0 and holds source row 1.
+  RowLog() = {.scaleBits = 0};
+  {
+    const HDC printer = RowPrinterDC();
+    ASSERT_TRUE(TransferBitmap(from.get(), nullptr, nullptr, printer, {3, 2}, {0, 0}, {10, 10},
+                               {16, 14}, kRopSrcCopy, 0));
+    DeleteDC(printer);
+    const auto& records = RowLog().records;
+    ASSERT_EQ(records.size(), 4u);
+    for (size_t i = 0; i < records.size(); ++i) {
+      const auto& r = records[i];
+      ASSERT_EQ(r.size(), kRowEscapeRecordBytes + 6 * 3);
+      EXPECT_EQ(Field(r, 10), 11);  // the destination, from its left edge and top row
+      EXPECT_EQ(Field(r, 12), 11);
+      EXPECT_EQ(Field(r, 14), 6);
+      EXPECT_EQ(Field(r, 16), 4);
+      EXPECT_EQ(Field(r, 36), int16_t(3 - i));
+      // Source column 2 is drawn at the left edge, column 0 at the right, red byte first.
+      EXPECT_EQ(r[kRowEscapeRecordBytes], 2);
+      EXPECT_EQ(r[kRowEscapeRecordBytes + 5 * 3], 0);
+      EXPECT_EQ(r[kRowEscapeRecordBytes + 1], int(i) / 2);
+    }
+  }
   // Mapped 8-bit rows need the driver's 8-bit capability.
   const HDC printer = RowPrinterDC();
   EXPECT_FALSE(TransferBitmap(from.get(), nullptr, nullptr, printer, {3, 2}, {0, 0}, {3, 2}, {0, 0},
@@ -390,6 +415,7 @@ namespace {
 
 TEST(Transfer, APaletteScreenShowsThePrimariesExactly) {
   ASSERT_TRUE(SetScreenFormat(64, 48, 8, 96));
+  const ScopeExit restore([] { SetScreenFormat(1024, 768, 24, 96); });
   HVBM from = CreateVbm(4, 1, 1, 24, kGmemMoveable);
   const uint32_t colours[4] = {kRed, kGreen, kBlue, kWhite};
   for (int32_t x = 0; x < 4; ++x) (void)SetVbmPixel(from.get(), x, 0, colours[x]);

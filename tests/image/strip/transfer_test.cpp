@@ -509,3 +509,50 @@ TEST(Transfer, RectanglesAnywhereStayInsideTheBitmaps) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// The same for device contexts, a screen-like surface and a printer taking rows through its
+// escape, scaled by the transfer or by the device: rows are built inside their buffers, and
+// nothing outside the destination rectangle changes on the surface.
+TEST(Transfer, RectanglesAnywhereStayInsideTheRowsOfDevices) {
+  std::mt19937 random(11);
+  const auto coordinate = [&] { return int32_t(random() % 60) - 20; };
+  const uint8_t formats[][2] = {{1, 1}, {1, 4}, {1, 8}, {1, 24}, {3, 1}, {1, 16}, {1, 32}};
+  for (int round = 0; round < 400; ++round) {
+    const auto& f = formats[random() % std::size(formats)];
+    HVBM from = CreateVbm(int32_t(random() % 30) + 1, int32_t(random() % 30) + 1, f[0], f[1],
+                          kGmemMoveable);
+    FillVbmStrips(from.get(), uint8_t(random()));
+    const TransferPoint s0{coordinate(), coordinate()}, s1{coordinate(), coordinate()};
+    const TransferPoint d0{coordinate(), coordinate()}, d1{coordinate(), coordinate()};
+    const uint16_t flags = random() % 3 == 0 ? XFER_TRANSPARENT : 0;
+    const int device = int(random() % 3);
+    if (device == 0) {
+      Canvas canvas(25, 25);
+      std::vector<COLORREF> before;
+      for (int32_t y = 0; y < 25; ++y)
+        for (int32_t x = 0; x < 25; ++x) before.push_back(GetPixel(canvas.dc(), x, y));
+      (void)TransferBitmap(from.get(), nullptr, nullptr, canvas.dc(), s1, s0, d1, d0, kRopSrcCopy,
+                           flags);
+      const int32_t left = std::min(d0.x, d1.x), right = std::max(d0.x, d1.x);
+      const int32_t top = std::min(d0.y, d1.y), bottom = std::max(d0.y, d1.y);
+      for (int32_t y = 0; y < 25; ++y)
+        for (int32_t x = 0; x < 25; ++x) {
+          if (x >= left && x <= right && y >= top && y <= bottom) continue;
+          ASSERT_EQ(GetPixel(canvas.dc(), x, y), before[size_t(y) * 25 + x])
+              << "round " << round << " at " << x << ", " << y;
+        }
+    } else {
+      RowLog() = {.scaleBits = uint16_t(device == 1 ? 0x0010 : 0)};
+      const HDC printer = RowPrinterDC();
+      (void)TransferBitmap(from.get(), nullptr, nullptr, printer, s1, s0, d1, d0, kRopSrcCopy,
+                           flags);
+      DeleteDC(printer);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace crv

@@ -509,7 +509,9 @@ bool Transfer::Run() {
     const uint8_t planes = escape ? escape->planes : monoRow ? 1 : destinationDevice.planes;
     const uint8_t bits = escape ? escape->bitsPerPixel : monoRow ? 1 : destinationDevice.bitsPixel;
     const int32_t left = escape ? 0 : rowLeft;
-    const int32_t width = escape ? std::abs(destinationWidth) : rowWidth;
+    // Columns whose source lies outside the source bitmap are left out of every row, escape rows
+    // too, rather than sent with whatever the row held before.
+    const int32_t width = rowWidth;
     const int32_t rowWidthMade = escape && escape->deviceScales ? source->info.width : width;
     // Transparent rows are read back from the device one at a time; escape rows go singly.
     const uint64_t rowBytes = (uint64_t{bits} * uint64_t(rowWidthMade) + 15) / 16 * 2 * planes;
@@ -542,7 +544,7 @@ bool Transfer::Run() {
       // The transfer mirrors: its rows run left to right from the top row, whatever the signs.
       r.destinationX = static_cast<int16_t>(destinationStart.x + lowX->offset);
       r.destinationY = static_cast<int16_t>(destinationStart.y + lowY);
-      r.destinationWidth = static_cast<int16_t>(std::abs(destinationWidth));
+      r.destinationWidth = static_cast<int16_t>(rowWidth);
       r.destinationHeight = static_cast<int16_t>(std::abs(destinationHeight));
     }
     r.rowCount = static_cast<int16_t>(ys.size());

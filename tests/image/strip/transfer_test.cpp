@@ -400,6 +400,23 @@ TEST(Transfer, RowsGoThroughTheDriversEscapeScaledByTheDeviceOrByTheTransfer) {
       EXPECT_EQ(r[kRowEscapeRecordBytes + 1], int(i) / 2);
     }
   }
+  // Columns whose source lies left of the bitmap are left out of the rows and the rectangle.
+  RowLog() = {.scaleBits = 0};
+  {
+    const HDC printer = RowPrinterDC();
+    ASSERT_TRUE(TransferBitmap(from.get(), nullptr, nullptr, printer, {3, 2}, {-1, 0}, {18, 12},
+                               {10, 10}, kRopSrcCopy, 0));
+    DeleteDC(printer);
+    const auto& records = RowLog().records;
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& r : records) {
+      ASSERT_EQ(r.size(), kRowEscapeRecordBytes + 6 * 3);
+      EXPECT_EQ(Field(r, 10), 12);
+      EXPECT_EQ(Field(r, 14), 6);
+      EXPECT_EQ(Field(r, 40), 6);
+      for (size_t x = 0; x < 6; ++x) EXPECT_EQ(r[kRowEscapeRecordBytes + 3 * x], x / 2) << x;
+    }
+  }
   // Mapped 8-bit rows need the driver's 8-bit capability.
   const HDC printer = RowPrinterDC();
   EXPECT_FALSE(TransferBitmap(from.get(), nullptr, nullptr, printer, {3, 2}, {0, 0}, {3, 2}, {0, 0},

@@ -486,18 +486,23 @@ namespace {
 // Rectangles anywhere, of any sign and size, for every pair of formats: nothing is read or
 // written outside a bitmap (the sanitizers watch), and pixels that change lie in the
 // destination rectangle.
+// A bitmap of a random format, with sides of 1 to 30, its bytes all one random value.
+HVBM RandomVbm(std::mt19937& random) {
+  static constexpr uint8_t kFormats[][2] = {{1, 1}, {1, 4},  {1, 8}, {1, 24},
+                                            {3, 1}, {1, 16}, {1, 32}};
+  const auto& f = kFormats[random() % std::size(kFormats)];
+  const int32_t width = int32_t(random() % 30) + 1, height = int32_t(random() % 30) + 1;
+  HVBM vbm = CreateVbm(width, height, f[0], f[1], kGmemMoveable);
+  FillVbmStrips(vbm.get(), uint8_t(random()));
+  return vbm;
+}
+
 TEST(Transfer, RectanglesAnywhereStayInsideTheBitmaps) {
   std::mt19937 random(7);
   const auto coordinate = [&] { return int32_t(random() % 60) - 20; };
-  const uint8_t formats[][2] = {{1, 1}, {1, 4}, {1, 8}, {1, 24}, {3, 1}, {1, 16}, {1, 32}};
   for (int round = 0; round < 300; ++round) {
-    const auto& f = formats[random() % std::size(formats)];
-    const auto& g = formats[random() % std::size(formats)];
-    HVBM from = CreateVbm(int32_t(random() % 30) + 1, int32_t(random() % 30) + 1, f[0], f[1],
-                          kGmemMoveable);
-    HVBM to = CreateVbm(int32_t(random() % 30) + 1, int32_t(random() % 30) + 1, g[0], g[1],
-                        kGmemMoveable);
-    FillVbmStrips(from.get(), uint8_t(random()));
+    HVBM from = RandomVbm(random);
+    HVBM to = RandomVbm(random);
     const TransferPoint s0{coordinate(), coordinate()}, s1{coordinate(), coordinate()};
     const TransferPoint d0{coordinate(), coordinate()}, d1{coordinate(), coordinate()};
     const std::vector<uint8_t> before = to->bits;
@@ -512,7 +517,8 @@ TEST(Transfer, RectanglesAnywhereStayInsideTheBitmaps) {
       for (int32_t x = 0; x < to->info.width; ++x) {
         if (x >= left && x <= right && y >= top && y <= bottom) continue;
         const uint32_t raw = ReadVbmPixelRaw(to->pixels, to->Row(y), size_t(x));
-        HVBM copy = CreateVbm(to->info.width, to->info.height, g[0], g[1], kGmemMoveable);
+        HVBM copy = CreateVbm(to->info.width, to->info.height, to->info.planes,
+                              to->info.bitsPerPixel, kGmemMoveable);
         copy->bits = before;
         ASSERT_EQ(raw, ReadVbmPixelRaw(copy->pixels, copy->Row(y), size_t(x)))
             << round << ": " << x << "," << y;
@@ -536,12 +542,8 @@ namespace {
 TEST(Transfer, RectanglesAnywhereStayInsideTheRowsOfDevices) {
   std::mt19937 random(11);
   const auto coordinate = [&] { return int32_t(random() % 60) - 20; };
-  const uint8_t formats[][2] = {{1, 1}, {1, 4}, {1, 8}, {1, 24}, {3, 1}, {1, 16}, {1, 32}};
   for (int round = 0; round < 400; ++round) {
-    const auto& f = formats[random() % std::size(formats)];
-    HVBM from = CreateVbm(int32_t(random() % 30) + 1, int32_t(random() % 30) + 1, f[0], f[1],
-                          kGmemMoveable);
-    FillVbmStrips(from.get(), uint8_t(random()));
+    HVBM from = RandomVbm(random);
     const TransferPoint s0{coordinate(), coordinate()}, s1{coordinate(), coordinate()};
     const TransferPoint d0{coordinate(), coordinate()}, d1{coordinate(), coordinate()};
     const uint16_t flags = random() % 3 == 0 ? XFER_TRANSPARENT : 0;

@@ -170,6 +170,12 @@ bool CContourTracer::Isolated(int32_t x, int32_t y, uint32_t color) {
   return true;
 }
 
+bool CContourTracer::HasNeighbourOf(int32_t x, int32_t y, uint32_t color) {
+  for (const LongPoint& step : kClockwiseDirections)
+    if (Color(x + step.x, y + step.y) == color) return true;
+  return false;
+}
+
 bool CContourTracer::AllNeighboursHave(int32_t x, int32_t y, uint32_t color) {
   for (const LongPoint& step : kClockwiseDirections) {
     const int32_t nx = x + step.x, ny = y + step.y;
@@ -400,7 +406,7 @@ int16_t CContourTracer::TraceFrom(const LongPoint& point) {
   for (const Span& span : SpansOf(points)) {
     for (int32_t x = span.left; x <= span.right && !inner; ++x) {
       const uint32_t color = Color(x, span.y);
-      if (color != areaColor_ && !Isolated(x, span.y, color)) {
+      if (color != areaColor_ && HasNeighbourOf(x, span.y, color)) {
         colorB_ = RecordOf(color);
         inner = true;
       }

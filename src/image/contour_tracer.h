@@ -67,6 +67,7 @@ class CContourTracer {
   bool Marked(int32_t x, int32_t y);
   bool Isolated(int32_t x, int32_t y, uint32_t color);
   bool AllNeighboursHave(int32_t x, int32_t y, uint32_t color);
+  bool HasNeighbourOf(int32_t x, int32_t y, uint32_t color);
   LongPoint Step(LongPoint p, int direction) const;
   // The boundary of the area of the area colour through `start`, searching first in `direction`;
   // it ends early, with the points it has, when the outline cannot grow.

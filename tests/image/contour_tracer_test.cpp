@@ -176,6 +176,17 @@ TEST(ContourTracer, TracingFromAPointFindsTheNearestArea) {
   EXPECT_EQ(inside.calls[0].a, kBlack);
   tracer.Done();
 
+  // Colour B names what lies inside, when it is more than a speck.
+  const HVBM island = Picture({"......", ".####.", ".#rr#.", ".####.", "......"});
+  Recorder named;
+  ASSERT_TRUE(tracer.Init(island.get(), named.Callback(), kBlackColor, kWhiteColor, {0, 0, 5, 4}, 0,
+                          true, false));
+  EXPECT_EQ(tracer.TraceFrom({0, 2}), 1);
+  ASSERT_EQ(named.calls.size(), 1u);
+  EXPECT_EQ(named.calls[0].a, kBlack);
+  EXPECT_EQ(named.calls[0].b, kRed);
+  tracer.Done();
+
   const HVBM blank = Picture({"......", "......", "......"});
   Recorder none;
   ASSERT_TRUE(tracer.Init(blank.get(), none.Callback(), kBlackColor, kWhiteColor, {0, 0, 5, 2}, 0,

@@ -206,7 +206,7 @@ bool SetPaletteThroughLuts(HPALETTE palette, int count, const PALETTEENTRY* entr
                            const LookupTable& blue, bool animate) {
   std::array<PALETTEENTRY, 256> own{};
   if (!entries) {
-    count = GetPaletteEntries(palette, 0, 256, own.data());
+    count = std::min(count, GetPaletteEntries(palette, 0, 256, own.data()));
     entries = own.data();
   }
   count = std::clamp(count, 0, 256);

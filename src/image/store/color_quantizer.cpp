@@ -224,12 +224,11 @@ bool SplitBox(std::vector<ColorBox>& boxes, std::span<const uint16_t, kColorCell
     int split = (box.low[axis] + box.high[axis]) / 2;
     uint32_t sum = 0;
     if (box.count) {
-      for (split = box.low[axis]; split < box.high[axis] - 1; ++split) {
+      // Up to the slice that reaches half the pixels, but never the last one.
+      for (split = box.low[axis];; ++split) {
         sum += SliceCount(box, axis, split, histogram);
-        if (sum >= box.count / 2) break;
+        if (sum >= box.count / 2 || split >= box.high[axis] - 1) break;
       }
-      if (split == box.high[axis] - 1 && sum < box.count / 2)
-        sum += SliceCount(box, axis, split, histogram);
       if (sum == 0) {
         extent[axis] = -1;
         if (*std::max_element(extent.begin(), extent.end()) > 0) continue;

@@ -29,7 +29,8 @@ std::array<int, kMaxTonePoints> StretchedInputs(const ToneCurve& curve, int coun
 
 void DrawSegments(ToneCurve& curve, int count, int shift) {
   const auto inputs = StretchedInputs(curve, count);
-  const bool hasOutputFactor = curve.contrast<0, hasInputFactor = curve.contrast> 0;
+  const bool hasOutputFactor = curve.contrast < 0;
+  const bool hasInputFactor = curve.contrast > 0;
   const Fixed m = (100 + curve.contrast) * kFixedOne / 100;
   const Fixed n = (100 - curve.contrast) * kFixedOne / 100;
   auto input = [&](int x) {

@@ -491,6 +491,10 @@ bool Transfer::Run() {
   const auto [lowX, highX] = std::minmax_element(
       xs.begin(), xs.end(),
       [](const TransferStep& a, const TransferStep& b) { return a.offset < b.offset; });
+  const int32_t lowY =
+      std::min_element(ys.begin(), ys.end(), [](const TransferStep& a, const TransferStep& b) {
+        return a.offset < b.offset;
+      })->offset;
   const int32_t rowLeft = destinationStart.x + lowX->offset;
   const int32_t rowWidth = highX->offset - lowX->offset + 1;
   if (sourceDc) {
@@ -505,7 +509,9 @@ bool Transfer::Run() {
     const uint8_t planes = escape ? escape->planes : monoRow ? 1 : destinationDevice.planes;
     const uint8_t bits = escape ? escape->bitsPerPixel : monoRow ? 1 : destinationDevice.bitsPixel;
     const int32_t left = escape ? 0 : rowLeft;
-    const int32_t width = escape ? std::abs(destinationWidth) : rowWidth;
+    // Columns whose source lies outside the source bitmap are left out of every row, escape rows
+    // too, rather than sent with whatever the row held before.
+    const int32_t width = rowWidth;
     const int32_t rowWidthMade = escape && escape->deviceScales ? source->info.width : width;
     // Transparent rows are read back from the device one at a time; escape rows go singly.
     const uint64_t rowBytes = (uint64_t{bits} * uint64_t(rowWidthMade) + 15) / 16 * 2 * planes;
@@ -534,10 +540,19 @@ bool Transfer::Run() {
     r.destinationY = static_cast<int16_t>(destinationStart.y);
     r.destinationWidth = static_cast<int16_t>(destinationWidth);
     r.destinationHeight = static_cast<int16_t>(destinationHeight);
+    if (!escape->deviceScales) {
+      // The transfer mirrors: its rows run left to right from the top row, whatever the signs.
+      r.destinationX = static_cast<int16_t>(destinationStart.x + lowX->offset);
+      r.destinationY = static_cast<int16_t>(destinationStart.y + lowY);
+      r.destinationWidth = static_cast<int16_t>(rowWidth);
+      r.destinationHeight = static_cast<int16_t>(std::abs(destinationHeight));
+    }
     r.rowCount = static_cast<int16_t>(ys.size());
     r.rowWidth = static_cast<int16_t>(destinationRow.width);
     r.rowBytes = static_cast<int16_t>(destinationRow.vbm->bytesPerRow);
-    destinationStart = {0, 0};
+    // Offsets of a mirrored destination run below 0; the row and its number count from the
+    // destination's left edge and top row.
+    destinationStart = {-lowX->offset, -lowY};
   }
   return DoRows();
 }

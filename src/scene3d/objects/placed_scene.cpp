@@ -276,22 +276,7 @@ bool CSceneObjectVariant::ReadBody(CRiffStream& stream) {
   }
 }
 
-bool CSceneObjectVariant::Read(CRiffStream& stream) {
-  const auto index = stream.ReadInt32();
-  if (!index) return false;
-  if (*index > 0) stream.AddObject(*index, RefPtr<CRefObject>(this));
-  for (;;) {
-    const auto tag = stream.ReadTag();
-    if (!tag) return false;
-    if (*tag == kTagObjectFrameEnd) return true;
-    if (*tag == kTagPlacedSceneClass) {
-      if (!ReadBody(stream)) return false;
-    } else {
-      // A plain scene record at this level is not the variant's.
-      stream.SkipItem(*tag);
-    }
-  }
-}
+ItemTag CSceneObjectVariant::ClassTag() const { return kTagPlacedSceneClass; }
 
 bool CSceneObjectVariant::WriteBody(CRiffStream& stream, bool writeBody) {
   if (!stream.WriteFields(kTagPlacedSceneClass, SVC_SCENE_OBJECT)) return false;

@@ -49,7 +49,8 @@ class CSceneObjectVariant final : public CSceneObject {
 
   RefPtr<CRefObject> Clone() const override { return MakeRef<CSceneObjectVariant>(*this); }
   bool DrawContent(CRenderContext& context, uint32_t state) override;
-  bool Read(CRiffStream& stream) override;
+  // A plain scene record at the frame's level is not the variant's.
+  ItemTag ClassTag() const override;
   // The placement, when present, is put back.
   void ResetTransform() override;
   void InvalidateSceneCache() override;

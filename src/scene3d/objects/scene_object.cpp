@@ -352,13 +352,15 @@ bool CSceneObject::Read(CRiffStream& stream) {
     const auto tag = stream.ReadTag();
     if (!tag) return false;
     if (*tag == kTagObjectFrameEnd) return true;
-    if (*tag == kTagSceneClass) {
+    if (*tag == ClassTag()) {
       if (!ReadBody(stream)) return false;
     } else {
       stream.SkipItem(*tag);
     }
   }
 }
+
+ItemTag CSceneObject::ClassTag() const { return kTagSceneClass; }
 
 bool CSceneObject::WriteBody(CRiffStream& stream, bool writeBody) {
   if (!stream.WriteFields(kTagSceneClass, SVC_SCENE_OBJECT)) return false;

@@ -66,6 +66,8 @@ class CSceneObject : public CDrawingObject {
   [[nodiscard]] std::unique_ptr<CObjectList> ConvertToDrawingObjects(CRenderContext& context);
   [[nodiscard]] virtual bool ReadBody(CRiffStream& stream);
   [[nodiscard]] virtual bool WriteBody(CRiffStream& stream, bool writeBody);
+  // The tag of the class group whose body this class reads; others at that level are skipped.
+  virtual ItemTag ClassTag() const;
 
   const RefPtr<CSceneHolder>& holder() const { return holder_; }
   // The holder, copied first when it is shared.

@@ -228,9 +228,11 @@ bool CScanlineRenderer3D::AddEdge(ScanEdgePtr edge, RenderPass3D& pass) {
 bool CScanlineRenderer3D::SetUpImage(RenderPass3D& pass, RowBuffers& buffers) {
   const LongRect& clip = pass.deviceClip;
   firstColumn = static_cast<int32_t>(std::max<int64_t>(0, (int64_t{clip.left} - left) / stepX));
-  columns =
-      static_cast<int32_t>(std::min<int64_t>(columns, (int64_t{clip.right} - clip.left) / stepX));
-  rows = static_cast<int32_t>(std::min<int64_t>(rows, (int64_t{clip.bottom} - clip.top) / stepY));
+  // The clip's bounds are inclusive: its last column and row count too.
+  columns = static_cast<int32_t>(
+      std::min<int64_t>(columns, (int64_t{clip.right} - clip.left + 1) / stepX));
+  rows =
+      static_cast<int32_t>(std::min<int64_t>(rows, (int64_t{clip.bottom} - clip.top + 1) / stepY));
   CCachedImage rowImage;
   rowImage.Attach(CreateRasterImage(RIT_RGB, columns, 1, 0));
   if (!rowImage.raster()) return false;

@@ -74,12 +74,16 @@ bool CMesh3D::AddFace(std::span<const int16_t> indices, bool fromFirstThree) {
   for (const int16_t index : indices) {
     if (VertexOf(index) >= vertices.size()) return false;
   }
+  const size_t position = faceStarts_.size();
+  const size_t indexCount = indices_.size();
   try {
-    const size_t position = faceStarts_.size();
-    faceStarts_.push_back(static_cast<uint32_t>(indices_.size()));
-    indices_.insert(indices_.end(), indices.begin(), indices.end());
     faceNormals.SetAtGrow(position, FaceNormal(indices, vertices, fromFirstThree));
+    faceStarts_.push_back(static_cast<uint32_t>(indexCount));
+    indices_.insert(indices_.end(), indices.begin(), indices.end());
   } catch (const std::bad_alloc&) {
+    // Nothing of the face stays behind.
+    faceStarts_.resize(std::min(faceStarts_.size(), position));
+    indices_.resize(std::min(indices_.size(), indexCount));
     return false;
   }
   return true;

@@ -335,7 +335,7 @@ struct RunAttributeScope::Saved {
 
 RunAttributeScope::RunAttributeScope(CTextBlock& holder, const CTextFormat& format,
                                      const FontRecord& font)
-    : context_(*holder.measureContext), saved_(new Saved) {
+    : context_(*holder.measureContext), saved_(std::make_unique<Saved>()) {
   saved_->font = context_.font;
   AttributeOverride with;
   const bool plain = holder.untransformed || holder.plainAttributes ||
@@ -374,7 +374,6 @@ RunAttributeScope::~RunAttributeScope() {
     std::swap(saved_->transforms, context_.transforms.stack);
     context_.transforms.staleFlags |= kStaleTransformBits;
   }
-  delete saved_;
 }
 
 // ---- Bounds and graphics.

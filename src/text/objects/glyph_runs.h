@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -86,7 +87,7 @@ class [[nodiscard]] RunAttributeScope {
  private:
   struct Saved;
   CRenderContext& context_;
-  Saved* saved_;
+  std::unique_ptr<Saved> saved_;
 };
 
 void AccumulateRunBounds(const LongRect& rect, CTextBody& body);

@@ -509,6 +509,31 @@ TEST(PsText, ExtremeHeightsAreMeasuredAsCharacterHeights) {
   }
 }
 
+TEST(PsText, APrinterNamesTheFontsThatAreNotListed) {
+  const ScreenMemoryContext screen;
+  const PrinterJob printer;
+  {
+    CPostScriptDevice* device = printer.device.get();
+    ASSERT_NE(device, nullptr);
+    const SolidFill black(kBlackColor);
+    const FontRecord record = Font("No Such Face Here", 60);
+    device->fill = &black;
+    device->font = &record;
+    ASSERT_TRUE(device->StartDoc("named", nullptr));
+    const std::string text = "Named";
+    device->TextOut({100, 100},
+                    std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), nullptr,
+                    nullptr);
+    EXPECT_EQ(device->currentFont(), nullptr);
+    EXPECT_EQ(device->faceName(), "NoSuchFaceHere");
+    ASSERT_TRUE(device->EndDoc());
+  }
+  const std::string job = Text(ReadWholeFile(printer.port));
+  EXPECT_NE(job.find("/NoSuchFaceHere/NoSuchFaceHereWE we 0 "), std::string::npos) << job;
+  EXPECT_EQ(job.find("%%BeginResource: font"), std::string::npos);
+  EXPECT_NE(ReadBack(printer.port).find("Named"), std::string::npos);
+}
+
 TEST(PsText, APrinterJobSendsEachFontOncePerDocument) {
   const ScreenMemoryContext screen;
   const PrinterJob printer;

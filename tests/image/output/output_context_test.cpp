@@ -118,6 +118,15 @@ TEST(ImageOutputContext, GammaThroughPalettesRewritesTheirEntries) {
   ASSERT_EQ(GetPaletteEntries(context->paletteB, 0, 1, entries), 1);
   EXPECT_EQ(entries[0].peRed, context->gammaTables[0][100]);
   EXPECT_EQ(entries[0].peGreen, 100);
+  // Without entries the palette's own go through the tables.
+  LookupTable inverse;
+  for (size_t i = 0; i < inverse.size(); ++i) inverse[i] = static_cast<uint8_t>(255 - i);
+  ASSERT_TRUE(
+      SetPaletteThroughLuts(context->paletteA, 236, nullptr, inverse, inverse, inverse, false));
+  ASSERT_EQ(GetPaletteEntries(context->paletteA, 59, 1, entries), 1);
+  EXPECT_EQ(entries[0].peRed, 255);
+  EXPECT_EQ(entries[0].peBlue, 0);
+  EXPECT_EQ(entries[0].peFlags, PC_RESERVED);
 }
 
 TEST(ImageOutputContext, OnlyEightBitContextsAnimate) {

@@ -96,6 +96,38 @@ TEST(ColorReduction, MedianCutReportsTheColoursItMade) {
   EXPECT_FALSE(SplitBox(single, empty));
 }
 
+// The cut stops at the first slice whose running sum reaches half the pixels, or before the last
+// slice, and the two boxes share the box's pixels as they lie.
+TEST(ColorReduction, SplitBoxCutsWhereHalfThePixelsLie) {
+  struct Case {
+    std::vector<std::pair<int, uint16_t>> slices;  // red slice, pixels there
+    uint8_t high;
+    uint8_t cut;
+    uint32_t below;
+  };
+  const Case cases[] = {
+      {{{0, 1}}, 1, 0, 1},                  // one pixel: half of it is 0, met at once
+      {{{1, 1}}, 1, 0, 0},                  // one pixel in the last slice
+      {{{0, 1}, {3, 3}}, 3, 2, 1},          // half not reached before the last slice
+      {{{0, 2}, {1, 2}, {2, 4}}, 3, 1, 4},  // reached exactly
+  };
+  for (const Case& c : cases) {
+    std::array<uint16_t, kColorCells> histogram{};
+    uint32_t total = 0;
+    for (const auto& [red, pixels] : c.slices) {
+      histogram[size_t(red)] = pixels;
+      total += pixels;
+    }
+    std::vector<ColorBox> boxes{{total, {0, 0, 0}, {c.high, 0, 0}}};
+    ASSERT_TRUE(SplitBox(boxes, histogram));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].high[0], c.cut);
+    EXPECT_EQ(boxes[1].count, c.below);
+    EXPECT_EQ(boxes[0].low[0], c.cut + 1);
+    EXPECT_EQ(boxes[0].count, total - c.below);
+  }
+}
+
 TEST(ColorReduction, DiffusionKeepsAFlatGreyOnAverage) {
   auto ramp = RgbImage(64, 4, [](int32_t x, int32_t) {
     return RgbBytes{uint8_t(x * 4), uint8_t(x * 4), uint8_t(x * 4)};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/scope_guard.h"
 #include "crvrendr/window.h"
 #include "image/strip/row_escape.h"
 #include "image/strip/step_table.h"
@@ -375,6 +376,47 @@ TEST(Transfer, RowsGoThroughTheDriversEscapeScaledByTheDeviceOrByTheTransfer) {
       EXPECT_EQ(r[last + 1], deviceScales ? int(i) : int(i) / 2);
     }
   }
+  // A mirrored destination: the rows still hold the destination's pixels from its left edge, and
+  // are numbered from its top row, so the last row sent is row 0 and holds source row 1.
+  RowLog() = {.scaleBits = 0};
+  {
+    const HDC printer = RowPrinterDC();
+    ASSERT_TRUE(TransferBitmap(from.get(), nullptr, nullptr, printer, {3, 2}, {0, 0}, {10, 10},
+                               {16, 14}, kRopSrcCopy, 0));
+    DeleteDC(printer);
+    const auto& records = RowLog().records;
+    ASSERT_EQ(records.size(), 4u);
+    for (size_t i = 0; i < records.size(); ++i) {
+      const auto& r = records[i];
+      ASSERT_EQ(r.size(), kRowEscapeRecordBytes + 6 * 3);
+      EXPECT_EQ(Field(r, 10), 11);  // the destination, from its left edge and top row
+      EXPECT_EQ(Field(r, 12), 11);
+      EXPECT_EQ(Field(r, 14), 6);
+      EXPECT_EQ(Field(r, 16), 4);
+      EXPECT_EQ(Field(r, 36), int16_t(3 - i));
+      // Source column 2 is drawn at the left edge, column 0 at the right, red byte first.
+      EXPECT_EQ(r[kRowEscapeRecordBytes], 2);
+      EXPECT_EQ(r[kRowEscapeRecordBytes + 5 * 3], 0);
+      EXPECT_EQ(r[kRowEscapeRecordBytes + 1], int(i) / 2);
+    }
+  }
+  // Columns whose source lies left of the bitmap are left out of the rows and the rectangle.
+  RowLog() = {.scaleBits = 0};
+  {
+    const HDC printer = RowPrinterDC();
+    ASSERT_TRUE(TransferBitmap(from.get(), nullptr, nullptr, printer, {3, 2}, {-1, 0}, {18, 12},
+                               {10, 10}, kRopSrcCopy, 0));
+    DeleteDC(printer);
+    const auto& records = RowLog().records;
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& r : records) {
+      ASSERT_EQ(r.size(), kRowEscapeRecordBytes + 6 * 3);
+      EXPECT_EQ(Field(r, 10), 12);
+      EXPECT_EQ(Field(r, 14), 6);
+      EXPECT_EQ(Field(r, 40), 6);
+      for (size_t x = 0; x < 6; ++x) EXPECT_EQ(r[kRowEscapeRecordBytes + 3 * x], x / 2) << x;
+    }
+  }
   // Mapped 8-bit rows need the driver's 8-bit capability.
   const HDC printer = RowPrinterDC();
   EXPECT_FALSE(TransferBitmap(from.get(), nullptr, nullptr, printer, {3, 2}, {0, 0}, {3, 2}, {0, 0},
@@ -390,6 +432,7 @@ namespace {
 
 TEST(Transfer, APaletteScreenShowsThePrimariesExactly) {
   ASSERT_TRUE(SetScreenFormat(64, 48, 8, 96));
+  const ScopeExit restore([] { SetScreenFormat(1024, 768, 24, 96); });
   HVBM from = CreateVbm(4, 1, 1, 24, kGmemMoveable);
   const uint32_t colours[4] = {kRed, kGreen, kBlue, kWhite};
   for (int32_t x = 0; x < 4; ++x) (void)SetVbmPixel(from.get(), x, 0, colours[x]);
@@ -443,18 +486,23 @@ namespace {
 // Rectangles anywhere, of any sign and size, for every pair of formats: nothing is read or
 // written outside a bitmap (the sanitizers watch), and pixels that change lie in the
 // destination rectangle.
+// A bitmap of a random format, with sides of 1 to 30, its bytes all one random value.
+HVBM RandomVbm(std::mt19937& random) {
+  static constexpr uint8_t kFormats[][2] = {{1, 1}, {1, 4},  {1, 8}, {1, 24},
+                                            {3, 1}, {1, 16}, {1, 32}};
+  const auto& f = kFormats[random() % std::size(kFormats)];
+  const int32_t width = int32_t(random() % 30) + 1, height = int32_t(random() % 30) + 1;
+  HVBM vbm = CreateVbm(width, height, f[0], f[1], kGmemMoveable);
+  FillVbmStrips(vbm.get(), uint8_t(random()));
+  return vbm;
+}
+
 TEST(Transfer, RectanglesAnywhereStayInsideTheBitmaps) {
   std::mt19937 random(7);
   const auto coordinate = [&] { return int32_t(random() % 60) - 20; };
-  const uint8_t formats[][2] = {{1, 1}, {1, 4}, {1, 8}, {1, 24}, {3, 1}, {1, 16}, {1, 32}};
   for (int round = 0; round < 300; ++round) {
-    const auto& f = formats[random() % std::size(formats)];
-    const auto& g = formats[random() % std::size(formats)];
-    HVBM from = CreateVbm(int32_t(random() % 30) + 1, int32_t(random() % 30) + 1, f[0], f[1],
-                          kGmemMoveable);
-    HVBM to = CreateVbm(int32_t(random() % 30) + 1, int32_t(random() % 30) + 1, g[0], g[1],
-                        kGmemMoveable);
-    FillVbmStrips(from.get(), uint8_t(random()));
+    HVBM from = RandomVbm(random);
+    HVBM to = RandomVbm(random);
     const TransferPoint s0{coordinate(), coordinate()}, s1{coordinate(), coordinate()};
     const TransferPoint d0{coordinate(), coordinate()}, d1{coordinate(), coordinate()};
     const std::vector<uint8_t> before = to->bits;
@@ -469,7 +517,8 @@ TEST(Transfer, RectanglesAnywhereStayInsideTheBitmaps) {
       for (int32_t x = 0; x < to->info.width; ++x) {
         if (x >= left && x <= right && y >= top && y <= bottom) continue;
         const uint32_t raw = ReadVbmPixelRaw(to->pixels, to->Row(y), size_t(x));
-        HVBM copy = CreateVbm(to->info.width, to->info.height, g[0], g[1], kGmemMoveable);
+        HVBM copy = CreateVbm(to->info.width, to->info.height, to->info.planes,
+                              to->info.bitsPerPixel, kGmemMoveable);
         copy->bits = before;
         ASSERT_EQ(raw, ReadVbmPixelRaw(copy->pixels, copy->Row(y), size_t(x)))
             << round << ": " << x << "," << y;
@@ -478,6 +527,49 @@ TEST(Transfer, RectanglesAnywhereStayInsideTheBitmaps) {
     EXPECT_EQ(TransferBitmap(from.get(), nullptr, nullptr, canvas.dc(), s1, s0, d1, d0, kRopSrcCopy,
                              static_cast<uint16_t>(round % 2 ? XFER_TRANSPARENT : 0)),
               !refused);
+  }
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// The same for device contexts, a screen-like surface and a printer taking rows through its
+// escape, scaled by the transfer or by the device: rows are built inside their buffers, and
+// nothing outside the destination rectangle changes on the surface.
+TEST(Transfer, RectanglesAnywhereStayInsideTheRowsOfDevices) {
+  std::mt19937 random(11);
+  const auto coordinate = [&] { return int32_t(random() % 60) - 20; };
+  for (int round = 0; round < 400; ++round) {
+    HVBM from = RandomVbm(random);
+    const TransferPoint s0{coordinate(), coordinate()}, s1{coordinate(), coordinate()};
+    const TransferPoint d0{coordinate(), coordinate()}, d1{coordinate(), coordinate()};
+    const uint16_t flags = random() % 3 == 0 ? XFER_TRANSPARENT : 0;
+    const int device = int(random() % 3);
+    if (device == 0) {
+      Canvas canvas(25, 25);
+      std::vector<COLORREF> before;
+      for (int32_t y = 0; y < 25; ++y)
+        for (int32_t x = 0; x < 25; ++x) before.push_back(GetPixel(canvas.dc(), x, y));
+      (void)TransferBitmap(from.get(), nullptr, nullptr, canvas.dc(), s1, s0, d1, d0, kRopSrcCopy,
+                           flags);
+      const int32_t left = std::min(d0.x, d1.x), right = std::max(d0.x, d1.x);
+      const int32_t top = std::min(d0.y, d1.y), bottom = std::max(d0.y, d1.y);
+      for (int32_t y = 0; y < 25; ++y)
+        for (int32_t x = 0; x < 25; ++x) {
+          if (x >= left && x <= right && y >= top && y <= bottom) continue;
+          ASSERT_EQ(GetPixel(canvas.dc(), x, y), before[size_t(y) * 25 + x])
+              << "round " << round << " at " << x << ", " << y;
+        }
+    } else {
+      RowLog() = {.scaleBits = uint16_t(device == 1 ? 0x0010 : 0)};
+      const HDC printer = RowPrinterDC();
+      (void)TransferBitmap(from.get(), nullptr, nullptr, printer, s1, s0, d1, d0, kRopSrcCopy,
+                           flags);
+      DeleteDC(printer);
+    }
   }
 }
 

@@ -103,6 +103,30 @@ TEST_F(MeshPipeline, WireframeDrawsEachSharedEdgeOnce) {
   EXPECT_FALSE(RenderMesh(pass, *Cube()));
 }
 
+TEST_F(MeshPipeline, ContourWireframeDrawsOpenSidesThenClosingSides) {
+  // A square with a square hole, as a cap and its twin: a marked index ends each contour.
+  auto mesh = MakeRef<CMesh3D>(true);
+  const float corners[][2] = {{0, 0},   {100, 0}, {100, 100}, {0, 100},
+                              {30, 30}, {70, 30}, {70, 70},   {30, 70}};
+  for (int k = 0; k < 8; ++k) {
+    const Vector3F point{corners[k][0], corners[k][1], 0};
+    mesh->vertices.SetAtGrow(k, point);
+    mesh->ExtendBounds(point);
+  }
+  const std::vector<int16_t> cap = {0, 1, 2, -3, 4, 5, 6, -7};
+  ASSERT_TRUE(mesh->AddFace(cap, true));
+  ASSERT_TRUE(mesh->AddFace(cap, true));
+  Look({50, 50, 400}, CAMERA_PARALLEL);
+  pass.renderMode = 1;
+  lines = 0;
+  canvas.context.SetAbortProc(CountLines);
+  EXPECT_TRUE(RenderMultiContourMesh(pass, *mesh));
+  canvas.context.SetAbortProc(nullptr);
+  // A progress call, the three open sides of each contour of face 0, a progress call, then the
+  // closing side of each contour of face 1.
+  EXPECT_EQ(lines, 1 + 6 + 1 + 2);
+}
+
 TEST_F(MeshPipeline, ClosedMeshesCullWhatOpenMeshesLightFromBehind) {
   Look({400, 300, 200}, CAMERA_PERSPECTIVE);
   pass.renderMode = 3;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "scene3d/graph/base_appearance.h"
@@ -107,6 +108,54 @@ TEST_F(ScanlineImage, StoppingAfterTheFirstRowOutputsOneRow) {
   EXPECT_FALSE(renderer.RenderImage(0, pass));
   canvas.context.SetAbortProc(nullptr);
   EXPECT_EQ(InkedRows(), 1);
+}
+
+// A gradient triangle with shallow and steep sides, its edges handed in directly.
+void AddTriangle(RenderPass3D& pass, CScanlineRenderer3D& renderer) {
+  const DevicePoint3D corners[] = {{3, 2, 500}, {37, 14, 900}, {11, 37, 300}};
+  const Vector3F colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int k = 0; k < 3; ++k) {
+    const int next = (k + 1) % 3;
+    auto edge = std::make_unique<ScanEdge3D>();
+    if (SetUpEdge(pass, {}, {}, colours[k], colours[next], corners[k], corners[next], 1, *edge)) {
+      ASSERT_TRUE(renderer.AddEdge(std::move(edge), pass));
+    }
+  }
+}
+
+TEST_F(ScanlineImage, AClipShowsThePixelsOfTheWholeImageUnchanged) {
+  const LongRect full = pass.deviceClip;
+  std::vector<uint32_t> whole;
+  {
+    CScanlineRenderer3D renderer(40, 40, 96, 96, 0, 0);
+    pass.faceList = &renderer;
+    AddTriangle(pass, renderer);
+    ASSERT_TRUE(renderer.RenderImage(0, pass));
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) whole.push_back(canvas.At(x, y));
+  }
+  // The clipped renders skip the rows above and the columns left of the clip by arithmetic.
+  const LongRect clips[] = {{0, 9, 39, 39}, {13, 0, 39, 39}, {17, 11, 33, 30}, {5, 20, 30, 36}};
+  for (const LongRect& clip : clips) {
+    SceneCanvas clipped{40, 40};
+    pass.context = &clipped.context;
+    pass.deviceClip = clip;
+    CScanlineRenderer3D renderer(40, 40, 96, 96, 0, 0);
+    pass.faceList = &renderer;
+    AddTriangle(pass, renderer);
+    ASSERT_TRUE(renderer.RenderImage(0, pass));
+    int inked = 0;
+    for (int y = clip.top; y <= clip.bottom; ++y) {
+      for (int x = clip.left; x <= clip.right; ++x) {
+        const uint32_t expected = whole[static_cast<size_t>(y * 40 + x)];
+        ASSERT_EQ(clipped.At(x, y), expected) << x << "," << y << " clip top " << clip.top;
+        inked += expected != 0xFFFFFFu;
+      }
+    }
+    EXPECT_GT(inked, 20) << clip.left << "," << clip.top;
+  }
+  pass.context = &canvas.context;
+  pass.deviceClip = full;
 }
 
 }  // namespace

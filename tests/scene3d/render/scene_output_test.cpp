@@ -132,6 +132,49 @@ TEST_F(OutputFixture, ShadedFillStopsAtAProgressPixel) {
   stopNow = false;
 }
 
+// A gradient quadrilateral with shallow and steep sides, filled within `clip` on `device`.
+bool FillQuad(PixelContext& device, const LongRect& clip) {
+  RenderPass3D pass;
+  pass.context = &device.context;
+  pass.renderMode = 4;
+  pass.deviceClip = clip;
+  const LongPoint corners[] = {{20, 3}, {57, 19}, {41, 56}, {4, 33}};
+  const Vector3F colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+  std::vector<ShadedEdge3D> edges(4);
+  size_t kept = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    const size_t next = (k + 1) % 4;
+    kept += SetUpShadedEdge(corners[k].x, corners[next].x, corners[k].y, corners[next].y,
+                            colours[k], colours[next], edges[kept]);
+  }
+  device.device->caps.outputCaps |= DCAPS_BITBLT;
+  device.context.SetRenderFlags(device.context.GetRenderFlags() | RF_DEVICE_COORDS);
+  return FillShadedPolygon(pass, std::span(edges).first(kept));
+}
+
+TEST(ShadedFill, AClipShowsThePixelsOfTheWholeFillUnchanged) {
+  ScopedRealDefaults defaults;
+  PixelContext whole{60, 60};
+  ASSERT_TRUE(FillQuad(whole, {0, 0, 59, 59}));
+  whole.device->Save("scene3d-shaded-quad");
+  // Rows above and columns left of the clip are skipped by arithmetic.
+  const LongRect clips[] = {{0, 25, 59, 59}, {30, 0, 59, 59}, {12, 17, 44, 40}, {0, 40, 25, 59}};
+  for (const LongRect& clip : clips) {
+    PixelContext clipped{60, 60};
+    ASSERT_TRUE(FillQuad(clipped, clip));
+    int inked = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 60; ++x) {
+        const bool inside = x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+        const uint32_t expected = inside ? whole.device->picture.At(x, y) : 0xFFFFFFu;
+        ASSERT_EQ(clipped.device->picture.At(x, y), expected) << x << "," << y;
+        inked += inside && expected != 0xFFFFFFu;
+      }
+    }
+    EXPECT_GT(inked, 40) << clip.left << "," << clip.top;
+  }
+}
+
 TEST_F(OutputFixture, ContourEndsSplitThePath) {
   const CSolidFill black(RgbRecord(0, 0, 0));
   ASSERT_TRUE(pixels.context.SetFill(false, &black));

@@ -185,6 +185,45 @@ TEST_F(EngineTest, TabLeadersFillTheGap) {
   ASSERT_EQ(TEDrawFrame(engine, narrow, nullptr), TE_OK);
 }
 
+// The glyphs drawn, and the pen position where each 'z' starts.
+std::string DrawnText(const FixedPitchHost& host, std::vector<int64_t>* zAt = nullptr) {
+  std::string drawn;
+  for (const DrawnRun& run : host.runs) {
+    int64_t x = run.x;
+    for (const GlyphEntry& glyph : run.glyphs) {
+      if (zAt && glyph.code == 'z') zAt->push_back(x);
+      drawn.push_back(static_cast<char>(glyph.code));
+      x += glyph.dx;
+    }
+  }
+  return drawn;
+}
+
+TEST_F(EngineTest, TabLeaderComesFromTheStopWhereTheTabEnds) {
+  // The second tab runs from 5000 to the leaderless stop at 6000; the stop at 2000 lies behind.
+  const FormatHandle tabbed = host.AddFormat();
+  host.Format(tabbed).measures.tabStops = {{2000, 0, 0, '.'}, {6000, 0, 0, 32}};
+  TextFrame* frame = NewFrame(20000, 5000);
+  Append(frame, "a\tbbbbb\tz", tabbed);
+  ASSERT_EQ(TEDrawFrame(engine, frame, nullptr), TE_OK);
+  std::vector<int64_t> zAt;
+  EXPECT_EQ(DrawnText(host, &zAt), "a.. bbbbb z");
+  EXPECT_EQ(zAt, std::vector<int64_t>{6000});
+}
+
+TEST_F(EngineTest, AlternatingLeadersEndAtTheTabStop) {
+  // Kind 1 shifts the leaders of every second line by half a leader; the text after the tab
+  // still starts at the stop.
+  const FormatHandle tabbed = host.AddFormat();
+  host.Format(tabbed).measures.tabStops = {{6000, 0, 1, '.'}};
+  TextFrame* frame = NewFrame(7000, 5000);
+  Append(frame, "y\tz y\tz", tabbed);
+  ASSERT_EQ(TEDrawFrame(engine, frame, nullptr), TE_OK);
+  std::vector<int64_t> zAt;
+  EXPECT_EQ(DrawnText(host, &zAt), "y.........z y ........ z");
+  EXPECT_EQ(zAt, (std::vector<int64_t>{6000, 6000}));
+}
+
 }  // namespace
 }  // namespace crv
 

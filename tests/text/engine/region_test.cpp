@@ -169,5 +169,15 @@ TEST(SpanRegion, LineSlotsNeedEveryRowTheyCover) {
   EXPECT_EQ(slot.width, 0);
 }
 
+TEST(SpanRegion, OverlappingSpansOfADamagedRegionEndTheSearch) {
+  // A damaged stream can hold overlapping spans. In the second row the first span is too short
+  // for the line at 800 and the next one, starting at 500, holds it: the line stands at 800.
+  auto region = CreateSpanRegion(100);
+  for (const Span& span : {Span{800, 5000, 0}, Span{0, 1000, 100}, Span{500, 5000, 100}})
+    ASSERT_EQ(AddSpan(*region, span.x0, span.x1, span.y), TE_OK);
+  const Box slot = FindLineSlot({0, 0, 1500, 150}, region.get(), 0, 0, 100);
+  EXPECT_EQ(slot, (Box{800, 0, 4200, 150}));
+}
+
 }  // namespace
 }  // namespace crv

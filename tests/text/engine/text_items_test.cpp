@@ -109,6 +109,15 @@ TEST_F(EngineTest, PlainTextReadsAndWritesParagraphBytes) {
   TextParagraph* empty = CreateParagraph(engine, format, nullptr, 0);
   ASSERT_EQ(ExportPlainText(engine, empty, block, false), TE_OK);
   EXPECT_EQ(block, (std::vector<uint8_t>{0}));
+  // A raised 'x' (variant 0xFF) is the character 'x'; a double-byte code is its two bytes.
+  for (const uint16_t code : {uint16_t{0xFF78}, uint16_t{0x4142}})
+    InsertItems(empty->items, empty->itemCapacity, std::vector{TextItem{code, 0, 0, 0}},
+                empty->ItemCount());
+  ASSERT_EQ(ExportPlainText(engine, empty, block, false), TE_OK);
+  EXPECT_EQ(block, (std::vector<uint8_t>{'x', 0x42, 0x41, 0}));
+  TextSource source;
+  ParagraphToSource(source, *empty);
+  EXPECT_EQ(source.characters, (std::vector<uint8_t>{'x', 0x42, 0x41, CODE_PARAGRAPH_END}));
 }
 
 TEST_F(EngineTest, TextSourcesRoundTrip) {

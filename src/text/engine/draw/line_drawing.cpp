@@ -103,7 +103,9 @@ void LayLeaders(RunDrawer& drawer, uint16_t leader, uint8_t kind, int32_t advanc
   }
   if (o) drawer.Add(' ', static_cast<int32_t>(o));
   int64_t filled = o;
-  while (filled + w <= d - r) {
+  // An alternating line shifts its leaders by half a leader: the last one still ends inside the
+  // gap, so that the text after the tab starts where the tab ends.
+  while (filled + w <= d - std::max<int64_t>(r, 0)) {
     drawer.Add(leader, static_cast<int32_t>(w));
     filled += w;
     drawer.FlushIfFull();
@@ -196,7 +198,9 @@ int16_t DrawLine(TextEngine& engine, TextLine& line, void* context, uint16_t dir
       if (code == CODE_JUSTIFY_POINT) {
         FormatTabLeader(engine, runs[run].format, leader, kind);
       } else {
-        const int64_t at = (drawer.vertical ? drawer.state.y : drawer.state.x);
+        // The pen stands after the entries not yet flushed.
+        int64_t at = drawer.vertical ? drawer.state.y : drawer.state.x;
+        for (const GlyphEntry& glyph : drawer.glyphs) at += drawer.vertical ? glyph.dy : glyph.dx;
         const TabStopEntry stop =
             FindTabStop(engine, runs[run].format, Saturate<int32_t>(at + item.value - 1));
         leader = stop.leader;

@@ -437,13 +437,19 @@ Box FindLineSlot(Box slot, const SpanRegion* region, int32_t y, int32_t x, int32
         while (m < spans.size() && spans[m].y == row &&
                std::max<int64_t>(spans[m].x0, cx) + width > spans[m].x1)
           ++m;
-        if (m < spans.size() && spans[m].y == row) {
+        if (m >= spans.size() || spans[m].y != row) {
+          outcome = NEXT_ROW_DOWN;
+          break;
+        }
+        if (spans[m].x0 > cx) {
           cx = spans[m].x0;
           outcome = RESTART_HERE;
-        } else {
-          outcome = NEXT_ROW_DOWN;
+          break;
         }
-        break;
+        // Only overlapping spans, as a damaged stream may hold, start at or before x: moving x
+        // back to that start would search the same place again without end. The span holds the
+        // line where it stands.
+        k = m;
       }
       limit = std::min<int64_t>(limit, spans[k].x1);
       if (row + step >= cy + height) break;

@@ -17,6 +17,11 @@ void PushItem(TextParagraph& paragraph, uint16_t code, uint8_t flags = 0) {
   GrowCapacity(paragraph.itemCapacity, paragraph.ItemCount() + 1, 100);
 }
 
+// The character an item writes as bytes. A variant item's high byte selects the raised, lowered
+// or reduced form, not a byte of the character: written out it would read back as a second
+// character, so the item writes its plain character.
+uint16_t CharacterCode(uint16_t code) { return code & 0x8000 ? PlainCode(code) : code; }
+
 }  // namespace
 
 void ReadParagraphBytes(TextEngine& engine, ByteReader read, TextParagraph& paragraph,
@@ -51,7 +56,7 @@ void ReadParagraphBytes(TextEngine& engine, ByteReader read, TextParagraph& para
 
 int16_t WriteParagraphBytes(const TextParagraph& paragraph, ByteWriter write, bool separator) {
   for (int32_t i = 0; i < paragraph.ItemCount(); ++i) {
-    const uint16_t code = paragraph.items[static_cast<size_t>(i)].code;
+    const uint16_t code = CharacterCode(paragraph.items[static_cast<size_t>(i)].code);
     if (code == CODE_TAB || code == CODE_LINE_BREAK || (code >= 32 && code <= 255)) {
       const uint8_t byte = static_cast<uint8_t>(code);
       if (!write({&byte, 1})) return TE_ERR_STREAM;
@@ -99,7 +104,7 @@ void ParagraphToSource(TextSource& source, const TextParagraph& paragraph) {
     source.characters.push_back(byte);
   };
   for (int32_t i = 0; i < paragraph.ItemCount(); ++i) {
-    const uint16_t code = paragraph.items[static_cast<size_t>(i)].code;
+    const uint16_t code = CharacterCode(paragraph.items[static_cast<size_t>(i)].code);
     const FormatHandle format = TEFindRunFormat(paragraph.runs, i);
     add(static_cast<uint8_t>(code & 0xFF), format);
     if (code >= 256) add(static_cast<uint8_t>(code >> 8), format);

@@ -182,6 +182,10 @@ bool CTextEditController::QueueEditOp(uint16_t code) {
   op = EditOp{};
   op.code = code;
   if (!q.batchPending) {
+    // Backspace or Delete over a selection removes the selection alone: the engine deletes a
+    // selection before the first operation of a batch, and the key must not delete once more.
+    if ((code == kEditBackspace || code == kEditDeleteForward) && !IsCaret(holder().position))
+      op.done = 1;
     op.format = q.pendingFormat ? q.pendingFormat->handle() : 0;
     q.pendingFormat = nullptr;
     q.batchPending = 1;

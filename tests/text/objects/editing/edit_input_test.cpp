@@ -95,6 +95,27 @@ TEST_F(EditInputTest, OverwriteReplacesTheNextCharacter) {
   EXPECT_EQ(body->holder()->overwrite, 0);
 }
 
+TEST_F(EditInputTest, DeletingASelectionRemovesItAlone) {
+  const struct {
+    uint16_t message;
+    uint16_t code;
+  } keys[] = {{WM_CHAR, '\b'}, {WM_KEYDOWN, VK_DELETE}};
+  for (const auto& [message, code] : keys) {
+    editor.reset();
+    body = TestFramedText("abcdef", 3000, kFrame);
+    editor = std::make_unique<CTextEditController>(GetDesktopWindow(), &context, body.get(), 0,
+                                                   nullptr, nullptr);
+    ASSERT_TRUE(editor->SelectRange({0, 2, 0, 4}));
+    (void)editor->OnKey(message, code, 1, 0, 0);
+    editor->FlushEditQueue();
+    EXPECT_EQ(EngineTextOf(*body), "abef") << code;
+    // At the caret that is left, the key deletes one character.
+    (void)editor->OnKey(message, code, 1, 0, 0);
+    editor->FlushEditQueue();
+    EXPECT_EQ(EngineTextOf(*body), code == '\b' ? "aef" : "abf") << code;
+  }
+}
+
 TEST_F(EditInputTest, ParagraphsAreCountedSelectedAndRead) {
   ASSERT_TRUE(editor->SelectRange({0, 1, 0, 2}));
   EXPECT_EQ(editor->CountParagraphs(), 2);

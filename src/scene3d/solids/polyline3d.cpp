@@ -255,8 +255,9 @@ bool CPolyline3D::Render(RenderPass3D& pass) {
   if (thin_) SetWidth(unitSize);
   bool result = true;
   const size_t n = points.size();
-  for (size_t i = 1; i < n && result; ++i) result = DrawPiece(pass, points[i], points[i - 1]);
-  if (result && closed && n >= 2) static_cast<void>(DrawPiece(pass, points[0], points[n - 1]));
+  // Each piece starts at the earlier point, so the pattern runs on along the line.
+  for (size_t i = 1; i < n && result; ++i) result = DrawPiece(pass, points[i - 1], points[i]);
+  if (result && closed && n >= 2) static_cast<void>(DrawPiece(pass, points[n - 1], points[0]));
   if (thin_) SetWidth(saved);
   thin_ = false;
   return result;

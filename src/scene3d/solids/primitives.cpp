@@ -203,7 +203,6 @@ void CPyramidSolid::Rebuild(RenderPass3D&) {
   if (!cache_.empty()) return;
   const int32_t n = Sides();
   try {
-    const std::vector<Vector3F> corners = Circle(n + 1, 0, 1);
     const double s = kWholeTurn / n;
     for (int32_t i = 1; i <= n; ++i) {
       const std::array<Vector3F, 3> triangle{

@@ -24,10 +24,10 @@ class CRecordingPolyline3D final : public CPolyline3D {
   std::vector<std::array<Vector3F, 4>> quads;
 };
 
-// A piece along x from `length` back to 0: pieces run from the later point to the earlier.
+// A piece along x from 0 to `length`: a piece starts at its earlier point.
 CRecordingPolyline3D Along(float length, int16_t pattern, double unit) {
   CRecordingPolyline3D line;
-  const Vector3F ends[] = {{length, 0, 0}, {0, 0, 0}};
+  const Vector3F ends[] = {{0, 0, 0}, {length, 0, 0}};
   EXPECT_TRUE(line.SetPoints(ends, {0, 1, 0}));
   line.SetDashPattern(pattern, 0.1);
   line.SetDashUnit(unit);
@@ -71,9 +71,15 @@ TEST(Polyline3D, ClosedLinesJoinTheirEndsAndRibbonsLieAcrossTheDirection) {
     RenderPass3D pass;
     EXPECT_TRUE(line.Render(pass));
     EXPECT_EQ(line.quads.size(), closed ? 3u : 2u);
-    // From point 1 back to point 0, two units to each side along z.
-    EXPECT_EQ(line.quads[0][0], (Vector3F{10, 0, 2}));
-    EXPECT_EQ(line.quads[0][3], (Vector3F{10, 0, -2}));
+    // From point 0 to point 1, two units to each side along z.
+    EXPECT_EQ(line.quads[0][0], (Vector3F{0, 0, 2}));
+    EXPECT_EQ(line.quads[0][1], (Vector3F{10, 0, 2}));
+    EXPECT_EQ(line.quads[0][3], (Vector3F{0, 0, -2}));
+    if (closed) {
+      // The closing piece runs from the last point back to the first.
+      EXPECT_EQ(line.quads[2][0], (Vector3F{10, 10, 2}));
+      EXPECT_EQ(line.quads[2][1], (Vector3F{0, 0, 2}));
+    }
     Box3D box;
     EXPECT_EQ(line.GetBounds(box), 3);
     EXPECT_EQ(box.minimum, (Vector3F{-2, -2, 0}));

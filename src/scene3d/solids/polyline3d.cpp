@@ -166,9 +166,8 @@ bool CPolyline3D::Read(CObjectStream3D& stream) {
   closed = closedWord != 0;
   dashUnit = unit;
   SetDashPattern(index, minimum);
-  width = w;
-  // The bounds stay as they were.
-  UpdateOffsets();
+  // The stream does not carry the bounds: they follow from the points and the width.
+  SetWidth(w);
   return true;
 }
 

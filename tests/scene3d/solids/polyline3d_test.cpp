@@ -110,6 +110,11 @@ TEST(Polyline3D, TheBodyCarriesPointsDirectionAndPattern) {
   EXPECT_EQ(read.dashIndex, 7);
   EXPECT_EQ(read.width, 8);
   EXPECT_EQ(read.sideOffset, (Vector3F{0, 0, 4}));
+  // The bounds come from the points: the box moved by the side offset, then half the width out.
+  Box3D bounds;
+  EXPECT_EQ(read.GetBounds(bounds), 2);
+  EXPECT_EQ(bounds.minimum, (Vector3F{-3, -2, 3}));
+  EXPECT_EQ(bounds.maximum, (Vector3F{8, 9, 6}));
   EXPECT_EQ(Written3D([&](auto& stream) { EXPECT_TRUE(read.Write(stream)); }), body);
   const auto copy = CloneAs(line);
   ASSERT_TRUE(copy);

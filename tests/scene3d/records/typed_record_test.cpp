@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/scene3d/test_object3d.h"
 
 namespace crv {
@@ -145,6 +147,22 @@ TEST(ClassRegistry3D, IndicesCountPairsAndTheFirstRegistrationWins) {
   EXPECT_TRUE(registry.Accepts(Class3DGroup::Node, 0x1002));
   EXPECT_FALSE(registry.Accepts(Class3DGroup::Geometry, 0x1000));
   EXPECT_TRUE(registry.Accepts(Class3DGroup::Any, 0x1000));
+}
+
+TEST(ClassRegistry3D, BuiltinsRegisterInTheirStoredOrder) {
+  Class3DRegistry registry;
+  RegisterBuiltinClasses3D(registry);
+  const std::vector<uint32_t> nodes{0x1004, 0x1008, 0x100E, 0x101A, 0x101E,
+                                    0x102C, 0x103A, 0x103E, 0x1032, 0x1036};
+  const std::vector<uint32_t> geometry{0x1002, 0x1006, 0x100C, 0x1016, 0x1018,
+                                       0x102A, 0x1070, 0x1038, 0x1030, 0x1034};
+  const std::vector<uint32_t> lights{0x1012, 0x1010, 0x1026, 0x1042};
+  EXPECT_EQ(registry.GroupTypes(Class3DGroup::Node), nodes);
+  EXPECT_EQ(registry.GroupTypes(Class3DGroup::Geometry), geometry);
+  EXPECT_EQ(registry.GroupTypes(Class3DGroup::Light), lights);
+  // The next registration follows the 30 pairs.
+  const auto make = []() -> RefPtr<CObject3D> { return MakeRef<CTestObject3D>(1); };
+  EXPECT_EQ(registry.RegisterClass3D(0x1110, Class3DGroup::Light, make), 61);
 }
 
 }  // namespace

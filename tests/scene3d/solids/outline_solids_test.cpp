@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -102,6 +103,40 @@ TEST(OutlineSolids, RevolvedRectangleEnclosesItsPrismaticRing) {
   EXPECT_GE(n, 8);
   const double expected = n / 2.0 * std::sin(2 * std::numbers::pi / n) * (b * b - a * a) * h;
   EXPECT_NEAR(Volume(solid.sideMeshes), expected, expected * 1e-5);
+}
+
+TEST(OutlineSolids, ARevolvedRetryMovesTheProfileOffTheAxisOnce) {
+  // A star of 600 points, none of them on the line of its neighbours: at the first segment
+  // count the mesh would pass 64 KB, so the build grows the tolerance and starts again.
+  std::vector<LongPoint> star;
+  for (int i = 0; i < 600; ++i) {
+    const double angle = 2 * std::numbers::pi * i / 600, radius = 3000 + (i % 2) * 200;
+    star.push_back({static_cast<int32_t>(std::lround(13000 + radius * std::cos(angle))),
+                    static_cast<int32_t>(std::lround(2500 + radius * std::sin(angle)))});
+  }
+  star.push_back(star.front());
+  int32_t left = star[0].x, right = star[0].x;
+  for (const LongPoint& p : star) left = std::min(left, p.x), right = std::max(right, p.x);
+  SolidPass fixture;
+  CRevolvedSolid solid(Outline({star}), 1);
+  solid.sweepAngle = 2 * std::numbers::pi;
+  const double offset = 5000;
+  solid.axisOffset = offset;
+  const double size = solid.SizeOnOutput(fixture.pass);
+  const auto tolerance = static_cast<int32_t>(size * 0.04);
+  solid.SetDetail(tolerance);
+  ASSERT_GT(12 * RevolvedSegments(tolerance, size) * (600 + 4), 65536);
+  PrepareOutlineMeshes(fixture.pass, solid);
+  ASSERT_FALSE(solid.sideMeshes.empty());
+  EXPECT_LT(solid.cacheKey, RevolvedSegments(tolerance, size));
+  // Every vertex lies at the profile's distance from the axis: the offset counts once.
+  for (const RefPtr<CMesh3D>& mesh : solid.sideMeshes) {
+    for (const Vector3F& v : mesh->vertices) {
+      const double radius = std::hypot(double{v.x}, double{v.z});
+      EXPECT_GE(radius, left + offset - 1);
+      EXPECT_LE(radius, right + offset + 1);
+    }
+  }
 }
 
 TEST(OutlineSolids, ExtrudedRingCapsKeepTheHole) {

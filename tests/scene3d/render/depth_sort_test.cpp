@@ -62,6 +62,22 @@ TEST_F(DepthSort, FacesThatOnlyTouchOnScreenKeepTheirOrder) {
   EXPECT_EQ(Zmin(0), -25);
 }
 
+TEST_F(DepthSort, AFaceWhollyBehindAnotherGoesFirstWithoutACut) {
+  // A steep face reaches farthest, so depth alone puts it first, yet where the small face lies
+  // (x 30..40, z -50) the steep one stands in front of it (z about -20 there).
+  list.AppendFace(EyeFace({{30, 0, -50}, {40, 0, -50}, {40, 10, -50}, {30, 10, -50}}));
+  list.AppendFace(EyeFace({{-50, -50, -100}, {50, -50, -2}, {50, 50, -2}, {-50, 50, -100}}));
+  ASSERT_TRUE(list.SortFaces(pass, false, true));
+  EXPECT_EQ(Zmin(0), -100);
+  list.FreeFaces();
+  list.AppendFace(EyeFace({{30, 0, -50}, {40, 0, -50}, {40, 10, -50}, {30, 10, -50}}));
+  list.AppendFace(EyeFace({{-50, -50, -100}, {50, -50, -2}, {50, 50, -2}, {-50, 50, -100}}));
+  ASSERT_TRUE(list.SortFaces(pass, true, true));
+  ASSERT_EQ(list.FaceCount(), 2u);
+  EXPECT_EQ(Zmin(0), -50);
+  EXPECT_EQ(Zmin(1), -100);
+}
+
 TEST_F(DepthSort, MutualOverlapIsCutByAPlane) {
   // Two squares crossing each other like the blades of scissors.
   list.AppendFace(EyeFace({{-10, -10, -30}, {10, -10, -10}, {10, 10, -10}, {-10, 10, -30}}));

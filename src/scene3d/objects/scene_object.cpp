@@ -160,11 +160,13 @@ void CSceneObject::ComputeBounds(CRenderContext* context, LongRect& bounds, Boun
                                  uint32_t) {
   bounds = kEmptyLongRect;
   if (!holder_) return;
-  bool width = mode == BoundsMode::Drawn && renderMode_ >= kSceneModeWireframe &&
-               renderMode_ <= kSceneModeDefault;
+  bool width = mode == BoundsMode::Drawn;
+  const bool outlined = renderMode_ >= kSceneModeWireframe && renderMode_ <= kSceneModeDefault;
   const CLineStyle* style = realized().lineStyle.get();
-  if (!style || style->kind == LS_NONE || style->kind == LS_PEN) width = false;
+  if (outlined && (!style || style->kind == LS_NONE || style->kind == LS_PEN)) width = false;
   if (!width || !context) return SceneBoxBounds(context, bounds, false);
+  // The other modes measure the box as drawn with the line style the context holds.
+  if (!outlined) return SceneBoxBounds(context, bounds, true);
   // The outline's width counts: the box edges are measured as drawn with the style.
   const ScopedAttributes outline(*context, {.lineStyle = style});
   SceneBoxBounds(context, bounds, true);

@@ -7,6 +7,7 @@
 #include "base/byte_stream.h"
 #include "model/object_factory.h"
 #include "model/riff/riff_stream.h"
+#include "render/attributes/geometric_line.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/readers.h"
 #include "scene3d/graph/base_appearance.h"
@@ -367,6 +368,28 @@ TEST_F(SceneObject, HolderProjectsPointsAndAxisHandles) {
 TEST_F(SceneObject, BoundsAreTheProjectedBox) {
   const auto object = CubeObject();
   EXPECT_EQ(object->GetPathBounds(), (LongRect{-20, -20, 20, 20}));
+}
+
+TEST_F(SceneObject, AWideOutlineWidensTheDrawnBoundsOfTheBoxModes) {
+  const auto object = CubeObject();
+  CGeometricLineStyle wide;
+  wide.widths[0] = wide.widths[1] = 10;
+  ByteWriter written;
+  ASSERT_TRUE(wide.Write(written));
+  const AttributeRecord record{.code = 192, .data = written.bytes()};
+  object->SetLineStyle(&record, 0);
+  const LongRect box{-20, -20, 20, 20};
+  ASSERT_EQ(object->GetPathBounds(), box);
+  // The boxes are drawn with the object's outline, so its width counts in every mode that
+  // outlines them, the box mode among them.
+  for (const int16_t mode : {kSceneModeBoxes, kSceneModeWireframe, kSceneModeDefault}) {
+    object->SetRenderMode(mode, false);
+    const LongRect drawn = object->GetDrawnBounds();
+    EXPECT_LE(drawn.left, box.left - 4) << mode;
+    EXPECT_GE(drawn.right, box.right + 4) << mode;
+    EXPECT_LE(drawn.top, box.top - 4) << mode;
+    EXPECT_GE(drawn.bottom, box.bottom + 4) << mode;
+  }
 }
 
 TEST_F(SceneObject, TurnsAndMirrorsTurnTheSceneAndKeepTheFrameUpright) {

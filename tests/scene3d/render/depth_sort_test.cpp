@@ -62,6 +62,22 @@ TEST_F(DepthSort, FacesThatOnlyTouchOnScreenKeepTheirOrder) {
   EXPECT_EQ(Zmin(0), -25);
 }
 
+TEST_F(DepthSort, AFaceWhollyBehindAnotherGoesFirstWithoutACut) {
+  // A steep face reaches farthest, so depth alone puts it first, yet where the small face lies
+  // (x 30..40, z -50) the steep one stands in front of it (z about -20 there).
+  list.AppendFace(EyeFace({{30, 0, -50}, {40, 0, -50}, {40, 10, -50}, {30, 10, -50}}));
+  list.AppendFace(EyeFace({{-50, -50, -100}, {50, -50, -2}, {50, 50, -2}, {-50, 50, -100}}));
+  ASSERT_TRUE(list.SortFaces(pass, false, true));
+  EXPECT_EQ(Zmin(0), -100);
+  list.FreeFaces();
+  list.AppendFace(EyeFace({{30, 0, -50}, {40, 0, -50}, {40, 10, -50}, {30, 10, -50}}));
+  list.AppendFace(EyeFace({{-50, -50, -100}, {50, -50, -2}, {50, 50, -2}, {-50, 50, -100}}));
+  ASSERT_TRUE(list.SortFaces(pass, true, true));
+  ASSERT_EQ(list.FaceCount(), 2u);
+  EXPECT_EQ(Zmin(0), -50);
+  EXPECT_EQ(Zmin(1), -100);
+}
+
 TEST_F(DepthSort, MutualOverlapIsCutByAPlane) {
   // Two squares crossing each other like the blades of scissors.
   list.AppendFace(EyeFace({{-10, -10, -30}, {10, -10, -10}, {10, 10, -10}, {-10, 10, -30}}));
@@ -69,6 +85,56 @@ TEST_F(DepthSort, MutualOverlapIsCutByAPlane) {
   ASSERT_TRUE(list.SortFaces(pass, true, true));
   EXPECT_GE(list.FaceCount(), 3u);
   for (size_t k = 0; k + 1 < list.FaceCount(); ++k) EXPECT_LE(Zmin(k), Zmin(k + 1) + 1e-3);
+}
+
+TEST_F(DepthSort, ThreeFacesInACycleAreCutIntoAPaintersOrder) {
+  // A lies over C, C over B and B over A: no order of the three whole faces is right.
+  struct Plane {
+    std::vector<Point2F> outline;
+    double a, b, c;  // z = a + b x + c y
+  };
+  const std::vector<Plane> planes = {
+      {{{0, 0}, {10, 0}, {10, 2}, {0, 2}}, -10, -0.5, 0},
+      {{{8, 0}, {10, 0}, {10, 10}, {8, 10}}, -10, 0, -1},
+      {{{0.5f, 0.5f}, {2.5f, 0.5f}, {9.5f, 7.5f}, {7.5f, 7.5f}}, -15, 0.3, 0},
+  };
+  for (size_t k = 0; k < planes.size(); ++k) {
+    std::vector<Vector3F> eye;
+    for (const Point2F& p : planes[k].outline)
+      eye.push_back(
+          {p.x, p.y, static_cast<float>(planes[k].a + planes[k].b * p.x + planes[k].c * p.y)});
+    FacePtr face = EyeFace({eye[0], eye[1], eye[2], eye[3]});
+    // The colour names the face, and every piece cut from it keeps it.
+    for (FaceVertex3D& v : face->vertices) v.normal = {static_cast<float>(k), 0, 0};
+    list.AppendFace(std::move(face));
+  }
+  ASSERT_TRUE(list.SortFaces(pass, true, true));
+  EXPECT_GT(list.FaceCount(), 3u);
+  const auto inside = [](const std::vector<Point2F>& outline, double x, double y) {
+    std::vector<double> xs, ys;
+    for (const Point2F& p : outline) xs.push_back(p.x - x), ys.push_back(p.y - y);
+    return OriginInsidePolygon(xs, ys);
+  };
+  int checked = 0;
+  for (double x = 0.3; x < 10; x += 0.5) {
+    for (double y = 0.1; y < 10; y += 0.5) {
+      // The nearest face at the point must be the one painted last there.
+      int nearest = -1;
+      double nearestZ = 0;
+      for (size_t k = 0; k < planes.size(); ++k) {
+        const double z = planes[k].a + planes[k].b * x + planes[k].c * y;
+        if (inside(planes[k].outline, x, y) && (nearest < 0 || z > nearestZ))
+          nearest = static_cast<int>(k), nearestZ = z;
+      }
+      int painted = -1;
+      for (const FacePtr& face : list.faces) {
+        if (inside(face->points, x, y)) painted = static_cast<int>(face->colours.at(0).x);
+      }
+      EXPECT_EQ(painted, nearest) << "at " << x << ", " << y;
+      if (nearest >= 0) ++checked;
+    }
+  }
+  EXPECT_GT(checked, 50);
 }
 
 TEST_F(DepthSort, APieceOfFewerThanThreeVerticesEndsTheResolution) {

@@ -84,6 +84,9 @@ class CShape3D : public CNode3D {
   bool changed() const { return changed_; }
   void ClearChanged() { changed_ = false; }
 
+ protected:
+  void MarkChanged() { changed_ = true; }
+
  private:
   RefPtr<CGeometry3D> geometry_;
   // The geometry's bounds as last reported.

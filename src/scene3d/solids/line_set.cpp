@@ -93,6 +93,7 @@ bool CLineSet3D::Render(RenderPass3D& pass) {
 }
 
 bool CLineSetShape3D::Render(RenderPass3D& pass) {
+  MarkChanged();
   if (!geometry()) return false;
   // The shaded modes colour what they take in through an appearance: without one there is
   // nothing to hand them.

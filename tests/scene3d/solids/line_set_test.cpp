@@ -78,7 +78,10 @@ TEST(LineSet3D, SegmentsKeepTheirBoundsAndTravelThroughTheStream) {
 TEST(LineSetShape3D, DrawsNothingShadedWithoutAnAppearance) {
   auto shape = MakeRef<CLineSetShape3D>();
   RenderPass3D pass;
+  shape->ClearChanged();
   EXPECT_FALSE(shape->Render(pass));
+  // Rendering marks the node changed, with or without a geometry.
+  EXPECT_TRUE(shape->changed());
   auto set = MakeRef<CLineSet3D>();
   ASSERT_TRUE(set->AddSegment({0, 0, 0}, {1, 1, 1}));
   shape->SetGeometry(set);

@@ -50,6 +50,24 @@ class FrameSteps {
   int16_t status_ = TE_OK;
 };
 
+// Clears the frame's region, gives it the vertical alignment, sizes it to `width` by `height`
+// and recomposes it, stopping at the first step that fails.
+FrameSteps& RefitFrame(FrameSteps& steps, int16_t verticalCode, int32_t width, int32_t height) {
+  return steps
+      .Then([](TextEngine& e, TextFrame* f, const FrameUpdate** u) {
+        return TEClearFrameRegion(e, f, u);
+      })
+      .Then([&](TextEngine& e, TextFrame* f, const FrameUpdate**) {
+        return TESetVerticalAlignment(e, f, ToEngineVerticalAlignment(verticalCode));
+      })
+      .Then([&](TextEngine& e, TextFrame* f, const FrameUpdate** u) {
+        return TESetFrameSize(e, f, u, width, height);
+      })
+      .Then([](TextEngine& e, TextFrame* f, const FrameUpdate** u) {
+        return TERecomposeFrameNow(e, f, u);
+      });
+}
+
 void FreePathData(CTextSettings& settings) {
   settings.pathLayout.reset();
   settings.glyphMatrices.clear();
@@ -303,21 +321,9 @@ void CTextSettings::PlacePointText(CTextBlock& holder, LongPoint point, int16_t 
   int16_t result = TE_OK;
   const bool shaped = SetFrameFromElements(holder, elements, CMatrix{}, &result, false, *frameRef);
   FrameSteps steps(holder, frame);
-  if (shaped && result == TE_OK) {
-    steps.Then([](TextEngine& e, TextFrame* f, const FrameUpdate** u) {
-      return TEClearFrameRegion(e, f, u);
-    });
-    steps.Then([&](TextEngine& e, TextFrame* f, const FrameUpdate**) {
-      return TESetVerticalAlignment(e, f, ToEngineVerticalAlignment(verticalCode));
-    });
-    steps.Then([&](TextEngine& e, TextFrame* f, const FrameUpdate** u) {
-      return TESetFrameSize(e, f, u, frameRef->geometry->width, frameRef->geometry->height);
-    });
-    steps.Then([](TextEngine& e, TextFrame* f, const FrameUpdate** u) {
-      return TERecomposeFrameNow(e, f, u);
-    });
-    result = steps.status();
-  }
+  if (shaped && result == TE_OK)
+    result = RefitFrame(steps, verticalCode, frameRef->geometry->width, frameRef->geometry->height)
+                 .status();
   Report(status, result);
   verticalAlignment = verticalCode;
   alignment = newAlignment;
@@ -349,18 +355,7 @@ void CTextSettings::SetVerticalAlignment(CTextBlock& holder, int16_t code) {
   if ((autoHeight || autoWidth) && updates)
     ApplyFrameUpdates(holder, 0, updates, holder.body, false);
   FrameSteps steps(holder, frame);
-  steps.Then([](TextEngine& e, TextFrame* f, const FrameUpdate** u) {
-    return TEClearFrameRegion(e, f, u);
-  });
-  steps.Then([&](TextEngine& e, TextFrame* f, const FrameUpdate**) {
-    return TESetVerticalAlignment(e, f, ToEngineVerticalAlignment(code));
-  });
-  steps.Then([&](TextEngine& e, TextFrame* f, const FrameUpdate** u) {
-    return TESetFrameSize(e, f, u, frameRef->geometry->width, frameRef->geometry->height);
-  });
-  steps.Then([](TextEngine& e, TextFrame* f, const FrameUpdate** u) {
-    return TERecomposeFrameNow(e, f, u);
-  });
+  (void)RefitFrame(steps, code, frameRef->geometry->width, frameRef->geometry->height);
 }
 
 bool CTextSettings::SetFrameShape(int16_t* status, const RefPtr<CPathPrimitive>& primitive,

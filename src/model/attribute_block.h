@@ -90,6 +90,8 @@ constexpr ItemTag kTagRegisteredAttributeEnd = 0x800000C3;
 // null when the class is not registered or its data does not read.
 std::unique_ptr<CLineEnd> MakeRegisteredLineEnd(const AttributeRecord& record);
 std::unique_ptr<CFill> MakeRegisteredFill(const AttributeRecord& record);
+// The registered fill that a geometric line style's inner fill group holds, or null.
+std::unique_ptr<CFill> MakeInnerFill(const AttributeRecord& lineStyle);
 
 // Called after kTagAttributeBlock was read; fills the accepted slots of `attributes`.
 [[nodiscard]] bool ReadAttributeBlock(CRiffStream& stream, uint16_t accept,

@@ -47,38 +47,11 @@ bool ReadRecord(CRiffStream& stream, uint32_t code, AttributeRecord& record) {
   return true;
 }
 
-void AppendWords(std::vector<uint8_t>& bytes, std::initializer_list<uint32_t> words) {
-  for (const uint32_t word : words) {
-    uint8_t stored[4];
-    StoreLittle(stored, word);
-    bytes.insert(bytes.end(), stored, stored + 4);
-  }
-}
-
-// A line style may be followed by the group of its inner fill, kept as stored. That holds a
-// registered fill, whose service id follows its tag although the tag's flags carry no value: the
-// id is read here, and the class's data up to its closing tag taken as items.
+// A line style may be followed by the group of its inner fill, kept as stored.
 bool ReadInnerFill(CRiffStream& stream, AttributeRecord& lineStyle) {
   const auto ahead = stream.Peek(4);
   if (!ahead || LoadLittle<uint32_t>(ahead->data()) != kTagInnerFill) return true;
-  if (!stream.Take(4)) return false;
-  std::vector<uint8_t> kept;
-  for (;;) {
-    const auto tag = ReadTagAcrossChunks(stream);
-    if (!tag) return false;
-    if (*tag == kTagInnerFillEnd) break;
-    if (*tag != kTagRegisteredAttribute) {
-      if (!CaptureItem(stream, *tag, kept)) return false;
-      continue;
-    }
-    const auto service = stream.ReadUInt32();
-    if (!service) return false;
-    AppendWords(kept, {*tag, *service});
-    if (!CaptureItemsUntil(stream, kTagRegisteredAttributeEnd, kept)) return false;
-    AppendWords(kept, {kTagRegisteredAttributeEnd});
-  }
-  lineStyle.innerFill = std::move(kept);
-  return true;
+  return stream.Take(4) && CaptureItemsUntil(stream, kTagInnerFillEnd, lineStyle.innerFill);
 }
 
 bool ReadFontRecord(CRiffStream& stream, FontRecord& font) {

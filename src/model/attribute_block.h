@@ -22,7 +22,6 @@ class CRiffStream;
 
 constexpr ItemTag kTagAttributeBlock = 0x800000C0;
 constexpr ItemTag kTagAttributeBlockEnd = 0x800000C1;
-constexpr ItemTag kTagRegisteredAttribute = 0x800000C2;
 constexpr ItemTag kTagInnerFill = 0x800000CA;
 constexpr ItemTag kTagInnerFillEnd = 0x800000CB;
 

@@ -124,6 +124,28 @@ TEST(DrawingObject, GroupsCountAndShareTheirChildren) {
   EXPECT_EQ(children[0]->referenceCount(), 3u);
 }
 
+// A group's drawn bounds hold its children as its envelope warps them, not the corners of their
+// unwarped box; hidden children count, as they do without an envelope.
+TEST(DrawingObject, AGroupsDrawnBoundsFollowItsEnvelope) {
+  const LongPoint outline[] = {{0, 0}, {100, 0}, {100, 100}, {50, 100}, {0, 100}};
+  auto hidden = MakeRef<CPathShape>(MakeRef<CPolyPrimitive>(0, outline, true));
+  ASSERT_TRUE(hidden->SetVisible(false));
+  auto group = MakeRef<CGroupObject>();
+  group->AddChild(Box());
+  group->AddChild(hidden);
+  CObjectTransform transform;
+  CEnvelope& envelope = transform.envelopes.items.emplace_back();
+  ASSERT_TRUE(InitEnvelope({0, 0, 100, 100}, 2, 1, false, envelope));
+  envelope.grid[4] = {50, 300};  // the lower middle grid point
+  group->SetTransform(transform);
+  CRenderContext context;
+  const LongRect drawn = group->GetDrawnBounds(&context);
+  EXPECT_NEAR(drawn.left, 0, 2);
+  EXPECT_NEAR(drawn.top, 0, 2);
+  EXPECT_NEAR(drawn.right, 100, 2);
+  EXPECT_NEAR(drawn.bottom, 300, 2);
+}
+
 // The corners of a child's bounds do not bound it under a parent's envelope, which may carry it
 // into view from outside: such children are drawn, not culled.
 TEST(DrawingObject, ChildrenUnderAnEnvelopeAreNotCulledByTheirCorners) {

@@ -1,6 +1,7 @@
 #include "render/clip/device_scan_converter.h"
 
 #include "base/arithmetic.h"
+#include "base/engine_settings.h"
 #include "geometry/elements/element_list.h"
 
 namespace crv {
@@ -76,7 +77,7 @@ bool CDeviceClipConverter::OutputFillRect(const LongRect& rect) {
 }
 
 std::unique_ptr<ScanConverter> MakeDeviceClipConverter(COutputDevice& device) {
-  return std::make_unique<CDeviceClipConverter>(device);
+  return std::make_unique<CDeviceClipConverter>(device, Settings().allowVerticalScans != 0);
 }
 
 }  // namespace crv

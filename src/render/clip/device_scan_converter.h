@@ -69,7 +69,8 @@ class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
   TransferPiece transferPiece_;
 };
 
-// The factory the engine installs: a converter drawing on the context's device.
+// The factory the engine installs: a converter drawing on the context's device, scanning tall
+// shapes by columns when the AllowVerticalScans setting asks for it.
 std::unique_ptr<ScanConverter> MakeDeviceClipConverter(COutputDevice& device);
 
 }  // namespace crv

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/engine_settings.h"
+
 namespace crv {
 namespace {
 
@@ -61,6 +63,38 @@ TEST(DeviceClipConverter, PiecesReachTheDevice) {
   EXPECT_TRUE(converter.OutputPolyline(clip, true));
   EXPECT_EQ(device.polylines.size(), 1u);
   EXPECT_FALSE(converter.OutputStretchRect(0, 0, 1, 1, 0, 0, 0));
+}
+
+class TestLine final : public CLineStyle {
+ public:
+  TestLine() : CLineStyle(0) {}
+  std::unique_ptr<CLineStyle> Clone() const override { return std::make_unique<TestLine>(*this); }
+};
+
+TEST(DeviceClipConverter, TheEngineScansTallShapesByColumnsWhenTheSettingAllowsIt) {
+  // The outline of a tall box traced through a clip: the first piece runs along the first line
+  // of the scan, a row or a column.
+  const struct {
+    int32_t allow;
+    LongPoint firstPieceEnd;
+  } cases[] = {{0, {2, 0}}, {1, {0, 20}}};
+  const TestLine line;
+  for (const auto& [allow, end] : cases) {
+    const int32_t kept = std::exchange(Settings().allowVerticalScans, allow);
+    RecordingDevice device;
+    device.caps.kind = 1;
+    const std::unique_ptr<ScanConverter> converter = MakeDeviceClipConverter(device);
+    (void)converter->SetClipRoot(
+        converter->AddClipPolyPolygon(CPolyPolygon{{Box({-10, -10, 50, 50})}}, 1));
+    ASSERT_TRUE(
+        converter->FillPolyPolygon(false, &line, nullptr, CPolyPolygon{{Box({0, 0, 2, 20})}}));
+    ASSERT_FALSE(device.polylines.empty()) << allow;
+    const Points& first = device.polylines[0].first;
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first[0], (LongPoint{0, 0})) << allow;
+    EXPECT_EQ(first[1], end) << allow;
+    Settings().allowVerticalScans = kept;
+  }
 }
 
 }  // namespace

@@ -76,6 +76,11 @@ bool CDeviceClipConverter::OutputFillRect(const LongRect& rect) {
   return true;
 }
 
+std::optional<LongRect> CDeviceClipConverter::VisibleArea() const {
+  if (!device_.owner) return std::nullopt;
+  return device_.owner->GetDeviceClipRect();
+}
+
 std::unique_ptr<ScanConverter> MakeDeviceClipConverter(COutputDevice& device) {
   return std::make_unique<CDeviceClipConverter>(device, Settings().allowVerticalScans != 0);
 }

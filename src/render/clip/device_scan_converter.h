@@ -60,6 +60,8 @@ class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
  protected:
   void SetOutputFill(const CFill* fill) override { device_.fill = fill; }
   void SetOutputLineStyle(const CLineStyle* lineStyle) override { device_.lineStyle = lineStyle; }
+  // The device clip of the context that drives the device.
+  std::optional<LongRect> VisibleArea() const override;
 
  private:
   COutputDevice& device_;

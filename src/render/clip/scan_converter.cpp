@@ -141,7 +141,8 @@ RequestSettings CScanConverter::Settings(bool wholeRequest) const {
 ScanParameters CScanConverter::Scan(uint16_t flags) const {
   return {.flags = flags,
           .allSegmentEdges = registerMode_ == 48,
-          .allowVerticalScans = allowVerticalScans_};
+          .allowVerticalScans = allowVerticalScans_,
+          .deviceClip = VisibleArea()};
 }
 
 bool CScanConverter::RunScan(const PreparedRequest& request, const ScanParameters& parameters,

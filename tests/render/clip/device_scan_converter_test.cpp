@@ -97,5 +97,40 @@ TEST(DeviceClipConverter, TheEngineScansTallShapesByColumnsWhenTheSettingAllowsI
   }
 }
 
+// A context that shows only its device clip.
+class ClipHost final : public DeviceHost {
+ public:
+  explicit ClipHost(const LongRect& clip) : clip_(clip) {}
+  LongRect GetDeviceClipRect() const override { return clip_; }
+  bool ContinueDrawing() override { return true; }
+  CRenderContext& Context() override { std::abort(); }
+
+ private:
+  LongRect clip_;
+};
+
+TEST(DeviceClipConverter, OnlyTheContextsDeviceClipIsScanned) {
+  // A shape and a clip as large as the coordinate range, which would take billions of lines.
+  RecordingDevice device;
+  device.caps.kind = 2;
+  ClipHost host({0, 0, 99, 49});
+  device.owner = &host;
+  CDeviceClipConverter converter(device);
+  (void)converter.SetMode(0x02);
+  constexpr int32_t kFar = 2'000'000'000;
+  (void)converter.SetClipRoot(
+      converter.AddClipPolyPolygon(Spans{Box({-kFar, -kFar, kFar, kFar})}, 1));
+  const TestLine line;
+  const Points huge = Box({-kFar, -kFar, kFar, kFar});
+  class Pattern final : public CFill {
+   public:
+    Pattern() : CFill(FT_PATTERN) {}
+    std::unique_ptr<CFill> Clone() const override { return std::make_unique<Pattern>(*this); }
+    void DrawSwatch(CRenderContext&, LongRect, const CLineStyle*) const override {}
+  } pattern;
+  ASSERT_TRUE(converter.FillPolyPolygon(Spans{huge}, nullptr, &pattern, nullptr));
+  EXPECT_EQ(device.rects, (std::vector<LongRect>{{0, 0, 100, 50}}));
+}
+
 }  // namespace
 }  // namespace crv

@@ -93,6 +93,23 @@ TEST(DrawingObject, AttachingTakesEachObjectOnce) {
   EXPECT_NE(note->MakeUnique(), note);
 }
 
+TEST(DrawingObject, CopyOnWriteClonesOnlyWhatOthersShare) {
+  RefPtr<CDrawingObject> slot = Box();
+  const CDrawingObject* alone = slot.get();
+  EXPECT_EQ(MakeRefObjectUnique(slot), alone);
+
+  const RefPtr<CDrawingObject> other = slot;
+  CDrawingObject* own = MakeRefObjectUnique(slot);
+  EXPECT_NE(own, alone);
+  EXPECT_EQ(other.get(), alone);
+  EXPECT_EQ(other->referenceCount(), 1u);
+  EXPECT_EQ(own->referenceCount(), 1u);
+  EXPECT_EQ(own->GetPathBounds(), other->GetPathBounds());
+
+  RefPtr<CDrawingObject> empty;
+  EXPECT_EQ(MakeRefObjectUnique(empty), nullptr);
+}
+
 TEST(DrawingObject, AttributeStateImposesKeepsAndInherits) {
   const struct {
     uint16_t drawFlags;

@@ -36,6 +36,18 @@ class BusyScope {
   const bool acquired;
 };
 
+// Shows the system's wait cursor while it lives, and then the cursor that was in force before.
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+  ~WaitCursor() { SetCursor(previous_); }
+
+ private:
+  const HCURSOR previous_;
+};
+
 // The drawing one call loaded, freed when the call ends.
 class FilterDrawing {
  public:
@@ -124,6 +136,8 @@ CRV_API int16_t OUTPUTGR(HDC dcOrNull, int16_t, const ImportFileSpec* spec,
                          const char* metafileNameOrNull, ImportPictureInfo* info, int16_t, uint32_t,
                          int16_t) {
   return crv::Guarded<int16_t>(FILTER_OUTPUT_FAILED, [&]() -> int16_t {
+    // Busy or not, the host sees the wait cursor for the call and its own cursor afterwards.
+    const crv::WaitCursor wait;
     const crv::BusyScope busy;
     if (!busy.acquired) return FILTER_BUSY;
     if (!spec || (!dcOrNull && !info)) return FILTER_OUTPUT_FAILED;

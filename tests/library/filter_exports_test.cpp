@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "crvrendr/system.h"
 #include "library/filter_resources.h"
@@ -59,6 +60,41 @@ TEST_F(FilterTest, ShowsWhatItIsInABoxOfTheHostsWindow) {
   EXPECT_EQ(shown.owner, owner);
   EXPECT_EQ(shown.caption, "KQ8/KQV Import Filter");
   EXPECT_EQ(shown.boxes, 1);
+}
+
+// OUTPUTGR shows the wait cursor while it works, and the host's own cursor once it returns,
+// whether it succeeded, failed or was refused as busy.
+TEST_F(FilterTest, ShowsTheWaitCursorWhileItWorks) {
+  std::vector<HCURSOR> shown;
+  const AlertHooks hooks{
+      .cursor = [](void* data,
+                   HCURSOR cursor) { static_cast<std::vector<HCURSOR>*>(data)->push_back(cursor); },
+      .data = &shown};
+  SetAlertHooks(&hooks);
+  const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  const HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+  ASSERT_NE(wait, nullptr);
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+  EXPECT_EQ(OUTPUTGR(surface, 0, &spec, nullptr, nullptr, 0, 0, 0), FILTER_OK);
+  EXPECT_EQ(shown, (std::vector{wait, arrow}));
+  // A host that had hidden its pointer gets it hidden again after a failure.
+  SetCursor(nullptr);
+  shown.clear();
+  EXPECT_EQ(OUTPUTGR(surface, 0, nullptr, nullptr, nullptr, 0, 0, 0), FILTER_OUTPUT_FAILED);
+  EXPECT_EQ(shown, (std::vector<HCURSOR>{wait, nullptr}));
+  EXPECT_EQ(SetCursor(arrow), nullptr);
+  // A call refused while another works leaves that call's wait cursor in force.
+  RegisterService(SVC_STREAM_PROGRESS, &CallWhileLoading);
+  shown.clear();
+  EXPECT_EQ(OUTPUTGR(surface, 0, &spec, nullptr, nullptr, 0, 0, 0), FILTER_OK);
+  RegisterService(SVC_STREAM_PROGRESS, static_cast<StreamProgressHook*>(nullptr));
+  EXPECT_EQ(nestedOutput, FILTER_BUSY);
+  EXPECT_EQ(shown, (std::vector{wait, arrow}));
+  SetAlertHooks(nullptr);
+  // Only the system's cursors exist.
+  EXPECT_EQ(LoadCursor(nullptr, reinterpret_cast<const char*>(uintptr_t{1})), nullptr);
+  EXPECT_EQ(SetCursor(reinterpret_cast<HCURSOR>(&shown)), nullptr);
+  EXPECT_EQ(SetCursor(arrow), arrow);
 }
 
 TEST_F(FilterTest, ClaimsTheFilesThatLoad) {

@@ -189,19 +189,11 @@ CRV_API uint32_t GetTickCount(void);
 /* The process is the one task there is. Never 0. */
 CRV_API uint16_t GetCurrentTask(void);
 
-/* Alerts and the pointer's shape. They are silent until the program gives hooks for them. */
-
-/* A shape of the pointer; only the system's own exist. */
-typedef struct CrvCursor* HCURSOR;
-/* The names of the system's cursors for LoadCursor. */
-#define IDC_ARROW ((const char*)(uintptr_t)32512)
-#define IDC_WAIT ((const char*)(uintptr_t)32514)
+/* Alerts. They are silent until the program gives hooks for them. */
 
 typedef struct AlertHooks {
   void (*messageBox)(void* data, HWND owner, const char* text, const char* caption);
   void (*beep)(void* data);
-  /* The cursor that SetCursor has just put in force; null hides the pointer. */
-  void (*cursor)(void* data, HCURSOR cursor);
   void* data;
 } AlertHooks;
 
@@ -210,11 +202,5 @@ CRV_API void SetAlertHooks(const AlertHooks* hooks);
 /* Shows the text with an OK button. */
 CRV_API void MessageBox(HWND owner, const char* text, const char* caption);
 CRV_API void MessageBeep(void);
-/* One of the system's cursors, IDC_ARROW or IDC_WAIT, for a null `module`; null for any other. */
-CRV_API HCURSOR LoadCursor(HMODULE module, const char* name);
-/* Puts `cursor` in force, or hides the pointer when it is null, and answers the cursor in force
-   before: IDC_ARROW's at first. A cursor that LoadCursor did not give changes nothing and answers
-   null. */
-CRV_API HCURSOR SetCursor(HCURSOR cursor);
 
 #endif

@@ -8,6 +8,7 @@
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
 #include "crvrendr/system.h"
+#include "crvrendr/window.h"
 #include "library/export_guard.h"
 
 namespace crv {
@@ -36,7 +37,7 @@ class BusyScope {
   const bool acquired;
 };
 
-// Shows the system's wait cursor while it lives, and then the cursor that was in force before.
+// Shows the system's wait cursor while it lives, and then the cursor shown before.
 class WaitCursor {
  public:
   WaitCursor() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
@@ -45,7 +46,7 @@ class WaitCursor {
   ~WaitCursor() { SetCursor(previous_); }
 
  private:
-  const HCURSOR previous_;
+  HCURSOR previous_;
 };
 
 // The drawing one call loaded, freed when the call ends.
@@ -135,9 +136,8 @@ CRV_API int16_t GETFILTERPREF(int16_t, HWND owner, uint32_t, uint32_t, uint32_t,
 CRV_API int16_t OUTPUTGR(HDC dcOrNull, int16_t, const ImportFileSpec* spec,
                          const char* metafileNameOrNull, ImportPictureInfo* info, int16_t, uint32_t,
                          int16_t) {
+  const crv::WaitCursor wait;
   return crv::Guarded<int16_t>(FILTER_OUTPUT_FAILED, [&]() -> int16_t {
-    // Busy or not, the host sees the wait cursor for the call and its own cursor afterwards.
-    const crv::WaitCursor wait;
     const crv::BusyScope busy;
     if (!busy.acquired) return FILTER_BUSY;
     if (!spec || (!dcOrNull && !info)) return FILTER_OUTPUT_FAILED;

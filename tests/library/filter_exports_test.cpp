@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "crvrendr/system.h"
+#include "crvrendr/window.h"
 #include "library/filter_resources.h"
 #include "support/library/library_fixture.h"
 #include "support/png_file.h"
@@ -62,41 +62,6 @@ TEST_F(FilterTest, ShowsWhatItIsInABoxOfTheHostsWindow) {
   EXPECT_EQ(shown.boxes, 1);
 }
 
-// OUTPUTGR shows the wait cursor while it works, and the host's own cursor once it returns,
-// whether it succeeded, failed or was refused as busy.
-TEST_F(FilterTest, ShowsTheWaitCursorWhileItWorks) {
-  std::vector<HCURSOR> shown;
-  const AlertHooks hooks{
-      .cursor = [](void* data,
-                   HCURSOR cursor) { static_cast<std::vector<HCURSOR>*>(data)->push_back(cursor); },
-      .data = &shown};
-  SetAlertHooks(&hooks);
-  const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
-  const HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
-  ASSERT_NE(wait, nullptr);
-  const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
-  EXPECT_EQ(OUTPUTGR(surface, 0, &spec, nullptr, nullptr, 0, 0, 0), FILTER_OK);
-  EXPECT_EQ(shown, (std::vector{wait, arrow}));
-  // A host that had hidden its pointer gets it hidden again after a failure.
-  SetCursor(nullptr);
-  shown.clear();
-  EXPECT_EQ(OUTPUTGR(surface, 0, nullptr, nullptr, nullptr, 0, 0, 0), FILTER_OUTPUT_FAILED);
-  EXPECT_EQ(shown, (std::vector<HCURSOR>{wait, nullptr}));
-  EXPECT_EQ(SetCursor(arrow), nullptr);
-  // A call refused while another works leaves that call's wait cursor in force.
-  RegisterService(SVC_STREAM_PROGRESS, &CallWhileLoading);
-  shown.clear();
-  EXPECT_EQ(OUTPUTGR(surface, 0, &spec, nullptr, nullptr, 0, 0, 0), FILTER_OK);
-  RegisterService(SVC_STREAM_PROGRESS, static_cast<StreamProgressHook*>(nullptr));
-  EXPECT_EQ(nestedOutput, FILTER_BUSY);
-  EXPECT_EQ(shown, (std::vector{wait, arrow}));
-  SetAlertHooks(nullptr);
-  // Only the system's cursors exist.
-  EXPECT_EQ(LoadCursor(nullptr, reinterpret_cast<const char*>(uintptr_t{1})), nullptr);
-  EXPECT_EQ(SetCursor(reinterpret_cast<HCURSOR>(&shown)), nullptr);
-  EXPECT_EQ(SetCursor(arrow), arrow);
-}
-
 TEST_F(FilterTest, ClaimsTheFilesThatLoad) {
   const ImportFileSpec drawing = Spec(DrawingPath("shapes-primitives.kq8"));
   const ImportFileSpec text = Spec(File(Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "notes.txt"));
@@ -118,6 +83,26 @@ TEST_F(FilterTest, RefusesCallsWhileItWorks) {
   RegisterService(SVC_STREAM_PROGRESS, static_cast<StreamProgressHook*>(nullptr));
   // Free again afterwards.
   EXPECT_EQ(ISTHISMYFILE(&spec), FILTER_OK);
+}
+
+// The cursor shown while a drawing loads, from the stream's progress hook.
+HCURSOR cursorWhileLoading = nullptr;
+void NoteCursor(uint32_t) { cursorWhileLoading = GetCursor(); }
+
+TEST_F(FilterTest, ShowsTheWaitCursorWhileItOutputsAndThenTheOneBefore) {
+  const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  const HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+  ASSERT_TRUE(arrow && wait && arrow != wait);
+  SetCursor(arrow);
+  RegisterService(SVC_STREAM_PROGRESS, &NoteCursor);
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+  const ImportFileSpec missing = Spec(BuildPath("library-no-such-drawing.kq8"));
+  EXPECT_EQ(OUTPUTGR(surface, 0, &spec, nullptr, nullptr, 0, 0, 0), FILTER_OK);
+  EXPECT_EQ(cursorWhileLoading, wait);
+  EXPECT_EQ(GetCursor(), arrow);
+  EXPECT_EQ(OUTPUTGR(surface, 0, &missing, nullptr, nullptr, 0, 0, 0), FILTER_OUTPUT_FAILED);
+  EXPECT_EQ(GetCursor(), arrow);
+  RegisterService(SVC_STREAM_PROGRESS, static_cast<StreamProgressHook*>(nullptr));
 }
 
 TEST_F(FilterTest, DrawsIntoTheHostsWindowAndLeavesThePictureInfoAlone) {

@@ -70,8 +70,10 @@ bool CGeometricLineStyle::IsEqual(const CLineStyle& other) const {
   if (line.widthX != widths[0] || line.widthY != widths[1] || line.angle != penAngle ||
       uint16_t(line.dash) != dashStyle || (line.flags & kCompared) != (flags & kCompared))
     return false;
+  // A missing fill on the other side counts as the solid black it paints with; a missing fill
+  // on this side matches only another missing one.
+  if (!fill) return line.fill == nullptr;
   const CFill* theirs = line.fill ? line.fill : Defaults().blackFill;
-  if (!fill) return theirs == nullptr;
   return theirs && fill->IsEqual(*theirs);
 }
 

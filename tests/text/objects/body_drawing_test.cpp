@@ -298,6 +298,26 @@ std::map<uint32_t, size_t> InkColours(const Canvas& canvas) {
   return colours;
 }
 
+// A text drawn once and then given another fill, outline or effect draws with the new one.
+TEST_F(BodyDrawingTest, AttributesSetAfterADrawAreTheOnesDrawnNext) {
+  const FontRecord font = TestFont(5000);
+  const ParagraphFormat paragraph;
+  const AttributeRecord red{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 C8 00 00")};
+  const AttributeRecord blue{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 00 00 C8")};
+  const AttributeRecord noLine{.code = 192, .data = FromHex("05 00 01 00")};
+  auto composed =
+      MakeRef<CTextBody>("HH", &font, &red, &noLine, nullptr, &paragraph, nullptr, nullptr);
+  composed->PlaceFrame({2000, 2000}, 5, 2);
+  ASSERT_TRUE(composed->Draw(context, 0, 1));
+  EXPECT_TRUE(InkColours(canvas).count(0xC80000));
+  composed->SetFill(&blue);
+  canvas.Fill(0xFFFFFF);
+  ASSERT_TRUE(composed->Draw(context, 0, 1));
+  const auto colours = InkColours(canvas);
+  EXPECT_TRUE(colours.count(0x0000C8));
+  EXPECT_FALSE(colours.count(0xC80000));
+}
+
 TEST_F(BodyDrawingTest, AFillImposedByTheParentsReplacesTheTextsOwn) {
   const FontRecord font = TestFont(5000);
   const ParagraphFormat paragraph;

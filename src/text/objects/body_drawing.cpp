@@ -474,6 +474,13 @@ void ApplyFrameUpdates(CTextBlock& holder, HWND /*window*/, const FrameUpdate* u
       if (right > int64_t{area.x} + area.width) area.width = Saturate<int32_t>(right - area.x);
     }
     if (flag && target) ++target->settings().pendingRedraws;
+    // Vertical text: the changed area reaches across the text box, within the frame's width.
+    if (IsVerticalText(holder)) {
+      if (area.width == 0 || area.height == 0) area = entry->caretBox;
+      area = UnionTextRect(area, entry->textBounds);
+      if (int64_t{area.x} + area.width > entry->width)
+        area.width = Saturate<int32_t>(std::max<int64_t>(0, int64_t{entry->width} - area.x));
+    }
     if (target) TellHost(holder, *target, *entry, area, flag);
     const bool onPath = target && target->settings().HasPath();
     if (entry->caretChanged && !onPath && holder.measureContext && holder.hasEngine()) {

@@ -281,6 +281,14 @@ TEST_F(BodyDrawingTest, FrameUpdatesKeepTheTextBoxAndTellTheHostTheWorldArea) {
   ApplyFrameUpdates(*body->holder(), 0, updates, body.get(), false);
   ASSERT_EQ(ToldAreas().size(), 2u);
   EXPECT_EQ(ToldAreas()[1], geometry.frameRect);
+  // Vertical text: an empty area takes the last box, reaches across the text box and stops at
+  // the frame's width.
+  body->holder()->directionWords[1] = 3;
+  updates[0].caretBox = {50, 60, 70, 80};
+  updates[0].width = 2000;
+  ApplyFrameUpdates(*body->holder(), 0, updates, body.get(), false);
+  ASSERT_EQ(ToldAreas().size(), 3u);
+  EXPECT_EQ(ToldAreas()[2], (LongRect{2010, 3020, 4000, 4520}));
 }
 
 }  // namespace

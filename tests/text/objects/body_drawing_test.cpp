@@ -390,6 +390,40 @@ TEST_F(BodyDrawingTest, TheSelectionOfPathTextFollowsItsGlyphs) {
 namespace crv {
 namespace {
 
+// While typing at the end of text on a path, a redraw draws only the characters not drawn yet.
+TEST_F(BodyDrawingTest, TypingAtTheEndOfPathTextDrawsOnlyTheNewCharacters) {
+  const RefPtr<CTextBody> body = TestPointText("HHLL", 3000);
+  const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 20000});
+  ASSERT_TRUE(body->SetFrameGeometry(path, 0, 1, 0, kDefaultObjectTransform, 0, 0));
+  const auto inkPixels = [&] {
+    size_t count = 0;
+    for (const auto& [colour, pixels] : InkColours(canvas)) count += pixels;
+    return count;
+  };
+  ASSERT_TRUE(body->Draw(context, 0, 1));
+  const size_t all = inkPixels();
+  CTextBlock& holder = *body->holder();
+  TextEngine& engine = holder.engine();
+  const TextPosition* whole = nullptr;
+  ASSERT_EQ(TESelectAtPoint(engine, body->engineFrame(), 0, 0, 6, &whole), TE_OK);
+  CaretInfo anchor, active;
+  ASSERT_EQ(TEGetSelectionInfo(engine, whole, &anchor, &active), TE_OK);
+  for (const bool atEnd : {true, false}) {
+    const CaretInfo& caret = atEnd ? active : anchor;
+    ASSERT_EQ(TESetSelectionInfo(engine, caret, caret, &holder.position), TE_OK);
+    body->settings().pendingRedraws = 1;
+    holder.pathCharsDrawn = 2;
+    canvas.Fill(0xFFFFFF);
+    ASSERT_TRUE(body->Draw(context, 0, 1));
+    // The two L's have less ink than the two H's before them.
+    if (atEnd)
+      EXPECT_LT(inkPixels(), all / 2);
+    else
+      EXPECT_EQ(inkPixels(), all);
+    holder.position = nullptr;
+  }
+}
+
 TEST_F(BodyDrawingTest, AParagraphGraphicStandsBeforeTheFirstLine) {
   const FontRecord font = TestFont(2000);
   ParagraphFormat paragraph;

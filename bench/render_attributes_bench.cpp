@@ -23,9 +23,10 @@ std::vector<std::vector<LongPoint>> Polylines(int count) {
   return lines;
 }
 
-void StrokeLines(benchmark::State& state, int count) {
+void StrokeLines(benchmark::State& state, int count, uint16_t flags = RF_DRAW) {
   const ScopedRealDefaults defaults;
   PixelContext pixels(250, 250);
+  pixels.context.renderFlags = flags;
   CGeometricLineStyle pen;
   pen.widths[0] = pen.widths[1] = 6;
   (void)pixels.context.SetLineStyle(false, &pen);
@@ -41,6 +42,12 @@ const Comparison kWideLines(
     "20000 wide polylines of 20 points : 2000 of them",
     [](benchmark::State& s) { StrokeLines(s, 20000); },
     [](benchmark::State& s) { StrokeLines(s, 2000); }, 12);
+
+// The bounds pass strokes the same lines without painting them.
+const Comparison kWideLineBounds(
+    "Bounds of 20000 wide polylines of 20 points : 2000 of them",
+    [](benchmark::State& s) { StrokeLines(s, 20000, RF_BOUNDS); },
+    [](benchmark::State& s) { StrokeLines(s, 2000, RF_BOUNDS); }, 12);
 
 }  // namespace
 }  // namespace crv

@@ -10,6 +10,7 @@
 #include "model/service_registry.h"
 #include "render/context/render_context.h"
 #include "support/model/scoped_registry.h"
+#include "support/model/stream_fixtures.h"
 #include "support/platform/canvas.h"
 #include "support/render/text_engine.h"
 #include "support/test_files.h"
@@ -85,10 +86,11 @@ void LoadPointTexts(benchmark::State& state, size_t count) {
   Canvas canvas(8, 8);
   CRenderContext context(canvas.dc());
   SetTaskRenderContext(&context);
-  const Bytes items = PointTexts(count);
+  // The drawing is made once: only its loading is measured.
+  const Bytes file = ItemFile(PointTexts(count));
   for (auto _ : state) {
     std::vector<RefPtr<CDrawingObject>> objects;
-    benchmark::DoNotOptimize(ReadObjectItems(items, objects));
+    benchmark::DoNotOptimize(ReadObjectFile(file, objects));
   }
   SetTaskRenderContext(nullptr);
 }
@@ -117,10 +119,10 @@ void LoadRuns(benchmark::State& state, int runs) {
   Canvas canvas(8, 8);
   CRenderContext context(canvas.dc());
   SetTaskRenderContext(&context);
-  const Bytes items = RunText(runs);
+  const Bytes file = ItemFile(RunText(runs));
   for (auto _ : state) {
     std::vector<RefPtr<CDrawingObject>> objects;
-    benchmark::DoNotOptimize(ReadObjectItems(items, objects));
+    benchmark::DoNotOptimize(ReadObjectFile(file, objects));
   }
   SetTaskRenderContext(nullptr);
 }

@@ -77,6 +77,16 @@ CRV_API bool KillTimer(HWND window, uintptr_t id);
    how many ran. */
 CRV_API int PumpTimers(uint32_t now);
 
+/* The mouse cursor. The screen has no pointer to show it on: the cursor is the shape that the
+   program last set, which it can read back. */
+typedef struct CrvCursor* HCURSOR;
+enum { IDC_ARROW = 32512, IDC_WAIT = 32514 };
+/* One of the system's cursors (`module` null), or null for an id it does not have. */
+CRV_API HCURSOR LoadCursor(HMODULE module, int id);
+/* Answers the cursor set before; the arrow until one is set. */
+CRV_API HCURSOR SetCursor(HCURSOR cursor);
+CRV_API HCURSOR GetCursor(void);
+
 /* The window that receives the mouse. SetCapture answers the one before. */
 CRV_API HWND SetCapture(HWND window);
 CRV_API bool ReleaseCapture(void);

@@ -44,6 +44,7 @@ inline constexpr LOGBRUSH kPlainBrush{BS_SOLID, 0, 0};
 
 LongRect LongRectFromRect(const RECT& rect);
 
+class CGdiBitmapImage;
 class CVbmImage;
 
 class CGdiDevice : public COutputDevice {
@@ -142,6 +143,10 @@ class CGdiDevice : public COutputDevice {
   // destination, with its transparency and the colours of a one-bit image.
   bool TransferVbm(const LongRect& destination, uint32_t rop, const CVbmImage& image,
                    const LongRect& source);
+  // A GDI bitmap from a memory context of this one: unscaled from the source rectangle's top
+  // left, or stretched from the whole source rectangle; sizes are right - left and bottom - top.
+  bool BlitGdiBitmap(const LongRect& destination, uint32_t rop, const CGdiBitmapImage& image,
+                     const LongRect& source, bool stretch);
   bool IsDisplay() const { return caps.kind == DT_RASDISPLAY; }
   bool IsMetafile() const { return caps.kind == DT_METAFILE; }
 

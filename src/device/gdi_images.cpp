@@ -1,6 +1,6 @@
-// The GDI device's image output: device-independent images go out as DIB transfers, cached
-// raster images in bands, strip bitmaps through the bitmap transfer engine. GDI bitmaps are not
-// drawn here.
+// The GDI device's image output: GDI bitmaps are blitted from a memory context, device-independent
+// images go out as DIB transfers, cached raster images in bands, strip bitmaps through the bitmap
+// transfer engine.
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -10,6 +10,7 @@
 #include "base/scope_guard.h"
 #include "device/band_buffer.h"
 #include "device/gdi_device.h"
+#include "device/short_points.h"
 #include "image/image_ref.h"
 #include "image/strip/transfer.h"
 
@@ -170,11 +171,48 @@ bool CGdiDevice::TransferVbm(const LongRect& d, uint32_t rop, const CVbmImage& i
                         static_cast<uint16_t>(transparent ? XFER_TRANSPARENT : 0), callbacks);
 }
 
+bool CGdiDevice::BlitGdiBitmap(const LongRect& destination, uint32_t rop,
+                               const CGdiBitmapImage& image, const LongRect& source, bool stretch) {
+  if (!image.bitmap()) return false;
+  // A one-bit bitmap draws its 0 bits in the text colour and its 1 bits in the background's.
+  if (image.planes() == 1 && image.bitsPerPixel() == 1) {
+    SetDcTextColor(GetColorRef(image.foreground()), *state_);
+    SetDcBkColor(GetColorRef(image.background()), *state_);
+  }
+  const HDC memory = CreateCompatibleDC(dc_);
+  if (!memory) return false;
+  const HGDIOBJ previous = SelectObject(memory, image.bitmap());
+  const auto shortValue = [](int64_t v) { return int(std::clamp<int64_t>(v, -32768, 32767)); };
+  const LongRect& d = destination;
+  if (stretch) {
+    (void)::StretchBlt(dc_, shortValue(d.left), shortValue(d.top),
+                       shortValue(int64_t{d.right} - d.left), shortValue(int64_t{d.bottom} - d.top),
+                       memory, shortValue(source.left), shortValue(source.top),
+                       shortValue(int64_t{source.right} - source.left),
+                       shortValue(int64_t{source.bottom} - source.top), rop);
+  } else {
+    // Cut into GDI's safe range; what the cut takes from the left and top moves the source.
+    const auto safe = [](int32_t v) { return std::clamp(v, kShortClipMin, kShortClipMax); };
+    const LongRect cut{safe(d.left), safe(d.top), safe(d.right), safe(d.bottom)};
+    (void)::BitBlt(dc_, cut.left, cut.top, cut.right - cut.left, cut.bottom - cut.top, memory,
+                   shortValue(int64_t{source.left} + cut.left - d.left),
+                   shortValue(int64_t{source.top} + cut.top - d.top), rop);
+  }
+  if (previous) SelectObject(memory, previous);
+  DeleteDC(memory);
+  return true;
+}
+
 bool CGdiDevice::DrawImage(const LongRect& destination, uint32_t rop, const CImageRef& image,
                            const LongPoint& sourceOrigin) {
   if (!state_) return false;
   SelectGdiState(false, false, false);
   switch (image.kind()) {
+    case IMAGE_KIND_GDIBITMAP: {
+      const CGdiBitmapImage* bitmap = image.gdiBitmap();
+      const LongRect source{sourceOrigin.x, sourceOrigin.y, sourceOrigin.x, sourceOrigin.y};
+      return bitmap && BlitGdiBitmap(destination, rop, *bitmap, source, false);
+    }
     case IMAGE_KIND_DIB: return image.dib() && DrawDibUnscaled(dc_, destination, *image.dib());
     case IMAGE_KIND_CACHED:
       return image.cached() && DrawBanded(*image.cached(), destination, dc_, owner, band_) != 0;
@@ -199,6 +237,10 @@ bool CGdiDevice::StretchImage(const LongRect& destination, uint32_t rop, const C
   if (!state_) return false;
   SelectGdiState(false, false, false);
   switch (image.kind()) {
+    case IMAGE_KIND_GDIBITMAP: {
+      const CGdiBitmapImage* bitmap = image.gdiBitmap();
+      return bitmap && BlitGdiBitmap(destination, rop, *bitmap, sourceRect, true);
+    }
     case IMAGE_KIND_DIB:
       return image.dib() && StretchDib(dc_, destination, *image.dib(), sourceRect, rop);
     case IMAGE_KIND_CACHED: {

@@ -88,11 +88,7 @@ CLabelledDimension::CLabelledDimension(DimensionKind subtype, LongPoint anchor,
   SetVerticalPlacement(verticalPlacement);
 }
 
-CDimensionText* CLabelledDimension::UniqueLabel() {
-  if (label_ && label_->referenceCount() > 1)
-    label_ = DynamicRefCast<CDimensionText>(label_->Clone());
-  return label_.get();
-}
+CDimensionText* CLabelledDimension::UniqueLabel() { return MakeRefObjectUnique(label_); }
 
 bool CLabelledDimension::Rebuild() {
   if (CDimensionText* label = UniqueLabel()) (void)label->SetValue(GetMeasuredLength());

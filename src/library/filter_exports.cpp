@@ -8,6 +8,7 @@
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
 #include "crvrendr/system.h"
+#include "crvrendr/window.h"
 #include "library/export_guard.h"
 
 namespace crv {
@@ -34,6 +35,18 @@ class BusyScope {
     if (acquired) FilterBusy = false;
   }
   const bool acquired;
+};
+
+// Shows the system's wait cursor while it lives, and then the cursor shown before.
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+  ~WaitCursor() { SetCursor(previous_); }
+
+ private:
+  HCURSOR previous_;
 };
 
 // The drawing one call loaded, freed when the call ends.
@@ -123,6 +136,7 @@ CRV_API int16_t GETFILTERPREF(int16_t, HWND owner, uint32_t, uint32_t, uint32_t,
 CRV_API int16_t OUTPUTGR(HDC dcOrNull, int16_t, const ImportFileSpec* spec,
                          const char* metafileNameOrNull, ImportPictureInfo* info, int16_t, uint32_t,
                          int16_t) {
+  const crv::WaitCursor wait;
   return crv::Guarded<int16_t>(FILTER_OUTPUT_FAILED, [&]() -> int16_t {
     const crv::BusyScope busy;
     if (!busy.acquired) return FILTER_BUSY;

@@ -135,8 +135,12 @@ std::unique_ptr<CLineStyle> AdaptedLineStyle(const CLineStyle& own, uint16_t mod
   switch (mode) {
     case kLineModeContextColor: {
       if (own.kind == LS_NONE || !current) return nullptr;
+      // Both colours: a pen of one colour keeps the first, set last.
       auto adapted = own.Clone();
-      if (adapted) adapted->SetColor(current->GetColor());
+      if (adapted) {
+        adapted->SetBackColor(current->GetBackColor());
+        adapted->SetColor(current->GetColor());
+      }
       return adapted;
     }
     case kLineModePlain: {

@@ -348,10 +348,11 @@ uint32_t ComputeAttributeState(uint16_t simplify, uint16_t drawFlags, uint32_t a
 namespace {
 
 // Whether a child lies outside the clip. Nothing is culled while bounds are measured or a path
-// is open, nor under an envelope, whose bounds the corners do not give.
+// is open, nor under an envelope, its own or a parent's, whose bounds the corners do not give.
 bool OutsideClip(CRenderContext& context, CDrawingObject& child) {
   if ((context.renderFlags & RF_BOUNDS) || context.path ||
-      !child.GetTransform().envelopes.items.empty())
+      !child.GetTransform().envelopes.items.empty() ||
+      context.transforms.stack.envelopeEntries != 0)
     return false;
   const LongRect& own = child.GetDrawnBounds(&context);
   if (IsEmptyLongRect(own)) return false;

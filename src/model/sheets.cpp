@@ -233,13 +233,21 @@ bool CSheetSet::Read(CRiffStream& stream, uint32_t listType) {
   return read;
 }
 
+// Leaves the stream where it was, outside the LIST, so that the next section follows it.
 bool CSheetSet::Write(CRiffStream& stream) {
+  const int outside = stream.depth();
   bool isList = true;
   uint32_t id = kSheetsList;
-  if (stream.NextChunk(isList, id) != ChunkResult::Entered) return false;
+  if (stream.NextChunk(isList, id) != ChunkResult::Entered) {
+    stream.AscendTo(outside, true);
+    return false;
+  }
   isList = false;
   id = kSheetsChunk;
-  if (stream.NextChunk(isList, id) != ChunkResult::Entered) return false;
+  if (stream.NextChunk(isList, id) != ChunkResult::Entered) {
+    stream.AscendTo(outside, true);
+    return false;
+  }
   bool written = stream.WriteFields(kTagSheets) && WriteSectionProperties(*this, stream) &&
                  WriteItemFields(stream, kItemCurrentSheet, currentSheet_);
   for (const auto& sheet : sheets_) {
@@ -247,7 +255,7 @@ bool CSheetSet::Write(CRiffStream& stream) {
     if (sheet) written = sheet->Write(stream);
   }
   written = written && stream.WriteFields(kTagSheetsEnd);
-  return stream.AscendTo(-1, false) && written;
+  return stream.AscendTo(outside, false) && written;
 }
 
 std::unique_ptr<CSection> CreateSheetsSection(CRiffStream&, uint32_t) {

@@ -5,6 +5,7 @@
 #include "device/screen_state.h"
 #include "device/sweeping_palette.h"
 #include "image/image_ref.h"
+#include "image/patterns.h"
 #include "image/store/raster_image.h"
 #include "support/device/test_printer.h"
 #include "support/platform/canvas.h"
@@ -68,6 +69,36 @@ TEST(GdiImages, ADibStretchesOverItsInclusiveDestination) {
   ImageCanvas past(4, 4);
   EXPECT_TRUE(past.device.StretchImage({0, 0, 3, 3}, SRCCOPY, TwoByTwoDib(), {0, 0, 4, 4}));
   EXPECT_EQ(past.canvas.Picture(kLegend), "####\n####\nRG##\nB.##");
+}
+
+// A one-bit GDI bitmap draws its 0 bits in its first colour and its 1 bits in its second, from
+// the source origin, or stretched from the source rectangle.
+TEST(GdiImages, AGdiBitmapBlitsInItsTwoColours) {
+  constexpr int16_t kPattern = 5;
+  CGdiBitmapImage bitmap;
+  ASSERT_TRUE(bitmap.MakePattern(kPattern, kRedColor, kGreenColor));
+  const CImageRef image(bitmap, true);
+  const auto expected = [&](int x, int y) {
+    return (kPatterns[kPattern][size_t(y)] >> (7 - x)) & 1 ? 'G' : 'R';
+  };
+  ImageCanvas unscaled(6, 4);
+  EXPECT_TRUE(unscaled.device.DrawImage({1, 1, 5, 3}, SRCCOPY, image, {2, 3}));
+  std::string picture;
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x)
+      picture += x >= 1 && x < 5 && y >= 1 && y < 3 ? expected(x + 1, y + 2) : '.';
+    if (y < 3) picture += '\n';
+  }
+  EXPECT_EQ(unscaled.canvas.Picture(kLegend), picture);
+
+  ImageCanvas stretched(4, 2);
+  EXPECT_TRUE(stretched.device.StretchImage({0, 0, 4, 2}, SRCCOPY, image, {0, 3, 2, 4}));
+  picture.clear();
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) picture += expected(x / 2, 3);
+    if (y < 1) picture += '\n';
+  }
+  EXPECT_EQ(stretched.canvas.Picture(kLegend), picture);
 }
 
 TEST(GdiImages, KindsNotDrawnHereFail) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "crvrendr/system.h"
+#include "crvrendr/window.h"
 #include "library/filter_resources.h"
 #include "support/library/library_fixture.h"
 #include "support/png_file.h"
@@ -82,6 +83,26 @@ TEST_F(FilterTest, RefusesCallsWhileItWorks) {
   RegisterService(SVC_STREAM_PROGRESS, static_cast<StreamProgressHook*>(nullptr));
   // Free again afterwards.
   EXPECT_EQ(ISTHISMYFILE(&spec), FILTER_OK);
+}
+
+// The cursor shown while a drawing loads, from the stream's progress hook.
+HCURSOR cursorWhileLoading = nullptr;
+void NoteCursor(uint32_t) { cursorWhileLoading = GetCursor(); }
+
+TEST_F(FilterTest, ShowsTheWaitCursorWhileItOutputsAndThenTheOneBefore) {
+  const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  const HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+  ASSERT_TRUE(arrow && wait && arrow != wait);
+  SetCursor(arrow);
+  RegisterService(SVC_STREAM_PROGRESS, &NoteCursor);
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+  const ImportFileSpec missing = Spec(BuildPath("library-no-such-drawing.kq8"));
+  EXPECT_EQ(OUTPUTGR(surface, 0, &spec, nullptr, nullptr, 0, 0, 0), FILTER_OK);
+  EXPECT_EQ(cursorWhileLoading, wait);
+  EXPECT_EQ(GetCursor(), arrow);
+  EXPECT_EQ(OUTPUTGR(surface, 0, &missing, nullptr, nullptr, 0, 0, 0), FILTER_OUTPUT_FAILED);
+  EXPECT_EQ(GetCursor(), arrow);
+  RegisterService(SVC_STREAM_PROGRESS, static_cast<StreamProgressHook*>(nullptr));
 }
 
 TEST_F(FilterTest, DrawsIntoTheHostsWindowAndLeavesThePictureInfoAlone) {

@@ -50,6 +50,32 @@ TEST(Sheets, SheetsWriteBackWhatTheyRead) {
   EXPECT_EQ(WriteSheets(*second), written);
 }
 
+TEST(Sheets, ASectionWrittenLeavesItsListSoThatTheNextOneFollows) {
+  const auto sheets = ReadSheets(SheetsFile({Sheet({Layer({})})}));
+  CRiffStream writer(kWriteRaw, kStreamMemoryFile, 0, 0, 0x0200);
+  ASSERT_TRUE(writer.AllocateBuffers());
+  ASSERT_TRUE(writer.OpenForWrite(""));
+  EXPECT_TRUE(sheets->Write(writer));
+  EXPECT_EQ(writer.depth(), 0);
+  EXPECT_TRUE(sheets->Write(writer));
+  HGLOBAL block = 0;
+  ASSERT_TRUE(writer.Close(true, &block));
+  MemoryStreamReader reader(CopyFromGlobalBlock(block));
+  GlobalFree(block);
+  ASSERT_TRUE(reader.stream().AscendTo(0, false));
+  for (int list = 0; list < 2; ++list) {
+    bool isList = false;
+    uint32_t id = 0;
+    ASSERT_EQ(reader.stream().NextChunk(isList, id), ChunkResult::Entered) << list;
+    EXPECT_TRUE(isList);
+    EXPECT_EQ(id, mmioFOURCC('d', 'i', 'd', 's'));
+    CSheetSet read;
+    EXPECT_TRUE(read.Read(reader.stream(), id)) << list;
+    EXPECT_EQ(read.sheets().size(), 1u);
+    ASSERT_TRUE(reader.stream().AscendTo(0, false));
+  }
+}
+
 TEST(Sheets, ASheetReadsWithItsDefaultsAndLayers) {
   const Bytes file =
       SheetsFile({Sheet({Layer({Shape(RectPrimitive({0, 0, 100, 50}))}), Layer({})})});

@@ -61,13 +61,22 @@ def drawpage(host, work, drawing, width, height):
     return read_ppm(out.read_bytes())[2]
 
 
-def shows_page(host, work, window, drawing):
+# The menu bar's height at each scale: the style decides it once, so after the first match it is
+# tried first (at twice the scale, twice the height), which spares a drawing of every candidate
+# height on each comparison.
+menu_heights = {}
+
+
+def shows_page(host, work, window, drawing, scale=1):
     """True when the bottom rows of the window are DRAWPAGE's picture of the client's size; the
-    menu bar takes the rows above, a height that the style decides."""
+    menu bar takes the rows above."""
     width, height, rows = capture(window)
-    for menu in range(10, 120):
+    hints = [menu_heights.get(scale)] + [h * scale for h in menu_heights.values()]
+    hints = [h for h in dict.fromkeys(hints) if h]
+    for menu in hints + [m for m in range(10, 120) if m not in hints]:
         expected = drawpage(host, work, drawing, width, height - menu)
         if rows[menu:] == expected:
+            menu_heights[scale] = menu
             return True
     return False
 
@@ -111,7 +120,8 @@ def device_pixels(viewer, host, work, drawing):
     try:
         window = wait_for(lambda: find_window(CAPTION), "the scaled viewer's window")
         time.sleep(1)
-        return [] if shows_page(host, work, window, drawing) else ["not drawn at device pixels"]
+        drawn = shows_page(host, work, window, drawing, scale=2)
+        return [] if drawn else ["not drawn at device pixels"]
     finally:
         process.kill()
         process.wait()

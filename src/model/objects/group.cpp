@@ -1,6 +1,7 @@
 #include "model/objects/group.h"
 
 #include "model/attribute_item.h"
+#include "model/bounds_measure.h"
 #include "model/object_frame.h"
 #include "model/object_geometry.h"
 #include "model/objects/body_items.h"
@@ -36,6 +37,17 @@ size_t CGroupObject::MeasureNesting() const {
 
 void CGroupObject::ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode,
                                  uint32_t state) {
+  if (context && mode == BoundsMode::Drawn && !GetTransform().envelopes.items.empty()) {
+    // The corners of the children's box do not bound them once an envelope warps them: they are
+    // drawn in bounds mode under the whole transform instead, hidden ones too, as below.
+    const auto simplify = static_cast<uint16_t>(state >> 16);
+    const auto drawFlags = static_cast<uint16_t>(state | kDrawHidden);
+    bounds = MeasureDrawing(*context, GetTransform(), [&] {
+      for (const auto& child : children_)
+        if (child) (void)child->Draw(*context, simplify, drawFlags);
+    });
+    return;
+  }
   LongRect own = kEmptyLongRect;
   ComputeChildrenBounds(own, context, mode, state, children_);
   bounds = IsEmptyLongRect(own) ? own : MapRectCorners(own, GetTransform().matrix);

@@ -132,7 +132,9 @@ bool CPictureHolder::ReadEmbedded(CRiffStream& stream, ItemTag marker) {
     failed = true;
   }
   if (embedded) {
-    if (index > 0) stream.FinishObject(index);
+    // Only an object that registered itself under the index is finished by it: kept bytes have
+    // no index, and their word there may be an enclosing object's.
+    if (index > 0 && stream.FindObject(*embedded) == -index) stream.FinishObject(index);
     SetInner(std::move(embedded));
   }
   if (failed) stream.SetError(kStatusPictureHolder);

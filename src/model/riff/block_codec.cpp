@@ -41,56 +41,45 @@ class CodeWriter {
   int count_ = 0;
 };
 
-// Reads codes packed most significant bit first. Each one is taken from the four bytes where it
-// starts, which may reach past the stored ones: zeros stand there, but a code that needs any of
-// them is missing.
+// Reads codes packed most significant bit first through a 64-bit window, refilled four bytes at a
+// time. Past the stored bytes zeros come in, but a code that needs any of them is missing.
 class CodeReader {
  public:
   CodeReader(std::span<const uint8_t> stored, int width)
-      : bytes_(stored.data()), size_(stored.size()), width_(width) {}
+      : bytes_(stored.data()), size_(stored.size()), bitsLeft_(stored.size() * 8), width_(width) {}
 
   [[gnu::always_inline]] bool Get(uint16_t& code) {
-    if (bit_ + static_cast<size_t>(width_) > size_ * 8) return false;
-    const size_t at = bit_ >> 3;
-    uint32_t word = 0;
-    if (at + 4 <= size_) {
-      word = LoadBig<uint32_t>(bytes_ + at);
-    } else {
-      for (size_t i = 0; i < 4; ++i) word = word << 8 | (at + i < size_ ? bytes_[at + i] : 0u);
-    }
-    code = static_cast<uint16_t>((word << (bit_ & 7)) >> (32 - width_));
-    bit_ += static_cast<size_t>(width_);
+    if (bitsLeft_ < static_cast<size_t>(width_)) return false;
+    if (count_ < width_) Refill();
+    code = static_cast<uint16_t>(window_ >> (64 - width_));
+    window_ <<= width_;
+    count_ -= width_;
+    bitsLeft_ -= static_cast<size_t>(width_);
     return true;
   }
 
  private:
+  void Refill() {
+    uint32_t word = 0;
+    if (taken_ + 4 <= size_) {
+      word = LoadBig<uint32_t>(bytes_ + taken_);
+    } else {
+      for (size_t i = 0; i < 4; ++i)
+        word = word << 8 | (taken_ + i < size_ ? bytes_[taken_ + i] : 0u);
+    }
+    window_ |= uint64_t{word} << (32 - count_);
+    taken_ += 4;
+    count_ += 32;
+  }
+
   const uint8_t* bytes_;
   size_t size_;
+  size_t taken_ = 0;
+  size_t bitsLeft_;
+  uint64_t window_ = 0;
   int width_;
-  size_t bit_ = 0;
+  int count_ = 0;
 };
-
-// Copies `count` bytes between ranges that do not overlap, without a call for short strings.
-[[gnu::always_inline]] inline void CopyBytes(uint8_t* to, const uint8_t* from, size_t count) {
-  if (count >= 8 && count <= 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + count - 8, from + count - 8, 8);
-  } else if (count >= 4 && count < 8) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + count - 4, from + count - 4, 4);
-  } else if (count < 4) {
-    for (size_t i = 0; i < count; ++i) to[i] = from[i];
-  } else {
-    std::memcpy(to, from, count);
-  }
-}
-
-// Every byte as the string of its code, with room to read eight bytes at the last one.
-constexpr auto kSingleBytes = [] {
-  std::array<uint8_t, 256 + 7> bytes{};
-  for (size_t i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
-  return bytes;
-}();
 
 }  // namespace
 
@@ -130,7 +119,12 @@ std::optional<size_t> RunLengthDecode(std::span<const uint8_t> stored,
   return length;
 }
 
-LzwCodec::LzwCodec() : codes_(kHashSize), prefixes_(kHashSize), suffixes_(kHashSize) {
+LzwCodec::LzwCodec()
+    : codes_(kHashSize), prefixes_(kHashSize), suffixes_(kHashSize), work_(kWorkSize) {
+  for (uint16_t byte = 0; byte < kFirstCode; ++byte) {
+    work_[byte] = static_cast<uint8_t>(byte);
+    entries_[byte] = {byte, 1};
+  }
   SetCompression(MethodValue(BlockMethod::Lzw11));
 }
 
@@ -180,54 +174,64 @@ void LzwCodec::LzwEncode(std::span<const uint8_t> input, std::vector<uint8_t>& o
 
 // Every string of the table lies whole in what was decoded before it: an entry is the string of
 // the old code followed by the first byte after it. So a code is a copy of earlier output, of the
-// length that the decode stack would have unwound.
+// length that the decode stack would have unwound. The block is decoded in work_ behind the 256
+// single bytes, so that every code is a copy, and 16 bytes at a time: the bytes copied past a
+// string are overwritten by the strings after it.
 std::optional<size_t> LzwCodec::LzwDecode(std::span<const uint8_t> stored,
                                           std::span<uint8_t> destination) {
   CodeReader reader(stored, width_);
   uint16_t code = 0;
   if (!reader.Get(code) || code >= kFirstCode || destination.empty()) return std::nullopt;
-  uint8_t* const output = destination.data();
-  output[0] = static_cast<uint8_t>(code);
-  size_t length = 1;
-  size_t oldStart = 0;
+  // Locals, which the bytes written cannot alias.
+  uint8_t* const work = work_.data();
+  Entry* const entries = entries_.data();
+  const uint16_t endCode = endCode_;
+  const uint16_t highestCode = highestCode_;
+  const size_t end = kFirstCode + std::min(destination.size(), kDecodeCapacity);
+  work[kFirstCode] = static_cast<uint8_t>(code);
+  size_t length = kFirstCode + 1;
+  size_t oldStart = kFirstCode;
   size_t oldLength = 1;
   uint16_t nextCode = kFirstCode;
   for (;;) {
-    if (!reader.Get(code) || (code > nextCode && code != endCode_)) return std::nullopt;
-    if (code == endCode_) return length;
-    // The string being defined is the old one and its own first byte.
-    const bool defining = code == nextCode;
-    const uint8_t* from = &kSingleBytes[code & 0xFF];
-    size_t count = 1;
+    if (!reader.Get(code)) return std::nullopt;
+    size_t from;
+    size_t count;
+    const bool defining = code >= nextCode;
     if (defining) {
-      from = output + oldStart;
+      if (code == endCode) break;
+      if (code > nextCode) return std::nullopt;
+      // The string being defined is the old one and its own first byte.
+      from = oldStart;
       count = oldLength + 1;
-    } else if (code >= kFirstCode) {
-      from = output + starts_[code];
-      count = lengths_[code];
-    }
-    const size_t room = destination.size() - length;
-    if (count > kDecodeStackSize || count > room) return std::nullopt;
-    uint8_t* const to = output + length;
-    if (count <= 8 && room >= 8) {
-      // Eight bytes at once, read before they are written: those past the string are
-      // overwritten by the strings after it.
-      uint64_t word;
-      std::memcpy(&word, from, 8);
-      std::memcpy(to, &word, 8);
+      if (count > kDecodeStackSize) return std::nullopt;
     } else {
-      CopyBytes(to, from, defining ? count - 1 : count);
+      from = entries[code].start;
+      count = entries[code].length;
     }
-    if (defining) to[count - 1] = output[oldStart];
-    if (nextCode <= highestCode_) {
-      starts_[nextCode] = static_cast<uint16_t>(oldStart);
-      lengths_[nextCode] = static_cast<uint16_t>(oldLength + 1);
+    if (count > end - length) return std::nullopt;
+    uint8_t* const to = work + length;
+    size_t at = 0;
+    do {
+      std::memcpy(to + at, work + from + at, kCopyStep);
+      at += kCopyStep;
+    } while (at < count);
+    if (defining) to[count - 1] = work[oldStart];
+    if (nextCode <= highestCode) {
+      // A string longer than the decode stack gets a length that no room holds.
+      const size_t newLength = oldLength + 1;
+      entries[nextCode] = {static_cast<uint16_t>(oldStart), newLength > kDecodeStackSize
+                                                                ? kTooLong
+                                                                : static_cast<uint16_t>(newLength)};
       ++nextCode;
     }
     oldStart = length;
     oldLength = count;
     length += count;
   }
+  length -= kFirstCode;
+  std::memcpy(destination.data(), work + kFirstCode, length);
+  return length;
 }
 
 }  // namespace crv

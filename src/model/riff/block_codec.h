@@ -47,7 +47,8 @@ class LzwCodec {
   // kWriteBlockSize long.
   void LzwEncode(std::span<const uint8_t> input, std::vector<uint8_t>& output);
   // The decoded length, or nothing for a code above the next one, a string longer than the decode
-  // stack, a code stream without its end code, or data that does not fit `destination`.
+  // stack, a code stream without its end code, or data that does not fit `destination` or
+  // kBlockBufferSize.
   [[nodiscard]] std::optional<size_t> LzwDecode(std::span<const uint8_t> stored,
                                                 std::span<uint8_t> destination);
 
@@ -68,9 +69,20 @@ class LzwCodec {
   std::vector<int16_t> codes_;
   std::vector<uint16_t> prefixes_;
   std::vector<uint8_t> suffixes_;
-  // Decoding: where the string of each code lies in the block decoded so far, and its length.
-  std::array<uint16_t, kHashSize> starts_{};
-  std::array<uint16_t, kHashSize> lengths_{};
+  // Decoding: where the string of each code lies in work_, and its length. work_ holds the 256
+  // single bytes, then the block being decoded, then room for the last copy to run past it.
+  struct Entry {
+    uint16_t start;
+    uint16_t length;
+  };
+  static constexpr size_t kCodeCount = 4096;
+  static constexpr size_t kDecodeCapacity = kBlockBufferSize;
+  static constexpr size_t kCopyStep = 16;
+  static constexpr size_t kWorkSize = kFirstCode + kDecodeCapacity + kCopyStep;
+  static constexpr uint16_t kTooLong = 0xFFFF;
+  static_assert(kTooLong > kDecodeCapacity);
+  std::array<Entry, kCodeCount> entries_{};
+  std::vector<uint8_t> work_;
 };
 
 }  // namespace crv

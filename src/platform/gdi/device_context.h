@@ -28,6 +28,16 @@ enum class DcKind : uint8_t { Display, Memory, Information, Printer, Metafile };
 // that the difference of two never overflows.
 constexpr int32_t kDeviceReach = 1 << 28;
 
+// The far edge of a run that starts at `start` and is `extent` long, as callers give a blit or a
+// DIB: any two ints, so the sum saturates instead of overflowing. Logical coordinates this far
+// out still map, and ToDevice brings them within reach.
+inline int32_t FarEdge(int32_t start, int32_t extent) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{start} + extent, INT32_MIN, INT32_MAX));
+}
+
+// A coordinate or size in pixels of a bitmap, which no mapping brings within reach.
+inline int32_t WithinReach(int32_t value) { return std::clamp(value, -kDeviceReach, kDeviceReach); }
+
 // A point in device pixels of the context.
 struct DevicePoint {
   int32_t x = 0;

@@ -8,7 +8,8 @@ using namespace crv::platform;
 namespace {
 
 // Regions live in 16-bit device space, and polygons may reach beyond it; this is far enough.
-constexpr PixelRect kEverywhere{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28};
+// Whatever a caller asks for, a region keeps within it, so that its sizes never overflow.
+constexpr PixelRect kEverywhere{-kDeviceReach, -kDeviceReach, kDeviceReach, kDeviceReach};
 constexpr int kMaxPoints = 1 << 20;
 
 template <class Result, class Body>
@@ -24,8 +25,8 @@ HRGN Enter(PixelRegion pixels) {
 }
 
 PixelRect Ordered(int left, int top, int right, int bottom) {
-  return {std::min(left, right), std::min(top, bottom), std::max(left, right),
-          std::max(top, bottom)};
+  return {WithinReach(std::min(left, right)), WithinReach(std::min(top, bottom)),
+          WithinReach(std::max(left, right)), WithinReach(std::max(top, bottom))};
 }
 
 RECT ToRect(const PixelRect& rect) {
@@ -151,6 +152,7 @@ bool SetRectRgn(HRGN handle, int left, int top, int right, int bottom) {
 int OffsetRgn(HRGN handle, int dx, int dy) {
   return WithRegion(handle, int{ERROR}, [&](Region& region) {
     region.pixels.Translate(dx, dy);
+    region.pixels.Intersect(kEverywhere);
     return region.pixels.Complexity();
   });
 }

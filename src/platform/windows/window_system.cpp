@@ -193,6 +193,10 @@ bool MoveWindow(HWND handle, int x, int y, int width, int height, bool repaint) 
   return OrFailure([&] {
     const auto window = FindWindow(handle);
     if (!window || window == System().desktop || width < 0 || height < 0) return false;
+    // A window's rectangle is a RECT of 16-bit coordinates, on the screen as in its parent.
+    const auto fits = [](int64_t value) { return value >= INT16_MIN && value <= INT16_MAX; };
+    if (!fits(x) || !fits(y) || !fits(int64_t{x} + width) || !fits(int64_t{y} + height))
+      return false;
     window->rect = {x, y, x + width, y + height};
     window->update.Intersect(window->Client());
     if (repaint) Invalidate(*window, std::nullopt, true);

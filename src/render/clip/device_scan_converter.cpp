@@ -1,6 +1,7 @@
 #include "render/clip/device_scan_converter.h"
 
 #include "base/arithmetic.h"
+#include "base/engine_settings.h"
 #include "geometry/elements/element_list.h"
 
 namespace crv {
@@ -75,8 +76,13 @@ bool CDeviceClipConverter::OutputFillRect(const LongRect& rect) {
   return true;
 }
 
+std::optional<LongRect> CDeviceClipConverter::VisibleArea() const {
+  if (!device_.owner) return std::nullopt;
+  return device_.owner->GetDeviceClipRect();
+}
+
 std::unique_ptr<ScanConverter> MakeDeviceClipConverter(COutputDevice& device) {
-  return std::make_unique<CDeviceClipConverter>(device);
+  return std::make_unique<CDeviceClipConverter>(device, Settings().allowVerticalScans != 0);
 }
 
 }  // namespace crv

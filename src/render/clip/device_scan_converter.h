@@ -60,6 +60,8 @@ class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
  protected:
   void SetOutputFill(const CFill* fill) override { device_.fill = fill; }
   void SetOutputLineStyle(const CLineStyle* lineStyle) override { device_.lineStyle = lineStyle; }
+  // The device clip of the context that drives the device.
+  std::optional<LongRect> VisibleArea() const override;
 
  private:
   COutputDevice& device_;
@@ -69,7 +71,8 @@ class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
   TransferPiece transferPiece_;
 };
 
-// The factory the engine installs: a converter drawing on the context's device.
+// The factory the engine installs: a converter drawing on the context's device, scanning tall
+// shapes by columns when the AllowVerticalScans setting asks for it.
 std::unique_ptr<ScanConverter> MakeDeviceClipConverter(COutputDevice& device);
 
 }  // namespace crv

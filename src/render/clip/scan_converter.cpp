@@ -141,7 +141,8 @@ RequestSettings CScanConverter::Settings(bool wholeRequest) const {
 ScanParameters CScanConverter::Scan(uint16_t flags) const {
   return {.flags = flags,
           .allSegmentEdges = registerMode_ == 48,
-          .allowVerticalScans = allowVerticalScans_};
+          .allowVerticalScans = allowVerticalScans_,
+          .deviceClip = VisibleArea()};
 }
 
 bool CScanConverter::RunScan(const PreparedRequest& request, const ScanParameters& parameters,
@@ -196,6 +197,8 @@ bool CScanConverter::Pretest(const PreparedRequest& request, uint16_t flags, boo
   if (pretest_ == 0) return true;
   ScanParameters test = Scan(flags);
   test.mode = ScanMode::Test;
+  // An uncut shape is drawn whole, so the test looks at all of it.
+  test.deviceClip.reset();
   const ScanResult result = ScanRequest(request, nodes_, clipRoot_, test, nullptr);
   if (result == ScanResult::Failed) return false;
   if (result == ScanResult::Whole) {

@@ -78,6 +78,10 @@ class CScanConverter : public ScanOutputSink {
 
  protected:
   virtual void SetOutputFill(const CFill* fill) = 0;
+  // The device pixels that can show anything, when the output knows them: scans skip the lines
+  // and pixels beyond, so a request from a damaged file as large as the coordinate range costs
+  // no more than what is visible of it.
+  virtual std::optional<LongRect> VisibleArea() const { return std::nullopt; }
   virtual void SetOutputLineStyle(const CLineStyle* lineStyle) = 0;
 
  private:

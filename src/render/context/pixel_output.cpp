@@ -43,15 +43,32 @@ LongRect CRenderContext::MapTransferRect(LongRect rect) {
   return rect;
 }
 
-// The destination's far edges become exclusive for the converter.
+// The destination's far edges become exclusive for the converter. The converter finds no area in
+// a box of one pixel, so such a transfer asks for two pixels square and hands on only the piece
+// of the pixel itself.
 bool CRenderContext::SoftwareTransfer(LongRect destination, LongPoint source, uint32_t rop,
                                       bool stretch, ScanConverter::TransferPiece piece) {
   destination.right = WrapAdd(destination.right, 1);
   destination.bottom = WrapAdd(destination.bottom, 1);
   if (stretch) scanConverter->destRect = destination;
-  return scanConverter->converter->Transfer(
-      destination.left, destination.top, WrapSub(destination.right, destination.left),
-      WrapSub(destination.bottom, destination.top), source, rop, stretch, std::move(piece));
+  int32_t width = WrapSub(destination.right, destination.left);
+  int32_t height = WrapSub(destination.bottom, destination.top);
+  ScanConverter& converter = *scanConverter->converter;
+  if (width != 1 || height != 1)
+    return converter.Transfer(destination.left, destination.top, width, height, source, rop,
+                              stretch, std::move(piece));
+  const LongPoint pixel{destination.left, destination.top};
+  bool handed = false;
+  return converter.Transfer(pixel.x, pixel.y, 2, 2, source, rop, stretch,
+                            [&](const LongRect& visible, LongPoint from) {
+                              if (handed || pixel.x < visible.left || pixel.x > visible.right ||
+                                  pixel.y < visible.top || pixel.y > visible.bottom)
+                                return true;
+                              handed = true;
+                              return piece({pixel.x, pixel.y, pixel.x, pixel.y},
+                                           {WrapAdd(from.x, WrapSub(pixel.x, visible.left)),
+                                            WrapAdd(from.y, WrapSub(pixel.y, visible.top))});
+                            });
 }
 
 bool CRenderContext::BlitImage(const LongRect& rect, uint32_t rop, const CImageRef& image,
@@ -154,8 +171,7 @@ bool CRenderContext::PatBlt(const LongRect& rect, uint32_t rop) {
   });
 }
 
-// Under a software clip the pixel is set, in its colour, when a visible piece holds it. The
-// converter sees no area in a one-pixel box, so the transfer asked for is two pixels square.
+// Under a software clip the pixel is set, in its colour, when it is visible.
 bool CRenderContext::SetPixel(const LongPoint& point, const ColorRecord& color) {
   if (renderFlags & RF_BOUNDS) SetBoundsToPoint(point);
   if (!CanTransfer()) return true;
@@ -169,16 +185,11 @@ bool CRenderContext::SetPixel(const LongPoint& point, const ColorRecord& color) 
   scanConverter->sourceIsImage = true;
   scanConverter->source = nullptr;
   COutputDevice& target = *device;
-  bool set = false;
-  const LongRect box{mapped.x, mapped.y, SaturateAdd(mapped.x, 1), SaturateAdd(mapped.y, 1)};
-  (void)SoftwareTransfer(box, {0, 0}, kSourceCopy, false, [&](const LongRect& piece, LongPoint) {
-    if (!set && piece.left <= mapped.x && mapped.x <= piece.right && piece.top <= mapped.y &&
-        mapped.y <= piece.bottom) {
-      target.SetPixel(mapped, color);
-      set = true;
-    }
-    return true;
-  });
+  (void)SoftwareTransfer({mapped.x, mapped.y, mapped.x, mapped.y}, {0, 0}, kSourceCopy, false,
+                         [&](const LongRect&, LongPoint) {
+                           target.SetPixel(mapped, color);
+                           return true;
+                         });
   return true;
 }
 

@@ -25,6 +25,10 @@ const CFill* InvertingFill() {
   return Defaults().blackWindingFill ? Defaults().blackWindingFill : Defaults().blackFill;
 }
 
+// An element holds at most `kMaxPointCount` points. A longer list is refused as a failed draw:
+// the element would otherwise be made empty and draw nothing while the call reported success.
+bool ElementCanHold(std::span<const LongPoint> points) { return points.size() <= kMaxPointCount; }
+
 }  // namespace
 
 bool CRenderContext::RenderElement(CGraphicElement element) {
@@ -52,11 +56,13 @@ bool CRenderContext::DrawArcThroughPoints(const LongPoint& a, const LongPoint& c
 
 bool CRenderContext::DrawBezier(std::span<const LongPoint> points, bool closed,
                                 uint16_t segmentPoints) {
+  if (!ElementCanHold(points)) return false;
   return RenderElement(
       InitPointElement(GraphicElementKind::Bezier, points, closed, segmentPoints, 0));
 }
 
 bool CRenderContext::DrawSpline(std::span<const LongPoint> points, bool closed, uint16_t subtype) {
+  if (!ElementCanHold(points)) return false;
   return RenderElement(InitSplineElement(GraphicElementKind::Spline, points, closed, 3, subtype));
 }
 
@@ -82,6 +88,7 @@ bool CRenderContext::DrawEllipse(const LongRect& rect) {
 }
 
 bool CRenderContext::DrawPolyline(std::span<const LongPoint> points, bool closed) {
+  if (!ElementCanHold(points)) return false;
   return RenderElement(
       InitPointElement(GraphicElementKind::Polyline, points, closed, kCubicSegmentPoints, 0));
 }
@@ -95,6 +102,7 @@ bool CRenderContext::DrawRegularPolygon(const LongPoint& centre, const LongPoint
 
 bool CRenderContext::DrawCurve(std::span<const LongPoint> points, bool closed, uint16_t word,
                                uint16_t subtype) {
+  if (!ElementCanHold(points)) return false;
   return RenderElement(InitSplineElement(GraphicElementKind::Curve, points, closed, word, subtype));
 }
 

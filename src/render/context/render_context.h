@@ -175,7 +175,8 @@ class CRenderContext : public DeviceHost {
   bool BeginOcclusion();
   bool EndOcclusion();
 
-  // Drawing primitives: one element each, rendered like any list.
+  // Drawing primitives: one element each, rendered like any list. A point list longer than an
+  // element holds (kMaxPointCount) fails and draws nothing.
   [[nodiscard]] bool DrawArc(const LongRect& rect, const LongPoint& start, const LongPoint& end,
                              bool closed, bool clockwise, bool pie);
   [[nodiscard]] bool DrawArcThroughPoints(const LongPoint& a, const LongPoint& c,

@@ -16,8 +16,8 @@
 #include "paint/default_attributes.h"
 #include "render/attributes/plain_fills.h"
 #include "render/context/render_context.h"
+#include "render/context/window_contexts.h"
 #include "scene3d/objects/scene_object.h"
-#include "text/objects/measuring_guard.h"
 
 namespace crv {
 
@@ -57,7 +57,7 @@ class ScopedTaskContext {
   ScopedTaskContext() : context_(GetTaskRenderContext()) {
     if (context_) return;
     window_ = std::make_unique<CWindowRenderContext>(GetDesktopWindow());
-    context_ = &window_->context();
+    context_ = window_.get();
     SetTaskRenderContext(context_);
   }
   ScopedTaskContext(const ScopedTaskContext&) = delete;

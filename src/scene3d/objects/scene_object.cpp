@@ -103,11 +103,7 @@ RefPtr<CDrawingObject> CSceneObject::Create() {
   }
 }
 
-CSceneHolder* CSceneObject::UnshareScenePtr() {
-  if (holder_ && holder_->referenceCount() >= 2)
-    holder_ = DynamicRefCast<CSceneHolder>(holder_->Clone());
-  return holder_.get();
-}
+CSceneHolder* CSceneObject::UnshareScenePtr() { return MakeRefObjectUnique(holder_); }
 
 const CLineStyle* CSceneObject::GetLineStyle() const {
   if (const CLineStyle* style = realized().lineStyle.get()) return style;

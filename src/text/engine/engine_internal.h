@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -234,6 +235,23 @@ Box TextBoundsOf(const TextFrame& frame);
 uint16_t TextContinues(const TextFrame& frame);
 
 // ---- Composition.
+
+// Lends an instance the composer's scratch (some kilobytes) while it composes one paragraph.
+// Each paragraph's first line sets up all that the composer reads, so the scratch need not stay
+// with the instance between paragraphs; one is kept back for the next composition. A composition
+// begun inside another, of another instance, gets a scratch of its own.
+class ComposerLease {
+ public:
+  explicit ComposerLease(TextEngine& engine);
+  ComposerLease(const ComposerLease&) = delete;
+  ComposerLease& operator=(const ComposerLease&) = delete;
+  ~ComposerLease();
+
+ private:
+  TextEngine& engine_;
+  bool lent_ = false;
+};
+
 uint8_t ComposeLine(TextEngine& engine, TextParagraph& paragraph, int32_t firstItem,
                     int32_t& itemsOnLine, LineSlot& slot, int32_t lineNumber,
                     int32_t& hyphenatedLines, int32_t& runIndex, FormatHandle& currentFormat,

@@ -9,9 +9,29 @@
 namespace crv {
 
 TextEngine::TextEngine() = default;
-TextEngine::~TextEngine() { (void)TETerminate(*this); }
-
 namespace {
+
+// Frees what an instance holds.
+void ReleaseInstance(TextEngine& engine) {
+  FreeUpdateList(engine);
+  engine.lineInfo = {};
+  FreeWidthCache(engine);
+  engine.formatSet = {};
+  engine.formatRuns = {};
+  engine.formatRunCapacity = 4;
+  engine.exportResult.reset();
+  engine.indexTable = {};
+  engine.snapshot = {};
+  engine.frameList = nullptr;
+  engine.currentFrame = nullptr;
+  engine.measuring = {};
+  engine.current = EmptyPosition();
+  engine.selection = EmptyPosition();
+  engine.selectionParagraph = nullptr;
+  // Frames, their lines and shapes, and every text go with the objects they are.
+  engine.objects.clear();
+  engine.initialized = false;
+}
 
 bool BadFrame(const TextEngine& engine, const TextFrame* frame) {
   return !FindFrame(engine, frame);
@@ -30,6 +50,13 @@ int16_t Recompose(TextEngine& engine, TextFrame* frame, TextParagraph* from,
 }
 
 }  // namespace
+
+TextEngine::~TextEngine() {
+  (void)GuardedCall([&]() -> int16_t {
+    ReleaseInstance(*this);
+    return TE_OK;
+  });
+}
 
 int16_t TEInitialize(TextEngine& engine, TextHost* holder) {
   return GuardedCall([&]() -> int16_t {
@@ -51,25 +78,7 @@ int16_t TEInitialize(TextEngine& engine, TextHost* holder) {
 
 int16_t TETerminate(TextEngine& engine) {
   return GuardedCall([&]() -> int16_t {
-    FreeUpdateList(engine);
-    engine.lineInfo = {};
-    FreeWidthCache(engine);
-    engine.formatSet = {};
-    engine.formatRuns = {};
-    engine.formatRunCapacity = 4;
-    engine.exportResult.reset();
-    engine.indexTable = {};
-    engine.snapshot = {};
-    engine.frameList = nullptr;
-    engine.currentFrame = nullptr;
-    engine.composer = {};
-    engine.measuring = {};
-    engine.current = EmptyPosition();
-    engine.selection = EmptyPosition();
-    engine.selectionParagraph = nullptr;
-    // Frames, their lines and shapes, and every text go with the objects they are.
-    engine.objects.clear();
-    engine.initialized = false;
+    ReleaseInstance(engine);
     return TE_OK;
   });
 }

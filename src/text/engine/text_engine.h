@@ -291,7 +291,8 @@ struct TextEngine {
   MeasuringState measuring;
   std::vector<GlyphEntry> drawScratch;
   std::vector<int32_t> widthCache;
-  ComposerState composer;
+  // The line composer's scratch, lent to the instance while it composes a paragraph.
+  std::unique_ptr<ComposerState> composer;
   LineSnapshot snapshot;
 
   FormatHandle defaultFormat = 0;

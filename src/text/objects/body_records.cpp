@@ -117,6 +117,7 @@ bool WriteEngineImage(CRiffStream& stream, CTextBody& body) {
   TextEngine& engine = holder->engine();
   holder->blob = {};
   holder->stream = &stream;
+  holder->lastFormatKey = 0;
   const auto bodies = ImageBodies(body);
   int16_t status = TEBeginWrite(engine);
   for (CTextBody* each : bodies)
@@ -126,6 +127,7 @@ bool WriteEngineImage(CRiffStream& stream, CTextBody& body) {
       status = TESaveFrame(engine, each->engineFrame(), WriteEngineStream,
                            reinterpret_cast<uintptr_t>(holder));
   holder->stream = nullptr;
+  holder->lastFormatKey = 0;
   const std::vector<uint8_t> image = std::move(holder->blob.bytes);
   holder->blob = {};
   if (status != TE_OK) return false;

@@ -39,13 +39,16 @@ class HostContext {
 };
 
 // A key for a format that has none yet: one above every key the text uses, kept in the format
-// so that the text writes the same keys each time.
-uint32_t AssignFormatKey(CTextSettings& settings, CTextFormat& format) {
-  uint32_t highest = 0;
-  if (settings.formats)
-    for (const auto& listed : *settings.formats) highest = std::max(highest, listed->streamKey);
-  format.streamKey = highest + 1;
-  return format.streamKey;
+// so that the text writes the same keys each time. While a text is written its highest key is
+// sought once, and each new key is one above the last.
+uint32_t AssignFormatKey(CTextBlock& holder, CTextSettings& settings, CTextFormat& format) {
+  uint32_t highest = holder.stream ? holder.lastFormatKey : 0;
+  if (highest == 0 && settings.formats) highest = settings.formats->HighestKey();
+  const uint32_t key = highest + 1;
+  format.streamKey = key;
+  settings.SetFormatKey(&format, key);
+  if (holder.stream) holder.lastFormatKey = key;
+  return key;
 }
 
 void FillMeasures(const CTextFormat& format, const CTextBlock& holder, FormatMeasures& m) {
@@ -138,7 +141,7 @@ uint32_t HostWriteFormat(CTextBlock& holder, uint8_t kind, FormatHandle handle) 
   if (kind != kFormatHandleKind || !handle) return 0;
   CTextFormat& format = *Format(handle);
   uint32_t key = format.streamKey;
-  if (key == 0) key = holder.body ? AssignFormatKey(holder.body->settings(), format) : 0;
+  if (key == 0) key = holder.body ? AssignFormatKey(holder, holder.body->settings(), format) : 0;
   // The stream keeps its own status; the group's writes are not checked here.
   if (holder.stream && key) (void)WriteFormatRunGroup(*holder.stream, key, format);
   return key;

@@ -6,18 +6,10 @@
 
 namespace crv {
 
-CWindowRenderContext::CWindowRenderContext(HWND window)
-    : window_(window), dc_(GetDC(window)), context_(std::make_unique<CRenderContext>(dc_)) {}
-
-CWindowRenderContext::~CWindowRenderContext() {
-  context_.reset();
-  if (dc_) ReleaseDC(window_, dc_);
-}
-
 ScopedMeasuringContext::ScopedMeasuringContext() : context_(GetTaskRenderContext()) {
   if (context_) return;
   temporary_ = std::make_unique<CWindowRenderContext>(GetDesktopWindow());
-  context_ = &temporary_->context();
+  context_ = temporary_.get();
 }
 
 ScopedMeasuringContext::~ScopedMeasuringContext() = default;
@@ -29,7 +21,7 @@ void BeginMeasuring(CTextBlock* holder, MeasuringGuard& guard) {
   CRenderContext* context = GetTaskRenderContext();
   if (!context) {
     guard.created = std::make_unique<CWindowRenderContext>(GetDesktopWindow());
-    context = &guard.created->context();
+    context = guard.created.get();
   }
   holder->measureContext = context;
 }

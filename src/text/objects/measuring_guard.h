@@ -6,28 +6,11 @@
 
 #include <memory>
 
-#include "crvrendr/window.h"
+#include "render/context/window_contexts.h"
 
 namespace crv {
 
-class CRenderContext;
 class CTextBlock;
-
-// A render context on a window's display context, given back when it goes.
-class CWindowRenderContext {
- public:
-  explicit CWindowRenderContext(HWND window);
-  CWindowRenderContext(const CWindowRenderContext&) = delete;
-  CWindowRenderContext& operator=(const CWindowRenderContext&) = delete;
-  ~CWindowRenderContext();
-
-  CRenderContext& context() { return *context_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-  std::unique_ptr<CRenderContext> context_;
-};
 
 // The task's render context, or a temporary one on the desktop window while this lives.
 class [[nodiscard]] ScopedMeasuringContext {

@@ -96,7 +96,6 @@ CTextFormat::CTextFormat(const CTextFormat& source, CTextSettings* settings)
       auxValue(source.auxValue),
       xOffset(source.xOffset),
       yOffset(source.yOffset),
-      streamKey(source.streamKey),
       ownFont(source.ownFont) {
   if (settings) settings->AddFormat(RefPtr<CTextFormat>(this));
 }

@@ -106,6 +106,8 @@ class CTextBlock final : public TextHost {
   uint16_t noFrameTransform = 0;
   // The drawing stream while the engine stream is written, for the format-run groups.
   CRiffStream* stream = nullptr;
+  // The last format key given while the engine stream is written; 0 until one is.
+  uint32_t lastFormatKey = 0;
   uint16_t plainAttributes = 0;
 
  private:

@@ -311,12 +311,9 @@ void TextFormatList::RemoveIf(FunctionRef<bool(const CTextFormat&)> drop) {
 }
 
 CTextFormat* TextFormatList::FindByKey(uint32_t key) const {
-  // A key may be written twice: the first format read under it wins.
-  if (CTextFormat* registered = FindRegistered(key)) return registered;
-  // Keys given while writing are not registered.
-  for (const auto& format : entries_)
-    if (format->streamKey == key) return format.get();
-  return nullptr;
+  // A key may be written twice: the first format read under it wins. Keys given while writing
+  // are registered too, so that a key no format has costs no walk through a text's formats.
+  return FindRegistered(key);
 }
 
 CTextFormat* TextFormatList::FindRegistered(uint32_t key) const {
@@ -327,7 +324,15 @@ CTextFormat* TextFormatList::FindRegistered(uint32_t key) const {
 void TextFormatList::RegisterKey(CTextFormat& format, uint32_t key) {
   if (!Contains(&format)) return;
   format.streamKey = key;
-  keys_.try_emplace(key, &format);
+  // The first format under a key keeps it while it still has that key.
+  if (FindRegistered(key)) return;
+  keys_.insert_or_assign(key, &format);
+}
+
+uint32_t TextFormatList::HighestKey() const {
+  uint32_t highest = 0;
+  for (const auto& format : entries_) highest = std::max(highest, format->streamKey);
+  return highest;
 }
 
 void CTextSettings::AddFormat(const RefPtr<CTextFormat>& format) {

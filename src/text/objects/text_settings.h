@@ -71,11 +71,13 @@ class TextFormatList {
   void Clear();
   // Takes out every format that `drop` answers true for.
   void RemoveIf(FunctionRef<bool(const CTextFormat&)> drop);
-  // The first format registered under `key`, else one that has it, or null.
+  // The first format registered under `key` while it still has that key, or null.
   CTextFormat* FindByKey(uint32_t key) const;
   // The first format registered under `key` while it still has that key, or null.
   CTextFormat* FindRegistered(uint32_t key) const;
   void RegisterKey(CTextFormat& format, uint32_t key);
+  // The highest key a listed format has, 0 when none has one.
+  uint32_t HighestKey() const;
 
  private:
   std::vector<RefPtr<CTextFormat>> entries_;

@@ -196,8 +196,11 @@ TEST(ObjectPattern, PatternsThatCouldNeverAdvanceDrawTheirBackgroundOnly) {
 }
 
 TEST(ObjectPattern, TooFineAPatternFailsInsteadOfRunningOn) {
+  // A hidden tile costs next to nothing to place, so the count reaches the limit quickly.
+  auto tile = FilledRect({0, 0, 1, 1}, kRed);
+  ASSERT_TRUE(tile->SetVisible(false));
   CObjectPattern pattern;
-  pattern.SetObject(FilledRect({0, 0, 1, 1}, kRed).get());
+  pattern.SetObject(tile.get());
   pattern.tileMode = kTileRows;
   pattern.backColorOn = 0;
   pattern.SetStyle(0);

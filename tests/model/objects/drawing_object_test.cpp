@@ -7,8 +7,12 @@
 #include "model/memory_transfer.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
+#include "model/primitives/poly_primitive.h"
 #include "model/primitives/rect_primitive.h"
 #include "model/riff/riff_stream.h"
+#include "render/attributes/plain_fills.h"
+#include "support/model/stream_fixtures.h"
+#include "support/render/pixel_device.h"
 
 namespace crv {
 namespace {
@@ -89,6 +93,23 @@ TEST(DrawingObject, AttachingTakesEachObjectOnce) {
   EXPECT_NE(note->MakeUnique(), note);
 }
 
+TEST(DrawingObject, CopyOnWriteClonesOnlyWhatOthersShare) {
+  RefPtr<CDrawingObject> slot = Box();
+  const CDrawingObject* alone = slot.get();
+  EXPECT_EQ(MakeRefObjectUnique(slot), alone);
+
+  const RefPtr<CDrawingObject> other = slot;
+  CDrawingObject* own = MakeRefObjectUnique(slot);
+  EXPECT_NE(own, alone);
+  EXPECT_EQ(other.get(), alone);
+  EXPECT_EQ(other->referenceCount(), 1u);
+  EXPECT_EQ(own->referenceCount(), 1u);
+  EXPECT_EQ(own->GetPathBounds(), other->GetPathBounds());
+
+  RefPtr<CDrawingObject> empty;
+  EXPECT_EQ(MakeRefObjectUnique(empty), nullptr);
+}
+
 TEST(DrawingObject, AttributeStateImposesKeepsAndInherits) {
   const struct {
     uint16_t drawFlags;
@@ -118,6 +139,51 @@ TEST(DrawingObject, GroupsCountAndShareTheirChildren) {
   const auto copy = group->CloneObject();
   EXPECT_EQ(dynamic_cast<CGroupObject&>(*copy).children()[0], children[0]);
   EXPECT_EQ(children[0]->referenceCount(), 3u);
+}
+
+// A group's drawn bounds hold its children as its envelope warps them, not the corners of their
+// unwarped box; hidden children count, as they do without an envelope.
+TEST(DrawingObject, AGroupsDrawnBoundsFollowItsEnvelope) {
+  const LongPoint outline[] = {{0, 0}, {100, 0}, {100, 100}, {50, 100}, {0, 100}};
+  auto hidden = MakeRef<CPathShape>(MakeRef<CPolyPrimitive>(0, outline, true));
+  ASSERT_TRUE(hidden->SetVisible(false));
+  auto group = MakeRef<CGroupObject>();
+  group->AddChild(Box());
+  group->AddChild(hidden);
+  CObjectTransform transform;
+  CEnvelope& envelope = transform.envelopes.items.emplace_back();
+  ASSERT_TRUE(InitEnvelope({0, 0, 100, 100}, 2, 1, false, envelope));
+  envelope.grid[4] = {50, 300};  // the lower middle grid point
+  group->SetTransform(transform);
+  CRenderContext context;
+  const LongRect drawn = group->GetDrawnBounds(&context);
+  EXPECT_NEAR(drawn.left, 0, 2);
+  EXPECT_NEAR(drawn.top, 0, 2);
+  EXPECT_NEAR(drawn.right, 100, 2);
+  EXPECT_NEAR(drawn.bottom, 300, 2);
+}
+
+// The corners of a child's bounds do not bound it under a parent's envelope, which may carry it
+// into view from outside: such children are drawn, not culled.
+TEST(DrawingObject, ChildrenUnderAnEnvelopeAreNotCulledByTheirCorners) {
+  // Above the picture; the middle of its lower edge is what the envelope pulls down into it.
+  const LongPoint outline[] = {{0, -200}, {100, -200}, {100, -100}, {50, -100}, {0, -100}};
+  auto shape = MakeRef<CPathShape>(MakeRef<CPolyPrimitive>(0, outline, true));
+  const CSolidFill red(RgbRecord(255, 0, 0));
+  const auto fill = AttributeRecordOf<CFill>(&red, kAttributeCodeFill);
+  shape->SetFill(&*fill, 0);
+  auto group = MakeRef<CGroupObject>();
+  group->AddChild(shape);
+  CObjectTransform transform;
+  CEnvelope& envelope = transform.envelopes.items.emplace_back();
+  ASSERT_TRUE(InitEnvelope({0, -200, 100, -100}, 2, 1, false, envelope));
+  envelope.grid[4] = {50, 150};  // the lower middle grid point
+  group->SetTransform(transform);
+
+  ScopedRealDefaults defaults;
+  PixelContext pixels(200, 200);
+  ASSERT_TRUE(group->Draw(pixels.context, 0, 0));
+  EXPECT_EQ(pixels.device->picture.At(50, 50), 0xFF0000u);
 }
 
 }  // namespace

@@ -40,6 +40,41 @@ TEST(ObjectAttributes, AnImposedPlainLineTurnsAWidePenIntoAPenOfItsColour) {
   EXPECT_EQ(context.lineStyle.get(), before);
 }
 
+TEST(ObjectAttributes, AnInheritedLineColourTakesBothColoursOfTheParentsLine) {
+  constexpr ColorRecord kGreen = RgbRecord(0, 200, 0);
+  constexpr ColorRecord kBlue = RgbRecord(0, 0, 200);
+  constexpr ColorRecord kYellow = RgbRecord(200, 200, 0);
+  const auto hatched = [](ColorRecord color, ColorRecord back) {
+    auto hatch = std::make_unique<CHatchFill>(uint16_t{1});
+    hatch->SetColor(color);
+    hatch->SetBackColor(back);
+    return WidePen(std::move(hatch));
+  };
+  CRenderContext context;
+  const CGeometricLineStyle parent = hatched(kBlue, kYellow);
+  context.SetLineStyle(false, &parent);
+  const CGeometricLineStyle own = hatched(kRed, kGreen);
+  SavedAttributes saved;
+  uint16_t inherit = 0;
+  (void)ApplyObjectAttributes(context, 0, 0x01, 0, inherit, saved, {.lineStyle = &own});
+  EXPECT_EQ(inherit, 0x01);
+  ASSERT_NE(context.lineStyle.get(), &own);
+  EXPECT_EQ(context.lineStyle->GetColor(), kBlue);
+  EXPECT_EQ(context.lineStyle->GetBackColor(), kYellow);
+  EXPECT_EQ(own.GetBackColor(), kGreen);
+  RestoreObjectAttributes(context, inherit, saved);
+  EXPECT_EQ(context.lineStyle.get(), &parent);
+
+  // A pen of one colour keeps the parent's first colour.
+  const CDashedLineStyle pen(kBlue, 0);
+  context.SetLineStyle(false, &pen);
+  const CDashedLineStyle ownPen(kRed, 0);
+  (void)ApplyObjectAttributes(context, 0, 0x01, 0, inherit, saved, {.lineStyle = &ownPen});
+  EXPECT_EQ(context.lineStyle->GetColor(), kBlue);
+  RestoreObjectAttributes(context, inherit, saved);
+  context.SetLineStyle(false, nullptr);
+}
+
 TEST(ObjectAttributes, TheSimplifyMaskReachesTheFillOfAWidePenUnlessTheFillIsInherited) {
   const struct {
     uint16_t drawFlags;

@@ -10,8 +10,11 @@
 #include "crvrendr/system.h"
 #include "model/memory_transfer.h"
 #include "model/object_geometry.h"
+#include "model/objects/group.h"
 #include "model/objects/metafile_picture.h"
+#include "model/objects/path_shape.h"
 #include "model/objects/picture_holder.h"
+#include "model/primitives/rect_primitive.h"
 #include "model/riff/riff_stream.h"
 #include "render/context/render_context.h"
 #include "support/model/scoped_registry.h"
@@ -99,6 +102,52 @@ TEST_F(PictureHolder, AnUnregisteredClassIsKeptAsItsStoredBytes) {
   EXPECT_EQ(blob->service(), SVC_METAFILE_PICTURE);
   ASSERT_GE(blob->data().size(), 4u);
   EXPECT_EQ(WriteTransfer(read), image);
+}
+
+// Where the frame of the object whose body opens with `body` begins, or the size.
+size_t FindFrame(const Bytes& bytes, uint32_t body) {
+  for (size_t i = 0; i + 12 <= bytes.size(); ++i)
+    if (LoadLittle<uint32_t>(bytes.data() + i) == 0xC0000050u &&
+        LoadLittle<uint32_t>(bytes.data() + i + 8) == body)
+      return i;
+  return bytes.size();
+}
+
+// Kept bytes have no index of their own: a word of them that happens to be an enclosing group's
+// index must not pass that group off as finished, for a back-reference inside it to take.
+TEST_F(PictureHolder, KeptBytesFinishNoObjectOfTheirIndex) {
+  const auto shape = MakeRef<CPathShape>(MakeRef<CRectPrimitive>(LongRect{0, 0, 10, 10}, 0));
+  const auto group = MakeRef<CGroupObject>();
+  group->AddChild(MakeRef<CPictureHolder>(Picture({0, 0, 10, 10})));
+  group->AddChild(shape);
+  CObjectList list;
+  list.AddTail(shape);
+  list.AddTail(group);
+  const RefPtr<CGroupObject> extra = group;  // shared, so that it is written with an index
+  Bytes image = WriteTransfer(list);
+  const size_t groupFrame = FindFrame(image, 0x80000056);
+  ASSERT_LT(groupFrame, image.size());
+  const int32_t groupIndex = LoadLittle<int32_t>(image.data() + groupFrame + 4);
+  ASSERT_GT(groupIndex, 0);
+  // The group's second child, a reference back to the shape, is made to name the group.
+  const size_t back =
+      groupFrame + FindFrame(Bytes(image.begin() + ptrdiff_t(groupFrame), image.end()), 0x8000005C);
+  ASSERT_LT(back, image.size());
+  ASSERT_LT(LoadLittle<int32_t>(image.data() + back + 4), 0);
+  StoreLittle<int32_t>(image.data() + back + 4, -groupIndex);
+  // The picture's own index, 0, becomes the group's in the bytes kept for an unknown class.
+  const size_t drbb = Find(image, "drbb");
+  ASSERT_EQ(LoadLittle<uint32_t>(image.data() + drbb + 12), SVC_METAFILE_PICTURE);
+  ASSERT_EQ(LoadLittle<int32_t>(image.data() + drbb + 16), 0);
+  StoreLittle<int32_t>(image.data() + drbb + 16, groupIndex);
+  RegisterService(SVC_METAFILE_PICTURE, static_cast<EmbeddedObjectFactory*>(nullptr));
+
+  const CObjectList read = ReadTransfer(image);
+  ASSERT_EQ(read.size(), 2u);
+  const auto* readGroup = dynamic_cast<const CGroupObject*>(read[1].get());
+  ASSERT_NE(readGroup, nullptr);
+  ASSERT_EQ(readGroup->children().size(), 1u);
+  EXPECT_NE(Holder(readGroup->children(), 0), nullptr);
 }
 
 TEST_F(PictureHolder, TwoHoldersShareOneInnerObject) {

@@ -35,6 +35,53 @@ TEST(ExtremeInput, HugeShapesMappingsAndPensStayWithinTheSurface) {
   EXPECT_FALSE(PolyPolygon(dc, far, counts, 2));
 }
 
+// The calls take ints, and a corner plus a size far out must not overflow: blits, DIBs, regions
+// and windows reaching past either end of the range show what lies on the surface, if anything.
+TEST(ExtremeInput, CornersAndSizesAtTheEndsOfTheRangeEndCleanly) {
+  Canvas canvas(16, 16);
+  const HDC dc = canvas.dc();
+  constexpr int kMax = INT32_MAX;
+  constexpr int kMin = INT32_MIN;
+  EXPECT_TRUE(BitBlt(dc, kMax - 5, 0, kMax, 10, dc, 0, 0, SRCCOPY));
+  // A source this far out is out of reach: whatever the answer, the sum must not overflow.
+  (void)BitBlt(dc, 0, 0, 16, 16, dc, kMax - 5, kMax - 5, SRCCOPY);
+  EXPECT_TRUE(StretchBlt(dc, 0, 0, 16, 16, dc, kMin, kMin, kMax, kMax, SRCCOPY));
+  EXPECT_TRUE(PatBlt(dc, kMax - 1, kMax - 1, kMax, kMax, BLACKNESS));
+  EXPECT_EQ(canvas.At(15, 15), 0xFFFFFFu);
+
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[2];
+  } info{{.biSize = sizeof(BITMAPINFOHEADER),
+          .biWidth = 8,
+          .biHeight = 8,
+          .biPlanes = 1,
+          .biBitCount = 1},
+         {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+  const uint8_t bits[32] = {};
+  const auto* dib = reinterpret_cast<const BITMAPINFO*>(&info);
+  EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, kMax, kMax, kMax, kMax, kMax, kMax, bits, dib, 0), 0);
+  SetDIBitsToDevice(dc, 0, 0, 8, 8, kMax - 1, kMin, kMax - 4, 8, bits, dib, 0);
+  StretchDIBits(dc, 0, 0, 16, 16, kMax - 1, kMax - 1, kMax, kMax, bits, dib, 0, SRCCOPY);
+  // A source from one end of the range to the other is far larger than any part we could make.
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 16, 16, kMin, kMin, kMax, kMax, bits, dib, 0, SRCCOPY), 0);
+
+  // A region over the whole range is the whole surface, and stays so when moved by any amount.
+  const HRGN all = CreateRectRgn(kMin, kMin, kMax, kMax);
+  ASSERT_NE(all, nullptr);
+  EXPECT_NE(OffsetRgn(all, kMax, kMax), ERROR);
+  EXPECT_NE(OffsetRgn(all, kMin, kMin), ERROR);
+  EXPECT_NE(OffsetRgn(all, kMin, kMin), ERROR);
+  const HRGN back = CreateRectRgn(kMin, kMin, kMax, kMax);
+  EXPECT_NE(SelectClipRgn(dc, back), ERROR);
+  EXPECT_NE(OffsetClipRgn(dc, kMax, kMax), ERROR);
+  SelectClipRgn(dc, nullptr);
+  EXPECT_TRUE(PaintRgn(dc, back));
+  EXPECT_EQ(canvas.At(15, 15), 0xFFFFFFu) << "the white brush";
+  DeleteObject(all);
+  DeleteObject(back);
+}
+
 TEST(ExtremeInput, ALineFromFarAwayKeepsItsDashesInStep) {
   // 30 000 pixels of dots (3 on, 3 off) before the surface: a whole number of periods.
   Canvas canvas(12, 1);

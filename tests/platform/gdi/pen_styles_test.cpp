@@ -128,6 +128,37 @@ TEST(PenStyles, WidePensJoinTheirSegmentsAsTheStyleSays) {
   }
 }
 
+// Pens wider than a pixel have no dashes, as on the systems whose metafiles store them: a played
+// wide dashed pen draws the solid line and paints no gaps, even on an opaque background.
+TEST(PenStyles, WideDashedPensDrawSolidEvenFromAMetafile) {
+  const POINT zigzag[] = {{10, 10}, {150, 10}, {20, 80}, {150, 80}};
+  const auto draw = [&](HDC dc, int style) {
+    const HPEN pen = CreatePen(style, 5, RGB(0xC8, 0, 0));
+    SelectObject(dc, pen);
+    SetBkColor(dc, RGB(0, 0xC8, 0));
+    SetBkMode(dc, OPAQUE);
+    Polyline(dc, zigzag, 4);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+  };
+  Canvas solid(170, 100);
+  draw(solid.dc(), PS_SOLID);
+  for (const int style : {PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT}) {
+    Canvas direct(170, 100);
+    draw(direct.dc(), style);
+    EXPECT_EQ(direct.Picture(), solid.Picture()) << style;
+    const HDC recorder = CreateMetaFile(nullptr);
+    ASSERT_NE(recorder, nullptr);
+    draw(recorder, style);
+    const HMETAFILE metafile = CloseMetaFile(recorder);
+    ASSERT_NE(metafile, nullptr);
+    Canvas played(170, 100);
+    EXPECT_TRUE(PlayMetaFile(played.dc(), metafile));
+    EXPECT_EQ(played.Picture(), solid.Picture()) << style;
+    DeleteMetaFile(metafile);
+  }
+}
+
 TEST(PenStyles, PenStyleWordsOutsideTheModelAreRefused) {
   for (const int style : {PS_INSIDEFRAME + 1, 0x0300, 0x3000, 0x0010})
     EXPECT_EQ(CreatePen(style, 3, 0), nullptr) << style;

@@ -150,5 +150,26 @@ TEST(Windows, ScrollDCMovesPixelsAndReportsWhatItUncovered) {
   DestroyWindow(window);
 }
 
+// A window's rectangle is a RECT: a place outside 16-bit coordinates is refused and changes
+// nothing, and scrolling by any amount uncovers at most the rectangle scrolled.
+TEST(Windows, PlacesAndScrollsBeyondSixteenBitsEndCleanly) {
+  const HWND window = CreateWindow(nullptr, &kPlace, 0, nullptr, nullptr);
+  for (const auto& [x, width] : {std::pair{-5, INT32_MAX}, {INT32_MAX, 10}, {32767, 1}})
+    EXPECT_FALSE(MoveWindow(window, x, 0, width, 10, false)) << x << ", " << width;
+  EXPECT_TRUE(MoveWindow(window, -32768, 0, 65535, 10, false));
+  RECT rect{};
+  ASSERT_TRUE(GetWindowRect(window, &rect));
+  EXPECT_EQ(rect.left, -32768);
+  EXPECT_EQ(rect.right, 32767);
+  EXPECT_TRUE(MoveWindow(window, 10, 20, 40, 30, false));
+  const HDC dc = GetDC(window);
+  const RECT scroll{0, 0, 20, 20};
+  RECT uncovered{};
+  for (const int shift : {INT32_MAX, INT32_MIN})
+    EXPECT_TRUE(ScrollDC(dc, shift, shift, &scroll, &scroll, nullptr, &uncovered)) << shift;
+  ReleaseDC(window, dc);
+  DestroyWindow(window);
+}
+
 }  // namespace
 }  // namespace crv

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/engine_settings.h"
+
 namespace crv {
 namespace {
 
@@ -61,6 +63,73 @@ TEST(DeviceClipConverter, PiecesReachTheDevice) {
   EXPECT_TRUE(converter.OutputPolyline(clip, true));
   EXPECT_EQ(device.polylines.size(), 1u);
   EXPECT_FALSE(converter.OutputStretchRect(0, 0, 1, 1, 0, 0, 0));
+}
+
+class TestLine final : public CLineStyle {
+ public:
+  TestLine() : CLineStyle(0) {}
+  std::unique_ptr<CLineStyle> Clone() const override { return std::make_unique<TestLine>(*this); }
+};
+
+TEST(DeviceClipConverter, TheEngineScansTallShapesByColumnsWhenTheSettingAllowsIt) {
+  // The outline of a tall box traced through a clip: the first piece runs along the first line
+  // of the scan, a row or a column.
+  const struct {
+    int32_t allow;
+    LongPoint firstPieceEnd;
+  } cases[] = {{0, {2, 0}}, {1, {0, 20}}};
+  const TestLine line;
+  for (const auto& [allow, end] : cases) {
+    const int32_t kept = std::exchange(Settings().allowVerticalScans, allow);
+    RecordingDevice device;
+    device.caps.kind = 1;
+    const std::unique_ptr<ScanConverter> converter = MakeDeviceClipConverter(device);
+    (void)converter->SetClipRoot(
+        converter->AddClipPolyPolygon(CPolyPolygon{{Box({-10, -10, 50, 50})}}, 1));
+    ASSERT_TRUE(
+        converter->FillPolyPolygon(false, &line, nullptr, CPolyPolygon{{Box({0, 0, 2, 20})}}));
+    ASSERT_FALSE(device.polylines.empty()) << allow;
+    const Points& first = device.polylines[0].first;
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first[0], (LongPoint{0, 0})) << allow;
+    EXPECT_EQ(first[1], end) << allow;
+    Settings().allowVerticalScans = kept;
+  }
+}
+
+// A context that shows only its device clip.
+class ClipHost final : public DeviceHost {
+ public:
+  explicit ClipHost(const LongRect& clip) : clip_(clip) {}
+  LongRect GetDeviceClipRect() const override { return clip_; }
+  bool ContinueDrawing() override { return true; }
+  CRenderContext& Context() override { std::abort(); }
+
+ private:
+  LongRect clip_;
+};
+
+TEST(DeviceClipConverter, OnlyTheContextsDeviceClipIsScanned) {
+  // A shape and a clip as large as the coordinate range, which would take billions of lines.
+  RecordingDevice device;
+  device.caps.kind = 2;
+  ClipHost host({0, 0, 99, 49});
+  device.owner = &host;
+  CDeviceClipConverter converter(device);
+  (void)converter.SetMode(0x02);
+  constexpr int32_t kFar = 2'000'000'000;
+  (void)converter.SetClipRoot(
+      converter.AddClipPolyPolygon(Spans{Box({-kFar, -kFar, kFar, kFar})}, 1));
+  const TestLine line;
+  const Points huge = Box({-kFar, -kFar, kFar, kFar});
+  class Pattern final : public CFill {
+   public:
+    Pattern() : CFill(FT_PATTERN) {}
+    std::unique_ptr<CFill> Clone() const override { return std::make_unique<Pattern>(*this); }
+    void DrawSwatch(CRenderContext&, LongRect, const CLineStyle*) const override {}
+  } pattern;
+  ASSERT_TRUE(converter.FillPolyPolygon(Spans{huge}, nullptr, &pattern, nullptr));
+  EXPECT_EQ(device.rects, (std::vector<LongRect>{{0, 0, 100, 50}}));
 }
 
 }  // namespace

@@ -276,6 +276,54 @@ TEST_F(SoftwareClipTransferTest, PatternsAndPixelsPaintOnlyTheirVisiblePieces) {
   EXPECT_EQ(device->calls[0].destination, (LongRect{40, 50, 40, 50}));
 }
 
+// The converter finds no area in a one-pixel box; a one-pixel transfer still reaches the device
+// when the pixel is visible, with its own source point.
+TEST_F(SoftwareClipTransferTest, OnePixelTransfersPaintTheirPixelWhenItIsVisible) {
+  ClipTo({20, 30, 60, 70});
+  const LongPoint from{7, 8};
+  const struct {
+    const char* name;
+    std::function<bool()> transfer;
+    LongRect drawn;
+  } cases[] = {
+      {"pattern",
+       [&] {
+         return context.PatBlt({40, 50, 40, 50}, kPatCopy);
+       },
+       {40, 50, 40, 50}},
+      {"pattern outside",
+       [&] {
+         return context.PatBlt({5, 5, 5, 5}, kPatCopy);
+       },
+       kEmptyLongRect},
+      {"image",
+       [&] {
+         return context.BlitImage({40, 50, 40, 50}, kCopy, image, &from);
+       },
+       {40, 50, 40, 50}},
+      {"stretched image",
+       [&] {
+         const LongRect source{0, 0, 100, 50};
+         return context.DrawImage({40, 50, 40, 50}, kCopy, image, &source);
+       },
+       {40, 50, 40, 50}},
+  };
+  for (const auto& [name, transfer, drawn] : cases) {
+    device->calls.clear();
+    EXPECT_TRUE(transfer()) << name;
+    if (drawn == kEmptyLongRect) {
+      EXPECT_TRUE(device->calls.empty()) << name;
+      continue;
+    }
+    ASSERT_EQ(device->calls.size(), 1u) << name;
+    EXPECT_EQ(device->calls[0].destination, drawn) << name;
+  }
+  device->calls.clear();
+  ASSERT_TRUE(context.BlitImage({40, 50, 40, 50}, kCopy, image, &from));
+  ASSERT_EQ(device->calls.size(), 1u);
+  EXPECT_EQ(device->calls[0].source, (LongRect{7, 8, 7, 8}));
+}
+
 TEST_F(SoftwareClipTransferTest, StretchedPiecesTakeTheirShareOfTheSource) {
   ClipTo({0, 0, 49, 99});
   const LongRect whole{0, 0, 99, 9};

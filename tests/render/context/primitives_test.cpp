@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
+#include <vector>
 
 #include "render/context/render_context.h"
 #include "support/render/fake_attributes.h"
@@ -77,6 +79,31 @@ TEST_F(PrimitivesTest, PointPrimitivesBuildClosedPolylinesAndBeziers) {
   EXPECT_TRUE(context.DrawArcThroughPoints({0, 0}, {200, 0}, {100, 100}, false, false, false));
   EXPECT_EQ(Drawn().kind, GraphicElementKind::Bezier);
   EXPECT_EQ(Drawn().segmentPoints, 3);
+}
+
+// An element holds at most kMaxPointCount points: a longer list fails instead of drawing an
+// empty element and reporting success.
+TEST_F(PrimitivesTest, PointListsBeyondWhatAnElementHoldsFail) {
+  const struct {
+    const char* name;
+    std::function<bool(CRenderContext&, std::span<const LongPoint>)> draw;
+  } cases[] = {
+      {"polyline", [](CRenderContext& c, auto p) { return c.DrawPolyline(p, false); }},
+      {"bezier", [](CRenderContext& c, auto p) { return c.DrawBezier(p, false, 3); }},
+      {"spline", [](CRenderContext& c, auto p) { return c.DrawSpline(p, false, 0); }},
+      {"curve", [](CRenderContext& c, auto p) { return c.DrawCurve(p, false, 1, 0); }},
+  };
+  std::vector<LongPoint> points(kMaxPointCount + 1);
+  for (size_t i = 0; i < points.size(); ++i) points[i] = {int32_t(i), int32_t(i % 7)};
+  const std::span<const LongPoint> all(points);
+  for (const auto& [name, draw] : cases) {
+    fake.device->drawn.clear();
+    EXPECT_TRUE(draw(context, all.first(kMaxPointCount))) << name;
+    EXPECT_EQ(Drawn().points.size(), kMaxPointCount) << name;
+    fake.device->drawn.clear();
+    EXPECT_FALSE(draw(context, all)) << name;
+    EXPECT_TRUE(fake.device->drawn.empty()) << name;
+  }
 }
 
 TEST_F(PrimitivesTest, MetafilesPlayIntoTheMappedRectangle) {

@@ -247,8 +247,14 @@ int SetDIBitsToDevice(HDC handle, int x, int y, int width, int height, int sourc
                  ? count
                  : 0;
     if (!dc.surface || width == 0 || height == 0) return 0;
+    // No part so large could be made; within reach, the sums below stay within 32 bits.
+    if (width > kDeviceReach || height > kDeviceReach) return 0;
+    sourceX = WithinReach(sourceX);
+    sourceY = WithinReach(sourceY);
+    const int32_t rows = WithinReach(count);
+    start = WithinReach(start);
     const auto part = DibPart(*dib, static_cast<const uint8_t*>(bits), sourceX, width, sourceY,
-                              height, start, count);
+                              height, start, rows);
     if (!part) return 0;
     // Only the rows that the bits hold are drawn.
     bool mirrorX = false;
@@ -257,7 +263,7 @@ int SetDIBitsToDevice(HDC handle, int x, int y, int width, int height, int sourc
     const PixelRect target =
         OrderedRect(origin, {origin.x + width, origin.y + height}, mirrorX, mirrorY);
     const int32_t firstShown = std::max(sourceY, start);
-    const int32_t lastShown = std::min(sourceY + height, start + count);
+    const int32_t lastShown = std::min(sourceY + height, start + rows);
     if (firstShown >= lastShown) return count;
     const int32_t top = origin.y + (sourceY + height - lastShown);
     const int32_t bottom = origin.y + (sourceY + height - firstShown);
@@ -287,13 +293,15 @@ int StretchDIBits(HDC handle, int x, int y, int width, int height, int sourceX, 
     bool mirrorX = false;
     bool mirrorY = false;
     const PixelRect target =
-        OrderedRect(dc.ToDevice({x, y}), dc.ToDevice({x + width, y + height}), mirrorX, mirrorY);
+        OrderedRect(dc.ToDevice({x, y}), dc.ToDevice({FarEdge(x, width), FarEdge(y, height)}),
+                    mirrorX, mirrorY);
     bool sourceMirrorX = false;
     bool sourceMirrorY = false;
     // Source y counts from the bottom of the picture.
-    const PixelRect source =
-        OrderedRect({sourceX, sourceY}, {sourceX + sourceWidth, sourceY + sourceHeight},
-                    sourceMirrorX, sourceMirrorY);
+    const PixelRect source = OrderedRect(
+        {WithinReach(sourceX), WithinReach(sourceY)},
+        {WithinReach(FarEdge(sourceX, sourceWidth)), WithinReach(FarEdge(sourceY, sourceHeight))},
+        sourceMirrorX, sourceMirrorY);
     const auto part = DibPart(*dib, static_cast<const uint8_t*>(bits), source.left, source.Width(),
                               source.top, source.Height(), 0, dib->layout.height);
     if (!part) return 0;

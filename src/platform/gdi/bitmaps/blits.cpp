@@ -219,9 +219,10 @@ bool RecordBlit(DeviceContext& dc, HDC sourceHandle, bool stretch, uint32_t rop,
   if (!source || !source->surface) return false;
   bool mirrorX = false;
   bool mirrorY = false;
-  const PixelRect rect = OrderedRect(
-      source->ToDevice({sourceX, sourceY}),
-      source->ToDevice({sourceX + sourceWidth, sourceY + sourceHeight}), mirrorX, mirrorY);
+  const PixelRect rect =
+      OrderedRect(source->ToDevice({sourceX, sourceY}),
+                  source->ToDevice({FarEdge(sourceX, sourceWidth), FarEdge(sourceY, sourceHeight)}),
+                  mirrorX, mirrorY);
   if (rect.IsEmpty() || int64_t{rect.Width()} * rect.Height() > kMaxBitmapPixels) return false;
   std::vector<int> values{x, y, width, height, 0, 0};
   if (stretch) values.insert(values.end(), {rect.Width(), rect.Height()});
@@ -245,7 +246,8 @@ bool DrawBlit(HDC handle, int x, int y, int width, int height, HDC sourceHandle,
     bool mirrorX = false;
     bool mirrorY = false;
     const PixelRect target =
-        OrderedRect(dc.ToDevice({x, y}), dc.ToDevice({x + width, y + height}), mirrorX, mirrorY);
+        OrderedRect(dc.ToDevice({x, y}), dc.ToDevice({FarEdge(x, width), FarEdge(y, height)}),
+                    mirrorX, mirrorY);
     if (!UsesSource(table)) return Blit(dc, target, false, false, nullptr, rop);
     const auto source = FindDc(sourceHandle);
     if (!source || !source->surface) return false;
@@ -257,9 +259,10 @@ bool DrawBlit(HDC handle, int x, int y, int width, int height, HDC sourceHandle,
     from.origin = source->origin;
     from.monochrome = source->surface->IsMonochrome();
     from.background = source->DeviceColor(source->state.bkColor);
-    from.rect = OrderedRect(source->ToDevice({sourceX, sourceY}),
-                            source->ToDevice({sourceX + sourceWidth, sourceY + sourceHeight}),
-                            sourceMirrorX, sourceMirrorY);
+    from.rect = OrderedRect(
+        source->ToDevice({sourceX, sourceY}),
+        source->ToDevice({FarEdge(sourceX, sourceWidth), FarEdge(sourceY, sourceHeight)}),
+        sourceMirrorX, sourceMirrorY);
     return Blit(dc, target, mirrorX != sourceMirrorX, mirrorY != sourceMirrorY, &from, rop);
   });
 }

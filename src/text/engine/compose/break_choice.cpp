@@ -27,7 +27,7 @@ bool IsLetter(uint16_t code) { return code < 256 && (CharClass(code) & CLASS_LET
 // wait again to be committed.
 void RestoreTo(TextEngine& engine, const BreakCandidate& q, size_t qSlot,
                const BreakCandidate* after) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   c.line = q;
   c.count = qSlot + 1;
   c.pendingMin = after ? after->committedMin - q.committedMin : 0;
@@ -40,19 +40,19 @@ void RestoreTo(TextEngine& engine, const BreakCandidate& q, size_t qSlot,
 }
 
 int64_t TrialWidth(const TextEngine& engine) {
-  const ComposerState& c = engine.composer;
+  const ComposerState& c = *engine.composer;
   const bool justify = (c.alignment & ALIGN_KIND_MASK) == ALIGN_JUSTIFY;
   return int64_t{justify ? c.line.committedMin : c.line.committedNormal} + c.line.ink;
 }
 
 bool AtStopItem(const TextEngine& engine) {
-  const ComposerState& c = engine.composer;
+  const ComposerState& c = *engine.composer;
   return c.line.item >= c.paragraph->ItemCount();
 }
 
 void ForceBreakWord(TextEngine& engine, const BreakCandidate& q, size_t qSlot,
                     const BreakCandidate* after, const BreakCandidate& s) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   RestoreTo(engine, q, qSlot, after);
   c.trial = true;
   while (!AtStopItem(engine)) {
@@ -68,7 +68,7 @@ void ForceBreakWord(TextEngine& engine, const BreakCandidate& q, size_t qSlot,
 }
 
 void HyphenateBetween(TextEngine& engine, size_t qSlot, size_t sSlot) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   // Copies: restoring drops the later candidates.
   const BreakCandidate q = c.candidates[qSlot];
   const BreakCandidate s = c.candidates[sSlot];
@@ -119,7 +119,7 @@ size_t NewestFitting(const ComposerState& c) {
 }
 
 uint16_t RaggedChooser(TextEngine& engine) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   ptrdiff_t i = static_cast<ptrdiff_t>(c.count) - 1;
   ptrdiff_t s = -1;
   int64_t bestExcess = 0;
@@ -144,7 +144,7 @@ uint16_t RaggedChooser(TextEngine& engine) {
 }
 
 uint16_t JustifiedChooser(TextEngine& engine) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   ptrdiff_t r = -1, chosen = -1;
   int64_t best = 0;
   for (ptrdiff_t i = static_cast<ptrdiff_t>(c.count) - 1; i >= 0; --i) {
@@ -188,7 +188,7 @@ uint16_t JustifiedChooser(TextEngine& engine) {
 
 // The explicit points of the word from `start`: items with flag 0x04.
 int32_t ExplicitPoints(TextEngine& engine, int32_t start, int32_t end, HyphenPoints& points) {
-  const ComposerState& c = engine.composer;
+  const ComposerState& c = *engine.composer;
   const MeasuringState& m = engine.measuring;
   const auto& items = c.paragraph->items;
   bool lower = false, upper = false;
@@ -218,7 +218,7 @@ int32_t ExplicitPoints(TextEngine& engine, int32_t start, int32_t end, HyphenPoi
 
 int32_t FindHyphenPoints(TextEngine& engine, int32_t start, int32_t end, HyphenPoints& points) {
   points.clear();
-  const ComposerState& c = engine.composer;
+  const ComposerState& c = *engine.composer;
   const MeasuringState& m = engine.measuring;
   const auto& items = c.paragraph->items;
   const int32_t count = c.paragraph->ItemCount();
@@ -263,14 +263,14 @@ int32_t FindHyphenPoints(TextEngine& engine, int32_t start, int32_t end, HyphenP
 }
 
 uint16_t ChooseBreak(TextEngine& engine) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   if (c.count == 0) RecordBreak(engine, TE_BREAK_WORD);
   if ((c.alignment & ALIGN_KIND_MASK) == ALIGN_JUSTIFY) return JustifiedChooser(engine);
   return RaggedChooser(engine);
 }
 
 uint16_t RestoreBreak(TextEngine& engine, size_t slot) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   if (c.candidates[slot].number == 0 && c.count >= 2 &&
       c.candidates[slot].item == c.line.firstItem && slot + 1 < c.count)
     ++slot;

@@ -15,7 +15,7 @@ int32_t Nearest(double x) { return SaturateRound<int32_t>(x); }
 int32_t TruncPlus(double x) { return Saturate<int32_t>(x + 0.5); }
 
 void SetSpaceWidths(TextEngine& engine, int32_t per) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   auto& items = c.paragraph->items;
   int32_t i = c.line.item - 1;
   for (int32_t skip = c.line.pendingSpaces; i >= c.line.firstItem && skip > 0; --i)
@@ -31,7 +31,7 @@ void SetSpaceWidths(TextEngine& engine, int32_t per) {
 }  // namespace
 
 void LineEndAlignment(TextEngine& engine) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   if (c.line.item < 1) return;
   const uint16_t code = c.paragraph->items[static_cast<size_t>(c.line.item) - 1].code;
   if (code >= CODE_BREAK_CENTRE && code <= CODE_BREAK_JUSTIFY)
@@ -39,7 +39,7 @@ void LineEndAlignment(TextEngine& engine) {
 }
 
 int32_t AlignLine(TextEngine& engine) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   int64_t e = 0;
   if (c.line.justifyPoints > 0) {
     e = c.available;
@@ -69,7 +69,7 @@ int32_t AlignLine(TextEngine& engine) {
 }
 
 void JustifyLine(TextEngine& engine) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   const MeasuringState& m = engine.measuring;
   const auto& items = c.paragraph->items;
   const bool hyphenated = c.line.kind == TE_BREAK_HYPHENATION;

@@ -3,6 +3,7 @@
 // forced break or the paragraph end is met, the best place is chosen and the walk ends.
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "base/arithmetic.h"
 #include "text/engine/engine_internal.h"
@@ -11,12 +12,39 @@ namespace crv {
 
 namespace {
 
+// The scratch of the last composition, fresh again for the next.
+thread_local std::unique_ptr<ComposerState> spareComposer;
+
+}  // namespace
+
+ComposerLease::ComposerLease(TextEngine& engine) : engine_(engine) {
+  if (engine.composer) return;
+  lent_ = true;
+  if (!spareComposer) {
+    engine.composer = std::make_unique<ComposerState>();
+    return;
+  }
+  engine.composer = std::move(spareComposer);
+  std::destroy_at(engine.composer.get());
+  std::construct_at(engine.composer.get());
+}
+
+ComposerLease::~ComposerLease() {
+  if (!lent_) return;
+  if (!spareComposer)
+    spareComposer = std::move(engine_.composer);
+  else
+    engine_.composer.reset();
+}
+
+namespace {
+
 using Handler = StepResult (*)(TextEngine&, TextItem&);
 
-ComposerState& Composer(TextEngine& engine) { return engine.composer; }
+ComposerState& Composer(TextEngine& engine) { return *engine.composer; }
 
 TextItem& CurrentItem(TextEngine& engine) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   return c.paragraph->items[static_cast<size_t>(c.line.item)];
 }
 
@@ -32,7 +60,7 @@ bool CommittedOverflows(const ComposerState& c) {
 
 // Ends the walk at the chosen break; a trial walk (hyphenation, forced breaks) only stops.
 StepResult Exit(TextEngine& engine) {
-  if (engine.composer.trial) return StepResult::BREAK;
+  if (engine.composer->trial) return StepResult::BREAK;
   (void)ChooseBreak(engine);
   return StepResult::BREAK;
 }
@@ -156,7 +184,7 @@ bool StopsTabMeasure(uint16_t code, uint16_t stopCode) {
 }
 
 int64_t MeasureToTabStop(TextEngine& engine, int32_t first, uint16_t stopCode) {
-  const auto& items = engine.composer.paragraph->items;
+  const auto& items = engine.composer->paragraph->items;
   int64_t sum = 0;
   for (size_t i = static_cast<size_t>(first); i < items.size(); ++i) {
     const TextItem& item = items[i];
@@ -251,7 +279,7 @@ Handler HandlerFor(uint16_t code) {
 }
 
 FormatHandle PushFormat(TextEngine& engine, int32_t run) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   const FormatHandle format = c.paragraph->runs[static_cast<size_t>(run)].format;
   if (format && format != engine.measuring.format) (void)TESelectFormat(engine, format);
   if (c.line.item - c.line.firstItem == 1) c.alignment = engine.measuring.alignment;
@@ -269,7 +297,7 @@ FormatHandle PushFormat(TextEngine& engine, int32_t run) {
 }
 
 void CheckInlineGraphic(TextEngine& engine) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   TextItem& first = CurrentItem(engine);
   // Only a leading 16 of a format with its own graphic font stands as a box before the text,
   // and only when text follows it: a paragraph of the graphic alone is an empty line.
@@ -287,7 +315,7 @@ void CheckInlineGraphic(TextEngine& engine) {
 }
 
 void StartLine(TextEngine& engine, int32_t hyphenatedLines) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   LineSlot& slot = *c.slot;
   (void)TESelectFormat(engine, TEFindRunFormat(c.paragraph->runs, c.line.firstItem));
   const FormatMeasures& measures = engine.measuring.measures;
@@ -329,7 +357,7 @@ int32_t LastItemValue(const ComposerState& c) {
 }
 
 void LineExtents(TextEngine& engine, Box& box, int32_t lastValue) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   LineSlot& slot = *c.slot;
   const int32_t ascentBefore = slot.ascent;
   int32_t top = slot.ascent, bottom = slot.descent, overhang = slot.leftOverhang;
@@ -360,7 +388,7 @@ void LineExtents(TextEngine& engine, Box& box, int32_t lastValue) {
 }
 
 void PlaceMarker(TextEngine& engine, int32_t letterSpacing) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   const auto& items = c.paragraph->items;
   int64_t sum = 0;
   bool found = false;
@@ -398,7 +426,7 @@ void CommitPending(ComposerState& c) {
 }
 
 void AppendCandidate(TextEngine& engine, const BreakCandidate& candidate) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   c.candidates[c.count] = candidate;
   if (c.count < kMaxCandidates) {
     ++c.count;
@@ -408,7 +436,7 @@ void AppendCandidate(TextEngine& engine, const BreakCandidate& candidate) {
 }
 
 void RecordBreak(TextEngine& engine, uint8_t kind) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   BreakCandidate candidate = c.line;
   candidate.number = static_cast<int32_t>(c.count);
   candidate.kind = kind;
@@ -418,7 +446,7 @@ void RecordBreak(TextEngine& engine, uint8_t kind) {
 }
 
 StepResult StepItem(TextEngine& engine) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   TextItem& item = CurrentItem(engine);
   if (c.nextRun < c.paragraph->RunCount() &&
       c.line.item >= c.paragraph->runs[static_cast<size_t>(c.nextRun)].start &&
@@ -434,7 +462,7 @@ uint8_t ComposeLine(TextEngine& engine, TextParagraph& paragraph, int32_t firstI
                     int32_t& itemsOnLine, LineSlot& slot, int32_t lineNumber,
                     int32_t& hyphenatedLines, int32_t& runIndex, FormatHandle& currentFormat,
                     Box& lineBox, int32_t& letterSpacing) {
-  ComposerState& c = engine.composer;
+  ComposerState& c = *engine.composer;
   c.paragraph = &paragraph;
   c.slot = &slot;
   c.lineNumber = lineNumber;

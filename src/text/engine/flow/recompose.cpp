@@ -109,6 +109,7 @@ void MoveToNextFrame(TextEngine& engine, ChainFlow& flow, ParagraphFlowState& st
 }
 
 int16_t ComposeParagraph(TextEngine& engine, TextParagraph* paragraph, ChainFlow& flow) {
+  const ComposerLease composer(engine);
   paragraph->firstLine = nullptr;
   ParagraphFlowState state;
   state.format = paragraph->runs.front().format;

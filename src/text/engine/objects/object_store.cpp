@@ -88,7 +88,7 @@ void FreeFrame(TextEngine& engine, TextFrame* frame) {
   FreeFrameShape(frame);
   (void)RemoveFrame(engine, frame);
   if (engine.currentFrame == frame) engine.currentFrame = nullptr;
-  if (engine.composer.frame == frame) engine.composer.frame = nullptr;
+  if (engine.composer && engine.composer->frame == frame) engine.composer->frame = nullptr;
   FreeObject(engine, frame);
 }
 

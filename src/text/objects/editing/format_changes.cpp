@@ -293,9 +293,19 @@ bool ApplyFontChanges(CTextBlock& holder, CTextSettings& settings, const FontRec
   return result;
 }
 
-bool ReportFormat(CTextBlock& holder, CTextSettings& /*settings*/) {
-  if (!holder.attributeNotify || !holder.body) return false;
-  holder.attributeNotify(*holder.body);
+bool ReportFormat(CTextBlock& holder, CTextSettings& settings) {
+  if (!holder.attributeNotify) return false;
+  const TextAttributes& a = settings.attributes;
+  (void)holder.attributeNotify(
+      {.event = kEventFontRefused,
+       .font = a.font ? &*a.font : nullptr,
+       .paragraphFormat = settings.paragraphFormat.get(),
+       .charFormat = settings.charFormat.get(),
+       .body = holder.body,
+       .lineStyle = a.lineStyle ? &*a.lineStyle : nullptr,
+       .fill = a.fill ? &*a.fill : nullptr,
+       .effect = a.effect ? &*a.effect : nullptr,
+       .fourthAttribute = a.fourthAttribute ? &*a.fourthAttribute : nullptr});
   return true;
 }
 

@@ -45,11 +45,26 @@ bool CTextEditController::RunHasParagraphFormat(const ParagraphFormat& format,
          !own->graphic;
 }
 
-void CTextEditController::ReportCaretFormat() { NotifyAttributes(); }
+void CTextEditController::ReportCaretFormat() {
+  CTextBlock& block = holder();
+  const CTextFormat* format = FormatAtCaret();
+  if (!block.attributeNotify || !format) return;
+  (void)block.attributeNotify(
+      {.event = kEventFontRefused,
+       .font = format->font.get(),
+       .paragraphFormat = format->paragraphFormat.get(),
+       .charFormat = format->charFormat.get(),
+       .body = body_,
+       .lineStyle = format->lineStyle ? &*format->lineStyle : nullptr,
+       .fill = format->fill ? &*format->fill : nullptr,
+       .effect = format->effect ? &*format->effect : nullptr,
+       .fourthAttribute = format->fourthAttribute ? &*format->fourthAttribute : nullptr});
+}
 
 void CTextEditController::OfferSelectionAttributes() {
   CTextBlock& block = holder();
-  if (!offerProc_ || !block.position || IsCaret(block.position) || !block.hasEngine()) return;
+  const AttributeNotifyProc notify = block.attributeNotify;
+  if (!notify || !block.position || IsCaret(block.position) || !block.hasEngine()) return;
   CTextSettings& settings = body_->settings();
   if (!PrepareFormatChange(block, settings)) return;
   const FormatRunList* runs = nullptr;
@@ -61,8 +76,17 @@ void CTextEditController::OfferSelectionAttributes() {
   settings.ApplyRunAttributes(
       block,
       [&](RunAttributes& run) {
-        const uint16_t event = ++offered == count ? 4 : 5;
-        return offerProc_(*body_, event, run);
+        const uint16_t event = ++offered == count ? kEventLastRun : kEventRun;
+        return notify({.event = event,
+                       .font = run.font ? &*run.font : nullptr,
+                       .paragraphFormat = run.paragraphFormat.get(),
+                       .charFormat = run.charFormat.get(),
+                       .body = body_,
+                       .lineStyle = run.lineStyle ? &*run.lineStyle : nullptr,
+                       .fill = run.fill ? &*run.fill : nullptr,
+                       .effect = run.effect ? &*run.effect : nullptr,
+                       .fourthAttribute = run.fourthAttribute ? &*run.fourthAttribute : nullptr,
+                       .run = &run});
       },
       block.position);
   crv::ShowSelection(block);

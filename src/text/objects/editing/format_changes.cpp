@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "base/function_ref.h"
+#include "geometry/transforms/transform_state.h"
+#include "model/object_geometry.h"
+#include "render/context/render_context.h"
 #include "text/objects/body_drawing.h"
 #include "text/objects/editing/edit_controller.h"
 #include "text/objects/format_differences.h"
@@ -36,16 +39,20 @@ bool SelectWholeText(CTextBlock& holder, CTextSettings& settings) {
                                   kSelectWholeText, &holder.position) == TE_OK;
 }
 
-// The whole text's runs changed by `change`; the position is cleared afterwards.
-bool ChangeWholeText(CTextBlock& holder, CTextSettings& settings,
-                     FunctionRef<int(const CTextFormat&, CTextFormat&)> change,
-                     bool* replaced = nullptr) {
+// The whole text's runs changed by `change`; the position is cleared afterwards. When
+// `replaced` is set by the change, `replace` runs instead of the redraw of the changed lines.
+bool ChangeWholeText(
+    CTextBlock& holder, CTextSettings& settings,
+    FunctionRef<int(const CTextFormat&, CTextFormat&)> change, const bool* replaced = nullptr,
+    FunctionRef<void()> replace = [] {}) {
   if (!holder.hasEngine() || !settings.formats || settings.formats->empty()) return true;
   const ScopedMeasuring measuring(&holder);
   if (!SelectWholeText(holder, settings)) return false;
   const FrameUpdate* updates = nullptr;
   const bool done = ChangeSelectionRuns(holder, settings, change, &updates);
-  if (done && !(replaced && *replaced))
+  if (done && replaced && *replaced)
+    replace();
+  else if (done)
     ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
   holder.position = nullptr;
   return done;
@@ -186,7 +193,12 @@ bool ChangeSelectionRuns(CTextBlock& holder, CTextSettings& settings,
     if (!entry.format) continue;
     const CTextFormat& old = *CTextFormat::FromHandle(entry.format);
     auto format = MakeRef<CTextFormat>(old, &settings);
+    // The run's new measures are taken with the context only measuring.
+    CRenderContext* context = holder.measureContext;
+    const uint16_t flags =
+        context ? context->SetRenderFlags(context->GetRenderFlags() | RF_DEVICE_COORDS) : 0;
     const int result = change(old, *format);
+    if (context) (void)context->SetRenderFlags(flags);
     if (result < 0) return false;
     if (result > 0) entry.format = format->handle();
   }
@@ -205,9 +217,25 @@ bool PrepareFormatChange(CTextBlock& holder, CTextSettings& settings) {
   return true;
 }
 
+void PlacePointTextAgain(CTextBlock& holder, CTextBody& body, int16_t alignment,
+                         const LongRect& oldBounds) {
+  CTextSettings& settings = body.settings();
+  body.PlaceFrame(settings.anchor, alignment, settings.GetVerticalAlignment());
+  CRenderContext* context = holder.measureContext;
+  if (!holder.position || !holder.window || !context || !holder.redrawNotify) return;
+  // The host redraws where the text was and where it is now, before the context's transforms.
+  LongRect now = kEmptyLongRect;
+  body.GetBounds(context, now, BoundsMode::Drawn, 0);
+  LongRect before = oldBounds;
+  if (!IsEmptyLongRect(before)) UnmapRectFromWorld(before, context->transforms);
+  if (!IsEmptyLongRect(now)) UnmapRectFromWorld(now, context->transforms);
+  LongRect area;
+  if (UnionLongRect(before, now, area)) holder.redrawNotify(body, area);
+}
+
 bool ApplyParagraphFormatToText(CTextBlock& holder, CTextSettings& settings,
                                 const ParagraphFormat& format, const uint8_t* mask,
-                                const LongRect& /*oldBounds*/) {
+                                const LongRect& oldBounds) {
   const bool pointText = IsPointText(settings);
   bool replace = false;
   const bool done = ChangeWholeText(
@@ -221,11 +249,12 @@ bool ApplyParagraphFormatToText(CTextBlock& holder, CTextSettings& settings,
           replace = true;
         return 1;
       },
-      &replace);
-  // A new alignment of point text places its frame again at the anchor.
-  if (done && replace && holder.body)
-    holder.body->PlaceFrame(settings.anchor, settings.paragraphFormat->alignment,
-                            settings.GetVerticalAlignment());
+      &replace,
+      [&] {
+        // A new alignment of point text places its frame again at the anchor.
+        if (holder.body)
+          PlacePointTextAgain(holder, *holder.body, settings.paragraphFormat->alignment, oldBounds);
+      });
   return done;
 }
 
@@ -251,9 +280,15 @@ bool ApplyParagraphFormat(CTextBlock& holder, CTextSettings& settings, const Par
   ClampIndents(format);
   ApplyParagraphDefaults(*settings.paragraphFormat, format, mask, IsPointText(settings));
   bool result = true;
-  if (applyToText)
-    result = ApplyParagraphFormatToText(holder, settings, *settings.paragraphFormat, mask,
-                                        kEmptyUpdateRect);
+  if (applyToText) {
+    LongRect oldBounds = kEmptyLongRect;
+    if (IsPointText(settings) && holder.body) {
+      const ScopedMeasuring measuring(&holder);
+      holder.body->GetBounds(holder.measureContext, oldBounds, BoundsMode::Drawn, 0);
+    }
+    result =
+        ApplyParagraphFormatToText(holder, settings, *settings.paragraphFormat, mask, oldBounds);
+  }
   if (IsPointText(settings) && !noGrow && holder.hasEngine()) settings.EnlargePointFrame(holder);
   return result;
 }

@@ -13,6 +13,7 @@
 namespace crv {
 
 class CTextBlock;
+class CTextBody;
 class CTextFormat;
 class CTextSettings;
 struct CharFormat;
@@ -51,6 +52,10 @@ bool ApplyCharFormatToText(CTextBlock& holder, CTextSettings& settings, const Ch
                            const uint8_t* mask);
 bool ApplyFontChangesToText(CTextBlock& holder, CTextSettings& settings, const FontRecord& font,
                             const uint8_t* mask);
+// Places point text again at its anchor with a new alignment, and tells the host's redraw
+// procedure of the union of where it was (`oldBounds`, world units) and where it is now.
+void PlacePointTextAgain(CTextBlock& holder, CTextBody& body, int16_t alignment,
+                         const LongRect& oldBounds);
 // Tells the holder's procedure of a refused change; false without one.
 bool ReportFormat(CTextBlock& holder, CTextSettings& settings);
 // Lists every format of every run of the paragraph chain once.

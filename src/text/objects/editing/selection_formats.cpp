@@ -124,6 +124,8 @@ bool CTextEditController::ApplyParagraphFormatToRuns(const ParagraphFormat& form
   CTextSettings& settings = body_->settings();
   const bool pointText = IsPointText(settings);
   bool replace = caretFlag;
+  LongRect oldBounds = kEmptyLongRect;
+  if (pointText) body_->GetBounds(context_, oldBounds, BoundsMode::Drawn, 0);
   const FrameUpdate* updates = nullptr;
   const bool done = ChangeSelectionRuns(
       block, settings,
@@ -137,7 +139,7 @@ bool CTextEditController::ApplyParagraphFormatToRuns(const ParagraphFormat& form
       &updates);
   if (!done) return false;
   if (pointText && replace) {
-    body_->PlaceFrame(settings.anchor, format.alignment, settings.GetVerticalAlignment());
+    PlacePointTextAgain(block, *body_, format.alignment, oldBounds);
   } else {
     FinishRunChange(updates);
   }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/primitives/rect_primitive.h"
 #include "render/context/render_context.h"
+#include "support/device/described_attributes.h"
 #include "support/model/scoped_registry.h"
 #include "support/platform/canvas.h"
 #include "support/render/text_engine.h"
@@ -118,6 +120,66 @@ TEST_F(FormatChangesTest, TheEditorChangesTheSelectionOrTheTypingFormat) {
   weights.clear();
   for (const CTextFormat* run : RunFormats(*body)) weights.push_back(run->font->weight);
   EXPECT_EQ(weights.back(), 300);
+}
+
+TEST_F(FormatChangesTest, RunsTakeTheirNewMeasuresWithTheContextOnlyMeasuring) {
+  const auto body = TestFramedText("two\rparagraphs", 3000, kFrame);
+  CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
+  CTextBlock& holder = *body->holder();
+  ASSERT_EQ(TESelectAtPoint(holder.engine(), body->engineFrame(), 0, 0, kSelectWholeText,
+                            &holder.position),
+            TE_OK);
+  const uint16_t before = context.GetRenderFlags();
+  std::vector<uint16_t> during;
+  const FrameUpdate* updates = nullptr;
+  ASSERT_TRUE(ChangeSelectionRuns(
+      holder, body->settings(),
+      [&](const CTextFormat&, CTextFormat&) {
+        during.push_back(holder.measureContext->GetRenderFlags());
+        return 1;
+      },
+      &updates));
+  ASSERT_FALSE(during.empty());
+  for (uint16_t flags : during) EXPECT_EQ(flags, before | RF_DEVICE_COORDS);
+  EXPECT_EQ(context.GetRenderFlags(), before);
+}
+
+std::vector<LongRect> redrawn;
+void RecordArea(CTextBody&, const LongRect& area) { redrawn.push_back(area); }
+
+TEST_F(FormatChangesTest, ANewAlignmentPlacesPointTextAgainAndRedrawsBothPlaces) {
+  const DescribedFill black = SolidFill(kBlackColor);
+  ASSERT_TRUE(context.SetFill(false, &black));
+  const LongPoint anchor{20000, 5000};
+  for (const bool bySelection : {false, true}) {
+    const auto body = TestPointText("point", 600);
+    body->PlaceFrame(anchor, 5, 2);
+    CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
+    CTextBlock& holder = *body->holder();
+    LongRect left = kEmptyLongRect;
+    body->GetBounds(&context, left, BoundsMode::Drawn, 0);
+    ASSERT_NEAR(left.left, anchor.x, 100);
+    holder.redrawNotify = &RecordArea;
+    redrawn.clear();
+    ParagraphFormat centred;
+    centred.alignment = 0;
+    const uint8_t alignmentOnly[2] = {0x04, 0};
+    if (bySelection) {
+      ASSERT_TRUE(editor.SelectRange({0, 0, 0, 5}));
+      ASSERT_TRUE(editor.ApplyParagraphFormat(centred, alignmentOnly));
+    } else {
+      ASSERT_TRUE(
+          ApplyParagraphFormat(holder, body->settings(), centred, alignmentOnly, true, false));
+    }
+    LongRect middle = kEmptyLongRect;
+    body->GetBounds(&context, middle, BoundsMode::Drawn, 0);
+    // Centred on the anchor now.
+    EXPECT_NEAR((middle.left + middle.right) / 2, anchor.x, 100) << bySelection;
+    ASSERT_FALSE(redrawn.empty()) << bySelection;
+    LongRect both;
+    ASSERT_TRUE(UnionLongRect(left, middle, both));
+    EXPECT_EQ(redrawn.front(), both) << bySelection;
+  }
 }
 
 }  // namespace

@@ -328,6 +328,64 @@ bool ApplyFontChanges(CTextBlock& holder, CTextSettings& settings, const FontRec
   return result;
 }
 
+namespace {
+
+std::optional<AttributeRecord>& SlotOf(TextAttributes& attributes, TextAttributeSlot slot) {
+  switch (slot) {
+    case TextAttributeSlot::LineStyle: return attributes.lineStyle;
+    case TextAttributeSlot::Fill: return attributes.fill;
+    case TextAttributeSlot::Effect: return attributes.effect;
+    case TextAttributeSlot::FourthAttribute: break;
+  }
+  return attributes.fourthAttribute;
+}
+
+std::optional<AttributeRecord>& SlotOf(CTextFormat& format, TextAttributeSlot slot) {
+  switch (slot) {
+    case TextAttributeSlot::LineStyle: return format.lineStyle;
+    case TextAttributeSlot::Fill: return format.fill;
+    case TextAttributeSlot::Effect: return format.effect;
+    case TextAttributeSlot::FourthAttribute: break;
+  }
+  return format.fourthAttribute;
+}
+
+std::optional<AttributeRecord> CopyOf(const AttributeRecord* attribute) {
+  return attribute ? std::optional<AttributeRecord>(*attribute) : std::nullopt;
+}
+
+}  // namespace
+
+void SetTextAttribute(CTextBlock* holder, CTextSettings& settings, TextAttributeSlot slot,
+                      const AttributeRecord* attribute, bool runsToo) {
+  if (runsToo && !settings.plainForm && holder && holder->hasEngine() && settings.formats &&
+      !settings.formats->empty()) {
+    // The whole text is selected for the change; an editor's selection is put back after it.
+    const TextPosition* kept = holder->position;
+    CaretInfo anchor;
+    CaretInfo active;
+    const bool hadSelection =
+        kept && TEGetSelectionInfo(holder->engine(), kept, &anchor, &active) == TE_OK;
+    const ScopedMeasuring measuring(holder);
+    const FrameUpdate* updates = nullptr;
+    if (SelectWholeText(*holder, settings))
+      (void)ChangeSelectionRuns(
+          *holder, settings,
+          [&](const CTextFormat&, CTextFormat& run) {
+            SlotOf(run, slot) = CopyOf(attribute);
+            run.AttributesChanged();
+            return 1;
+          },
+          &updates);
+    holder->position = nullptr;
+    if (hadSelection) (void)TESetSelectionInfo(holder->engine(), anchor, active, &holder->position);
+  }
+  SlotOf(settings.attributes, slot) = CopyOf(attribute);
+  if (settings.plainForm || !holder) return;
+  if (IsPointText(settings) && holder->hasEngine()) settings.EnlargePointFrame(*holder);
+  if (settings.HasPath()) holder->pathCharsDrawn = 0;
+}
+
 bool ReportFormat(CTextBlock& holder, CTextSettings& settings) {
   if (!holder.attributeNotify) return false;
   const TextAttributes& a = settings.attributes;

@@ -16,6 +16,7 @@ class CTextBlock;
 class CTextBody;
 class CTextFormat;
 class CTextSettings;
+struct AttributeRecord;
 struct CharFormat;
 struct FontRecord;
 struct ParagraphFormat;
@@ -56,6 +57,13 @@ bool ApplyFontChangesToText(CTextBlock& holder, CTextSettings& settings, const F
 // procedure of the union of where it was (`oldBounds`, world units) and where it is now.
 void PlacePointTextAgain(CTextBlock& holder, CTextBody& body, int16_t alignment,
                          const LongRect& oldBounds);
+// The attribute objects of a text that the setters below replace.
+enum class TextAttributeSlot { LineStyle, Fill, Effect, FourthAttribute };
+// The settings' attribute becomes a copy of `attribute` (null: none). With `runsToo`, in engine
+// text every run of the whole text gets a new format that holds the copy: formats are shared
+// with copies of the body and never changed in place. Point text grows to its text.
+void SetTextAttribute(CTextBlock* holder, CTextSettings& settings, TextAttributeSlot slot,
+                      const AttributeRecord* attribute, bool runsToo);
 // Tells the holder's procedure of a refused change; false without one.
 bool ReportFormat(CTextBlock& holder, CTextSettings& settings);
 // Lists every format of every run of the paragraph chain once.

@@ -132,6 +132,9 @@ TEST_F(EditInputTest, ParagraphsAreCountedSelectedAndRead) {
   EXPECT_FALSE(editor->GetParagraphFormatAt(format, 3));
   // A range beyond the text is refused.
   EXPECT_FALSE(editor->SelectRange({0, 0, 5, 0}));
+  // Without a current position there is no current paragraph.
+  body->holder()->position = nullptr;
+  EXPECT_EQ(editor->CurrentParagraph(), -1);
 }
 
 TEST_F(EditInputTest, AShownSelectionIsClampedIntoTheText) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,29 @@ TEST_F(FormatChangesTest, ANewAlignmentPlacesPointTextAgainAndRedrawsBothPlaces)
     LongRect both;
     ASSERT_TRUE(UnionLongRect(left, middle, both));
     EXPECT_EQ(redrawn.front(), both) << bySelection;
+  }
+}
+
+TEST_F(FormatChangesTest, AttributeSettersGiveRunsNewFormatsThatCopiesDoNotShare) {
+  const AttributeRecord red{.code = 194, .data = {1, 2}};
+  const struct {
+    void (CTextBody::*set)(const AttributeRecord*);
+    std::optional<AttributeRecord> CTextFormat::*slot;
+    bool runsChange;
+  } cases[] = {{&CTextBody::SetFill, &CTextFormat::fill, true},
+               {&CTextBody::SetLineStyle, &CTextFormat::lineStyle, true},
+               {&CTextBody::SetEffect, &CTextFormat::effect, true},
+               {&CTextBody::ApplyFourthAttribute, &CTextFormat::fourthAttribute, true},
+               {&CTextBody::SetFourthAttribute, &CTextFormat::fourthAttribute, false}};
+  for (const auto& [set, slot, runsChange] : cases) {
+    const auto original = TestFramedText("two\rparagraphs", 3000, kFrame);
+    const RefPtr<CTextBody> copy = CTextBody::Clone(*original);
+    (copy.get()->*set)(&red);
+    for (const CTextFormat* run : RunFormats(*copy))
+      EXPECT_EQ(run->*slot == red, runsChange) << runsChange;
+    // The original's runs keep their attributes.
+    for (const CTextFormat* run : RunFormats(*original)) EXPECT_FALSE(run->*slot == red);
+    EXPECT_EQ(copy->holder()->position, nullptr);
   }
 }
 

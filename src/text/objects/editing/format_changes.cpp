@@ -7,6 +7,7 @@
 #include "base/function_ref.h"
 #include "geometry/transforms/transform_state.h"
 #include "model/object_geometry.h"
+#include "model/primitives/path_primitive.h"
 #include "render/context/render_context.h"
 #include "text/objects/body_drawing.h"
 #include "text/objects/editing/edit_controller.h"
@@ -324,6 +325,7 @@ bool ApplyFontChanges(CTextBlock& holder, CTextSettings& settings, const FontRec
     if (settings.charFormat) settings.charFormat->charFont.reset();
     result = false;
   }
+  LayPathTextAgain(holder, settings);
   if (IsPointText(settings) && !noGrow && holder.hasEngine()) settings.EnlargePointFrame(holder);
   return result;
 }
@@ -384,6 +386,12 @@ void SetTextAttribute(CTextBlock* holder, CTextSettings& settings, TextAttribute
   if (settings.plainForm || !holder) return;
   if (IsPointText(settings) && holder->hasEngine()) settings.EnlargePointFrame(*holder);
   if (settings.HasPath()) holder->pathCharsDrawn = 0;
+}
+
+void LayPathTextAgain(CTextBlock& holder, CTextSettings& settings) {
+  if (!settings.HasPath() || !settings.frameShape) return;
+  const RefPtr<CPathPrimitive> shape = settings.frameShape;
+  (void)settings.SetFrameShape(nullptr, shape, holder);
 }
 
 bool ReportFormat(CTextBlock& holder, CTextSettings& settings) {

@@ -64,6 +64,8 @@ enum class TextAttributeSlot { LineStyle, Fill, Effect, FourthAttribute };
 // with copies of the body and never changed in place. Point text grows to its text.
 void SetTextAttribute(CTextBlock* holder, CTextSettings& settings, TextAttributeSlot slot,
                       const AttributeRecord* attribute, bool runsToo);
+// Text on a path laid out again along its shape after its fonts changed, from the same start.
+void LayPathTextAgain(CTextBlock& holder, CTextSettings& settings);
 // Tells the holder's procedure of a refused change; false without one.
 bool ReportFormat(CTextBlock& holder, CTextSettings& settings);
 // Lists every format of every run of the paragraph chain once.

@@ -300,10 +300,7 @@ bool CTextEditController::ApplyFontChanges(const FontRecord& font, const uint8_t
       (void)TESetSelectionInfo(block.engine(), saved.anchor, saved.active, &block.position);
     crv::ShowSelection(block);
   }
-  if (settings.HasPath() && settings.frameShape)
-    (void)body_->SetFrameGeometry(
-        settings.frameShape, settings.pathLayoutMode, settings.pathVerticalMode[0],
-        settings.pathShift[0], settings.transform, settings.pathFlags, settings.pathElementIndex);
+  LayPathTextAgain(block, settings);
   if (IsPointText(settings)) settings.EnlargePointFrame(block);
   return done;
 }

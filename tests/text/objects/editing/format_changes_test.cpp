@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/primitives/line_primitive.h"
 #include "model/primitives/rect_primitive.h"
 #include "render/context/render_context.h"
 #include "support/device/described_attributes.h"
@@ -16,6 +17,7 @@
 #include "support/text/objects/framed_texts.h"
 #include "support/text/objects/test_texts.h"
 #include "text/objects/editing/edit_controller.h"
+#include "text/objects/frame_reference.h"
 #include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
@@ -204,6 +206,24 @@ TEST_F(FormatChangesTest, AttributeSettersGiveRunsNewFormatsThatCopiesDoNotShare
     for (const CTextFormat* run : RunFormats(*original)) EXPECT_FALSE(run->*slot == red);
     EXPECT_EQ(copy->holder()->position, nullptr);
   }
+}
+
+TEST_F(FormatChangesTest, TextOnAPathIsLaidOutAgainInItsNewFont) {
+  const auto body = TestPointText("HILL", 3000);
+  const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 20000});
+  ASSERT_TRUE(body->SetFrameGeometry(path, 0, 1, 0, kDefaultObjectTransform, 1, 0));
+  const auto frameHeight = [&] {
+    LongRect r{};
+    body->settings().frameRef->GetFrameRect(r);
+    return r.bottom - r.top;
+  };
+  // The frame of text on a path is twice its tallest font high.
+  EXPECT_EQ(frameHeight(), 6000);
+  const FontRecord taller = TestFont(5000);
+  const uint8_t heightOnly[2] = {0x01, 0};
+  ASSERT_TRUE(ApplyFontChanges(*body->holder(), body->settings(), taller, heightOnly, true, false));
+  EXPECT_EQ(frameHeight(), 10000);
+  EXPECT_TRUE(body->settings().HasPath());
 }
 
 }  // namespace

@@ -226,5 +226,23 @@ TEST_F(FormatChangesTest, TextOnAPathIsLaidOutAgainInItsNewFont) {
   EXPECT_TRUE(body->settings().HasPath());
 }
 
+TEST_F(FormatChangesTest, SetAlignmentChangesTheRunsOfACopyAloneAndPlacesPointTextAgain) {
+  const auto original = TestFramedText("two\rparagraphs", 3000, kFrame);
+  const RefPtr<CTextBody> copy = CTextBody::Clone(*original);
+  copy->settings().SetAlignment(copy->holder(), 2);
+  for (const CTextFormat* run : RunFormats(*copy)) EXPECT_EQ(run->paragraphFormat->alignment, 2);
+  for (const CTextFormat* run : RunFormats(*original))
+    EXPECT_EQ(run->paragraphFormat->alignment, kDefaultAlignment);
+
+  const DescribedFill black = SolidFill(kBlackColor);
+  ASSERT_TRUE(context.SetFill(false, &black));
+  const auto point = TestPointText("point", 600);
+  point->PlaceFrame({20000, 5000}, 5, 2);
+  point->settings().SetAlignment(point->holder(), 0);
+  LongRect bounds = kEmptyLongRect;
+  point->GetBounds(&context, bounds, BoundsMode::Drawn, 0);
+  EXPECT_NEAR((bounds.left + bounds.right) / 2, 20000, 100);
+}
+
 }  // namespace
 }  // namespace crv

@@ -179,6 +179,8 @@ void CTextEditController::TakeCaretFormat() {
 bool CTextEditController::QueueEditOp(uint16_t code) {
   if (!queue_ || !body_ || !body_->holder() || !holder().position) return false;
   EditQueue& q = *queue_;
+  // A flush that could not run keeps its operations; the last slot stays free all the same.
+  if (q.count >= TEXT_QUEUE_LIMIT) return false;
   EditOp& op = q.ops[q.count];
   op = EditOp{};
   op.code = code;

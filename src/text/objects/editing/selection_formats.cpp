@@ -1,6 +1,7 @@
 // The editor's format commands: the body's defaults change, then the runs of the selection, or
 // the format used for typing when the selection is a caret.
 #include <algorithm>
+#include <optional>
 
 #include "text/objects/body_drawing.h"
 #include "text/objects/editing/edit_controller.h"
@@ -126,6 +127,7 @@ bool CTextEditController::ApplyParagraphFormatToRuns(const ParagraphFormat& form
   bool replace = caretFlag;
   LongRect oldBounds = kEmptyLongRect;
   if (pointText) body_->GetBounds(context_, oldBounds, BoundsMode::Drawn, 0);
+  std::optional<ParagraphFormat> reported;
   const FrameUpdate* updates = nullptr;
   const bool done = ChangeSelectionRuns(
       block, settings,
@@ -134,10 +136,13 @@ bool CTextEditController::ApplyParagraphFormatToRuns(const ParagraphFormat& form
         const int16_t before = old.paragraphFormat ? old.paragraphFormat->alignment : 0;
         ChangeRunParagraph(run, format, mask);
         if (pointText && run.paragraphFormat->alignment != before) replace = true;
+        reported = *run.paragraphFormat;
         return 1;
       },
       &updates);
   if (!done) return false;
+  // The host asked for the change: it is not told of it as a change at the caret.
+  if (reported) reportedParagraph_ = std::make_unique<ParagraphFormat>(*reported);
   if (pointText && replace) {
     PlacePointTextAgain(block, *body_, format.alignment, oldBounds);
   } else {

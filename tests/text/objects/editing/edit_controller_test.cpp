@@ -193,6 +193,16 @@ TEST_F(EditControllerTest, TheHostIsToldOfCaretFormatsOverflowAndRefusedFonts) {
   (void)editor.OnButtonDown({2600, 3000});
   (void)editor.OnButtonUp({2600, 3000});
   EXPECT_EQ(EventsTold(), std::vector<uint16_t>{});
+  // Nor for a paragraph format the host gave the selection itself.
+  ASSERT_TRUE(editor.SelectRange({0, 0, 0, 2}));
+  ParagraphFormat indented;
+  indented.leftIndent = 500;
+  const uint8_t leftOnly[2] = {0x02, 0};
+  ASSERT_TRUE(editor.ApplyParagraphFormat(indented, leftOnly));
+  told.clear();
+  (void)editor.OnButtonDown({2600, 3000});
+  (void)editor.OnButtonUp({2600, 3000});
+  EXPECT_EQ(EventsTold(), std::vector<uint16_t>{});
   // A character font taller than the frame is refused, and the procedure told with the body.
   ASSERT_TRUE(editor.SelectRange({0, 0, 0, 1}));
   told.clear();

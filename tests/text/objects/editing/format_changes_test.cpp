@@ -244,5 +244,32 @@ TEST_F(FormatChangesTest, SetAlignmentChangesTheRunsOfACopyAloneAndPlacesPointTe
   EXPECT_NEAR((bounds.left + bounds.right) / 2, 20000, 100);
 }
 
+TEST_F(FormatChangesTest, RunsBeyondParagraph450DoNotChange) {
+  const struct {
+    size_t paragraphs;
+    bool changes;
+  } cases[] = {{451, true}, {452, false}};
+  for (const auto& [paragraphs, changes] : cases) {
+    std::string text;
+    for (size_t i = 0; i < paragraphs; ++i) text += i ? "\rp" : "p";
+    // A point text placed anew, and a framed text given a paragraph format.
+    const auto point = TestPointText(text.c_str(), 600);
+    point->PlaceFrame({0, 0}, 5, 2);
+    point->PlaceFrame({0, 0}, 4, 2);
+    for (const CTextFormat* run : RunFormats(*point))
+      EXPECT_EQ(run->paragraphFormat->alignment, changes ? 4 : 5) << paragraphs;
+    const auto framed = TestFramedText(text.c_str(), 600, {0, 0, 40000, 400000});
+    ParagraphFormat indented;
+    indented.leftIndent = 700;
+    const uint8_t leftOnly[2] = {0x02, 0};
+    EXPECT_EQ(ApplyParagraphFormat(*framed->holder(), framed->settings(), indented, leftOnly, true,
+                                   false),
+              changes);
+    EXPECT_EQ(framed->settings().paragraphFormat->leftIndent, 700);
+    for (const CTextFormat* run : RunFormats(*framed))
+      EXPECT_EQ(run->paragraphFormat->leftIndent, changes ? 700 : 0) << paragraphs;
+  }
+}
+
 }  // namespace
 }  // namespace crv

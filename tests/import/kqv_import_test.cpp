@@ -350,6 +350,53 @@ TEST(KqvImport, LaterParagraphsOfATextBlockKeepTheirOwnFormatsInBothInsertionMod
   }
 }
 
+// Each run of an engine text with the height of its font.
+std::vector<std::pair<std::string, int32_t>> RunHeights(CTextBody& body) {
+  std::vector<std::pair<std::string, int32_t>> out;
+  TextParagraph* text = nullptr;
+  if (!body.holder() || TEGetFrameText(body.holder()->engine(), body.engineFrame(), &text) != TE_OK)
+    return out;
+  for (const TextParagraph* p = text; p; p = p->Next()) {
+    for (size_t r = 0; r + 1 < p->runs.size(); ++r) {
+      std::string run;
+      for (int32_t i = p->runs[r].start; i < p->runs[r + 1].start && i < p->ItemCount(); ++i) {
+        const uint16_t code = p->items[size_t(i)].code;
+        if (code >= 'A' && code <= 'z') run.push_back(char(code));
+      }
+      if (!run.empty() && p->runs[r].format)
+        out.emplace_back(run, CTextFormat::FromHandle(p->runs[r].format)->RunFont().height);
+    }
+  }
+  return out;
+}
+
+TEST(KqvImport, ALaterRunOfAnEntryTakesItsFontWithoutChangingEarlierText) {
+  const auto font = [](uint8_t height) {
+    return std::vector<uint8_t>{1, 6, 0, 0, 0, 0, 0, height, 0};
+  };
+  const auto join = [](std::initializer_list<std::vector<uint8_t>> items) {
+    std::vector<uint8_t> out;
+    for (const auto& item : items) out.insert(out.end(), item.begin(), item.end());
+    return out;
+  };
+  // Entry 1: "One" of height 100; entry 2: "Two" of height 200, then "Three" of height 150.
+  const auto first = join({font(100), KqvTextItem("One")});
+  const auto second = join({font(200), KqvTextItem("Two"), font(150), KqvTextItem("Three")});
+  for (const uint8_t recordFlags : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(recordFlags);
+    KqvBuilder builder;
+    builder.TextBlock(0x10, {first, second}, recordFlags);
+    const Imported imported = Import(builder);
+    ASSERT_TRUE(imported.ok);
+    auto* object = dynamic_cast<CTextObject*>(imported.Object(0, 0));
+    ASSERT_NE(object, nullptr);
+    // 100, 200 and 150 file units at 480 units an inch.
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"One", 5291}, {"Two", 10583}, {"Three", 7937}};
+    EXPECT_EQ(RunHeights(*object->GetBody()), expected);
+  }
+}
+
 // What the lines of a frame hold, for comparing two compositions.
 std::vector<std::vector<int32_t>> LineValues(const TextFrame& frame) {
   std::vector<std::vector<int32_t>> out;
@@ -377,7 +424,7 @@ TEST(KqvImport, TypingABlockThroughTheEditorComposesItAsAWholeRecompositionWould
     }
     entries.push_back(std::move(entry));
   }
-  // A logical font with a face, so that the runs are measured as they would be drawn.
+  // The block's frame is full long before its last entry: later runs are typed beyond it.
   std::vector<uint8_t> arial(51, 0);
   std::memcpy(arial.data() + 19, "Arial", 5);
   KqvBuilder builder;

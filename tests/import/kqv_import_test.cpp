@@ -298,21 +298,43 @@ std::vector<ParagraphSummary> Paragraphs(CTextBody& body) {
   return out;
 }
 
+// Each run of an engine text with the height of its font.
+std::vector<std::pair<std::string, int32_t>> RunHeights(CTextBody& body) {
+  std::vector<std::pair<std::string, int32_t>> out;
+  TextParagraph* text = nullptr;
+  if (!body.holder() || TEGetFrameText(body.holder()->engine(), body.engineFrame(), &text) != TE_OK)
+    return out;
+  for (const TextParagraph* p = text; p; p = p->Next()) {
+    for (size_t r = 0; r + 1 < p->runs.size(); ++r) {
+      std::string run;
+      for (int32_t i = p->runs[r].start; i < p->runs[r + 1].start && i < p->ItemCount(); ++i) {
+        const uint16_t code = p->items[size_t(i)].code;
+        if (code >= 'A' && code <= 'z') run.push_back(char(code));
+      }
+      if (!run.empty() && p->runs[r].format)
+        out.emplace_back(run, CTextFormat::FromHandle(p->runs[r].format)->RunFont().height);
+    }
+  }
+  return out;
+}
+
+// A font item (type 1) of a text block entry: font 0, no style, the given height.
+std::vector<uint8_t> FontItem(uint8_t height) { return {1, 6, 0, 0, 0, 0, 0, height, 0}; }
+
+std::vector<uint8_t> JoinItems(std::initializer_list<std::vector<uint8_t>> items) {
+  std::vector<uint8_t> out;
+  for (const auto& item : items) out.insert(out.end(), item.begin(), item.end());
+  return out;
+}
+
 TEST(KqvImport, LaterParagraphsOfATextBlockKeepTheirOwnFormatsInBothInsertionModes) {
   // Entry 1: font of height 100, "One", a paragraph break, "Two"; entry 2: height 200, run
-  // offsets 10 and 30, "Three".
-  const auto font = [](uint8_t height) {
-    return std::vector<uint8_t>{1, 6, 0, 0, 0, 0, 0, height, 0};
-  };
-  const auto join = [](std::initializer_list<std::vector<uint8_t>> items) {
-    std::vector<uint8_t> out;
-    for (const auto& item : items) out.insert(out.end(), item.begin(), item.end());
-    return out;
-  };
+  // offsets 10 and 30, "Three", and a later run "Four" of height 150.
   const std::vector<uint8_t> paragraph = {3, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  const auto first = join({font(100), KqvTextItem("One"), paragraph, KqvTextItem("Two")});
+  const auto first = JoinItems({FontItem(100), KqvTextItem("One"), paragraph, KqvTextItem("Two")});
   const std::vector<uint8_t> offsets = {16, 4, 0, 10, 0, 30, 0};
-  const auto second = join({font(200), offsets, KqvTextItem("Three")});
+  const auto second =
+      JoinItems({FontItem(200), offsets, KqvTextItem("Three"), FontItem(150), KqvTextItem("Four")});
   for (const uint8_t recordFlags : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(recordFlags);
     KqvBuilder builder;
@@ -335,6 +357,10 @@ TEST(KqvImport, LaterParagraphsOfATextBlockKeepTheirOwnFormatsInBothInsertionMod
     EXPECT_EQ(find("One").height, 5291);
     EXPECT_EQ(find("Two").height, 5291);
     EXPECT_EQ(find("Three").height, 10583);
+    // The later run takes its own font and leaves the text before it as it was.
+    const std::vector<std::pair<std::string, int32_t>> runs = {
+        {"One", 5291}, {"Two", 5291}, {"Three", 10583}, {"Four", 7937}};
+    EXPECT_EQ(RunHeights(*object->GetBody()), runs);
     // The offsets become the paragraph's character format: 30 and 10 file units.
     EXPECT_EQ(find("Three").spaceWidth, 1587);
     EXPECT_EQ(find("Three").letterSpacing, 529);
@@ -347,53 +373,6 @@ TEST(KqvImport, LaterParagraphsOfATextBlockKeepTheirOwnFormatsInBothInsertionMod
     } else {
       for (const auto& p : paragraphs) EXPECT_EQ(p.spaceAfter, 0) << p.text;
     }
-  }
-}
-
-// Each run of an engine text with the height of its font.
-std::vector<std::pair<std::string, int32_t>> RunHeights(CTextBody& body) {
-  std::vector<std::pair<std::string, int32_t>> out;
-  TextParagraph* text = nullptr;
-  if (!body.holder() || TEGetFrameText(body.holder()->engine(), body.engineFrame(), &text) != TE_OK)
-    return out;
-  for (const TextParagraph* p = text; p; p = p->Next()) {
-    for (size_t r = 0; r + 1 < p->runs.size(); ++r) {
-      std::string run;
-      for (int32_t i = p->runs[r].start; i < p->runs[r + 1].start && i < p->ItemCount(); ++i) {
-        const uint16_t code = p->items[size_t(i)].code;
-        if (code >= 'A' && code <= 'z') run.push_back(char(code));
-      }
-      if (!run.empty() && p->runs[r].format)
-        out.emplace_back(run, CTextFormat::FromHandle(p->runs[r].format)->RunFont().height);
-    }
-  }
-  return out;
-}
-
-TEST(KqvImport, ALaterRunOfAnEntryTakesItsFontWithoutChangingEarlierText) {
-  const auto font = [](uint8_t height) {
-    return std::vector<uint8_t>{1, 6, 0, 0, 0, 0, 0, height, 0};
-  };
-  const auto join = [](std::initializer_list<std::vector<uint8_t>> items) {
-    std::vector<uint8_t> out;
-    for (const auto& item : items) out.insert(out.end(), item.begin(), item.end());
-    return out;
-  };
-  // Entry 1: "One" of height 100; entry 2: "Two" of height 200, then "Three" of height 150.
-  const auto first = join({font(100), KqvTextItem("One")});
-  const auto second = join({font(200), KqvTextItem("Two"), font(150), KqvTextItem("Three")});
-  for (const uint8_t recordFlags : {uint8_t{0}, uint8_t{1}}) {
-    SCOPED_TRACE(recordFlags);
-    KqvBuilder builder;
-    builder.TextBlock(0x10, {first, second}, recordFlags);
-    const Imported imported = Import(builder);
-    ASSERT_TRUE(imported.ok);
-    auto* object = dynamic_cast<CTextObject*>(imported.Object(0, 0));
-    ASSERT_NE(object, nullptr);
-    // 100, 200 and 150 file units at 480 units an inch.
-    const std::vector<std::pair<std::string, int32_t>> expected = {
-        {"One", 5291}, {"Two", 10583}, {"Three", 7937}};
-    EXPECT_EQ(RunHeights(*object->GetBody()), expected);
   }
 }
 

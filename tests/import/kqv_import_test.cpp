@@ -350,6 +350,53 @@ TEST(KqvImport, LaterParagraphsOfATextBlockKeepTheirOwnFormatsInBothInsertionMod
   }
 }
 
+// What the lines of a frame hold, for comparing two compositions.
+std::vector<std::vector<int32_t>> LineValues(const TextFrame& frame) {
+  std::vector<std::vector<int32_t>> out;
+  for (const TextLine* l = frame.lines; l; l = l->Next())
+    out.push_back({l->paragraph->sequence, l->firstItem, l->endItem, l->y, l->x, l->offset,
+                   l->usedWidth, l->box.x, l->box.y, l->box.width, l->box.height, l->ascentY,
+                   l->descentY, l->lastOfParagraph});
+  return out;
+}
+
+TEST(KqvImport, TypingABlockThroughTheEditorComposesItAsAWholeRecompositionWould) {
+  // Entries of different heights; some with a second run, some with a paragraph item.
+  const std::vector<uint8_t> paragraph = {3, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<std::vector<uint8_t>> entries;
+  for (int i = 0; i < 40; ++i) {
+    std::vector<uint8_t> entry = {1, 6, 0, 0, 0, 0, 0, uint8_t(60 + i % 4 * 30), 0};
+    const auto add = [&](const std::vector<uint8_t>& item) {
+      entry.insert(entry.end(), item.begin(), item.end());
+    };
+    add(KqvTextItem("Entry " + std::to_string(i) + " of a block typed through the editor"));
+    if (i % 3 == 1) add(KqvTextItem(" and its second run"));
+    if (i % 5 == 2) {
+      add(paragraph);
+      add(KqvTextItem("after a break"));
+    }
+    entries.push_back(std::move(entry));
+  }
+  // A logical font with a face, so that the runs are measured as they would be drawn.
+  std::vector<uint8_t> arial(51, 0);
+  std::memcpy(arial.data() + 19, "Arial", 5);
+  KqvBuilder builder;
+  builder.Record(21, arial).TextBlock(0, entries, 1);
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  auto* object = dynamic_cast<CTextObject*>(imported.Object(0, 0));
+  ASSERT_NE(object, nullptr);
+  CTextBody& body = *object->GetBody();
+  ASSERT_NE(body.holder(), nullptr);
+  TextFrame* frame = body.engineFrame();
+  ASSERT_NE(frame, nullptr);
+  const auto lines = LineValues(*frame);
+  ASSERT_GT(lines.size(), 10u);
+  const FrameUpdate* updates = nullptr;
+  ASSERT_EQ(TERecomposeFrameNow(body.holder()->engine(), frame, &updates), TE_OK);
+  EXPECT_EQ(LineValues(*frame), lines);
+}
+
 TEST(KqvImport, BitmapsBecomeCachedImagesWhenMarkedAndStripBitmapsOtherwiseWithTheirColours) {
   // Two 24-bit pixels a row, two rows: red, green over blue, white; rows of 6 bytes.
   const auto bitmap = [](uint8_t flags) {

@@ -23,6 +23,16 @@ void ReplaceWithCopy(std::optional<T>& slot, const T* value) {
     slot.reset();
 }
 
+// Replaces one attribute of every format of a text; the formats drop the attribute objects they
+// made of the old ones.
+void ReplaceInFormats(CTextSettings& settings, std::optional<AttributeRecord> CTextFormat::*slot,
+                      const AttributeRecord* value) {
+  settings.ForEachFormat([&](CTextFormat& format) {
+    ReplaceWithCopy(format.*slot, value);
+    format.AttributesChanged();
+  });
+}
+
 }  // namespace
 
 CTextBody::CTextBody() = default;
@@ -141,28 +151,25 @@ const AttributeRecord* CTextBody::GetFourthAttribute() const {
 void CTextBody::SetLineStyle(const AttributeRecord* style) {
   CTextBody& head = Head();
   ReplaceWithCopy(head.settings_.attributes.lineStyle, style);
-  head.settings_.ForEachFormat(
-      [&](CTextFormat& format) { ReplaceWithCopy(format.lineStyle, style); });
+  ReplaceInFormats(head.settings_, &CTextFormat::lineStyle, style);
 }
 
 void CTextBody::SetFill(const AttributeRecord* fill) {
   CTextBody& head = Head();
   ReplaceWithCopy(head.settings_.attributes.fill, fill);
-  head.settings_.ForEachFormat([&](CTextFormat& format) { ReplaceWithCopy(format.fill, fill); });
+  ReplaceInFormats(head.settings_, &CTextFormat::fill, fill);
 }
 
 void CTextBody::SetEffect(const AttributeRecord* effect) {
   CTextBody& head = Head();
   ReplaceWithCopy(head.settings_.attributes.effect, effect);
-  head.settings_.ForEachFormat(
-      [&](CTextFormat& format) { ReplaceWithCopy(format.effect, effect); });
+  ReplaceInFormats(head.settings_, &CTextFormat::effect, effect);
 }
 
 void CTextBody::ApplyFourthAttribute(const AttributeRecord* fill) {
   CTextBody& head = Head();
   ReplaceWithCopy(head.settings_.attributes.fourthAttribute, fill);
-  head.settings_.ForEachFormat(
-      [&](CTextFormat& format) { ReplaceWithCopy(format.fourthAttribute, fill); });
+  ReplaceInFormats(head.settings_, &CTextFormat::fourthAttribute, fill);
 }
 
 void CTextBody::SetFourthAttribute(const AttributeRecord* fill) {

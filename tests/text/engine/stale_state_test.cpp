@@ -1,7 +1,69 @@
+#include <random>
+#include <tuple>
+
 #include "support/text/engine/engine_fixture.h"
 
 namespace crv {
 namespace {
+
+using LineRecord = std::tuple<const TextParagraph*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                              int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int16_t>;
+
+std::vector<LineRecord> LineRecords(const TextFrame* frame) {
+  std::vector<LineRecord> out;
+  for (const TextLine* l = frame->lines; l; l = l->Next())
+    out.emplace_back(l->paragraph, l->firstItem, l->endItem, l->y, l->x, l->offset, l->usedWidth,
+                     l->box.x, l->box.y, l->box.width, l->ascentY, l->descentY, l->lastOfParagraph);
+  return out;
+}
+
+// Edits made while updates are off are composed on resuming from the first changed paragraph on;
+// the lines must come out as composing every frame of the chain again gives them.
+TEST_F(EngineTest, ResumingComposesSuspendedEditsAsAWholeRecompositionWould) {
+  const FormatHandle tall = host.AddFormat();
+  host.Format(tall).measures.lineHeight = 2400;
+  for (uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
+    ASSERT_EQ(TEInitialize(engine, &host), TE_OK);
+    std::mt19937 random(seed);
+    TextFrame* first = NewFrame(5000, 4000);
+    TextFrame* second = NewFrame(4000, 30000);
+    const FrameUpdate* updates = nullptr;
+    ASSERT_EQ(TELinkFrames(engine, first, second, &updates), TE_OK);
+    for (int i = 0; i < 30; ++i) Append(first, "alpha beta gamma\ndelta", i % 3 ? format : tall);
+    const TextPosition* position = nullptr;
+    ASSERT_EQ(TEPlaceCaretAtPoint(engine, first, format, &position, 0, 0), TE_OK);
+    for (int round = 0; round < 12; ++round) {
+      ASSERT_EQ(TESuspendUpdates(engine), TE_OK);
+      for (int edit = 0; edit < 6; ++edit) {
+        TextFrame* frame = random() % 2 ? first : second;
+        if (TESelectAtPoint(engine, frame, int32_t(random() % 5000), int32_t(random() % 8000),
+                            static_cast<uint16_t>(random() % 3), &position) != TE_OK)
+          continue;
+        if (random() % 4 == 0) {
+          const FormatRunList* list = nullptr;
+          if (TEGetSelectionFormats(engine, position, &list) != TE_OK || !list) continue;
+          FormatRunList changed = *list;
+          for (FormatRunEntry& e : changed)
+            if (e.format) e.format = random() % 2 ? tall : format;
+          (void)TESetSelectionFormats(engine, changed, &updates);
+          continue;
+        }
+        std::vector<EditOp> ops(1 + random() % 6);
+        for (EditOp& op : ops) {
+          const uint16_t codes[] = {'x', ' ', CODE_PARAGRAPH_SPLIT, CODE_DELETE_BACKWARD,
+                                    CODE_DELETE_FORWARD};
+          op.code = codes[random() % std::size(codes)];
+        }
+        (void)TEApplyEdits(engine, &position, ops, &updates);
+      }
+      ASSERT_EQ(TEResumeUpdates(engine, &updates), TE_OK);
+      const auto resumed = std::make_pair(LineRecords(first), LineRecords(second));
+      ASSERT_EQ(TERecomposeFrameNow(engine, first, &updates), TE_OK);
+      ASSERT_EQ(resumed, std::make_pair(LineRecords(first), LineRecords(second)))
+          << "seed " << seed << " round " << round;
+    }
+  }
+}
 
 TEST_F(EngineTest, LinesLeftStaleWhileUpdatesAreSuspendedAreReadOnlyOverTheirItems) {
   TextFrame* frame = NewFrame(6000, 5000);

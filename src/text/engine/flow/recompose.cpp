@@ -10,6 +10,8 @@ namespace crv {
 
 namespace {
 
+constexpr uint16_t kRecomposeMarks = STATE_RECOMPOSE | STATE_RECOMPOSE_WHOLE | STATE_REPLACE;
+
 struct ChainFlow {
   FrameFlowState frame;
   TextLine* cursor = nullptr;
@@ -173,9 +175,22 @@ void ReplaceMarkedFrames(TextEngine& engine, TextFrame* head, TextFrame* until) 
   }
 }
 
+bool ChainMarkedWhole(const TextFrame* head) {
+  for (const TextFrame* f = head; f; f = f->Next())
+    if (f->stateFlags & STATE_RECOMPOSE_WHOLE) return true;
+  return false;
+}
+
+// Null when no paragraph is marked: the chain is then composed from its start.
+TextParagraph* FirstChangedParagraph(TextParagraph* text) {
+  for (TextParagraph* p = text; p; p = p->Next())
+    if (p->stateFlags & (STATE_MEASURE | STATE_CHANGED)) return p;
+  return nullptr;
+}
+
 void ReportChain(TextEngine& engine, TextFrame* head) {
   for (TextFrame* f = head; f; f = f->Next()) {
-    f->stateFlags &= static_cast<uint16_t>(~(STATE_RECOMPOSE | STATE_REPLACE));
+    f->stateFlags &= static_cast<uint16_t>(~kRecomposeMarks);
     if (!(f->stateFlags & STATE_REPORT)) continue;
     (void)SetUpdateEntry(engine, f);
   }
@@ -193,7 +208,14 @@ TextLine* LastLineOfParagraph(TextParagraph* paragraph) {
 
 int16_t RecomposeChain(TextEngine& engine, TextFrame* frame, TextParagraph* paragraph) {
   if (!engine.updatesEnabled) {
+    // A change from one paragraph on keeps that paragraph's mark, so that resuming composes
+    // from it on, as this call would have done; without one the whole chain is composed again.
     frame->stateFlags |= STATE_RECOMPOSE;
+    TextParagraph* text = ChainHead(frame)->text;
+    if (paragraph && text && ChainContains(text, paragraph))
+      paragraph->stateFlags |= STATE_CHANGED;
+    else
+      frame->stateFlags |= STATE_RECOMPOSE_WHOLE;
     return TE_OK;
   }
   TextFrame* head = ChainHead(frame);
@@ -264,7 +286,7 @@ int16_t RecomposeFrom(TextEngine& engine, TextFrame* frame, TextParagraph* parag
 
 int16_t RecomposeFrameChain(TextEngine& engine, TextFrame* frame) {
   if (!engine.updatesEnabled) {
-    frame->stateFlags |= STATE_RECOMPOSE;
+    frame->stateFlags |= STATE_RECOMPOSE | STATE_RECOMPOSE_WHOLE;
     return TE_OK;
   }
   TextParagraph* start = frame->text;
@@ -287,10 +309,14 @@ void RecomposeMarked(TextEngine& engine) {
   for (TextFrame* f = FirstFrame(engine); f; f = NextFrame(f)) {
     if (!(f->stateFlags & STATE_RECOMPOSE)) continue;
     TextFrame* head = ChainHead(f);
-    head->stateFlags |= STATE_RECOMPOSE;
-    (void)RecomposeFrameChain(engine, head);
+    if (ChainMarkedWhole(head)) {
+      head->stateFlags |= STATE_RECOMPOSE;
+      (void)RecomposeFrameChain(engine, head);
+    } else {
+      (void)RecomposeChain(engine, head, FirstChangedParagraph(head->text));
+    }
     for (TextFrame* g = head; g; g = g->Next())
-      g->stateFlags &= static_cast<uint16_t>(~(STATE_RECOMPOSE | STATE_REPLACE));
+      g->stateFlags &= static_cast<uint16_t>(~kRecomposeMarks);
   }
   for (TextFrame* f = FirstFrame(engine); f; f = NextFrame(f)) {
     if (!(f->stateFlags & STATE_REPLACE)) continue;

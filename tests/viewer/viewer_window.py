@@ -71,14 +71,26 @@ def shows_page(host, work, window, drawing, scale=1):
     """True when the bottom rows of the window are DRAWPAGE's picture of the client's size; the
     menu bar takes the rows above."""
     width, height, rows = capture(window)
-    hints = [menu_heights.get(scale)] + [h * scale for h in menu_heights.values()]
+    known = menu_heights.get(scale)
+    hints = [h * scale for h in menu_heights.values()]
     hints = [h for h in dict.fromkeys(hints) if h]
-    for menu in hints + [m for m in range(10, 120) if m not in hints]:
+    candidates = [known] if known else hints + [m for m in range(10, 120) if m not in hints]
+    for menu in candidates:
         expected = drawpage(host, work, drawing, width, height - menu)
         if rows[menu:] == expected:
             menu_heights[scale] = menu
             return True
     return False
+
+
+def eventually(condition, seconds=20):
+    """Whether the condition comes true within the time: a loaded machine paints late."""
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.3)
+    return True
 
 
 def is_blank(window):
@@ -119,8 +131,8 @@ def device_pixels(viewer, host, work, drawing):
     process = subprocess.Popen([viewer, str(drawing)], env=dict(os.environ, QT_SCALE_FACTOR="2"))
     try:
         window = wait_for(lambda: find_window(CAPTION), "the scaled viewer's window")
-        time.sleep(1)
-        drawn = shows_page(host, work, window, drawing, scale=2)
+        wait_for(lambda: not is_blank(window), "the scaled viewer's picture")
+        drawn = eventually(lambda: shows_page(host, work, window, drawing, scale=2))
         return [] if drawn else ["not drawn at device pixels"]
     finally:
         process.kill()
@@ -141,13 +153,14 @@ def main():
     process = subprocess.Popen([viewer, str(poster)])
     try:
         window = wait_for(lambda: find_window(CAPTION), "the viewer's window")
-        time.sleep(1)
-        expect(shows_page(host, work, window, poster), "the command line's drawing is not shown")
+        wait_for(lambda: not is_blank(window), "the viewer's picture")
+        expect(eventually(lambda: shows_page(host, work, window, poster)),
+               "the command line's drawing is not shown")
         expect(caption(window) == CAPTION, "the command line changed the caption")
 
         run("xdotool", "windowsize", window, "640", "400")
-        time.sleep(1)
-        expect(shows_page(host, work, window, poster), "a resized window is not refitted")
+        expect(eventually(lambda: shows_page(host, work, window, poster)),
+               "a resized window is not refitted")
 
         for key in ("Home", "End", "Next", "Down", "Right"):
             run("xdotool", "key", "--window", window, key)
@@ -156,13 +169,14 @@ def main():
 
         open_file(window, second)
         expect(caption(window) == second.name, f"the caption is {caption(window)!r}")
-        expect(shows_page(host, work, window, second), "the opened drawing is not shown")
+        expect(eventually(lambda: shows_page(host, work, window, second)),
+               "the opened drawing is not shown")
 
         bad = work / "not-a-drawing.kq8"
         bad.write_bytes(b"RIFF\x04\x00\x00\x00KQ8 ")
         open_file(window, bad)
         expect(caption(window) == "", f"a failed open left the caption {caption(window)!r}")
-        expect(is_blank(window), "a failed open left a picture")
+        expect(eventually(lambda: is_blank(window)), "a failed open left a picture")
 
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
         run("xdotool", "key", "F1")

@@ -1,5 +1,6 @@
 #include "model/objects/data_blob.h"
 
+#include <algorithm>
 #include <new>
 
 #include "model/riff/riff_stream.h"
@@ -12,22 +13,36 @@ void CDataBlob::ComputeBounds(CRenderContext*, LongRect& bounds, BoundsMode, uin
 
 bool CDataBlob::DrawContent(CRenderContext&, uint32_t) { return true; }
 
+namespace {
+
+// The stored bytes are read this many at a time, so that what they take grows with what is
+// really there, whatever size their chunk claims.
+constexpr size_t kBlobReadPiece = 64 * 1024;
+
+}  // namespace
+
 bool CDataBlob::Read(CRiffStream& stream) {
   data_.clear();
   if (!dataSize_ || !stream.SeekPlain(dataPosition_)) {
     dataSize_ = 0;
     return true;
   }
-  try {
-    data_.resize(dataSize_);
-  } catch (const std::bad_alloc&) {
-    stream.SetError(kStatusNoMemory);
-    return false;
-  }
-  if (stream.ReadPlain(data_.data(), static_cast<int32_t>(dataSize_)) !=
-      static_cast<int32_t>(dataSize_)) {
-    data_.clear();
-    return false;
+  for (size_t remaining = dataSize_; remaining > 0;) {
+    const size_t piece = std::min(remaining, kBlobReadPiece);
+    const size_t at = data_.size();
+    try {
+      data_.resize(at + piece);
+    } catch (const std::bad_alloc&) {
+      data_.clear();
+      stream.SetError(kStatusNoMemory);
+      return false;
+    }
+    if (stream.ReadPlain(data_.data() + at, static_cast<int32_t>(piece)) !=
+        static_cast<int32_t>(piece)) {
+      data_.clear();
+      return false;
+    }
+    remaining -= piece;
   }
   return true;
 }

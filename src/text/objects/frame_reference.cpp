@@ -321,11 +321,19 @@ void CTextSettings::PlacePointText(CTextBlock& holder, LongPoint point, int16_t 
   CElementList elements;
   (void)AppendElement(InitRectElement(GraphicElementKind::Rect, rect), elements);
   int16_t result = TE_OK;
+  // The frame takes its new shape, size and alignment in one composition: while updates wait,
+  // each step only marks the frame, and the last step composes it.
+  const bool suspend = engine.updatesEnabled && TESuspendUpdates(engine) == TE_OK;
   const bool shaped = SetFrameFromElements(holder, elements, CMatrix{}, &result, false, *frameRef);
   FrameSteps steps(holder, frame);
   if (shaped && result == TE_OK)
     result = RefitFrame(steps, verticalCode, frameRef->geometry->width, frameRef->geometry->height)
                  .status();
+  if (suspend) {
+    const FrameUpdate* updates = nullptr;
+    if (TEResumeUpdates(engine, &updates) == TE_OK && updates)
+      ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+  }
   Report(status, result);
   verticalAlignment = verticalCode;
   alignment = newAlignment;

@@ -38,9 +38,22 @@ LongPoint Offset(const CMatrix& m, LongPoint origin, double x, double y) {
 
 LongPoint MatrixOrigin(const CMatrix& m) { return DoublePointToPoint({m.tx, m.ty}); }
 
-// The height of the font in force at character `index` of the path text, or `fallback`.
-int32_t GlyphFontHeight(const TextParagraph* paragraph, int32_t item, int32_t fallback) {
+bool IsCharacterItem(uint16_t code) { return code != CODE_FIXED_SPACE && code != CODE_OFFSET; }
+
+// The item of character `character`: items 23 and 24 are no characters.
+int32_t ItemOfCharacter(const TextParagraph& paragraph, int32_t character) {
+  int32_t item = 0;
+  for (int32_t seen = 0; item < paragraph.ItemCount(); ++item) {
+    if (!IsCharacterItem(paragraph.items[static_cast<size_t>(item)].code)) continue;
+    if (seen++ == character) break;
+  }
+  return item;
+}
+
+// The height of the font in force at character `character` of the path text, or `fallback`.
+int32_t GlyphFontHeight(const TextParagraph* paragraph, int32_t character, int32_t fallback) {
   if (!paragraph) return fallback;
+  const int32_t item = ItemOfCharacter(*paragraph, character);
   const CTextFormat* format = CTextFormat::FromHandle(TEGetFormatAt(paragraph, item));
   const int32_t height = format ? format->RunFont().height : 0;
   return height ? height : fallback;
@@ -52,8 +65,7 @@ int32_t CharacterIndex(const TextParagraph* paragraph, int32_t item) {
   int32_t skipped = 0;
   const int32_t end = std::min<int32_t>(item, paragraph->ItemCount());
   for (int32_t i = 0; i < end; ++i) {
-    const uint16_t code = paragraph->items[static_cast<size_t>(i)].code;
-    if (code == CODE_FIXED_SPACE || code == CODE_OFFSET) ++skipped;
+    if (!IsCharacterItem(paragraph->items[static_cast<size_t>(i)].code)) ++skipped;
   }
   return item - skipped;
 }

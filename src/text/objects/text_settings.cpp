@@ -413,11 +413,16 @@ void CTextSettings::ReleaseUnusedFormats(CTextBlock& holder) {
           if (const FormatHandle handle = p->runs[static_cast<size_t>(r)].format)
             used.push_back(handle);
     }
+    // The format new frames take, and each frame's own default (what its empty text takes), stay
+    // as long as the engine names them.
+    if (first) (void)TESetDefaultFormat(engine, first);
+    used.push_back(engine.defaultFormat);
+    for (const TextFrame* f = engine.frameList; f; f = f->listLink)
+      used.push_back(f->defaultFormat);
     std::sort(used.begin(), used.end());
     formats->RemoveIf([&](const CTextFormat& format) {
       return !std::binary_search(used.begin(), used.end(), format.handle());
     });
-    if (first) (void)TESetDefaultFormat(engine, first);
   }
   holder.position = nullptr;
   if (saved) (void)TESetSelectionInfo(engine, anchorEnd, activeEnd, &holder.position);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "base/byte_order.h"
 #include "base/global_block.h"
@@ -102,6 +103,31 @@ TEST_F(PictureHolder, AnUnregisteredClassIsKeptAsItsStoredBytes) {
   EXPECT_EQ(blob->service(), SVC_METAFILE_PICTURE);
   ASSERT_GE(blob->data().size(), 4u);
   EXPECT_EQ(WriteTransfer(read), image);
+}
+
+// The statuses a stream recorded, from its error hook.
+std::vector<uint32_t> recorded;
+void Record(uint32_t status) { recorded.push_back(status); }
+
+// The stored bytes of an unknown class are read as far as they are there, whatever size their
+// chunk claims: a damaged size costs no memory it does not fill.
+TEST_F(PictureHolder, KeptBytesGrowOnlyWithWhatIsRead) {
+  CObjectList list;
+  list.AddTail(MakeRef<CPictureHolder>(Picture({0, 0, 10, 10})));
+  Bytes image = WriteTransfer(list);
+  const size_t drbb = Find(image, "drbb");
+  ASSERT_LT(drbb, image.size());
+  StoreLittle<uint32_t>(image.data() + drbb + 4, 0xFFFFFFF0);
+  RegisterService(SVC_METAFILE_PICTURE, static_cast<EmbeddedObjectFactory*>(nullptr));
+  RegisterService(SVC_STREAM_ERROR, &Record);
+  recorded.clear();
+  CObjectList read;
+  const HGLOBAL block = CopyToGlobalBlock(image);
+  (void)ReadObjectsFromMemory(block, read);
+  GlobalFree(block);
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), kStatusNoMemory), 0);
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), kStatusPictureHolder), 1);
+  RegisterService(SVC_STREAM_ERROR, static_cast<void (*)(uint32_t)>(nullptr));
 }
 
 // Where the frame of the object whose body opens with `body` begins, or the size.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "base/scope_guard.h"
@@ -476,6 +477,50 @@ KqvBuilder PatternedCompound(uint8_t type, uint8_t fill) {
       .Record(kObject, Rectangle(100, 100).bytes())
       .Record(kObject, Rectangle(10, 10).bytes());
   return builder;
+}
+
+// Opcode 44 passes over whole object trees: children, a pattern's tile, a text block's embedded
+// objects; only the rectangle after them is imported.
+TEST(KqvImport, SkippedObjectsTakeTheirWholeTreesWithThem) {
+  std::vector<uint8_t> embedding = {13, 4, 0, 1, 0, 0, 0};
+  const auto text = KqvTextItem("A");
+  embedding.insert(embedding.end(), text.begin(), text.end());
+  const struct {
+    const char* tree;
+    std::function<void(KqvBuilder&)> build;
+  } cases[] = {
+      {"rectangle", [](KqvBuilder& b) { b.Record(kObject, Rectangle(10, 10).bytes()); }},
+      {"nested group",
+       [](KqvBuilder& b) {
+         b.Record(kObject, ObjectBody(LR_GROUP).Bounds(0, 0, 10, 10).Word(38, 2).bytes())
+             .Record(kObject, ObjectBody(LR_GROUP).Bounds(0, 0, 10, 10).Word(38, 1).bytes())
+             .Record(kObject, Rectangle(10, 10).bytes())
+             .Record(kObject, Rectangle(10, 10).bytes());
+       }},
+      {"patterned compound",
+       [](KqvBuilder& b) {
+         b.Record(kObject, ObjectBody(LR_PATTERN_COMPOUND).Bounds(0, 0, 10, 10).Word(43, 1).bytes())
+             .Record(kObject, Rectangle(10, 10).bytes())
+             .Record(kObject, Rectangle(10, 10).bytes());
+       }},
+      {"text block with an embedded object",
+       [&](KqvBuilder& b) {
+         b.TextBlock(0, {embedding}).Record(kObject, Rectangle(10, 10).bytes());
+       }},
+  };
+  for (const auto& [tree, build] : cases) {
+    KqvBuilder builder;
+    builder.Words(44, {1});
+    build(builder);
+    builder.Record(kObject, Rectangle(77, 77).bytes());
+    const Imported imported = Import(builder);
+    ASSERT_TRUE(imported.ok) << tree;
+    const auto& objects = imported.sheets()->sheets()[0]->layers()[0]->objects();
+    EXPECT_EQ(objects.size(), 1u) << tree;
+    EXPECT_NE(objects.empty() ? nullptr : dynamic_cast<const CPathShape*>(objects[0].get()),
+              nullptr)
+        << tree;
+  }
 }
 
 TEST(KqvImport, PatternedCompoundsFillWithTheirTileOrCarryItOnACopy) {

@@ -458,13 +458,18 @@ void CTextSettings::ApplyRunAttributes(CTextBlock& holder,
         .effect = format->effect};
     const uint16_t answer = change(values);
     if (answer & kRunUnchanged || !(answer & ~kRunUnchanged)) continue;
-    const TextFormatSpec spec{.font = values.font ? &*values.font : nullptr,
-                              .paragraphFormat = values.paragraphFormat.get(),
-                              .charFormat = values.charFormat.get(),
-                              .fill = Slot(values.fill),
-                              .fourthAttribute = Slot(values.fourthAttribute),
-                              .lineStyle = Slot(values.lineStyle),
-                              .effect = Slot(values.effect)};
+    // The parts the answer names come from the procedure, the others stay the run's own.
+    const auto takes = [answer](uint16_t part) { return (answer & part) != 0; };
+    const TextFormatSpec spec{
+        .font = takes(kRunFont) ? (values.font ? &*values.font : nullptr) : format->font.get(),
+        .paragraphFormat = takes(kRunParagraphFormat) ? values.paragraphFormat.get()
+                                                      : format->paragraphFormat.get(),
+        .charFormat = takes(kRunCharFormat) ? values.charFormat.get() : format->charFormat.get(),
+        .fill = Slot(takes(kRunFill) ? values.fill : format->fill),
+        .fourthAttribute =
+            Slot(takes(kRunFourthAttribute) ? values.fourthAttribute : format->fourthAttribute),
+        .lineStyle = Slot(takes(kRunLineStyle) ? values.lineStyle : format->lineStyle),
+        .effect = Slot(takes(kRunEffect) ? values.effect : format->effect)};
     run.format = MakeRef<CTextFormat>(spec, holder.body)->handle();
     changed = true;
   }

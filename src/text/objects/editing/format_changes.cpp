@@ -148,7 +148,7 @@ bool FitsFrame(const CTextSettings& settings, const FontRecord* font) {
 }  // namespace
 
 bool ChangeRunChars(CTextFormat& run, const CharFormat& format, const uint8_t* mask,
-                    const CTextSettings& settings) {
+                    const CTextSettings& settings, bool storeZeroSpace) {
   if (!run.charFormat) run.charFormat = std::make_unique<CharFormat>();
   if (Takes(mask, 0, 0x08)) {
     if (!FitsFrame(settings, format.charFont.get())) return false;
@@ -161,8 +161,7 @@ bool ChangeRunChars(CTextFormat& run, const CharFormat& format, const uint8_t* m
   run.charFormat->charValue1 = value1;
   run.charFormat->charValue2 = value2;
   UpdateFormatMetrics(run.RunFont(), *run.paragraphFormat, *run.charFormat, run);
-  // A space width of 0 measures the font's space; a masked change keeps the stored value.
-  if (mask && Takes(mask, 0, 0x01) && format.spaceWidth == 0)
+  if (Takes(mask, 0, 0x01) && format.spaceWidth == 0 && !storeZeroSpace)
     run.charFormat->spaceWidth = storedSpace;
   run.AttributesChanged();
   return true;

@@ -80,8 +80,10 @@ void ClampIndents(ParagraphFormat& format);
 // A run's copy of a paragraph change: the masked fields, its tab entries and measures.
 void ChangeRunParagraph(CTextFormat& run, const ParagraphFormat& format, const uint8_t* mask);
 // False when the run's own font would be taller than the frame of `settings`.
+// A space width of 0 measures the font's space and leaves the stored value, unless
+// `storeZeroSpace` (the editor's change of every field) stores the 0 as well.
 bool ChangeRunChars(CTextFormat& run, const CharFormat& format, const uint8_t* mask,
-                    const CTextSettings& settings);
+                    const CTextSettings& settings, bool storeZeroSpace = false);
 bool ChangeRunFont(CTextFormat& run, const FontRecord& font, const uint8_t* mask,
                    const CTextSettings& settings);
 

@@ -161,7 +161,7 @@ bool CTextEditController::ApplyCharFormatToRuns(const CharFormat& format, const 
   const bool done = ChangeSelectionRuns(
       holder(), settings,
       [&](const CTextFormat&, CTextFormat& run) {
-        return ChangeRunChars(run, format, withoutFont, settings) ? 1 : -1;
+        return ChangeRunChars(run, format, withoutFont, settings, !mask) ? 1 : -1;
       },
       &updates);
   if (done) FinishRunChange(updates);

@@ -271,5 +271,33 @@ TEST_F(FormatChangesTest, RunsBeyondParagraph450DoNotChange) {
   }
 }
 
+TEST_F(FormatChangesTest, AZeroSpaceWidthMeasuresTheSpaceAndIsStoredOnlyByTheEditorsFullCopy) {
+  const auto body = TestFramedText("two words", 3000, kFrame);
+  CharFormat given;
+  given.spaceWidth = 123;
+  const uint8_t spaceOnly[2] = {0x01, 0};
+  ASSERT_TRUE(ApplyCharFormat(*body->holder(), body->settings(), given, spaceOnly, true, false));
+  for (const CTextFormat* run : RunFormats(*body)) EXPECT_EQ(run->charFormat->spaceWidth, 123);
+  given.spaceWidth = 0;
+  const struct {
+    bool byEditor;
+    int32_t stored;
+  } cases[] = {{false, 123}, {true, 0}};
+  for (const auto& [byEditor, stored] : cases) {
+    if (byEditor) {
+      CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
+      ASSERT_TRUE(editor.SelectRange({0, 0, 0, 9}));
+      ASSERT_TRUE(editor.ApplyCharFormat(given, nullptr));
+    } else {
+      ASSERT_TRUE(ApplyCharFormat(*body->holder(), body->settings(), given, nullptr, true, false));
+    }
+    for (const CTextFormat* run : RunFormats(*body)) {
+      EXPECT_EQ(run->charFormat->spaceWidth, stored) << byEditor;
+      // The format's own space width is the font's space.
+      EXPECT_GT(run->spaceWidth, 0) << byEditor;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace crv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/arithmetic.h"
 #include "geometry/point_rect.h"
 #include "geometry/trig.h"
 
@@ -10,8 +11,12 @@ namespace crv {
 namespace {
 
 // The bounds turned a quarter about their centre; both quarter turns give the same frame.
+// Coordinates wrap, as stored coordinates near the 32-bit limits always did.
 LongRect QuarterTurnFrame(const LongRect& b, int32_t cx, int32_t cy) {
-  return {cx - cy + b.top, cx + cy - b.right, cx - cy + b.bottom, cx + cy - b.left};
+  const int32_t across = WrapSub(cx, cy);
+  const int32_t down = WrapAdd(cx, cy);
+  return {WrapAdd(across, b.top), WrapSub(down, b.right), WrapAdd(across, b.bottom),
+          WrapSub(down, b.left)};
 }
 
 void LinearGradientFrame(CLinearGradientPainter& p) {
@@ -73,12 +78,12 @@ void CLinearGradientPainter::SelectLinearBandColor(int32_t band) {
 bool CLinearGradientPainter::BuildLinearBandEdges() {
   bandEdges.resize(size_t(bandCount + 1) * 2);
   for (int32_t j = 0; j <= bandCount; ++j) {
-    int32_t y = frame.top + j * bandHeight + std::min(j, thickCount);
+    int32_t y = WrapAdd(frame.top, WrapAdd(WrapMul(j, bandHeight), std::min(j, thickCount)));
     // The quadrilaterals overlap the frame by 2 units on every side.
-    if (j == 0) y -= 2;
-    if (j == bandCount) y += 2;
-    bandEdges[size_t(j) * 2] = {frame.left - 2, y};
-    bandEdges[size_t(j) * 2 + 1] = {frame.right + 2, y};
+    if (j == 0) y = WrapSub(y, 2);
+    if (j == bandCount) y = WrapAdd(y, 2);
+    bandEdges[size_t(j) * 2] = {WrapSub(frame.left, 2), y};
+    bandEdges[size_t(j) * 2 + 1] = {WrapAdd(frame.right, 2), y};
   }
   RotatePointsAbout(bandEdges, {centerX, centerY}, angle, aspectX, aspectY);
   return true;
@@ -90,33 +95,40 @@ bool CLinearGradientPainter::CutLinearSpanRect(const LongRect& rect) {
 }
 
 bool CLinearGradientPainter::CutLinearBandPieces() {
-  const int32_t y0 = std::max(workRect.top - frame.top, 0);
+  const int32_t y0 = Saturate<int32_t>(std::max<int64_t>(int64_t{workRect.top} - frame.top, 0));
   int32_t i = y0 < thickTotal ? y0 / (bandHeight + 1) : (y0 - thickTotal) / bandHeight + thickCount;
   piece = workRect;
-  piece.bottom = i < thickCount ? frame.top + i * (bandHeight + 1) + bandHeight
-                                : frame.top + thickTotal + (i - thickCount + 1) * bandHeight - 1;
+  // Wide, so that the last piece at the bottom limit ends the loop.
+  int64_t bottom = i < thickCount ? int64_t{frame.top} + int64_t{i} * (bandHeight + 1) + bandHeight
+                                  : int64_t{frame.top} + thickTotal +
+                                        (int64_t{i} - thickCount + 1) * bandHeight - 1;
+  int64_t top = piece.top;
   bool ok = true;
   do {
-    piece.bottom = std::min(piece.bottom, workRect.bottom);
+    bottom = std::min<int64_t>(bottom, workRect.bottom);
+    piece.top = int32_t(top);
+    piece.bottom = int32_t(bottom);
     SelectLinearBandColor(i);
     ++i;
     ok = OutputLinearPiece();
-    piece.top = piece.bottom + 1;
-    piece.bottom += bandHeight + (i < thickCount ? 1 : 0);
+    top = bottom + 1;
+    bottom += bandHeight + (i < thickCount ? 1 : 0);
     RestoreBandColor();
-  } while (ok && piece.top <= workRect.bottom);
+  } while (ok && top <= workRect.bottom);
   return ok;
 }
 
 bool CLinearGradientPainter::OutputLinearPiece() {
   if (!swapped) return OutputBandPiece(piece);
-  return OutputBandPiece({piece.top, -piece.right, piece.bottom, -piece.left});
+  return OutputBandPiece({piece.top, WrapNeg(piece.right), piece.bottom, WrapNeg(piece.left)});
 }
 
 void CLinearGradientPainter::SwapQuarterTurn() {
   for (auto& sub : subPolygons)
-    for (LongPoint& p : sub) p = {-p.y, p.x};
-  const auto turn = [](const LongRect& r) { return LongRect{-r.bottom, r.left, -r.top, r.right}; };
+    for (LongPoint& p : sub) p = {WrapNeg(p.y), p.x};
+  const auto turn = [](const LongRect& r) {
+    return LongRect{WrapNeg(r.bottom), r.left, WrapNeg(r.top), r.right};
+  };
   bounds = turn(bounds);
   clipBox = turn(clipBox);
   swapped = true;
@@ -124,7 +136,7 @@ void CLinearGradientPainter::SwapQuarterTurn() {
 
 void CLinearGradientPainter::UnswapQuarterTurn() {
   for (auto& sub : subPolygons)
-    for (LongPoint& p : sub) p = {p.y, -p.x};
+    for (LongPoint& p : sub) p = {p.y, WrapNeg(p.x)};
   swapped = false;
 }
 
@@ -138,8 +150,8 @@ bool RenderLinearGradient(const GradientSpec& spec, std::span<SubPolygon> subPol
     p.bandEdges.clear();
     p.swapped = false;
     p.bounds = SubPolygonBounds(subPolygons);
-    p.centerX = (p.bounds.left + p.bounds.right) / 2;
-    p.centerY = (p.bounds.top + p.bounds.bottom) / 2;
+    p.centerX = Midway(p.bounds.left, p.bounds.right);
+    p.centerY = Midway(p.bounds.top, p.bounds.bottom);
     p.aspectX = aspectX;
     p.aspectY = aspectY;
     p.clipBox = clipBox ? *clipBox : kNoGradientClip;
@@ -159,12 +171,13 @@ bool RenderLinearGradient(const GradientSpec& spec, std::span<SubPolygon> subPol
           p.angle = int16_t(p.angle + 900);
           p.peak = 100 - p.peak;
         }
-        p.centerX = (p.bounds.left + p.bounds.right) / 2;
-        p.centerY = (p.bounds.top + p.bounds.bottom) / 2;
+        p.centerX = Midway(p.bounds.left, p.bounds.right);
+        p.centerY = Midway(p.bounds.top, p.bounds.bottom);
       }
     }
     LinearGradientFrame(p);
-    const LinearBands bands = LinearBandCount(p.frame.bottom - p.frame.top + 1, bandWidth, p.peak);
+    const LinearBands bands = LinearBandCount(
+        Saturate<int32_t>(int64_t{p.frame.bottom} - p.frame.top + 1), bandWidth, p.peak);
     p.bandCount = bands.count;
     p.bandHeight = bands.height;
     p.thickCount = bands.thickCount;

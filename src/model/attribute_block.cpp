@@ -47,7 +47,7 @@ bool ReadRecord(CRiffStream& stream, uint32_t code, AttributeRecord& record) {
   return true;
 }
 
-// A line style may be followed by the group of its inner fill.
+// A line style may be followed by the group of its inner fill, kept as stored.
 bool ReadInnerFill(CRiffStream& stream, AttributeRecord& lineStyle) {
   const auto ahead = stream.Peek(4);
   if (!ahead || LoadLittle<uint32_t>(ahead->data()) != kTagInnerFill) return true;
@@ -167,6 +167,15 @@ std::unique_ptr<CLineEnd> MakeRegisteredLineEnd(const AttributeRecord& record) {
 
 std::unique_ptr<CFill> MakeRegisteredFill(const AttributeRecord& record) {
   return MakeRegistered<CFill>(record, kRegisteredFillSlot);
+}
+
+std::unique_ptr<CFill> MakeInnerFill(const AttributeRecord& lineStyle) {
+  const std::span<const uint8_t> kept = lineStyle.innerFill;
+  if (kept.size() < 8 || LoadLittle<uint32_t>(kept.data()) != kTagRegisteredAttribute)
+    return nullptr;
+  const AttributeRecord fill{.data = std::vector<uint8_t>(kept.begin() + 8, kept.end()),
+                             .service = LoadLittle<uint32_t>(kept.data() + 4)};
+  return MakeRegisteredFill(fill);
 }
 
 }  // namespace crv

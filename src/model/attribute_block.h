@@ -22,7 +22,6 @@ class CRiffStream;
 
 constexpr ItemTag kTagAttributeBlock = 0x800000C0;
 constexpr ItemTag kTagAttributeBlockEnd = 0x800000C1;
-constexpr ItemTag kTagRegisteredAttribute = 0x800000C2;
 constexpr ItemTag kTagInnerFill = 0x800000CA;
 constexpr ItemTag kTagInnerFillEnd = 0x800000CB;
 
@@ -90,6 +89,8 @@ constexpr ItemTag kTagRegisteredAttributeEnd = 0x800000C3;
 // null when the class is not registered or its data does not read.
 std::unique_ptr<CLineEnd> MakeRegisteredLineEnd(const AttributeRecord& record);
 std::unique_ptr<CFill> MakeRegisteredFill(const AttributeRecord& record);
+// The registered fill that a geometric line style's inner fill group holds, or null.
+std::unique_ptr<CFill> MakeInnerFill(const AttributeRecord& lineStyle);
 
 // Called after kTagAttributeBlock was read; fills the accepted slots of `attributes`.
 [[nodiscard]] bool ReadAttributeBlock(CRiffStream& stream, uint16_t accept,

@@ -56,12 +56,23 @@ void RealizeRegistered(const std::optional<AttributeRecord>& record, std::unique
   if (record && record->service) slot = make(*record);
 }
 
+// A geometric pen whose inner fill is a registered class strokes with the fill that the class
+// makes; without the class it keeps what its record gave.
+void RealizeInnerFill(const std::optional<AttributeRecord>& record,
+                      std::unique_ptr<CLineStyle>& style) {
+  if (!record || record->innerFill.empty()) return;
+  auto* geometric = dynamic_cast<CGeometricLineStyle*>(style.get());
+  if (!geometric) return;
+  if (auto fill = MakeInnerFill(*record)) geometric->fill = std::move(fill);
+}
+
 }  // namespace
 
 const RealizedAttributes& CDrawable::realized() const {
   if (!realized_) {
     realized_ = std::make_unique<RealizedAttributes>();
     Realize(attributes_.lineStyle, realized_->lineStyle, ReadLineStyle);
+    RealizeInnerFill(attributes_.lineStyle, realized_->lineStyle);
     Realize(attributes_.lineEnds, realized_->lineEnds, ReadLineEnd);
     RealizeRegistered(attributes_.lineEnds, realized_->lineEnds, &MakeRegisteredLineEnd);
     Realize(attributes_.fill, realized_->fill, ReadFill);

@@ -59,8 +59,10 @@ class RectsToChains final : public CSpanRectList {
 
 class SpansToRects final : public CPolygonFiller {
  public:
-  SpansToRects(FillMode mode, CSpanRectList& rects)
-      : CPolygonFiller(mode.winding, mode.halfOpen), rects_(rects) {}
+  SpansToRects(const FillMode& mode, CSpanRectList& rects)
+      : CPolygonFiller(mode.winding, mode.halfOpen), rects_(rects) {
+    if (mode.clip) SetClipRows(mode.clip->top, mode.clip->bottom);
+  }
 
  protected:
   bool EmitSpan(int32_t left, int32_t right, int32_t y) override {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "base/function_ref.h"
@@ -16,6 +17,9 @@ namespace crv {
 struct FillMode {
   bool winding = false;   // the nonzero rule; else alternate
   bool halfOpen = false;  // right ends and bottom rows unpainted, as GDI polygons; else inclusive
+  // The caller's device clip: rows above and below it are neither scanned nor handed out, so a
+  // shape far larger than the device costs only its visible rows. Spans are not cut.
+  std::optional<LongRect> clip;
 };
 
 // Inclusive bounds. False stops the fill, which then fails.

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,11 +86,17 @@ int Draw(const std::string& drawingPath, const std::string& outPath, Size size) 
   const bool png = EndsWith(outPath, ".png");
   if (!png && !EndsWith(outPath, ".ppm")) return Usage();
 
-  std::vector<uint32_t> pixels(size_t(size.width) * size_t(size.height), 0x00FFFFFF);
+  const std::string surfaceFailure = "cannot make a surface of " + std::to_string(size.width) +
+                                     " x " + std::to_string(size.height);
+  // The largest surface takes 4 GB, which the machine may not have.
+  std::vector<uint32_t> pixels;
+  try {
+    pixels.assign(size_t(size.width) * size_t(size.height), 0x00FFFFFF);
+  } catch (const std::bad_alloc&) {
+    return Fail(surfaceFailure);
+  }
   HDC dc = CreateSurfaceDC(pixels.data(), size.width, size.height, size_t(size.width) * 4);
-  if (!dc)
-    return Fail("cannot make a surface of " + std::to_string(size.width) + " x " +
-                std::to_string(size.height));
+  if (!dc) return Fail(surfaceFailure);
   void* drawing = LOADDRAWING(drawingPath.c_str());
   if (!drawing) {
     DeleteDC(dc);

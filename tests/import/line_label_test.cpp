@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "crvrendr/system.h"
 #include "device/gdi_device.h"
@@ -44,10 +46,11 @@ class LabelledLineTest : public ::testing::Test {
     context_.reset();
   }
 
-  CObjectList& Import(int16_t length) {
+  CObjectList& Import(int16_t length, int16_t rotation = 0) {
     KqvBuilder builder;
     builder.Record(7, ObjectBody(LR_LINE)
                           .Bounds(0, 0, length, 10)
+                          .Word(14, rotation)
                           .Word(34, length)
                           .Byte(42, 7)
                           .Word(43, 1)
@@ -82,6 +85,25 @@ TEST_F(LabelledLineTest, ALongLineGetsItsMeasureInAGroupAndAShortOneStaysPlain) 
   CObjectList& shortLine = Import(20);
   ASSERT_EQ(shortLine.size(), 1u);
   EXPECT_EQ(dynamic_cast<const CGroupObject*>(shortLine[0].get()), nullptr);
+}
+
+TEST_F(LabelledLineTest, TheLabelTurnsWithTheRecordsRotation) {
+  // A horizontal line turned by the record: its label lies along it.
+  for (const int16_t rotation : {0, 300, 900}) {
+    SCOPED_TRACE(rotation);
+    CObjectList& objects = Import(4800, rotation);
+    ASSERT_EQ(objects.size(), 1u);
+    const auto* group = dynamic_cast<const CGroupObject*>(objects[0].get());
+    ASSERT_NE(group, nullptr);
+    const CMatrix& line = group->children()[0]->GetTransform().matrix;
+    const CMatrix& label = group->children()[2]->GetTransform().matrix;
+    const double radians = rotation * std::numbers::pi / 1800;
+    EXPECT_NEAR(std::abs(std::atan2(line.b, line.a)), radians, 1e-9);
+    EXPECT_NEAR(label.a, line.a, 1e-9);
+    EXPECT_NEAR(label.b, line.b, 1e-9);
+    EXPECT_NEAR(label.c, line.c, 1e-9);
+    EXPECT_NEAR(label.d, line.d, 1e-9);
+  }
 }
 
 }  // namespace

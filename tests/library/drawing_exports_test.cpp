@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "support/library/library_fixture.h"
+#include "support/model/riff_builder.h"
+#include "support/model/stream_fixtures.h"
 
 namespace crv {
 namespace {
@@ -239,6 +243,36 @@ TEST_F(LibraryTest, AClipRectangleKeepsThePaperInside) {
   EXPECT_EQ(at(400, 299), kWhite);
   EXPECT_EQ(at(10, 10), kWhite);
   FREEDRAWING(drawing);
+}
+
+TEST_F(LibraryTest, EveryBlockMethodDrawsTheSamePicture) {
+  const auto draw = [&](const std::string& path) {
+    std::fill(pixels.begin(), pixels.end(), 0x00FFFFFF);
+    void* drawing = LOADDRAWING(path.c_str());
+    EXPECT_NE(drawing, nullptr) << path;
+    if (!drawing) return pixels;
+    EXPECT_NE(DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1), 0) << path;
+    EXPECT_EQ(FREEDRAWING(drawing), 1);
+    return pixels;
+  };
+  for (const char* name : {"poster.kq8", "paints-bitmap-fills.kq8"}) {
+    const std::string original = DrawingPath(name);
+    const Bytes file = ReadWholeFile(original);
+    MemoryStreamReader reader(file);
+    ASSERT_TRUE(reader.EnterFirstChunk()) << name;
+    const Bytes sheets = reader.ReadAll();
+    const std::vector<uint32_t> expected = draw(original);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 0x00FFFFFF), 800 * 600) << name;
+    for (const uint8_t method : {0, 1, 2, 3}) {
+      const Bytes properties =
+          Chunk("prop", Block(method, Concat({Tag(0x80000010), Tag(0x80000011)})));
+      const Bytes copy =
+          Kq8File(LoadLittle<uint16_t>(&file[20]),
+                  {properties, List("dids", {Chunk("drst", Blocks(method, sheets, 5000))})});
+      EXPECT_EQ(draw(File(copy, std::to_string(method) + name)), expected)
+          << name << " in method " << int{method};
+    }
+  }
 }
 
 RefPtr<COutputDevice> ThrowingDevice(HDC) { throw std::bad_alloc(); }

@@ -4,6 +4,8 @@
 
 #include "model/attribute_item.h"
 #include "model/riff/riff_stream.h"
+#include "model/sheets.h"
+#include "render/attributes/geometric_line.h"
 #include "render/attributes/plain_fills.h"
 #include "support/model/riff_builder.h"
 #include "support/model/scoped_registry.h"
@@ -123,6 +125,34 @@ TEST(AttributeBlock, RegisteredClassesAreKeptAsStoredAndMadeByTheirFactory) {
   AttributeRecord cut = *with.fill;
   cut.data.resize(cut.data.size() - 4);
   EXPECT_FALSE(MakeRegisteredFill(cut));
+}
+
+TEST(AttributeBlock, AWidePensRegisteredInnerFillIsKeptAndMadeByItsFactory) {
+  const ScopedRegistry registry;
+  RegisterService(0x00170008, &CreateRuleFill);
+  CGeometricLineStyle pen;
+  pen.widths[0] = pen.widths[1] = 100;
+  const auto record = AttributeRecordOf<CLineStyle>(&pen, kAttributeCodeLineStyle);
+  ASSERT_TRUE(record);
+  // The id follows the registered tag, whose flags carry no value.
+  const Bytes inner = Concat({Tag(kTagRegisteredAttribute), Word(0x00170008), Item(5, Half(2)),
+                              Tag(kTagRegisteredAttributeEnd)});
+  const Bytes block = Concat({Tag(0x800000C0), Item(192, record->data), Tag(kTagInnerFill), inner,
+                              Tag(kTagInnerFillEnd), kFill, Tag(0x800000C1)});
+  bool read = false;
+  const AttributeSet set = ReadBlock(block, 0x1F, &read);
+  EXPECT_TRUE(read);
+  ASSERT_TRUE(set.lineStyle && set.fill);
+  EXPECT_EQ(set.lineStyle->innerFill, inner);
+  EXPECT_EQ(WrittenItems([&](CRiffStream& s) { EXPECT_TRUE(WriteAttributeBlock(s, set)); }), block);
+
+  CLayer layer;
+  layer.SetAttributes(set);
+  const auto* drawn = dynamic_cast<const CGeometricLineStyle*>(layer.realized().lineStyle.get());
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_NE(drawn->fill, nullptr);
+  EXPECT_EQ(drawn->fill->fillRule, 2);
+  EXPECT_EQ(drawn->widths[0], 100);
 }
 
 // An item read by type, and what is left of the chunk after it.

@@ -72,7 +72,8 @@ RefPtr<CDrawingObject> ConvertLabelledLine(CLegacyReader& reader, const CLinePri
   const LongPoint end = line.GetEnd();
   const int32_t length = SaturateAdd(DistanceBetween(start, end), 1);
   AngleTenths angle = AngleOfVector(end.x - start.x, end.y - start.y, 1, 1);
-  if (record.Int16(LO_ANGLE) && start.y == end.y) angle = 0;
+  const int16_t rotation = record.Int16(LO_ANGLE);
+  if (rotation && start.y == end.y) angle = 0;
   const std::optional<std::string> text = LabelText(record, length, reader);
   if (!text || text->empty()) return nullptr;
   const FontRecord font = LabelFont();
@@ -93,7 +94,8 @@ RefPtr<CDrawingObject> ConvertLabelledLine(CLegacyReader& reader, const CLinePri
   body->SetVerticalAlignment(kVerticalMiddle);
   auto label = MakeRef<CTextObject>(std::move(body));
   (void)label->properties().SetValue(kPropertyFlag, 1);
-  // The label is centred on the line's middle and turned with it.
+  // The label is centred on the line's middle and turned with it: by the record's rotation, as
+  // the line is, and by the line's own direction, folded.
   const LongRect drawn = label->GetDrawnBounds();
   const DoublePoint middle =
       TransformDoublePoint({(double(start.x) + end.x) / 2, (double(start.y) + end.y) / 2},
@@ -101,7 +103,8 @@ RefPtr<CDrawingObject> ConvertLabelledLine(CLegacyReader& reader, const CLinePri
   CObjectTransform placed;
   placed.matrix.tx = -(double(drawn.left) + drawn.right) / 2;
   placed.matrix.ty = -(double(drawn.top) + drawn.bottom) / 2;
-  RotateAbout({0, 0}, AngleToRadians(FoldAngle(angle)), placed.matrix);
+  RotateAbout({0, 0}, AngleToRadians(Wrap<AngleTenths>(FoldAngle(angle) + rotation)),
+              placed.matrix);
   placed.matrix.tx += middle.x;
   placed.matrix.ty += middle.y;
   label->SetTransform(placed);

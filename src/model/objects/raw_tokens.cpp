@@ -174,8 +174,9 @@ bool ReadToken(CRiffStream& stream, CRawTokenList& list, ItemTag tag, int& depth
   if (!(tag & kTagValue) || (token && IsTokenValueGroup(stream, tag))) {
     list.AppendToken(RawTokenKind::Open, tag);
     ++depth;
-    // A registered class's ServiceId follows its tag; it is no tag itself.
-    if ((tag & kTagRegistered) || (token && tag == kTagTokenValued))
+    // A registered class's or attribute's ServiceId follows its tag; it is no tag itself.
+    if ((tag & kTagRegistered) || tag == kTagRegisteredAttribute ||
+        (token && tag == kTagTokenValued))
       return AppendValue(stream, list);
     return true;
   }

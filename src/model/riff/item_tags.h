@@ -29,9 +29,14 @@ constexpr ItemTag kTagObjectListEnd = 0x80000047;
 constexpr ItemTag kTagSectionProperties = 0x80000000;
 constexpr ItemTag kTagSectionPropertiesEnd = 0x80000001;
 
+// A registered attribute: its ServiceId follows the tag, although the tag's flags do not say so.
+constexpr ItemTag kTagRegisteredAttribute = 0x800000C2;
+
 constexpr bool IsGroupTag(ItemTag tag) { return tag & kTagGroup; }
 constexpr bool IsOpeningTag(ItemTag tag) { return IsGroupTag(tag) && !(tag & 1); }
-constexpr bool CarriesValue(ItemTag tag) { return tag & (kTagValue | kTagRegistered); }
+constexpr bool CarriesValue(ItemTag tag) {
+  return (tag & (kTagValue | kTagRegistered)) || tag == kTagRegisteredAttribute;
+}
 constexpr ItemTag ClosingTag(ItemTag opening) { return opening | 1; }
 // Dimension objects of subtypes 2 and 3 close with the tag of subtype 1, which must be accepted
 // as their close, or skipping one would swallow the rest of the chunk.

@@ -4,6 +4,7 @@
 
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
+#include "platform/system/global_blocks.h"
 
 namespace crv::platform {
 namespace {
@@ -39,7 +40,8 @@ DeviceContext::~DeviceContext() {
   if (state.bitmap && state.bitmap->selectedInto == this) state.bitmap->selectedInto = nullptr;
   for (const DcState& level : saved)
     if (level.bitmap && level.bitmap->selectedInto == this) level.bitmap->selectedInto = nullptr;
-  if (lockedBlock) GlobalUnlock(lockedBlock);
+  // The handle may have been freed and given to another block since.
+  if (lockedBlock && ShareGlobalBlock(lockedBlock) == blockStorage) GlobalUnlock(lockedBlock);
 }
 
 const PixelRegion& DeviceContext::Visible() {
@@ -211,7 +213,9 @@ HDC CreateGlobalSurfaceDC(HGLOBAL block, int width, int height) {
     GlobalUnlock(block);
     return nullptr;
   }
-  FindDc(dc)->lockedBlock = block;
+  const auto context = FindDc(dc);
+  context->lockedBlock = block;
+  context->blockStorage = ShareGlobalBlock(block);
   return dc;
 }
 

@@ -95,7 +95,10 @@ class DeviceContext final : public HandleObject {
   std::unique_ptr<PrinterDriver> printer;
   ABORTPROC abortProc = nullptr;
   HWND window = nullptr;  // for contexts of GetDC and BeginPaint
+  // A context over a global block keeps it locked, and keeps its storage should the block be
+  // freed first.
   HGLOBAL lockedBlock = 0;
+  std::shared_ptr<std::vector<uint8_t>> blockStorage;
 
   // What can be drawn on, in device pixels: the surface, the limit and the clip.
   const PixelRegion& Visible();

@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
+#include "platform/system/global_blocks.h"
 
 namespace crv::platform {
 namespace {
 
+// The bytes are shared with whoever keeps a pointer into them beyond a call (ShareGlobalBlock).
 struct Block {
-  std::vector<uint8_t> bytes;
+  std::shared_ptr<std::vector<uint8_t>> bytes;
   size_t locks = 0;
 };
 
@@ -53,6 +56,12 @@ uint64_t AvailableMemory() {
 }
 
 }  // namespace
+
+std::shared_ptr<std::vector<uint8_t>> ShareGlobalBlock(HGLOBAL handle) {
+  const Block* block = Find(handle);
+  return block ? block->bytes : nullptr;
+}
+
 }  // namespace crv::platform
 
 using namespace crv::platform;
@@ -60,7 +69,7 @@ using namespace crv::platform;
 HGLOBAL GlobalAlloc(size_t size) {
   return OrFailure([&] {
     const HGLOBAL handle = NextFreeHandle();
-    if (handle) Heap().blocks.emplace(handle, Block{std::vector<uint8_t>(size)});
+    if (handle) Heap().blocks.emplace(handle, Block{std::make_shared<std::vector<uint8_t>>(size)});
     return handle;
   });
 }
@@ -69,16 +78,16 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, size_t size) {
   Block* block = Find(handle);
   if (!block || block->locks > 0) return 0;
   return OrFailure([&] {
-    block->bytes.resize(size);
+    block->bytes->resize(size);
     return handle;
   });
 }
 
 void* GlobalLock(HGLOBAL handle) {
   Block* block = Find(handle);
-  if (!block || block->bytes.empty()) return nullptr;
+  if (!block || block->bytes->empty()) return nullptr;
   ++block->locks;
-  return block->bytes.data();
+  return block->bytes->data();
 }
 
 void GlobalUnlock(HGLOBAL handle) {
@@ -87,7 +96,7 @@ void GlobalUnlock(HGLOBAL handle) {
 
 size_t GlobalSize(HGLOBAL handle) {
   const Block* block = Find(handle);
-  return block ? block->bytes.size() : 0;
+  return block ? block->bytes->size() : 0;
 }
 
 bool GlobalFree(HGLOBAL handle) { return Find(handle) && Heap().blocks.erase(handle) > 0; }

@@ -70,8 +70,10 @@ bool CGeometricLineStyle::IsEqual(const CLineStyle& other) const {
   if (line.widthX != widths[0] || line.widthY != widths[1] || line.angle != penAngle ||
       uint16_t(line.dash) != dashStyle || (line.flags & kCompared) != (flags & kCompared))
     return false;
+  // A missing fill on the other side counts as the solid black it paints with; a missing fill
+  // on this side matches only another missing one.
+  if (!fill) return line.fill == nullptr;
   const CFill* theirs = line.fill ? line.fill : Defaults().blackFill;
-  if (!fill) return theirs == nullptr;
   return theirs && fill->IsEqual(*theirs);
 }
 
@@ -143,9 +145,10 @@ std::unique_ptr<CLineStyle> CGeometricLineStyle::WithWidths(int32_t dx, int32_t 
   return copy;
 }
 
-CStyleStroker::CStyleStroker(const CGeometricLineStyle& style, CRenderContext& context)
+CStyleStroker::CStyleStroker(const CGeometricLineStyle& style, CRenderContext& context,
+                             bool collect)
     : CStroker({style.widths[0], style.widths[1]}, style.penAngle, CapOf(style.flags),
-               JoinOf(style.flags), 0, style.dashStyle, true),
+               JoinOf(style.flags), 0, style.dashStyle, collect),
       context_(context) {}
 
 bool CStyleStroker::EmitPolygon(std::span<const LongPoint> points) {
@@ -156,7 +159,10 @@ bool CStyleStroker::EmitPolygon(std::span<const LongPoint> points) {
 }
 
 bool CGeometricLineStyle::Stroke(CRenderContext& context, CElementList& list) const {
-  CStyleStroker stroker(*this, context);
+  // A pass that only measures needs the outline's bounds, which the stroker keeps of every point
+  // it makes: the polygons themselves would add nothing to them.
+  const bool measureOnly = (context.renderFlags & RF_BOUNDS) && !(context.renderFlags & RF_DRAW);
+  CStyleStroker stroker(*this, context, !measureOnly);
   const DefaultAttributes& defaults = Defaults();
   // The polygons are painted with the style's fill alone, by the winding rule.
   std::optional<ScopedValue<uint16_t>> winding;
@@ -179,6 +185,11 @@ bool CGeometricLineStyle::Stroke(CRenderContext& context, CElementList& list) co
     }
     if (points.size() > 1 &&
         !stroker.Stroke(std::span<LongPoint>(points.data(), points.size()), e.closed, curved)) {
+      result = false;
+      break;
+    }
+    // Without polygons there is no abort test per polygon: one per figure instead.
+    if (measureOnly && !context.ContinueDrawing()) {
       result = false;
       break;
     }

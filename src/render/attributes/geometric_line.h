@@ -52,7 +52,8 @@ void CopyFrom(const CGeometricLineStyle& source, CGeometricLineStyle& target);
 // The stroker of a geometric stroke: each outline polygon is rendered through the context.
 class CStyleStroker final : public CStroker {
  public:
-  CStyleStroker(const CGeometricLineStyle& style, CRenderContext& context);
+  // Without `collect` only the bounds of the outline are kept and nothing is rendered.
+  CStyleStroker(const CGeometricLineStyle& style, CRenderContext& context, bool collect = true);
 
  protected:
   bool EmitPolygon(std::span<const LongPoint> points) override;

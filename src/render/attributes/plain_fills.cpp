@@ -26,7 +26,10 @@ void DrawFillSwatch(CRenderContext& context, LongRect rect, const CLineStyle* pe
 bool CSolidFill::Render(CRenderContext& context, CElementList& list) const {
   COutputDevice* device = context.device.get();
   if (!device) return true;
-  const FillMode mode{.winding = fillRule == kFillRuleWinding, .halfOpen = true};
+  // Only the rows the device shows are scanned: a damaged shape may reach far beyond them.
+  LongRect visible;
+  if (!IntersectLongRect(context.GetDeviceClipRect(), device->GetClipBox(), visible)) return true;
+  const FillMode mode{.winding = fillRule == kFillRuleWinding, .halfOpen = true, .clip = visible};
   return FillElementListSpans(
       [device](const LongRect& span) {
         (void)device->FillRect(span);

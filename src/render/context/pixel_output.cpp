@@ -3,6 +3,11 @@
 // drawing. Under a software clip every transfer is cut into its visible pieces, and each piece
 // is drawn by the device operation of its own kind.
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
 #include "base/arithmetic.h"
 #include "crvrendr/gdi.h"
 #include "device/device_caps.h"
@@ -19,18 +24,66 @@ constexpr int16_t kPlotterKind = 0;
 
 }  // namespace
 
-LongRect StretchedSourcePiece(const LongRect& destination, const LongRect& source,
-                              const LongRect& piece) {
-  const double destWidth = double(destination.right) - destination.left;
-  const double destHeight = double(destination.bottom) - destination.top;
-  if (destWidth == 0 || destHeight == 0) return kEmptyLongRect;
-  const double kx = (double(source.right) - source.left) / destWidth;
-  const double ky = (double(source.bottom) - source.top) / destHeight;
-  const auto scaled = [](double k, double span) { return Saturate<int32_t>(k * span); };
-  const int32_t left = SaturateAdd(source.left, scaled(kx, double(piece.left) - destination.left));
-  const int32_t top = SaturateAdd(source.top, scaled(ky, double(piece.top) - destination.top));
-  return {left, top, SaturateAdd(left, scaled(kx, double(piece.right) - piece.left)),
-          SaturateAdd(top, scaled(ky, double(piece.bottom) - piece.top))};
+std::vector<StretchSpan> SplitStretchAxis(int64_t low, int64_t high, int64_t sourceLow,
+                                          int64_t sourceHigh, int64_t pieceLow, int64_t pieceHigh) {
+  std::vector<StretchSpan> spans;
+  if (high <= low || pieceHigh <= pieceLow) return spans;
+  // Source pixels a destination pixel.
+  const long double k = static_cast<long double>(sourceHigh - sourceLow) / (high - low);
+  const auto at = [&](int64_t t) { return sourceLow + k * static_cast<long double>(t - low); };
+  const auto whole = [](long double v) {
+    return Saturate<int32_t>(static_cast<int64_t>(std::clamp<long double>(v, -4e18L, 4e18L)));
+  };
+  const auto span = [&](int64_t a, int64_t b, int64_t c, int64_t d) {
+    spans.push_back({whole(a), whole(b), whole(c), whole(d)});
+  };
+  if (k <= 0 || k >= 1) {
+    // Each destination pixel shows one source pixel or more: the piece's share, rounded.
+    const auto a = static_cast<int64_t>(std::llround(at(pieceLow)));
+    const auto b = static_cast<int64_t>(std::llround(at(pieceHigh)));
+    span(pieceLow, pieceHigh, a, k > 0 ? std::max(b, a + 1) : b);
+    return spans;
+  }
+  // Magnified: a destination pixel shows the source pixel under its centre, so source pixel c
+  // covers the destination from `begins(c)` to `begins(c + 1)`.
+  const auto shows = [&](int64_t t) { return static_cast<int64_t>(std::floor(at(t) + k / 2)); };
+  const auto begins = [&](int64_t c) {
+    return static_cast<int64_t>(
+        std::ceil(low + static_cast<long double>(c - sourceLow) / k - 0.5L));
+  };
+  const int64_t first = shows(pieceLow), last = shows(pieceHigh - 1);
+  if (first == last) {
+    span(pieceLow, pieceHigh, first, first + 1);
+    return spans;
+  }
+  // A part of the first source pixel, the whole ones, and a part of the last.
+  int64_t from = pieceLow, bodyFirst = first;
+  if (pieceLow != begins(first)) {
+    from = std::min(begins(first + 1), pieceHigh);
+    span(pieceLow, from, first, first + 1);
+    bodyFirst = first + 1;
+  }
+  const bool lastWhole = pieceHigh == begins(last + 1);
+  const int64_t bodyEnd = lastWhole ? last + 1 : last;
+  const int64_t to = lastWhole ? pieceHigh : std::max(begins(last), from);
+  if (bodyFirst < bodyEnd && from < to) span(from, to, bodyFirst, bodyEnd);
+  if (!lastWhole && to < pieceHigh) span(to, pieceHigh, last, last + 1);
+  return spans;
+}
+
+bool DrawStretchedPiece(const LongRect& destination, const LongRect& source, const LongRect& piece,
+                        const std::function<bool(const LongRect&, const LongRect&)>& draw) {
+  const auto columns = SplitStretchAxis(destination.left, destination.right, source.left,
+                                        source.right, piece.left, int64_t{piece.right} + 1);
+  const auto rows = SplitStretchAxis(destination.top, destination.bottom, source.top, source.bottom,
+                                     piece.top, int64_t{piece.bottom} + 1);
+  bool drawn = true;
+  for (const StretchSpan& row : rows)
+    for (const StretchSpan& column : columns)
+      drawn = draw({column.low, row.low, SaturateSub(column.high, 1), SaturateSub(row.high, 1)},
+                   {column.sourceLow, row.sourceLow, column.sourceHigh, row.sourceHigh}) &&
+              drawn;
+  return drawn;
 }
 
 bool CRenderContext::CanTransfer() const {
@@ -126,9 +179,11 @@ bool CRenderContext::DrawImage(const LongRect& rect, uint32_t rop, const CImageR
   CDeviceScanConverter& software = *scanConverter;
   return SoftwareTransfer(destination, {sourceRect.left, sourceRect.top}, rop, true,
                           [&](const LongRect& piece, LongPoint) {
-                            return target.StretchImage(
-                                piece, rop, image,
-                                StretchedSourcePiece(software.destRect, software.srcRect, piece));
+                            return DrawStretchedPiece(
+                                software.destRect, software.srcRect, piece,
+                                [&](const LongRect& part, const LongRect& from) {
+                                  return target.StretchImage(part, rop, image, from);
+                                });
                           });
 }
 
@@ -150,8 +205,10 @@ bool CRenderContext::StretchBlitFrom(const LongRect& rect, uint32_t rop, CRender
   CDeviceScanConverter& software = *scanConverter;
   return SoftwareTransfer(
       destination, {mapped.left, mapped.top}, rop, true, [&](const LongRect& piece, LongPoint) {
-        return target.StretchBlt(piece, rop, sourceDevice,
-                                 StretchedSourcePiece(software.destRect, software.srcRect, piece));
+        return DrawStretchedPiece(software.destRect, software.srcRect, piece,
+                                  [&](const LongRect& part, const LongRect& from) {
+                                    return target.StretchBlt(part, rop, sourceDevice, from);
+                                  });
       });
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -329,11 +330,21 @@ class CRenderContext : public DeviceHost {
                      const int32_t* advances, int32_t extraAngle, const CFill* background);
 };
 
-// The source piece of one visible piece of a stretched transfer of `source` into `destination`
-// (right and bottom exclusive): each ratio is formed in floating point before it multiplies, and
-// each product is truncated toward zero. The piece is inclusive; empty when `destination` is.
-LongRect StretchedSourcePiece(const LongRect& destination, const LongRect& source,
-                              const LongRect& piece);
+// One visible piece of a stretched transfer of `source` into `destination` (both right and
+// bottom exclusive), drawn as the transfer shows it there. `piece` is inclusive. A magnified
+// source is cut where its pixels change, so that every part stretches whole source pixels (a
+// part of one source pixel shows that pixel); a piece of a reduced source takes its share,
+// rounded. `draw` gets each part, inclusive, with its source rectangle, exclusive.
+bool DrawStretchedPiece(const LongRect& destination, const LongRect& source, const LongRect& piece,
+                        const std::function<bool(const LongRect&, const LongRect&)>& draw);
+// One axis of that: the destination pixels [low, high) show [sourceLow, sourceHigh); the parts
+// of [pieceLow, pieceHigh), right ends exclusive.
+struct StretchSpan {
+  int32_t low = 0, high = 0, sourceLow = 0, sourceHigh = 0;
+  friend bool operator==(const StretchSpan&, const StretchSpan&) = default;
+};
+std::vector<StretchSpan> SplitStretchAxis(int64_t low, int64_t high, int64_t sourceLow,
+                                          int64_t sourceHigh, int64_t pieceLow, int64_t pieceHigh);
 
 // The slots' temporary override: each given slot gets the borrowed object (null empties it)
 // until the scope ends, when an object owned meanwhile is destroyed and the saved one returns.

@@ -117,8 +117,17 @@ EngineObjectHeader* ChainAt(EngineObjectHeader* first, int32_t n) {
 
 EngineObjectHeader* EarlierInChain(EngineObjectHeader* a, EngineObjectHeader* b) {
   if (!a) return b;
-  for (EngineObjectHeader* o = a; o; o = o->previous)
-    if (o == b) return b;
+  if (!b) return a;
+  // Searched outwards from `a` in both directions at once, so that the cost is the distance
+  // between the two rather than that from the head; `b` found nowhere leaves `a`.
+  EngineObjectHeader* back = a;
+  EngineObjectHeader* ahead = a->next;
+  while (back || ahead) {
+    if (back == b) return b;
+    if (ahead == b) return a;
+    if (back) back = back->previous;
+    if (ahead) ahead = ahead->next;
+  }
   return a;
 }
 

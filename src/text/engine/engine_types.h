@@ -92,6 +92,9 @@ inline constexpr uint16_t STATE_RECOMPOSE = 0x0010;
 inline constexpr uint16_t STATE_REPLACE = 0x0020;
 inline constexpr uint16_t STATE_REPORT = 0x0040;  // frame: report it; line: redraw it
 inline constexpr uint16_t STATE_FILLING = 0x0100;
+// Frame, beside 0x10: while updates were off, more than the marked paragraphs (0x01, 0x02) of
+// its text changed, so that resuming must compose its whole chain, not just from the first of them.
+inline constexpr uint16_t STATE_RECOMPOSE_WHOLE = 0x0200;
 // Load flag: the object's stored links have been resolved.
 inline constexpr uint16_t LOAD_RESOLVED = 0x0004;
 

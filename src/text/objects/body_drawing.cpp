@@ -204,7 +204,15 @@ bool DrawPathBody(CTextBody& body, CTextBlock& holder, CRenderContext& context) 
   std::optional<FrameTransformScope> transform;
   if (!holder.untransformed) transform.emplace(holder, settings.frameRef->frame());
   TextFrameRef& frameRef = *settings.frameRef;
-  const bool typing = settings.pendingRedraws != 0 && !saved;
+  // While typing goes on at the end of the text, only the characters not drawn yet are drawn.
+  int32_t end = 0;
+  while (end < text->ItemCount() &&
+         text->items[static_cast<size_t>(end)].code != CODE_PARAGRAPH_END)
+    ++end;
+  const bool caretAtEnd =
+      saved && saved->anchor.paragraphNumber == 0 && saved->active.paragraphNumber == 0 &&
+      saved->anchor.itemIndex == saved->active.itemIndex && saved->active.itemIndex >= end;
+  const bool typing = settings.pendingRedraws != 0 && caretAtEnd;
   for (size_t k = 0; k < glyphs.size(); ++k) {
     if (typing && static_cast<int32_t>(k) < holder.pathCharsDrawn) continue;
     const PathGlyph& glyph = glyphs[k];
@@ -474,6 +482,13 @@ void ApplyFrameUpdates(CTextBlock& holder, HWND /*window*/, const FrameUpdate* u
       if (right > int64_t{area.x} + area.width) area.width = Saturate<int32_t>(right - area.x);
     }
     if (flag && target) ++target->settings().pendingRedraws;
+    // Vertical text: the changed area reaches across the text box, within the frame's width.
+    if (IsVerticalText(holder)) {
+      if (area.width == 0 || area.height == 0) area = entry->caretBox;
+      area = UnionTextRect(area, entry->textBounds);
+      if (int64_t{area.x} + area.width > entry->width)
+        area.width = Saturate<int32_t>(std::max<int64_t>(0, int64_t{entry->width} - area.x));
+    }
     if (target) TellHost(holder, *target, *entry, area, flag);
     const bool onPath = target && target->settings().HasPath();
     if (entry->caretChanged && !onPath && holder.measureContext && holder.hasEngine()) {

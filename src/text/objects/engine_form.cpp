@@ -67,8 +67,9 @@ void TypeText(TextEngine& engine, const std::string& text, bool doubleByte, Form
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<uint8_t>(text[i]);
     uint16_t code = MapCharToItem(byte);
+    // A double-byte character is one code with its lead byte low, as the engine keeps it.
     if (doubleByte && engine.host->IsDBCSLeadByte(byte) && i + 1 < text.size())
-      code = static_cast<uint16_t>(byte << 8 | static_cast<uint8_t>(text[++i]));
+      code = static_cast<uint16_t>(static_cast<uint8_t>(text[++i]) << 8 | byte);
     if (code == CODE_PARAGRAPH_END) code = CODE_PARAGRAPH_SPLIT;
     EditOp op{.code = code};
     if (first) op.format = format;

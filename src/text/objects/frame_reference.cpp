@@ -8,6 +8,7 @@
 #include "model/riff/riff_stream.h"
 #include "text/engine/region/span_region.h"
 #include "text/objects/body_drawing.h"
+#include "text/objects/editing/format_changes.h"
 #include "text/objects/frame_shapes.h"
 #include "text/objects/measuring_guard.h"
 #include "text/objects/path_layout.h"
@@ -79,11 +80,12 @@ int32_t SettingsFontHeight(const CTextSettings& settings) {
 }
 
 // Writes the new alignment into the paragraph format of every run of the whole text.
-void RealignRuns(CTextBlock& holder, TextFrame* frame, int16_t alignment) {
+void RealignRuns(CTextBlock& holder, CTextSettings& settings, TextFrame* frame, int16_t alignment) {
   TextEngine& engine = holder.engine();
   const TextPosition* whole = nullptr;
   if (TESelectAtPoint(engine, frame, 0, 0, 6, &whole) != TE_OK || !whole) return;
   holder.position = whole;
+  if (!PrepareFormatChange(holder, settings)) return;
   const FormatRunList* runs = nullptr;
   if (TEGetSelectionFormats(engine, whole, &runs) != TE_OK || !runs) return;
   bool changed = false;
@@ -311,7 +313,7 @@ void CTextSettings::PlacePointText(CTextBlock& holder, LongPoint point, int16_t 
   if (HasPath()) FreePathData(*this);
   std::optional<SavedSelection> saved;
   if (holder.position && text) saved = SaveSelection(holder, frame);
-  if (text && length > 0) RealignRuns(holder, frame, newAlignment);
+  if (text && length > 0) RealignRuns(holder, *this, frame, newAlignment);
   frameShape = nullptr;
   holder.position = nullptr;
   if (paragraphFormat) paragraphFormat->alignment = newAlignment;
@@ -319,11 +321,19 @@ void CTextSettings::PlacePointText(CTextBlock& holder, LongPoint point, int16_t 
   CElementList elements;
   (void)AppendElement(InitRectElement(GraphicElementKind::Rect, rect), elements);
   int16_t result = TE_OK;
+  // The frame takes its new shape, size and alignment in one composition: while updates wait,
+  // each step only marks the frame, and the last step composes it.
+  const bool suspend = engine.updatesEnabled && TESuspendUpdates(engine) == TE_OK;
   const bool shaped = SetFrameFromElements(holder, elements, CMatrix{}, &result, false, *frameRef);
   FrameSteps steps(holder, frame);
   if (shaped && result == TE_OK)
     result = RefitFrame(steps, verticalCode, frameRef->geometry->width, frameRef->geometry->height)
                  .status();
+  if (suspend) {
+    const FrameUpdate* updates = nullptr;
+    if (TEResumeUpdates(engine, &updates) == TE_OK && updates)
+      ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+  }
   Report(status, result);
   verticalAlignment = verticalCode;
   alignment = newAlignment;

@@ -5,6 +5,7 @@
 #include "model/primitives/path_primitive.h"
 #include "render/context/render_context.h"
 #include "text/objects/body_drawing.h"
+#include "text/objects/editing/format_changes.h"
 #include "text/objects/frame_chain.h"
 #include "text/objects/frame_reference.h"
 #include "text/objects/measuring_guard.h"
@@ -13,17 +14,6 @@
 #include "text/objects/text_formats.h"
 
 namespace crv {
-namespace {
-
-template <class T>
-void ReplaceWithCopy(std::optional<T>& slot, const T* value) {
-  if (value)
-    slot = *value;
-  else
-    slot.reset();
-}
-
-}  // namespace
 
 CTextBody::CTextBody() = default;
 
@@ -140,33 +130,29 @@ const AttributeRecord* CTextBody::GetFourthAttribute() const {
 
 void CTextBody::SetLineStyle(const AttributeRecord* style) {
   CTextBody& head = Head();
-  ReplaceWithCopy(head.settings_.attributes.lineStyle, style);
-  head.settings_.ForEachFormat(
-      [&](CTextFormat& format) { ReplaceWithCopy(format.lineStyle, style); });
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::LineStyle, style, true);
 }
 
 void CTextBody::SetFill(const AttributeRecord* fill) {
   CTextBody& head = Head();
-  ReplaceWithCopy(head.settings_.attributes.fill, fill);
-  head.settings_.ForEachFormat([&](CTextFormat& format) { ReplaceWithCopy(format.fill, fill); });
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::Fill, fill, true);
 }
 
 void CTextBody::SetEffect(const AttributeRecord* effect) {
   CTextBody& head = Head();
-  ReplaceWithCopy(head.settings_.attributes.effect, effect);
-  head.settings_.ForEachFormat(
-      [&](CTextFormat& format) { ReplaceWithCopy(format.effect, effect); });
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::Effect, effect, true);
 }
 
 void CTextBody::ApplyFourthAttribute(const AttributeRecord* fill) {
   CTextBody& head = Head();
-  ReplaceWithCopy(head.settings_.attributes.fourthAttribute, fill);
-  head.settings_.ForEachFormat(
-      [&](CTextFormat& format) { ReplaceWithCopy(format.fourthAttribute, fill); });
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::FourthAttribute, fill,
+                   true);
 }
 
 void CTextBody::SetFourthAttribute(const AttributeRecord* fill) {
-  ReplaceWithCopy(Head().settings_.attributes.fourthAttribute, fill);
+  CTextBody& head = Head();
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::FourthAttribute, fill,
+                   false);
 }
 
 void CTextBody::SetFontRecord(const FontRecord* font) {

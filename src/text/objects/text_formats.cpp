@@ -63,17 +63,14 @@ bool ReadTabStopGroup(CRiffStream& stream, TabStop* stop) {
   }
 }
 
-bool ReadParagraphFields(CRiffStream& stream, ParagraphFormat& format, bool& filled) {
-  uint16_t tabCount = 0;
+// Item 130; `tabCount` receives the number of stops it announces.
+bool ReadParagraphFields(CRiffStream& stream, ParagraphFormat& format, bool& filled,
+                         uint16_t& tabCount) {
   ParagraphFormat& f = format;
-  if (!ReadItemFieldsReporting(stream, filled, f.graphicPlacement, f.graphicOffset, f.graphicKind,
-                               f.leftIndent, f.lineHeight, f.rightIndent, f.spaceBefore,
-                               f.spaceAfter, f.firstLinesIndent, f.alignment, f.firstLinesCount,
-                               tabCount))
-    return false;
-  // A 16-bit count sizes at most 64 K stops.
-  if (filled) f.tabStops.assign(tabCount, TabStop{});
-  return true;
+  return ReadItemFieldsReporting(stream, filled, f.graphicPlacement, f.graphicOffset, f.graphicKind,
+                                 f.leftIndent, f.lineHeight, f.rightIndent, f.spaceBefore,
+                                 f.spaceAfter, f.firstLinesIndent, f.alignment, f.firstLinesCount,
+                                 tabCount);
 }
 
 }  // namespace
@@ -228,7 +225,9 @@ bool WriteParagraphFormat(CRiffStream& stream, const ParagraphFormat& format) {
 
 bool ReadParagraphFormat(CRiffStream& stream, ParagraphFormat& format) {
   bool fieldsRead = false;
-  size_t nextStop = 0;
+  // The stops come one to a group, up to the number item 130 announces; the format holds those
+  // really read, so that a damaged count sizes nothing.
+  size_t announced = 0;
   for (;;) {
     const auto tag = stream.ReadTag();
     if (!tag) break;
@@ -238,15 +237,17 @@ bool ReadParagraphFormat(CRiffStream& stream, ParagraphFormat& format) {
       return true;
     } else if (*tag == kItemParagraphFields) {
       bool filled = false;
-      read = ReadParagraphFields(stream, format, filled);
+      uint16_t tabCount = 0;
+      read = ReadParagraphFields(stream, format, filled, tabCount);
       if (filled) {
         fieldsRead = true;
-        nextStop = 0;
+        announced = tabCount;
+        format.tabStops.clear();
       }
     } else if (*tag == kTagTabStop) {
       // A stop beyond those announced, or before them, is passed over.
-      TabStop* stop =
-          fieldsRead && nextStop < format.tabStops.size() ? &format.tabStops[nextStop++] : nullptr;
+      TabStop* stop = nullptr;
+      if (fieldsRead && format.tabStops.size() < announced) stop = &format.tabStops.emplace_back();
       read = ReadTabStopGroup(stream, stop);
     } else if (*tag == kItemParagraphAuxValue) {
       read = ReadItemFields(stream, format.auxValue);

@@ -7,6 +7,7 @@
 #include "model/drawing_object.h"
 #include "model/primitives/rect_primitive.h"
 #include "text/objects/body_drawing.h"
+#include "text/objects/editing/format_changes.h"
 #include "text/objects/frame_reference.h"
 #include "text/objects/frame_shapes.h"
 #include "text/objects/measuring_guard.h"
@@ -245,23 +246,16 @@ int16_t CTextSettings::GetVerticalAlignment() const {
 }
 
 void CTextSettings::SetAlignment(CTextBlock* holder, int16_t value) {
-  if (plainForm || !holder || !holder->hasEngine()) {
+  if (plainForm || !holder || !holder->hasEngine() || !paragraphFormat) {
     alignment = value;
     if (paragraphFormat) paragraphFormat->alignment = value;
     return;
   }
-  if (HasNoFrameShape()) {
-    PlacePointText(*holder, anchor, value, verticalAlignment, nullptr, 0);
-    return;
-  }
-  if (paragraphFormat) paragraphFormat->alignment = value;
-  ForEachFormat([&](CTextFormat& format) {
-    if (format.paragraphFormat) format.paragraphFormat->alignment = value;
-  });
-  TextFrame* frame = FrameOf(*this);
-  const FrameUpdate* updates = nullptr;
-  if (frame && TERecomposeFrameNow(holder->engine(), frame, &updates) == TE_OK)
-    ApplyFrameUpdates(*holder, holder->window, updates, holder->body, false);
+  // Every run gets a new format: formats are shared with copies of the body.
+  paragraphFormat->alignment = value;
+  const ParagraphFormat format = *paragraphFormat;
+  const uint8_t alignmentOnly[2] = {0x04, 0};
+  (void)ApplyParagraphFormat(*holder, *this, format, alignmentOnly, true, false);
 }
 
 void CTextSettings::SetText(CTextBlock* holder, std::string_view value) {
@@ -419,11 +413,16 @@ void CTextSettings::ReleaseUnusedFormats(CTextBlock& holder) {
           if (const FormatHandle handle = p->runs[static_cast<size_t>(r)].format)
             used.push_back(handle);
     }
+    // The format new frames take, and each frame's own default (what its empty text takes), stay
+    // as long as the engine names them.
+    if (first) (void)TESetDefaultFormat(engine, first);
+    used.push_back(engine.defaultFormat);
+    for (const TextFrame* f = engine.frameList; f; f = f->listLink)
+      used.push_back(f->defaultFormat);
     std::sort(used.begin(), used.end());
     formats->RemoveIf([&](const CTextFormat& format) {
       return !std::binary_search(used.begin(), used.end(), format.handle());
     });
-    if (first) (void)TESetDefaultFormat(engine, first);
   }
   holder.position = nullptr;
   if (saved) (void)TESetSelectionInfo(engine, anchorEnd, activeEnd, &holder.position);

@@ -108,6 +108,19 @@ TEST(RawTokens, ARegisteredClassWithoutItsServiceKeepsTheIdAsAValue) {
   EXPECT_TRUE(std::equal(unknown.begin(), unknown.end(), written.begin()));
 }
 
+TEST(RawTokens, ARegisteredAttributeKeepsItsIdAsAValue) {
+  const ScopedRegistry registry;
+  // The id follows the registered attribute's tag, whose flags carry no value.
+  const Bytes unknown = Frame(0xC0000050, 0, kUnknownClass,
+                              Concat({Tag(0x800000C0), Tag(0x800000C2), Word(0x00170008),
+                                      Item(5, Half(2)), Tag(0x800000C3), Tag(0x800000C1)}));
+  const CObjectList list = ReadObjects(Concat({unknown, Shape(RectPrimitive({1, 1, 2, 2}))}));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1]->kind(), ObjectKind::PathShape);
+  const Bytes written = WriteObjects(list);
+  EXPECT_TRUE(std::equal(unknown.begin(), unknown.end(), written.begin()));
+}
+
 TEST(RawTokens, ASharedUnknownObjectIsWrittenWholeAgainWithIndexZero) {
   const ScopedRegistry registry;
   const Bytes items = Item(0x777, Word(42));

@@ -198,6 +198,10 @@ TEST(RiffStream, SkipItemPassesOverExactlyOneItemOrGroup) {
       {"a dimension closed by 183", Concat({Tag(0x800000B8), Item(3, {}), Tag(0x800000B7)})},
       {"another closed by 183", Concat({Tag(0x800000BA), Tag(0x800000B7)})},
       {"a stray close", Tag(0x80000047)},
+      // The service id after a registered attribute's tag is no tag of its own.
+      {"an attribute block with a registered fill",
+       Concat({Tag(0x800000C0), Tag(0x800000C2), Word(0x00170008), Item(5, FromHex("02 00")),
+               Tag(0x800000C3), Tag(0x800000C1)})},
   };
   for (const auto& [what, item] : cases) {
     MemoryReader reader(OneChunkFile(Block(1, Concat({item, after}))));

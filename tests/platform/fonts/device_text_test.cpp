@@ -160,5 +160,17 @@ TEST(DeviceText, UnderlinesRunUnderTheWholeTextAndTurnWithIt) {
   EXPECT_LE(ink.right, 10 + 30 + 7);
 }
 
+// Sizes at the ends of the range, as a mapping that scales a stored size up can make them, are
+// measured and drawn within range: the most negative width is the widest.
+TEST(DeviceText, SizesAtTheEndsOfTheRangeStayInRange) {
+  for (const int32_t width : {INT32_MIN, INT32_MAX}) {
+    Canvas canvas(Logical({.height = -20, .width = width}));
+    TEXTMETRIC metrics{};
+    ASSERT_TRUE(GetTextMetrics(canvas.dc(), &metrics)) << width;
+    EXPECT_GT(metrics.tmAveCharWidth, 0) << width;
+    EXPECT_TRUE(TextOut(canvas.dc(), 0, 0, "Hi", 2)) << width;
+  }
+}
+
 }  // namespace
 }  // namespace crv

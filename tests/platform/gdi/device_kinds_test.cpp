@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crvrendr/gdi.h"
+#include "crvrendr/system.h"
 #include "platform/gdi/printer_driver.h"
 #include "support/platform/canvas.h"
 
@@ -63,6 +64,37 @@ TEST(DeviceKinds, APaletteScreenDithersItsColoursThroughTheSystemPalette) {
   DeleteObject(palette);
   ASSERT_TRUE(SetScreenFormat(1024, 768, 24, 96));
   EXPECT_FALSE(SetScreenFormat(1024, 768, 7, 96));
+}
+
+// A display context over a global block draws into the block, top row first, and keeps it
+// locked while it lives; freeing the block under it leaves its pixels alive, not dangling.
+TEST(DeviceKinds, AGlobalBlockSurfaceDrawsIntoTheBlock) {
+  const HGLOBAL small = GlobalAlloc(4 * 4 * 4 - 1);
+  EXPECT_EQ(CreateGlobalSurfaceDC(small, 4, 4), nullptr);
+  GlobalFree(small);
+  EXPECT_EQ(CreateGlobalSurfaceDC(0, 4, 4), nullptr);
+  const HGLOBAL block = GlobalAlloc(4 * 4 * 4);
+  const HDC dc = CreateGlobalSurfaceDC(block, 4, 4);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 24);
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 4, 1, WHITENESS));
+  const auto* pixels = static_cast<const uint32_t*>(GlobalLock(block));
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels[3] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(pixels[4], 0u);
+  GlobalUnlock(block);
+  EXPECT_EQ(GlobalReAlloc(block, 8), 0) << "locked by the context";
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(GlobalReAlloc(block, 8), block);
+  EXPECT_TRUE(GlobalFree(block));
+
+  const HGLOBAL freed = GlobalAlloc(4 * 4 * 4);
+  const HDC orphan = CreateGlobalSurfaceDC(freed, 4, 4);
+  ASSERT_NE(orphan, nullptr);
+  EXPECT_TRUE(GlobalFree(freed));
+  EXPECT_TRUE(PatBlt(orphan, 0, 0, 4, 4, BLACKNESS));
+  EXPECT_EQ(GlobalLock(freed), nullptr);
+  EXPECT_TRUE(DeleteDC(orphan));
 }
 
 TEST(DeviceKinds, MemoryContextsAnswerAsTheirParent) {

@@ -227,6 +227,12 @@ TEST_F(Records, EqualityIgnoresWhatTheFormatSaysItIgnores) {
   EXPECT_TRUE(a.IsEqual(b));
   b.flags |= kLineWidthFollowsTransforms;
   EXPECT_FALSE(a.IsEqual(b));
+  // Two pens without a fill are equal; one without is not equal to one with.
+  CGeometricLineStyle bare, alsoBare;
+  EXPECT_TRUE(bare.IsEqual(alsoBare));
+  EXPECT_TRUE(bare.IsEqual(bare));
+  alsoBare.fill = std::make_unique<CSolidFill>(kBlackColor);
+  EXPECT_FALSE(bare.IsEqual(alsoBare));
 
   CArrowHead x(2, 3), y(2, 3);
   y.cosmeticSize = 1;

@@ -203,16 +203,27 @@ TEST_F(PixelOutputTest, CompatibleBitmapsNeedADeviceAndAReference) {
   EXPECT_EQ(CRenderContext().CreateCompatibleBitmap(&context, 8, 8), nullptr);
 }
 
-TEST(StretchedSourcePiece, RatiosAreFormedFirstAndProductsTruncated) {
+// A piece of a magnified source is cut where the source pixels change (a destination pixel shows
+// the source pixel under its centre); a piece of a reduced one takes its share, rounded.
+TEST(SplitStretchAxis, PartsStretchWholeSourcePixels) {
+  using Spans = std::vector<StretchSpan>;
   const struct {
-    LongRect destination, source, piece, expected;
+    int64_t low, high, sourceLow, sourceHigh, pieceLow, pieceHigh;
+    Spans expected;
   } cases[] = {
-      {{0, 0, 4, 1}, {0, 0, 1, 1}, {2, 0, 3, 0}, {0, 0, 0, 0}},
-      {{0, 0, 4, 4}, {10, 20, 18, 28}, {1, 2, 3, 3}, {12, 24, 16, 26}},
-      {{5, 5, 5, 9}, {0, 0, 8, 8}, {5, 5, 5, 5}, kEmptyLongRect},
+      // One source pixel over four: a piece of it shows that pixel.
+      {0, 4, 0, 1, 2, 3, {{2, 3, 0, 1}}},
+      // Twice as large: source pixel c covers 2 (c - 10) to 2 (c - 10) + 2.
+      {0, 8, 10, 14, 1, 6, {{1, 2, 10, 11}, {2, 6, 11, 13}}},
+      {0, 8, 10, 14, 2, 5, {{2, 4, 11, 12}, {4, 5, 12, 13}}},
+      {0, 8, 10, 14, 0, 8, {{0, 8, 10, 14}}},
+      // Five source pixels a destination pixel.
+      {0, 10, 0, 50, 2, 5, {{2, 5, 10, 25}}},
+      {5, 5, 0, 8, 5, 6, {}},
   };
-  for (const auto& [destination, source, piece, expected] : cases)
-    EXPECT_EQ(StretchedSourcePiece(destination, source, piece), expected);
+  for (const auto& [low, high, sourceLow, sourceHigh, pieceLow, pieceHigh, expected] : cases)
+    EXPECT_EQ(SplitStretchAxis(low, high, sourceLow, sourceHigh, pieceLow, pieceHigh), expected)
+        << low << ' ' << high << ' ' << pieceLow << ' ' << pieceHigh;
 }
 
 // A device that cannot clip gets its pixel transfers cut into the visible pieces.
@@ -331,8 +342,9 @@ TEST_F(SoftwareClipTransferTest, StretchedPiecesTakeTheirShareOfTheSource) {
   ASSERT_FALSE(device->calls.empty());
   for (const Transfer& call : device->calls) {
     EXPECT_EQ(call.operation, "StretchImage");
-    EXPECT_EQ(call.source,
-              StretchedSourcePiece({0, 0, 100, 10}, {0, 0, 100, 50}, call.destination));
+    // Across, one source pixel a destination pixel; down, five.
+    const LongRect& d = call.destination;
+    EXPECT_EQ(call.source, (LongRect{d.left, 5 * d.top, d.right + 1, 5 * (d.bottom + 1)}));
   }
   ExpectPiecesWithin({0, 0, 49, 9}, 50 * 10);
 }

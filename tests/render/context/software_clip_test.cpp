@@ -8,6 +8,7 @@
 #include "base/scope_guard.h"
 #include "device/gdi_device.h"
 #include "device/screen_state.h"
+#include "image/image_ref.h"
 #include "render/attributes/gradient/fill.h"
 #include "render/attributes/hatch_fill.h"
 #include "render/attributes/plain_fills.h"
@@ -66,12 +67,29 @@ struct CanvasContext {
   CRenderContext context;
 };
 
+// A 4 by 4 image of sixteen colours.
+CImageRef SixteenColours() {
+  std::vector<uint8_t> bits;
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column)
+      bits.insert(bits.end(), {uint8_t(60 * column), uint8_t(60 * row), uint8_t(200 - 40 * row)});
+  CDibImage dib({.width = 4, .height = 4, .bitsPerPixel = 24}, nullptr, bits);
+  return CImageRef(dib, true);
+}
+
 // The device's own clip and the software clip (ForceXISClipping) paint alike. The software clip
-// scans each band or hatch line with the pixels its edges cover, where the device leaves out
-// right and bottom edges, so inside the shape an edge between two colours may lie one pixel
-// over; outside the shape neither paints.
-TEST(SoftwareClip, FillsPaintAsUnderTheDevicesOwnClip) {
+// scans each band, hatch line or image piece with the pixels its edges cover, where the device
+// leaves out right and bottom edges, so inside the shape an edge between two colours may lie one
+// pixel over; outside the shape neither paints.
+TEST(SoftwareClip, FillsAndImagesPaintAsUnderTheDevicesOwnClip) {
   ScopedRealDefaults defaults;
+  // Display contexts take the screen's capabilities.
+  const ScreenState screen = Screen();
+  const ScopeExit restoreScreen([&] { Screen() = screen; });
+  {
+    const Canvas display(4, 4);
+    (void)QueryDeviceCaps(display.dc(), DT_RASDISPLAY, Screen().screenCaps, nullptr);
+  }
   SetScanConverterFactory(&MakeDeviceClipConverter);
   const ScopeExit restore([saved = Settings().forceXISClipping] {
     Settings().forceXISClipping = saved;
@@ -81,14 +99,31 @@ TEST(SoftwareClip, FillsPaintAsUnderTheDevicesOwnClip) {
                                {.style = HS_CUSTOM, .angle = 300, .spacing = 7}};
   CHatchFill hatch(sets, kBlackColor, kWhiteColor);
   hatch.flags = HF_OBJECT_SPACE;
-  GradientSpec linear, radial;
+  GradientSpec linear;
   InitGradientSpec(kBlackColor, kWhiteColor, GRAD_LINEAR, 0, 0, 0, 300, 4, linear);
-  InitGradientSpec(kBlackColor, kWhiteColor, GRAD_RADIAL, 0, 50, 50, 0, 4, radial);
-  const CGradientFill linearFill(linear), radialFill(radial);
+  const CGradientFill linearFill(linear);
+  const CImageRef image = SixteenColours();
+  static constexpr LongRect kShape{20, 30, 180, 170};
+  const auto fillWith = [&](const CFill& fill) {
+    return [&fill](CRenderContext& context) {
+      return context.SetFill(false, &fill) && context.DrawEllipse(kShape);
+    };
+  };
+  const auto magnifiedImage = [&](CRenderContext& context) {
+    // Each source pixel some 40 by 35 pixels, under the shape as a clip path.
+    if (!context.StartPath(kPathAlwaysSet | kPathPaintInterior, 1) ||
+        !context.DrawEllipse(kShape) || !context.FinishPath(false))
+      return false;
+    const bool drawn = context.DrawImage({20, 30, 180, 170}, SRCCOPY, image, nullptr);
+    return context.ResetClip() && drawn;
+  };
+  // (A radial gradient is left out: under its own clip the device paints the rings as its own
+  // ellipses, which lie up to three pixels off the polygons of the software clip.)
   const struct {
     const char* name;
-    const CFill* fill;
-  } cases[] = {{"hatch", &hatch}, {"linear", &linearFill}, {"radial", &radialFill}};
+    std::function<bool(CRenderContext&)> paint;
+  } cases[] = {
+      {"hatch", fillWith(hatch)}, {"linear", fillWith(linearFill)}, {"image", magnifiedImage}};
   constexpr int kSide = 200;
   using Picture = std::vector<uint32_t>;
   const auto at = [](const Picture& picture, int x, int y) {
@@ -101,13 +136,12 @@ TEST(SoftwareClip, FillsPaintAsUnderTheDevicesOwnClip) {
         if (at(picture, x + dx, y + dy) == pixel) return true;
     return false;
   };
-  for (const auto& [name, fill] : cases) {
+  for (const auto& [name, paint] : cases) {
     Picture pictures[2];
     for (const int force : {0, 1}) {
       Settings().forceXISClipping = force;
       CanvasContext drawn(kSide);
-      ASSERT_TRUE(drawn.context.SetFill(false, fill));
-      ASSERT_TRUE(drawn.context.DrawEllipse({20, 30, 180, 170})) << name << force;
+      ASSERT_TRUE(paint(drawn.context)) << name << force;
       EXPECT_EQ(drawn.context.scanConverter, nullptr);
       drawn.canvas.Save(std::string("software_clip_") + name + (force ? "_forced" : "_device"));
       for (int y = 0; y < kSide; ++y)

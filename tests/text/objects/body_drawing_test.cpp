@@ -281,6 +281,14 @@ TEST_F(BodyDrawingTest, FrameUpdatesKeepTheTextBoxAndTellTheHostTheWorldArea) {
   ApplyFrameUpdates(*body->holder(), 0, updates, body.get(), false);
   ASSERT_EQ(ToldAreas().size(), 2u);
   EXPECT_EQ(ToldAreas()[1], geometry.frameRect);
+  // Vertical text: an empty area takes the last box, reaches across the text box and stops at
+  // the frame's width.
+  body->holder()->directionWords[1] = 3;
+  updates[0].caretBox = {50, 60, 70, 80};
+  updates[0].width = 2000;
+  ApplyFrameUpdates(*body->holder(), 0, updates, body.get(), false);
+  ASSERT_EQ(ToldAreas().size(), 3u);
+  EXPECT_EQ(ToldAreas()[2], (LongRect{2010, 3020, 4000, 4520}));
 }
 
 }  // namespace
@@ -296,6 +304,26 @@ std::map<uint32_t, size_t> InkColours(const Canvas& canvas) {
     for (int x = 0; x < canvas.width(); ++x)
       if (canvas.At(x, y) != 0xFFFFFF) ++colours[canvas.At(x, y)];
   return colours;
+}
+
+// A text drawn once and then given another fill, outline or effect draws with the new one.
+TEST_F(BodyDrawingTest, AttributesSetAfterADrawAreTheOnesDrawnNext) {
+  const FontRecord font = TestFont(5000);
+  const ParagraphFormat paragraph;
+  const AttributeRecord red{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 C8 00 00")};
+  const AttributeRecord blue{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 00 00 C8")};
+  const AttributeRecord noLine{.code = 192, .data = FromHex("05 00 01 00")};
+  auto composed =
+      MakeRef<CTextBody>("HH", &font, &red, &noLine, nullptr, &paragraph, nullptr, nullptr);
+  composed->PlaceFrame({2000, 2000}, 5, 2);
+  ASSERT_TRUE(composed->Draw(context, 0, 1));
+  EXPECT_TRUE(InkColours(canvas).count(0xC80000));
+  composed->SetFill(&blue);
+  canvas.Fill(0xFFFFFF);
+  ASSERT_TRUE(composed->Draw(context, 0, 1));
+  const auto colours = InkColours(canvas);
+  EXPECT_TRUE(colours.count(0x0000C8));
+  EXPECT_FALSE(colours.count(0xC80000));
 }
 
 TEST_F(BodyDrawingTest, AFillImposedByTheParentsReplacesTheTextsOwn) {
@@ -361,6 +389,81 @@ TEST_F(BodyDrawingTest, TheSelectionOfPathTextFollowsItsGlyphs) {
 
 namespace crv {
 namespace {
+
+// While typing at the end of text on a path, a redraw draws only the characters not drawn yet.
+TEST_F(BodyDrawingTest, TypingAtTheEndOfPathTextDrawsOnlyTheNewCharacters) {
+  const RefPtr<CTextBody> body = TestPointText("HHLL", 3000);
+  const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 20000});
+  ASSERT_TRUE(body->SetFrameGeometry(path, 0, 1, 0, kDefaultObjectTransform, 0, 0));
+  const auto inkPixels = [&] {
+    size_t count = 0;
+    for (const auto& [colour, pixels] : InkColours(canvas)) count += pixels;
+    return count;
+  };
+  ASSERT_TRUE(body->Draw(context, 0, 1));
+  const size_t all = inkPixels();
+  CTextBlock& holder = *body->holder();
+  TextEngine& engine = holder.engine();
+  const TextPosition* whole = nullptr;
+  ASSERT_EQ(TESelectAtPoint(engine, body->engineFrame(), 0, 0, 6, &whole), TE_OK);
+  CaretInfo anchor, active;
+  ASSERT_EQ(TEGetSelectionInfo(engine, whole, &anchor, &active), TE_OK);
+  for (const bool atEnd : {true, false}) {
+    const CaretInfo& caret = atEnd ? active : anchor;
+    ASSERT_EQ(TESetSelectionInfo(engine, caret, caret, &holder.position), TE_OK);
+    body->settings().pendingRedraws = 1;
+    holder.pathCharsDrawn = 2;
+    canvas.Fill(0xFFFFFF);
+    ASSERT_TRUE(body->Draw(context, 0, 1));
+    // The two L's have less ink than the two H's before them.
+    if (atEnd)
+      EXPECT_LT(inkPixels(), all / 2);
+    else
+      EXPECT_EQ(inkPixels(), all);
+    holder.position = nullptr;
+  }
+}
+
+// The caret of path text is as tall as the font of the character before it, counted past the
+// items that are no characters.
+TEST_F(BodyDrawingTest, APathCaretTakesTheHeightOfTheCharacterBeforeIt) {
+  const FontRecord font = TestFont(3000);
+  const ParagraphFormat paragraph;
+  const AttributeRecord red{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 C8 00 00")};
+  const AttributeRecord blue{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 00 00 C8")};
+  auto body =
+      MakeRef<CTextBody>("", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
+  body->AppendText("a", &red, nullptr);
+  body->AppendText("b", &blue, nullptr);
+  body->FlushAppendedText();
+  CTextBlock& holder = *body->holder();
+  TextEngine& engine = holder.engine();
+  // An offset item before the text, then a taller font for the blue run.
+  const TextPosition* position = nullptr;
+  ASSERT_EQ(TEPlaceCaretAtStart(engine, body->engineFrame(), 0, &position), TE_OK);
+  EditOp offset{.code = CODE_OFFSET, .value = 100};
+  const FrameUpdate* updates = nullptr;
+  ASSERT_EQ(TEApplyEdits(engine, &position, std::span(&offset, 1), &updates), TE_OK);
+  body->settings().ApplyRunAttributes(holder, [&](RunAttributes& values) -> uint16_t {
+    if (values.fill != blue || !values.font) return kRunUnchanged;
+    values.font->height = 6000;
+    return kRunFont;
+  });
+  const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 20000});
+  ASSERT_TRUE(body->SetFrameGeometry(path, 0, 1, 0, kDefaultObjectTransform, 1, 0));
+  ASSERT_TRUE(body->Draw(context, 0, 1));
+  ASSERT_EQ(body->settings().glyphMatrices.size(), 2u);
+  const TextPosition* whole = nullptr;
+  ASSERT_EQ(TESelectAtPoint(engine, body->engineFrame(), 0, 0, 6, &whole), TE_OK);
+  CaretInfo anchor, active;
+  ASSERT_EQ(TEGetSelectionInfo(engine, whole, &anchor, &active), TE_OK);
+  ASSERT_EQ(TESetSelectionInfo(engine, active, active, &holder.position), TE_OK);
+  holder.measureContext = &context;
+  InvertPathSelection(holder, 1000);
+  holder.measureContext = nullptr;
+  holder.position = nullptr;
+  EXPECT_EQ(holder.caretRect.bottom - holder.caretRect.top, 6000);
+}
 
 TEST_F(BodyDrawingTest, AParagraphGraphicStandsBeforeTheFirstLine) {
   const FontRecord font = TestFont(2000);

@@ -4,11 +4,14 @@
 
 #include "model/primitives/rect_primitive.h"
 #include "support/model/scoped_registry.h"
+#include "support/text/objects/test_texts.h"
+#include "support/text/objects/text_streams.h"
 #include "text/objects/frame_chain.h"
 #include "text/objects/frame_reference.h"
 #include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_formats.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 namespace {
@@ -216,6 +219,40 @@ TEST(TextBody, TheChainsTextBoundsLieInItsFirstFrame) {
   EXPECT_GE(bounds.top, 2000);
   EXPECT_LE(bounds.bottom, 9000);
   EXPECT_EQ(CTextBody().ChainTextBounds(), kEmptyLongRect);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// Formats no run uses go when editing ends, but not one that a frame keeps as its default: a
+// frame linked after the first editing session starts with that session's default format.
+TEST(TextBody, ReleasingUnusedFormatsKeepsTheDefaultsOfFrames) {
+  const ScopedRegistry registry;
+  const auto first = FramedBody("one", {0, 0, 5000, 2000});
+  const auto second = FramedBody("", {0, 3000, 5000, 5000});
+  CTextBlock& holder = *first->holder();
+  first->settings().ReleaseUnusedFormats(holder);
+  ASSERT_TRUE(first->LinkTo(*second));
+  const TextFrame* frame = second->engineFrame();
+  ASSERT_NE(frame, nullptr);
+  const FormatHandle kept = frame->defaultFormat;
+  ASSERT_NE(kept, 0u);
+  // Every run takes a new format; the old one is in use by no run.
+  const AttributeRecord red{.code = 194, .data = {2, 0, 1, 0, 0, 0, 0, 0, 0xC8, 0, 0}};
+  first->settings().ApplyRunAttributes(holder, [&](RunAttributes& values) -> uint16_t {
+    values.fill = red;
+    return kRunFill;
+  });
+  first->settings().ReleaseUnusedFormats(holder);
+  ASSERT_EQ(second->engineFrame()->defaultFormat, kept);
+  EXPECT_TRUE(first->settings().formats->Contains(CTextFormat::FromHandle(kept)));
+  // Writing the chain stores that default format.
+  const ScopedTextClasses classes;
+  EXPECT_FALSE(
+      WriteObjectItems({MakeRef<CTextObject>(first), MakeRef<CTextObject>(second)}).empty());
 }
 
 }  // namespace

@@ -105,6 +105,17 @@ TEST(ParagraphFormat, TabStopGroupsBeyondOrBeforeTheAnnouncedOnesArePassedOver) 
   EXPECT_EQ(format.tabStops[1], (TabStop{20, 1, 2, 45}));
 }
 
+// A count that no groups follow sizes nothing: the format has the stops the record gives.
+TEST(ParagraphFormat, StopsAnnouncedButNotGivenAreNotMade) {
+  const Bytes items = Concat(
+      {Tag(0x80000080), ParagraphFields(34, 0, 5, 0xFFFF), TabGroup(10, 46), Tag(0x80000081)});
+  bool read = false;
+  const ParagraphFormat format = ReadParagraph(items, &read);
+  EXPECT_TRUE(read);
+  ASSERT_EQ(format.tabStops.size(), 1u);
+  EXPECT_EQ(format.tabStops[0], (TabStop{10, 1, 2, 46}));
+}
+
 TEST(ParagraphFormat, ACutGroupFailsAndKeepsWhatWasRead) {
   const Bytes items = Concat({Tag(0x80000080), ParagraphFields(7, 0, 2, 1), TabGroup(5, 46)});
   bool read = true;

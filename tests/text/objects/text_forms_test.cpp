@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "crvrendr/system.h"
 #include "geometry/elements/element.h"
 #include "model/objects/group.h"
 #include "model/primitives/poly_primitive.h"
@@ -42,6 +43,28 @@ TEST(TextForms, PlainTextBecomesEngineTextAtItsAnchor) {
   EXPECT_EQ(frame.top, 4000);
   ASSERT_TRUE(body->settings().formats);
   EXPECT_EQ(body->settings().formats->size(), 1u);
+}
+
+// A double-byte character keeps its two bytes in order whichever way it reaches the engine.
+TEST(TextForms, DoubleByteCharactersKeepTheirBytesInBothWaysIntoTheEngine) {
+  const ScopedRegistry registry;
+  ASSERT_TRUE(SetACP(CP_JAPANESE));
+  // A trail byte below 0x80: the engine takes codes with their top bit set for variants.
+  const char* text =
+      "a\x81\x40"
+      "b";
+  const auto built = Plain(text, {1000, 1000});
+  built->settings().attributes.font->charSet = 128;
+  built->BuildEngineText();
+  EXPECT_EQ(built->GetTextString(), text);
+  FontRecord font = *built->settings().attributes.font;
+  const ParagraphFormat paragraph;
+  auto appended =
+      MakeRef<CTextBody>("", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
+  appended->AppendText(text, nullptr, nullptr);
+  appended->FlushAppendedText();
+  EXPECT_EQ(appended->GetTextString(), text);
+  (void)SetACP(CP_WESTERN);
 }
 
 TEST(TextForms, OnlyAOneLineTextInDefaultFormatsTurnsPlainAgain) {

@@ -78,7 +78,9 @@ std::shared_ptr<TextDevice> FindTextDevice(HDC dc) {
 std::shared_ptr<RealizedFont> RealizeSelectedFont(const TextDevice& device) {
   LOGFONT font = device.SelectedFont();
   font.lfHeight = ToDeviceSize(font.lfHeight, device.ScaleY());
-  font.lfWidth = std::abs(ToDeviceSize(font.lfWidth, device.ScaleX()));
+  // Through a double, so that the most negative width turns into the largest one.
+  font.lfWidth =
+      RoundToInt32(std::fabs(static_cast<double>(ToDeviceSize(font.lfWidth, device.ScaleX()))));
   return RealizedFont::Realize(font, device.Resolution());
 }
 

@@ -11,13 +11,14 @@ namespace crv {
 namespace {
 
 // The bounds turned a quarter about their centre; both quarter turns give the same frame.
-// Coordinates wrap, as stored coordinates near the 32-bit limits always did.
 LongRect QuarterTurnFrame(const LongRect& b, int32_t cx, int32_t cy) {
-  const int32_t across = WrapSub(cx, cy);
-  const int32_t down = WrapAdd(cx, cy);
-  return {WrapAdd(across, b.top), WrapSub(down, b.right), WrapAdd(across, b.bottom),
-          WrapSub(down, b.left)};
+  const int64_t minus = int64_t{cx} - cy, plus = int64_t{cx} + cy;
+  return {Saturate<int32_t>(minus + b.top), Saturate<int32_t>(plus - b.right),
+          Saturate<int32_t>(minus + b.bottom), Saturate<int32_t>(plus - b.left)};
 }
+
+// The centre of a rectangle, halves truncated toward zero.
+int32_t Middle(int32_t a, int32_t b) { return int32_t((int64_t{a} + b) / 2); }
 
 void LinearGradientFrame(CLinearGradientPainter& p) {
   if (p.angle == 0 || p.angle == 1800) {
@@ -53,14 +54,15 @@ bool DrawLinearBands(CLinearGradientPainter& p) {
 
 }  // namespace
 
-LinearBands LinearBandCount(int32_t extent, int32_t bandWidth, int32_t peak) {
+LinearBands LinearBandCount(int64_t extent, int32_t bandWidth, int32_t peak) {
   const int64_t e = extent;
   const int64_t w = std::max(bandWidth, 1);
   int64_t n = std::clamp<int64_t>((e + w - 1) / w, 1, kMaxLinearBands);
   // An odd count puts colour 1 on a band of its own in the middle.
   if (peak == 50 && n % 2 == 0) ++n;
   const int64_t height = std::max<int64_t>(e / n, 1);
-  return {int32_t(n), int32_t(height), int32_t(e >= 0 ? e % n : 0)};
+  // A frame of 2^32 rows over 256 bands is 2^24 rows a band: the heights fit.
+  return {int32_t(n), Saturate<int32_t>(height), int32_t(e >= 0 ? e % n : 0)};
 }
 
 void CLinearGradientPainter::SelectLinearBandColor(int32_t band) {
@@ -78,12 +80,12 @@ void CLinearGradientPainter::SelectLinearBandColor(int32_t band) {
 bool CLinearGradientPainter::BuildLinearBandEdges() {
   bandEdges.resize(size_t(bandCount + 1) * 2);
   for (int32_t j = 0; j <= bandCount; ++j) {
-    int32_t y = WrapAdd(frame.top, WrapAdd(WrapMul(j, bandHeight), std::min(j, thickCount)));
+    int64_t y = int64_t{frame.top} + int64_t{j} * bandHeight + std::min(j, thickCount);
     // The quadrilaterals overlap the frame by 2 units on every side.
-    if (j == 0) y = WrapSub(y, 2);
-    if (j == bandCount) y = WrapAdd(y, 2);
-    bandEdges[size_t(j) * 2] = {WrapSub(frame.left, 2), y};
-    bandEdges[size_t(j) * 2 + 1] = {WrapAdd(frame.right, 2), y};
+    if (j == 0) y -= 2;
+    if (j == bandCount) y += 2;
+    bandEdges[size_t(j) * 2] = {SaturateSub(frame.left, 2), Saturate<int32_t>(y)};
+    bandEdges[size_t(j) * 2 + 1] = {SaturateAdd(frame.right, 2), Saturate<int32_t>(y)};
   }
   RotatePointsAbout(bandEdges, {centerX, centerY}, angle, aspectX, aspectY);
   return true;
@@ -95,40 +97,37 @@ bool CLinearGradientPainter::CutLinearSpanRect(const LongRect& rect) {
 }
 
 bool CLinearGradientPainter::CutLinearBandPieces() {
-  const int32_t y0 = Saturate<int32_t>(std::max<int64_t>(int64_t{workRect.top} - frame.top, 0));
-  int32_t i = y0 < thickTotal ? y0 / (bandHeight + 1) : (y0 - thickTotal) / bandHeight + thickCount;
+  // Wide: the frame may reach far beyond the clip box on either side.
+  const int64_t y0 = std::max<int64_t>(int64_t{workRect.top} - frame.top, 0);
+  const int64_t height = bandHeight;
+  int64_t i = y0 < thickTotal ? y0 / (height + 1) : (y0 - thickTotal) / height + thickCount;
+  int64_t bottom = i < thickCount ? frame.top + i * (height + 1) + height
+                                  : frame.top + thickTotal + (i - thickCount + 1) * height - 1;
   piece = workRect;
-  // Wide, so that the last piece at the bottom limit ends the loop.
-  int64_t bottom = i < thickCount ? int64_t{frame.top} + int64_t{i} * (bandHeight + 1) + bandHeight
-                                  : int64_t{frame.top} + thickTotal +
-                                        (int64_t{i} - thickCount + 1) * bandHeight - 1;
-  int64_t top = piece.top;
   bool ok = true;
   do {
-    bottom = std::min<int64_t>(bottom, workRect.bottom);
-    piece.top = int32_t(top);
-    piece.bottom = int32_t(bottom);
-    SelectLinearBandColor(i);
+    piece.bottom = int32_t(std::min<int64_t>(bottom, workRect.bottom));
+    SelectLinearBandColor(Saturate<int32_t>(i));
     ++i;
     ok = OutputLinearPiece();
-    top = bottom + 1;
-    bottom += bandHeight + (i < thickCount ? 1 : 0);
+    const bool more = piece.bottom < workRect.bottom;
+    if (more) piece.top = piece.bottom + 1;
+    bottom = int64_t{piece.bottom} + height + (i < thickCount ? 1 : 0);
     RestoreBandColor();
-  } while (ok && top <= workRect.bottom);
+    if (!more) break;
+  } while (ok);
   return ok;
 }
 
 bool CLinearGradientPainter::OutputLinearPiece() {
   if (!swapped) return OutputBandPiece(piece);
-  return OutputBandPiece({piece.top, WrapNeg(piece.right), piece.bottom, WrapNeg(piece.left)});
+  return OutputBandPiece({piece.top, -piece.right, piece.bottom, -piece.left});
 }
 
 void CLinearGradientPainter::SwapQuarterTurn() {
   for (auto& sub : subPolygons)
-    for (LongPoint& p : sub) p = {WrapNeg(p.y), p.x};
-  const auto turn = [](const LongRect& r) {
-    return LongRect{WrapNeg(r.bottom), r.left, WrapNeg(r.top), r.right};
-  };
+    for (LongPoint& p : sub) p = {-p.y, p.x};
+  const auto turn = [](const LongRect& r) { return LongRect{-r.bottom, r.left, -r.top, r.right}; };
   bounds = turn(bounds);
   clipBox = turn(clipBox);
   swapped = true;
@@ -136,7 +135,7 @@ void CLinearGradientPainter::SwapQuarterTurn() {
 
 void CLinearGradientPainter::UnswapQuarterTurn() {
   for (auto& sub : subPolygons)
-    for (LongPoint& p : sub) p = {p.y, WrapNeg(p.x)};
+    for (LongPoint& p : sub) p = {p.y, -p.x};
   swapped = false;
 }
 
@@ -150,8 +149,8 @@ bool RenderLinearGradient(const GradientSpec& spec, std::span<SubPolygon> subPol
     p.bandEdges.clear();
     p.swapped = false;
     p.bounds = SubPolygonBounds(subPolygons);
-    p.centerX = Midway(p.bounds.left, p.bounds.right);
-    p.centerY = Midway(p.bounds.top, p.bounds.bottom);
+    p.centerX = Middle(p.bounds.left, p.bounds.right);
+    p.centerY = Middle(p.bounds.top, p.bounds.bottom);
     p.aspectX = aspectX;
     p.aspectY = aspectY;
     p.clipBox = clipBox ? *clipBox : kNoGradientClip;
@@ -171,23 +170,23 @@ bool RenderLinearGradient(const GradientSpec& spec, std::span<SubPolygon> subPol
           p.angle = int16_t(p.angle + 900);
           p.peak = 100 - p.peak;
         }
-        p.centerX = Midway(p.bounds.left, p.bounds.right);
-        p.centerY = Midway(p.bounds.top, p.bounds.bottom);
+        p.centerX = Middle(p.bounds.left, p.bounds.right);
+        p.centerY = Middle(p.bounds.top, p.bounds.bottom);
       }
     }
     LinearGradientFrame(p);
-    const LinearBands bands = LinearBandCount(
-        Saturate<int32_t>(int64_t{p.frame.bottom} - p.frame.top + 1), bandWidth, p.peak);
+    const LinearBands bands =
+        LinearBandCount(int64_t{p.frame.bottom} - p.frame.top + 1, bandWidth, p.peak);
     p.bandCount = bands.count;
     p.bandHeight = bands.height;
     p.thickCount = bands.thickCount;
-    p.thickTotal = bands.thickCount * (bands.height + 1);
+    p.thickTotal = int64_t{bands.thickCount} * (int64_t{bands.height} + 1);
     LinearBandColors(spec, p);
   }
   bool result = true;
   if (!p.bandColors.empty()) {
     if (mode == GradientMode::SPANS) {
-      result = p.FillShapeSpans(p.subPolygons);
+      result = p.FillShapeSpans(p.subPolygons, p.clipBox);
     } else if (mode == GradientMode::XOR_SECOND || p.BuildLinearBandEdges()) {
       result = DrawLinearBands(p);
     }

@@ -37,7 +37,8 @@ class CLinearGradientPainter final : public CGradientPainter {
   LongRect bounds{};
   int16_t angle = 0;
   bool swapped = false;
-  int32_t thickTotal = 0;
+  // Up to the frame's height, which can exceed 32 bits.
+  int64_t thickTotal = 0;
   int32_t thickCount = 0;
   int32_t bandHeight = 0;
   int32_t aspectX = 1;
@@ -68,6 +69,6 @@ struct LinearBands {
   int32_t height = 1;
   int32_t thickCount = 0;
 };
-LinearBands LinearBandCount(int32_t extent, int32_t bandWidth, int32_t peak);
+LinearBands LinearBandCount(int64_t extent, int32_t bandWidth, int32_t peak);
 
 }  // namespace crv

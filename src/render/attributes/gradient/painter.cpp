@@ -269,7 +269,10 @@ bool CGradientPainter::CountPiece() {
   return ContinueDrawing();
 }
 
-bool CGradientPainter::FillShapeSpans(std::span<const SubPolygon> subPolygons) {
+bool CGradientPainter::FillShapeSpans(std::span<const SubPolygon> subPolygons,
+                                      const LongRect& clipBox) {
+  // Rows outside the clip box would be cut away by the engines: they are not scanned at all.
+  SetClipRows(clipBox.top, clipBox.bottom);
   std::vector<std::span<const LongPoint>> figures(subPolygons.begin(), subPolygons.end());
   const bool filled = FillPolyPolygon(figures);
   return Flush() && filled;

@@ -51,9 +51,10 @@ class CGradientPainter : public CPolygonFiller, public CSpanRectList {
   [[nodiscard]] bool OutputBandPiece(const LongRect& piece);
   // A closed polygon (device pixels) in the band colour, without outline.
   [[nodiscard]] bool DrawBandPolygon(std::span<const LongPoint> points);
-  // The shape's spans, merged into rectangles, to the engine's `EmitRect`; false when a rectangle
-  // failed.
-  [[nodiscard]] bool FillShapeSpans(std::span<const SubPolygon> subPolygons);
+  // The shape's spans within the rows of `clipBox`, merged into rectangles, to the engine's
+  // `EmitRect`; false when a rectangle failed.
+  [[nodiscard]] bool FillShapeSpans(std::span<const SubPolygon> subPolygons,
+                                    const LongRect& clipBox);
   // The context's abort test; true when there is none.
   [[nodiscard]] bool ContinueDrawing();
 

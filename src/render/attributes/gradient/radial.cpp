@@ -18,7 +18,8 @@ int32_t Saturate(int64_t v) { return int32_t(std::clamp<int64_t>(v, -2147483647,
 
 // The percentages are taken within the shape's own frame, which turns with the drawing.
 void RadialGradientCenter(CRadialGradientPainter& p, AngleTenths a, uint8_t px, uint8_t py) {
-  const LongPoint c{(p.bounds.left + p.bounds.right) / 2, (p.bounds.top + p.bounds.bottom) / 2};
+  const LongPoint c{int32_t((int64_t{p.bounds.left} + p.bounds.right) / 2),
+                    int32_t((int64_t{p.bounds.top} + p.bounds.bottom) / 2)};
   const LongRect f =
       a != 0 ? TurnedBounds(p.subPolygons, c, AngleTenths(3600 - a), p.aspectX, p.aspectY)
              : p.bounds;
@@ -302,7 +303,7 @@ bool RenderRadialGradient(const GradientSpec& spec, std::span<SubPolygon> subPol
   } else {
     p.firstBand = p.bandCount;
     if (p.useInnerCircles) p.FindInscribedRadius();
-    result = p.FillShapeSpans(p.subPolygons);
+    result = p.FillShapeSpans(p.subPolygons, p.clipBox);
     if (result && p.firstBand < p.bandCount) result = p.DrawRadialCircles();
   }
   p.bandColors.clear();

@@ -23,7 +23,9 @@ void SquareGradientFrame(CType2GradientPainter& p, AngleTenths a) {
   if (a == 0 || a == 1800) {
     p.frame = b;
   } else if (a == 900 || a == 2700) {
-    p.frame = {cx - cy + b.top, cx + cy - b.right, cx - cy + b.bottom, cx + cy - b.left};
+    const int64_t minus = int64_t{cx} - cy, plus = int64_t{cx} + cy;
+    p.frame = {Saturate(minus + b.top), Saturate(plus - b.right), Saturate(minus + b.bottom),
+               Saturate(plus - b.left)};
   } else {
     p.frame = TurnedBounds(p.subPolygons, {cx, cy}, AngleTenths(3600 - a), p.aspectX, p.aspectY);
   }
@@ -143,7 +145,9 @@ bool CType2GradientPainter::PaintSquareRectNested() {
              std::min(q.right, workRect.right), std::min(q.bottom, workRect.bottom)};
     SelectSquareBandColor(k);
     --k;
-    q = {q.left + stepX, q.top + stepY, q.right - stepX, q.bottom - stepY};
+    // Saturating: without a clip box (metafiles) the rectangle may reach the range's ends.
+    q = {Saturate(int64_t{q.left} + stepX), Saturate(int64_t{q.top} + stepY),
+         Saturate(int64_t{q.right} - stepX), Saturate(int64_t{q.bottom} - stepY)};
     ok = OutputBandPiece(piece);
     RestoreBandColor();
   } while (ok && k >= 0 && IntersectLongRect(q, workRect, meet));
@@ -201,8 +205,8 @@ bool RenderType2Gradient(const GradientSpec& spec, std::span<SubPolygon> subPoly
     p.bandColors.clear();
     p.squares.clear();
     p.bounds = SubPolygonBounds(subPolygons);
-    p.boundsCenterX = (p.bounds.left + p.bounds.right) / 2;
-    p.boundsCenterY = (p.bounds.top + p.bounds.bottom) / 2;
+    p.boundsCenterX = int32_t((int64_t{p.bounds.left} + p.bounds.right) / 2);
+    p.boundsCenterY = int32_t((int64_t{p.bounds.top} + p.bounds.bottom) / 2);
     p.aspectX = aspectX;
     p.aspectY = aspectY;
     p.clipBox = clipBox ? *clipBox : kNoGradientClip;
@@ -221,7 +225,8 @@ bool RenderType2Gradient(const GradientSpec& spec, std::span<SubPolygon> subPoly
   }
   bool result = true;
   if (!p.bandColors.empty())
-    result = mode == GradientMode::SPANS ? p.FillShapeSpans(p.subPolygons) : DrawSquareBands(p);
+    result = mode == GradientMode::SPANS ? p.FillShapeSpans(p.subPolygons, p.clipBox)
+                                         : DrawSquareBands(p);
   if (mode == GradientMode::XOR_FIRST && result) return true;
   p.bandColors.clear();
   p.squares.clear();

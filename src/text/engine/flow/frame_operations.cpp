@@ -143,7 +143,7 @@ int16_t DuplicateFrame(TextEngine& engine, TextFrame* frame, uintptr_t hostData,
   created->verticalAlignment = frame->verticalAlignment;
   created->direction[0] = frame->direction[0];
   created->direction[1] = frame->direction[1];
-  created->stateFlags |= STATE_RECOMPOSE;
+  created->stateFlags |= STATE_RECOMPOSE | STATE_RECOMPOSE_WHOLE;
   *copy = created;
   return TE_OK;
 }
@@ -288,7 +288,7 @@ int16_t DuplicateFrameWithText(TextEngine& engine, TextFrame* frame, uintptr_t h
     (*copy)->text = chain;
   }
   (*copy)->mode = frame->ShapeKind() == MODE_REGION ? 0 : frame->mode;
-  (*copy)->stateFlags |= STATE_RECOMPOSE;
+  (*copy)->stateFlags |= STATE_RECOMPOSE | STATE_RECOMPOSE_WHOLE;
   return TE_OK;
 }
 

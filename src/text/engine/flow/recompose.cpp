@@ -10,6 +10,8 @@ namespace crv {
 
 namespace {
 
+constexpr uint16_t kRecomposeMarks = STATE_RECOMPOSE | STATE_RECOMPOSE_WHOLE | STATE_REPLACE;
+
 struct ChainFlow {
   FrameFlowState frame;
   TextLine* cursor = nullptr;
@@ -145,6 +147,8 @@ int16_t ComposeParagraph(TextEngine& engine, TextParagraph* paragraph, ChainFlow
     const int32_t items = composed.items;
     const uint8_t kind = composed.kind;
     UpdateLine(line, state, items, kind, composed.box, composed.letterSpacing);
+    line->flowLastY = flow.frame.lastY;
+    line->flowRightEdge = flow.frame.rightEdge;
     if (!paragraph->firstLine) paragraph->firstLine = line;
     state.hyphenatedLines = composed.hyphenatedLines;
     state.runIndex = composed.runIndex;
@@ -173,9 +177,25 @@ void ReplaceMarkedFrames(TextEngine& engine, TextFrame* head, TextFrame* until) 
   }
 }
 
+bool ChainMarkedWhole(const TextFrame* head) {
+  for (const TextFrame* f = head; f; f = f->Next())
+    if (f->stateFlags & STATE_RECOMPOSE_WHOLE) return true;
+  return false;
+}
+
+// The first marked paragraph, moved back past the paragraphs before it that show nothing, so
+// that composing goes on from the last line shown. Null composes the chain from its start.
+TextParagraph* FirstChangedParagraph(TextParagraph* text) {
+  TextParagraph* p = text;
+  while (p && !(p->stateFlags & (STATE_MEASURE | STATE_CHANGED))) p = p->Next();
+  if (!p) return nullptr;
+  while (p->Previous() && !p->Previous()->firstLine) p = p->Previous();
+  return p;
+}
+
 void ReportChain(TextEngine& engine, TextFrame* head) {
   for (TextFrame* f = head; f; f = f->Next()) {
-    f->stateFlags &= static_cast<uint16_t>(~(STATE_RECOMPOSE | STATE_REPLACE));
+    f->stateFlags &= static_cast<uint16_t>(~kRecomposeMarks);
     if (!(f->stateFlags & STATE_REPORT)) continue;
     (void)SetUpdateEntry(engine, f);
   }
@@ -193,7 +213,14 @@ TextLine* LastLineOfParagraph(TextParagraph* paragraph) {
 
 int16_t RecomposeChain(TextEngine& engine, TextFrame* frame, TextParagraph* paragraph) {
   if (!engine.updatesEnabled) {
+    // A change from one paragraph on keeps that paragraph's mark, so that resuming composes
+    // from it on, as this call would have done; without one the whole chain is composed again.
     frame->stateFlags |= STATE_RECOMPOSE;
+    TextParagraph* text = ChainHead(frame)->text;
+    if (paragraph && text && ChainContains(text, paragraph))
+      paragraph->stateFlags |= STATE_CHANGED;
+    else
+      frame->stateFlags |= STATE_RECOMPOSE_WHOLE;
     return TE_OK;
   }
   TextFrame* head = ChainHead(frame);
@@ -210,6 +237,13 @@ int16_t RecomposeChain(TextEngine& engine, TextFrame* frame, TextParagraph* para
       start = p;
       break;
     }
+  // A paragraph that a full frame cut off ends the text shown: composing starts at it again, so
+  // that nothing after it shows.
+  for (TextParagraph* previous = start->Previous(); previous; previous = start->Previous()) {
+    const TextLine* last = LastLineOfParagraph(previous);
+    if (!last || last->lastOfParagraph) break;
+    start = previous;
+  }
   TextLine* cursor = nullptr;
   if (TextParagraph* previous = start->Previous()) {
     cursor = LastLineOfParagraph(previous);
@@ -264,7 +298,7 @@ int16_t RecomposeFrom(TextEngine& engine, TextFrame* frame, TextParagraph* parag
 
 int16_t RecomposeFrameChain(TextEngine& engine, TextFrame* frame) {
   if (!engine.updatesEnabled) {
-    frame->stateFlags |= STATE_RECOMPOSE;
+    frame->stateFlags |= STATE_RECOMPOSE | STATE_RECOMPOSE_WHOLE;
     return TE_OK;
   }
   TextParagraph* start = frame->text;
@@ -287,10 +321,14 @@ void RecomposeMarked(TextEngine& engine) {
   for (TextFrame* f = FirstFrame(engine); f; f = NextFrame(f)) {
     if (!(f->stateFlags & STATE_RECOMPOSE)) continue;
     TextFrame* head = ChainHead(f);
-    head->stateFlags |= STATE_RECOMPOSE;
-    (void)RecomposeFrameChain(engine, head);
+    if (ChainMarkedWhole(head)) {
+      head->stateFlags |= STATE_RECOMPOSE;
+      (void)RecomposeFrameChain(engine, head);
+    } else {
+      (void)RecomposeChain(engine, head, FirstChangedParagraph(head->text));
+    }
     for (TextFrame* g = head; g; g = g->Next())
-      g->stateFlags &= static_cast<uint16_t>(~(STATE_RECOMPOSE | STATE_REPLACE));
+      g->stateFlags &= static_cast<uint16_t>(~kRecomposeMarks);
   }
   for (TextFrame* f = FirstFrame(engine); f; f = NextFrame(f)) {
     if (!(f->stateFlags & STATE_REPLACE)) continue;

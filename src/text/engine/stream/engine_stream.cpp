@@ -23,7 +23,7 @@ inline constexpr size_t kInitialIndexTable = 100;
 inline constexpr uint32_t kMaxObjectNumber = 65535;
 inline constexpr int32_t kMaxStoredRuns = 65535;
 // Flags that only live during one call are not stored.
-inline constexpr uint16_t kTransientState = STATE_REPORT | STATE_FILLING;
+inline constexpr uint16_t kTransientState = STATE_REPORT | STATE_FILLING | STATE_RECOMPOSE_WHOLE;
 inline constexpr uint8_t kFormatKind = 5;
 
 // Writes a record field by field.
@@ -644,7 +644,7 @@ int16_t TELoadFrame(TextEngine& engine, uintptr_t hostData, TextFrame** frame,
       loaded->mode = 0;
     }
     AddFrame(engine, loaded);
-    loaded->stateFlags |= STATE_RECOMPOSE;
+    loaded->stateFlags |= STATE_RECOMPOSE | STATE_RECOMPOSE_WHOLE;
     if (frame) *frame = loaded;
     for (;;) {
       RecordHeader next;

@@ -207,6 +207,74 @@ TEST(MetafileImport, DibsBecomeStripBitmapsTopRowFirst) {
             (std::vector<uint8_t>{255, 0, 0, 0, 255, 0}));
 }
 
+// A metafile of the given records, each its function and then its parameter words.
+HMETAFILE MetafileOf(const std::vector<std::vector<uint16_t>>& records) {
+  std::vector<uint16_t> words = {1, 9, 0x0300, 0, 0, 0, 0, 0, 0};
+  for (const auto& record : records) {
+    const auto size = uint32_t(record.size() + 2);
+    words.insert(words.end(), {uint16_t(size), uint16_t(size >> 16)});
+    words.insert(words.end(), record.begin(), record.end());
+  }
+  words.insert(words.end(), {3, 0, 0});
+  words[3] = uint16_t(words.size());
+  words[4] = uint16_t(words.size() >> 16);
+  return SetMetaFileBitsEx(uint32_t(2 * words.size()), words.data());
+}
+
+// A BitBlt carries a device bitmap whose rows may be wider than the bitmap needs, never
+// narrower; the strip bitmap has the blit's size.
+TEST(MetafileImport, DeviceBitmapsAreReadAtTheirStoredRowWidthAndBlitSize) {
+  constexpr uint32_t kSourceCopy = 0x00CC0020;
+  // A 64 x 2 monochrome bitmap, black but for the first byte of each row, copied 8 x 2.
+  const auto blit = [&](uint16_t widthBytes, size_t storedBytes) {
+    std::vector<uint16_t> record = {META_BITBLT,
+                                    uint16_t(kSourceCopy),
+                                    uint16_t(kSourceCopy >> 16),
+                                    0,
+                                    0,
+                                    2,
+                                    8,
+                                    5,
+                                    5,
+                                    0,
+                                    64,
+                                    2,
+                                    widthBytes,
+                                    0x0101,
+                                    0,
+                                    0};
+    for (size_t i = 0; i < storedBytes / 2; ++i)
+      record.push_back(i % (widthBytes / 2) ? 0 : 0x00FF);
+    return record;
+  };
+  const struct {
+    uint16_t widthBytes;
+    size_t storedBytes;
+    bool made;
+  } cases[] = {{8, 16, true}, {12, 24, true}, {2, 4, false}, {8, 14, false}};
+  for (const auto& [widthBytes, storedBytes, made] : cases) {
+    HMETAFILE metafile = MetafileOf({blit(widthBytes, storedBytes)});
+    ASSERT_NE(metafile, nullptr);
+    CLegacyReader reader;
+    LegacyRecordChain records;
+    HDC dc = GetDC(GetDesktopWindow());
+    HDC text = CreateIC("display", nullptr, nullptr, nullptr);
+    EXPECT_TRUE(PlayMetafileToRecords(metafile, dc, text, records, nullptr, reader));
+    DeleteDC(text);
+    ReleaseDC(GetDesktopWindow(), dc);
+    DeleteMetaFile(metafile);
+    ASSERT_EQ(records.size(), made ? 1u : 0u) << widthBytes << " " << storedBytes;
+    if (!made) continue;
+    const LegacyBitmap& bitmap = *records[0]->bitmap;
+    EXPECT_EQ(bitmap.width, 8);
+    EXPECT_EQ(bitmap.height, 2);
+    EXPECT_EQ(records[0]->bounds(), (Rect16{5, 5, 13, 7}));
+    // The first byte of each row: white where the stored byte was 0xFF.
+    EXPECT_EQ(bitmap.bits[0], 0xFF) << widthBytes;
+    EXPECT_EQ(bitmap.bits[bitmap.rowBytes], 0xFF) << widthBytes;
+  }
+}
+
 // A metafile of every kind of record, its bytes damaged in turn, converts or fails promptly.
 TEST(MetafileImport, DamagedMetafilesEndPromptly) {
   HMETAFILE metafile = Record([](HDC dc) {

@@ -6,7 +6,9 @@
 
 #include "crvrendr/types.h"
 
-/* Global memory: blocks that pass between the library and its callers. */
+/* Global memory: blocks that pass between the library and its callers. A block is its
+   allocator's until it frees it with GlobalFree, or hands it on to a call that says it takes it
+   over; calls that answer a new block hand it to the caller. */
 
 /* A new block of zeros, or 0 when memory or handles have run out. */
 CRV_API HGLOBAL GlobalAlloc(size_t size);

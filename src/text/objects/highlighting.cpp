@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "base/arithmetic.h"
+#include "crvrendr/window.h"
 #include "geometry/matrix.h"
+#include "geometry/transforms/transform_state.h"
 #include "render/context/render_context.h"
 #include "render/text/font_metrics_cache.h"
 #include "text/objects/engine_chars.h"
@@ -235,6 +237,20 @@ void InvertLineSelectionOnFrame(CTextBlock& holder, int32_t width, const CTextFo
   if (caret) holder.caretRect = {left, top, right, bottom};
 }
 
+bool CaretOutsideWindow(const CTextBlock& holder) {
+  if (!holder.window || !holder.measureContext) return false;
+  RECT client{};
+  if (!GetClientRect(holder.window, &client)) return false;
+  LongPoint corners[] = {{client.left, client.top}, {client.right, client.bottom}};
+  UnmapPointsFromDevice(corners, holder.measureContext->transforms);
+  const LongRect visible{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                         std::max(corners[0].x, corners[1].x),
+                         std::max(corners[0].y, corners[1].y)};
+  const LongRect& caret = holder.caretRect;
+  return caret.right > visible.right || caret.right < visible.left || caret.top < visible.top ||
+         caret.bottom > visible.bottom;
+}
+
 bool NotifySelectionChange(CTextBlock& holder, CTextBody* body) {
   if (!holder.attributeNotify || !holder.position || !body || !holder.hasEngine()) return false;
   CaretInfo anchor, active;
@@ -247,23 +263,42 @@ bool NotifySelectionChange(CTextBlock& holder, CTextBody* body) {
     holder.reportedAttributes[2] = format->paragraphFormat.get();
     holder.reportedAttributes[3] = format->charFormat.get();
   }
+  TextNotification note{
+      .font = static_cast<const FontRecord*>(holder.reportedAttributes[0]),
+      .paragraphFormat = static_cast<const ParagraphFormat*>(holder.reportedAttributes[2]),
+      .charFormat = static_cast<const CharFormat*>(holder.reportedAttributes[3]),
+      .fourthAttribute = static_cast<const AttributeRecord*>(holder.reportedAttributes[1])};
+  if (!note.font) note.font = body->GetFontRecord();
+  if (!note.paragraphFormat) note.paragraphFormat = body->GetParagraphFormat();
+  if (!note.charFormat) note.charFormat = body->GetCharFormat();
   const bool caret = anchor.text == active.text &&
                      anchor.paragraphNumber == active.paragraphNumber &&
                      anchor.itemIndex == active.itemIndex;
-  CTextBody* told = body;
-  // A caret that moved into another frame of the chain: that frame's body is told, and is the
-  // one that now holds the caret.
+  bool told = false;
+  // A caret that moved into another frame of the chain: the body showing that frame is told, and
+  // is the one that now holds the caret.
   const auto* geometry = GeometryOf(active.frameHostData);
   if (caret && body->GetChain() && geometry &&
       (!holder.secondBody || holder.secondBody->engineFrame() != geometry->frame)) {
     if (CTextBody* showing = FrameBody(holder, geometry->frame)) {
       holder.secondBody = showing;
-      told = showing;
+      note.event = kEventCaretFrame;
+      note.body = showing;
+      for (CTextBody* b = body->FirstInChain(); b && b != showing; b = body->NextInChain(b))
+        ++note.chainIndex;
+      (void)holder.attributeNotify(note);
+      told = true;
     }
   }
-  holder.attributeNotify(*told);
+  if (caret && CaretOutsideWindow(holder)) {
+    note.event = kEventCaretOutside;
+    note.body = nullptr;
+    note.chainIndex = 0;
+    (void)holder.attributeNotify(note);
+    told = true;
+  }
   if (!holder.secondBody) holder.secondBody = body;
-  return true;
+  return told;
 }
 
 void CTextBlock::InvertLineSelection(void* context, uint16_t /*code*/, int32_t advance,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/engine_settings.h"
 #include "device/postscript/ps_device.h"
 #include "library/page_drawing.h"
 #include "model/section_loader.h"
@@ -49,6 +50,28 @@ void ExpectSamePicture(const Picture& printed, int offset, const std::vector<uin
   EXPECT_GT(difference.compared, 1000) << name;
   EXPECT_LT(difference.differing, difference.compared / 200)
       << name << ": " << difference.differing << " of " << difference.compared;
+}
+
+TEST_F(LibraryTest, EnablePSAdaptChoosesTheDeviceOfAPostScriptPrinter) {
+  const TemporaryFolder folder;
+  const std::string port = folder / "job.ps";
+  const struct {
+    const char* settings;
+    uint16_t deviceType;
+  } cases[] = {{"", kPostScriptDeviceType}, {"[Crvgre]\nEnablePSAdapt=0\n", 0}};
+  for (const auto& [settings, deviceType] : cases) {
+    StopLibrary();
+    const ScopedSettings files({{"crv.ini", settings}});
+    StartLibrary();
+    const auto context = CRenderContext::CreateForDevice(platform::kPostScriptPrinterDriver,
+                                                         "PostScript", port.c_str(), nullptr);
+    ASSERT_TRUE(context->device) << settings;
+    EXPECT_EQ(context->deviceType, deviceType) << settings;
+  }
+  // A missing key keeps the value held: put the defaults back.
+  StopLibrary();
+  Settings() = EngineSettings{};
+  StartLibrary();
 }
 
 TEST_F(LibraryTest, APostScriptPrinterContextPrintsWhatTheSurfaceShows) {

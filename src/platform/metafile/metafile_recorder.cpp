@@ -72,7 +72,6 @@ bool MetafileRecorder::RecordBytes(uint16_t function, std::span<const uint8_t> p
   const size_t size = kRecordHeadWords * 2 + parameters.size() + parameters.size() % 2;
   if (size > kMaxMetafileBytes - bytes_.size()) return false;
   const auto words = static_cast<uint32_t>(size / 2);
-  bytes_.reserve(bytes_.size() + size);
   PutLong(bytes_, words);
   PutWord(bytes_, function);
   bytes_.insert(bytes_.end(), parameters.begin(), parameters.end());

@@ -23,6 +23,7 @@
 #include "paint/default_attributes.h"
 #include "support/library/library_fixture.h"
 #include "support/library/sample_objects.h"
+#include "support/library/surface_drawing.h"
 #include "support/model/stream_fixtures.h"
 #include "support/png_file.h"
 
@@ -81,15 +82,9 @@ RefPtr<CDrawingObject> WhitePage() {
 using Output = std::function<std::optional<Picture>(const std::string& path)>;
 
 std::optional<Picture> OnSurface(const std::string& path) {
-  Picture picture{kWidth, kHeight, std::vector<uint32_t>(size_t(kWidth) * kHeight, kPaper)};
-  HDC dc = CreateSurfaceDC(picture.pixels.data(), kWidth, kHeight, size_t(kWidth) * 4);
-  void* drawing = LOADDRAWING(path.c_str());
-  const RECT whole{0, 0, kWidth, kHeight};
-  const bool drawn = drawing && DRAWPAGE(drawing, dc, &whole, nullptr, 1, 1) != 0;
-  FREEDRAWING(drawing);
-  DeleteDC(dc);
-  if (!drawn) return std::nullopt;
-  return picture;
+  auto pixels = DrawOnSurface(path, kWidth, kHeight);
+  if (!pixels) return std::nullopt;
+  return Picture{kWidth, kHeight, std::move(*pixels)};
 }
 
 // The memory metafile that OUTPUTGR records, played over the surface as a host places it.

@@ -16,6 +16,7 @@
 #include "platform/gdi/postscript_printer.h"
 #include "support/json_value.h"
 #include "support/library/library_fixture.h"
+#include "support/library/surface_drawing.h"
 #include "support/picture_difference.h"
 #include "support/png_file.h"
 
@@ -27,19 +28,6 @@ constexpr int kHeight = 600;
 // The printer's resolution and its printable area's offset on the page, in its pixels.
 constexpr int kPrinterDpi = 300;
 constexpr int kMargin = 75;
-
-// The surface's picture through the drawing exports; nothing when the drawing does not draw.
-std::optional<std::vector<uint32_t>> DrawOnSurface(const std::string& path) {
-  std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0x00FFFFFF);
-  HDC dc = CreateSurfaceDC(pixels.data(), kWidth, kHeight, size_t(kWidth) * 4);
-  void* drawing = LOADDRAWING(path.c_str());
-  const RECT whole{0, 0, kWidth, kHeight};
-  const bool drawn = drawing && DRAWPAGE(drawing, dc, &whole, nullptr, 1, 1) != 0;
-  FREEDRAWING(drawing);
-  DeleteDC(dc);
-  if (!drawn) return std::nullopt;
-  return pixels;
-}
 
 // Samples of the surface away from its edges that the printed picture, shifted by `offset`
 // pixels, shows in another colour: fewer than one in 200.

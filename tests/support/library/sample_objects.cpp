@@ -7,11 +7,9 @@
 #include "render/attributes/arrowhead.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
-#include "scene3d/graph/lights.h"
-#include "scene3d/graph/material.h"
 #include "scene3d/objects/scene_object.h"
-#include "scene3d/solids/mesh.h"
 #include "support/model/stream_fixtures.h"
+#include "support/scene3d/lit_cube.h"
 #include "support/text/objects/test_texts.h"
 #include "text/objects/text_object.h"
 
@@ -45,23 +43,7 @@ RefPtr<CDrawingObject> SampleDimension(DimensionKind kind, LongPoint first, Long
 }
 
 RefPtr<CDrawingObject> SampleCubeScene(LongPoint middle) {
-  auto mesh = MakeRef<CMesh3D>();
-  const std::vector<Vector3F> square{
-      {-1000, -1000, -1000}, {-1000, 1000, -1000}, {1000, 1000, -1000}, {1000, -1000, -1000}};
-  EXPECT_TRUE(ExtrudeToMesh(square, {0, 0, 2000}, {.caps = true, .orient = true}, *mesh));
-  auto root = MakeRef<CShape3D>();
-  root->SetGeometry(mesh);
-  root->SetAppearance(MakeRef<CMaterial3D>());
-  auto holder = MakeRef<CSceneHolder>();
-  CScene3D& scene = holder->scene();
-  scene.SetRoot(std::move(root));
-  scene.AddListMember(MakeRef<CDirectionalLight3D>(Vector3F{-1, -2, -3}, 0x00FFFFFF));
-  CCamera3D& camera = scene.EditCamera();
-  camera.eye = {5000, 4000, 6000};
-  camera.SetViewSize(6000);
-  camera.SetMode(CAMERA_PARALLEL);
-  scene.SetSceneViewSize(0, 0, 6000, -6000);
-  auto object = MakeRef<CSceneObject>(holder);
+  auto object = MakeRef<CSceneObject>(LitCubeScene(2000, {5000, 4000, 6000}, 6000));
   object->Offset(middle);
   ByteWriter fill;
   EXPECT_TRUE(Defaults().greyFill->Write(fill));

@@ -22,6 +22,7 @@
 #include "render/attributes/readers.h"
 #include "support/import/kqv_builder.h"
 #include "support/model/scoped_registry.h"
+#include "support/test_files.h"
 #include "text/engine/text_engine.h"
 #include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
@@ -474,6 +475,14 @@ TEST(KqvImport, BitmapsBecomeCachedImagesWhenMarkedAndStripBitmapsOtherwiseWithT
   }
   // The destination keeps the bounds' size in world units.
   EXPECT_EQ(dib->destination(), (LongRect{0, 0, 1058, 1058}));
+
+  // ImportBMPAsVBM keeps the marked bitmap a strip bitmap as well.
+  const ScopedSettings settings({{"crv.ini", "[corvane]\nImportBMPAsVBM=1\n"}});
+  const Imported kept = Import(builder);
+  ASSERT_TRUE(kept.ok);
+  const auto* strip = dynamic_cast<CBitmapObject*>(kept.Object(0, 0));
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->payload()->image().kind(), IMAGE_KIND_VBM);
 }
 
 // A compound path of one square, filled with a tile of one small square.

@@ -31,6 +31,7 @@
 #include "render/attributes/gradient/fill.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
+#include "support/library/sheets_file.h"
 #include "support/png_file.h"
 #include "support/test_files.h"
 #include "support/text/objects/test_texts.h"
@@ -47,24 +48,9 @@ constexpr int kHeight = 600;
 constexpr int32_t kPageWidth = 79'600;
 constexpr int32_t kPageHeight = 59'600;
 
-// Writes one sheet of one layer of `objects` with the library's own writer, LZW coded as the
-// program that made the drawings stored them.
+// One sheet of one layer of `objects`, with the library's own writer.
 [[nodiscard]] bool WriteDrawing(const std::string& path, const CObjectList& objects) {
-  CSheetSet sheets;
-  auto sheet = std::make_unique<CSheet>();
-  auto layer = std::make_unique<CLayer>();
-  layer->objects() = objects;
-  sheet->layers().push_back(std::move(layer));
-  sheets.sheets().push_back(std::move(sheet));
-  sheets.setCurrentSheet(0);
-  CRiffStream stream(kWriteLzw12, 0, 0, 0, 0x0200);
-  if (!stream.AllocateBuffers() || !stream.OpenForWrite(path)) return false;
-  // The loader passes over the chunk after the version, which holds the document's properties.
-  bool isList = false;
-  uint32_t id = mmioFOURCC('p', 'r', 'o', 'p');
-  const bool written = stream.NextChunk(isList, id) == ChunkResult::Entered &&
-                       stream.AscendTo(0, false) && sheets.Write(stream);
-  return stream.Close(written, nullptr) && written;
+  return WriteOneLayerFile(path, objects);
 }
 
 template <class T>

@@ -160,6 +160,14 @@ std::string FontFile(const char* family) {
   return path;
 }
 
+std::string Words(size_t characters) {
+  const std::string words = "the quick brown fox jumps over the lazy dog and pack my box ";
+  std::string text;
+  while (text.size() < characters) text += words;
+  text.resize(characters);
+  return text;
+}
+
 FreeTypeFace::FreeTypeFace(const char* family, unsigned pixels) {
   if (FT_Init_FreeType(&library_) != 0) return;
   if (FT_New_Face(library_, FontFile(family).c_str(), 0, &face_) != 0) {

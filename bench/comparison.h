@@ -27,6 +27,9 @@ namespace crv {
 // The file of the face that Fontconfig matches to `family`, empty when none.
 std::string FontFile(const char* family);
 
+// Running text of `characters` characters: words and spaces, for the text workloads.
+std::string Words(size_t characters);
+
 // A FreeType face of `family` at `pixels`, for the references that render glyphs themselves.
 class FreeTypeFace {
  public:

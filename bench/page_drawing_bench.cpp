@@ -2,12 +2,16 @@
 // library draws them: a crowd of outlined figures to PNG against librsvg converting the same
 // figures from SVG, in time and in memory, and how both grow with the number of figures; and a
 // rich page redrawn at 1920 x 1080 against Cairo painting a like page without anti-aliasing.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <random>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -235,14 +239,6 @@ constexpr int32_t kTextHeight = 12;
 LongRect World(LongRect pixels) {
   return {pixels.left * kUnitsPerPixel, pixels.top * kUnitsPerPixel, pixels.right * kUnitsPerPixel,
           pixels.bottom * kUnitsPerPixel};
-}
-
-std::string Words(size_t characters) {
-  const std::string words = "the quick brown fox jumps over the lazy dog and pack my box ";
-  std::string text;
-  while (text.size() < characters) text += words;
-  text.resize(characters);
-  return text;
 }
 
 // The corners of the wide polylines, in pixels: zigzags across their place.

@@ -102,6 +102,18 @@ TEST(KqvImport, AFailedImportLeavesNoSection) {
   EXPECT_TRUE(imported.document->sections().empty());
 }
 
+TEST(KqvImport, EmptyNamesReadAsEmptyText) {
+  constexpr uint8_t kLayerName = 23;
+  constexpr uint8_t kObjectName = 4;
+  KqvBuilder builder;
+  builder.Record(kLayerName, {})
+      .Record(kObject, Rectangle(100, 100).bytes())
+      .Record(kObjectName, {});
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  EXPECT_EQ(imported.sheets()->sheets()[0]->layers()[0]->objects().size(), 1u);
+}
+
 TEST(KqvImport, LayerNumbersAreClampedAndSelectTheirLayer) {
   KqvBuilder builder;
   builder.Words(5, {70, 0}).Record(kObject, Rectangle(100, 100).bytes());

@@ -53,6 +53,7 @@ uint32_t DWord(std::span<const uint8_t> bytes, size_t offset) {
   return Word(bytes, offset) | uint32_t{Word(bytes, offset + 2)} << 16;
 }
 std::string Text(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return {};
   const auto* text = reinterpret_cast<const char*>(bytes.data());
   return {text, strnlen(text, bytes.size())};
 }

@@ -90,6 +90,7 @@ void ClearStoredHandles(LegacyRecord& record) {
 }
 
 std::string TextOf(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return {};
   const auto* text = reinterpret_cast<const char*>(bytes.data());
   return {text, strnlen(text, bytes.size())};
 }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "crvrendr/types.h"
@@ -153,7 +154,14 @@ class CLegacyReader {
   CDrawingDocument* document_ = nullptr;
   CSheetSet* sheets_ = nullptr;
   CSheet* currentSheet_ = nullptr;
+  // Indexes the font table.
+  void IndexFont(size_t number);
+  void ForgetFont(size_t number);
+
   std::vector<LegacyFont> fonts_;
+  // The first logical font of each face, so that a lookup does not walk a table that grows with
+  // every font a metafile creates.
+  std::unordered_map<std::string, int16_t> firstFontOfFace_;
   bool fontsAreLogical_ = true;
   std::array<std::unique_ptr<LegacyLayerInfo>, kLegacyLayerCount> layers_;
   uint16_t unitsPerInch_ = kLegacyUnitsPerInch;

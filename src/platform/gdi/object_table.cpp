@@ -1,6 +1,7 @@
 #include "platform/gdi/object_table.h"
 
 #include "platform/boundary.h"
+#include "platform/live_handles.h"
 
 namespace crv::platform {
 namespace {
@@ -58,5 +59,12 @@ bool ObjectTable::Remove(uintptr_t handle) {
 }
 
 ObjectTable& Objects() { return Immortal<ObjectTable>(); }
+
+LiveHandles CountLiveHandles() {
+  return {.objects = Objects().Count(),
+          .globalBlocks = CountGlobalBlocks(),
+          .files = CountOpenFiles(),
+          .mmioFiles = CountMmioFiles()};
+}
 
 }  // namespace crv::platform

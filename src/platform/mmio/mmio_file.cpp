@@ -7,6 +7,7 @@
 
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
+#include "platform/live_handles.h"
 
 namespace crv::platform {
 namespace {
@@ -157,6 +158,8 @@ MmioFile* FindFile(HMMIO handle) {
   const auto found = files.find(reinterpret_cast<uintptr_t>(handle));  // NOLINT
   return found == files.end() ? nullptr : found->second.get();
 }
+
+size_t CountMmioFiles() { return Files().files.size(); }
 
 }  // namespace crv::platform
 

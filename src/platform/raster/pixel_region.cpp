@@ -25,8 +25,10 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
 
 namespace {
 
+// The region starts zeroed, which pixman frees as empty: when the shared count cannot be made,
+// the deleter runs before any pixman_region32_init.
 std::shared_ptr<pixman_region32_t> NewRegion() {
-  return std::shared_ptr<pixman_region32_t>(new pixman_region32_t, [](pixman_region32_t* region) {
+  return std::shared_ptr<pixman_region32_t>(new pixman_region32_t{}, [](pixman_region32_t* region) {
     pixman_region32_fini(region);
     delete region;
   });

@@ -11,6 +11,7 @@
 
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
+#include "platform/live_handles.h"
 #include "platform/system/dos_paths.h"
 
 namespace crv::platform {
@@ -63,6 +64,8 @@ std::string ExistingDirectory(const std::string& path) {
 }
 
 }  // namespace
+size_t CountOpenFiles() { return OpenFiles().size(); }
+
 }  // namespace crv::platform
 
 using namespace crv::platform;

@@ -10,6 +10,7 @@
 
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
+#include "platform/live_handles.h"
 #include "platform/system/global_blocks.h"
 
 namespace crv::platform {
@@ -61,6 +62,8 @@ std::shared_ptr<std::vector<uint8_t>> ShareGlobalBlock(HGLOBAL handle) {
   const Block* block = Find(handle);
   return block ? block->bytes : nullptr;
 }
+
+size_t CountGlobalBlocks() { return Heap().blocks.size(); }
 
 }  // namespace crv::platform
 

@@ -130,29 +130,31 @@ const AttributeRecord* CTextBody::GetFourthAttribute() const {
 
 void CTextBody::SetLineStyle(const AttributeRecord* style) {
   CTextBody& head = Head();
-  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::LineStyle, style, true);
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::LineStyle, style);
 }
 
 void CTextBody::SetFill(const AttributeRecord* fill) {
   CTextBody& head = Head();
-  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::Fill, fill, true);
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::Fill, fill);
 }
 
 void CTextBody::SetEffect(const AttributeRecord* effect) {
   CTextBody& head = Head();
-  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::Effect, effect, true);
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::Effect, effect);
 }
 
 void CTextBody::ApplyFourthAttribute(const AttributeRecord* fill) {
   CTextBody& head = Head();
-  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::FourthAttribute, fill,
-                   true);
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::FourthAttribute, fill);
 }
 
 void CTextBody::SetFourthAttribute(const AttributeRecord* fill) {
-  CTextBody& head = Head();
-  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::FourthAttribute, fill,
-                   false);
+  // The settings only: the runs keep theirs, and the frame and the drawn path characters stay.
+  auto& slot = Head().settings_.attributes.fourthAttribute;
+  if (fill)
+    slot = *fill;
+  else
+    slot.reset();
 }
 
 void CTextBody::SetFontRecord(const FontRecord* font) {

@@ -358,8 +358,8 @@ std::optional<AttributeRecord> CopyOf(const AttributeRecord* attribute) {
 }  // namespace
 
 void SetTextAttribute(CTextBlock* holder, CTextSettings& settings, TextAttributeSlot slot,
-                      const AttributeRecord* attribute, bool runsToo) {
-  if (runsToo && !settings.plainForm && holder && holder->hasEngine() && settings.formats &&
+                      const AttributeRecord* attribute) {
+  if (!settings.plainForm && holder && holder->hasEngine() && settings.formats &&
       !settings.formats->empty()) {
     // The whole text is selected for the change; an editor's selection is put back after it.
     const TextPosition* kept = holder->position;

@@ -59,11 +59,11 @@ void PlacePointTextAgain(CTextBlock& holder, CTextBody& body, int16_t alignment,
                          const LongRect& oldBounds);
 // The attribute objects of a text that the setters below replace.
 enum class TextAttributeSlot { LineStyle, Fill, Effect, FourthAttribute };
-// The settings' attribute becomes a copy of `attribute` (null: none). With `runsToo`, in engine
-// text every run of the whole text gets a new format that holds the copy: formats are shared
-// with copies of the body and never changed in place. Point text grows to its text.
+// The settings' attribute becomes a copy of `attribute` (null: none). In engine text every run of
+// the whole text gets a new format that holds the copy: formats are shared with copies of the
+// body and never changed in place. Point text grows to its text.
 void SetTextAttribute(CTextBlock* holder, CTextSettings& settings, TextAttributeSlot slot,
-                      const AttributeRecord* attribute, bool runsToo);
+                      const AttributeRecord* attribute);
 // Text on a path laid out again along its shape after its fonts changed, from the same start.
 void LayPathTextAgain(CTextBlock& holder, CTextSettings& settings);
 // Tells the holder's procedure of a refused change; false without one.

@@ -299,5 +299,25 @@ TEST_F(FormatChangesTest, AZeroSpaceWidthMeasuresTheSpaceAndIsStoredOnlyByTheEdi
   }
 }
 
+// Setting the settings' fourth attribute touches nothing else; the setters that change the runs
+// also start drawing text on a path afresh.
+TEST_F(FormatChangesTest, OnlyTheSettersThatChangeRunsRestartPathText) {
+  const AttributeRecord red{.code = 194, .data = {1, 2}};
+  const struct {
+    void (CTextBody::*set)(const AttributeRecord*);
+    int32_t drawnAfter;
+  } cases[] = {{&CTextBody::SetFourthAttribute, 2},
+               {&CTextBody::ApplyFourthAttribute, 0},
+               {&CTextBody::SetFill, 0}};
+  for (const auto& [set, drawnAfter] : cases) {
+    const RefPtr<CTextBody> body = TestPointText("HHLL", 3000);
+    const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 20000});
+    ASSERT_TRUE(body->SetFrameGeometry(path, 0, 1, 0, kDefaultObjectTransform, 0, 0));
+    body->holder()->pathCharsDrawn = 2;
+    (body.get()->*set)(&red);
+    EXPECT_EQ(body->holder()->pathCharsDrawn, drawnAfter);
+  }
+}
+
 }  // namespace
 }  // namespace crv

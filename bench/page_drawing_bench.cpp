@@ -237,39 +237,27 @@ void LoadCrowd(benchmark::State& state, size_t count) {
   StopLibrary();
 }
 
-void RedrawCrowd(benchmark::State& state, size_t count) {
+// Draws one loaded drawing again and again, or with `fresh` each time a newly loaded one, whose
+// objects have yet to measure their bounds: its first DRAWPAGE. Loading is not timed.
+void DrawCrowd(benchmark::State& state, size_t count, bool fresh) {
   const Crowd& crowd = CrowdOf(count);
   StartLibrary();
   std::vector<uint32_t> pixels(size_t{kWidth} * kHeight, 0x00FFFFFF);
   HDC dc = CreateSurfaceDC(pixels.data(), kWidth, kHeight, kWidth * 4);
+  const RECT destination{0, 0, kWidth, kHeight};
   void* drawing = LOADDRAWING(crowd.drawing.c_str());
-  const RECT destination{0, 0, kWidth, kHeight};
   if (drawing) (void)DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1);
-  for (auto _ : state)
-    if (!drawing || !DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1))
-      state.SkipWithError("draw");
-  if (drawing) FREEDRAWING(drawing);
-  DeleteDC(dc);
-  StopLibrary();
-}
-
-// The first DRAWPAGE of a freshly loaded drawing, whose objects measure their bounds.
-void FirstDrawOfCrowd(benchmark::State& state, size_t count) {
-  const Crowd& crowd = CrowdOf(count);
-  StartLibrary();
-  std::vector<uint32_t> pixels(size_t{kWidth} * kHeight, 0x00FFFFFF);
-  HDC dc = CreateSurfaceDC(pixels.data(), kWidth, kHeight, kWidth * 4);
-  const RECT destination{0, 0, kWidth, kHeight};
   for (auto _ : state) {
-    state.PauseTiming();
-    void* drawing = LOADDRAWING(crowd.drawing.c_str());
-    state.ResumeTiming();
+    if (fresh) {
+      state.PauseTiming();
+      if (drawing) FREEDRAWING(drawing);
+      drawing = LOADDRAWING(crowd.drawing.c_str());
+      state.ResumeTiming();
+    }
     if (!drawing || !DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1))
       state.SkipWithError("draw");
-    state.PauseTiming();
-    if (drawing) FREEDRAWING(drawing);
-    state.ResumeTiming();
   }
+  if (drawing) FREEDRAWING(drawing);
   DeleteDC(dc);
   StopLibrary();
 }
@@ -615,15 +603,16 @@ const Comparison kLoadGrowth(
     "100,000 figures loaded : 10,000", [](benchmark::State& state) { LoadCrowd(state, 100'000); },
     [](benchmark::State& state) { LoadCrowd(state, 10'000); }, 12.0);
 const Comparison kDrawGrowth(
-    "100,000 figures drawn : 10,000", [](benchmark::State& state) { RedrawCrowd(state, 100'000); },
-    [](benchmark::State& state) { RedrawCrowd(state, 10'000); }, 12.0);
+    "100,000 figures drawn : 10,000",
+    [](benchmark::State& state) { DrawCrowd(state, 100'000, false); },
+    [](benchmark::State& state) { DrawCrowd(state, 10'000, false); }, 12.0);
 const Comparison kWriteGrowth(
     "100,000 figures written : 10,000", [](benchmark::State& state) { WriteCrowd(state, 100'000); },
     [](benchmark::State& state) { WriteCrowd(state, 10'000); }, 12.0);
 const Comparison kSecondDraw(
     "20,000 figures, a second DRAWPAGE : the first",
-    [](benchmark::State& state) { RedrawCrowd(state, 20'000); },
-    [](benchmark::State& state) { FirstDrawOfCrowd(state, 20'000); }, 1.0);
+    [](benchmark::State& state) { DrawCrowd(state, 20'000, false); },
+    [](benchmark::State& state) { DrawCrowd(state, 20'000, true); }, 1.0);
 
 const Comparison kRichPage(
     "Rich page redrawn at 1920 x 1080 : a like page in Cairo, no antialiasing", RedrawRichPage,

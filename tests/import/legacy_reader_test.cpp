@@ -20,7 +20,10 @@ TEST(LegacyReader, FindsTheFirstLogicalFontOfAFace) {
   reader.AddShortFontName("Ar");
   (void)reader.AddLegacyFont(LogFontOf("Serif"));
   (void)reader.AddLegacyFont(LogFontOf("Sans"));
+  // A face the table has already is not added again; a stored font may repeat one.
   (void)reader.AddLegacyFont(LogFontOf("Serif"));
+  EXPECT_EQ(reader.fonts().size(), 3u);
+  reader.SetFont(3, LogFontOf("Serif"));
   reader.SetFont(6, LogFontOf("Sans"));
   const auto find = [&](const char* face) { return reader.FindLegacyFont(face); };
   EXPECT_EQ(find("Ar"), -1);

@@ -109,6 +109,31 @@ TEST(MetafileImport, TextUsesTheCurrentPositionWhenAskedTo) {
   EXPECT_EQ(played.records[0]->text, "Hi");
 }
 
+// A metafile that makes its font anew for every text still names a later face by the byte of
+// its text records.
+TEST(MetafileImport, TextsFindTheirFaceAfterManyFontsOfAnother) {
+  const auto draw = [](HDC dc, const char* face) {
+    LOGFONT font{};
+    font.lfHeight = 20;
+    std::strcpy(font.lfFaceName, face);
+    HFONT made = CreateFontIndirect(&font);
+    HGDIOBJ old = SelectObject(dc, made);
+    TextOut(dc, 10, 10, "Text", 4);
+    SelectObject(dc, old);
+    DeleteObject(made);
+  };
+  const Played played([&](HDC dc) {
+    for (int i = 0; i < 200; ++i) draw(dc, "Sans");
+    draw(dc, "Serif");
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 201u);
+  const auto number = static_cast<int8_t>(played.records.back()->Byte(36));
+  ASSERT_GE(number, 0);
+  ASSERT_LT(size_t(number), played.reader.fonts().size());
+  EXPECT_EQ(played.reader.fonts()[size_t(number)].FaceName(), "Serif");
+}
+
 TEST(MetafileImport, APictureBecomesAGroupAtTenWorldUnitsToTheDeviceUnit) {
   HMETAFILE metafile = Record([](HDC dc) { Rectangle(dc, 0, 0, 101, 51); });
   const RefPtr<CGroupObject> group = MetafileToObjects(metafile, 1000, -1000);

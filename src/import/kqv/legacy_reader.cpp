@@ -110,6 +110,11 @@ void CLegacyReader::ForgetFont(size_t number) {
 }
 
 bool CLegacyReader::AddLegacyFont(std::span<const uint8_t, kLogFontSize> logFont) {
+  // Records name a font by a signed byte and their face is looked up at its first entry, so a
+  // face already there adds nothing: a metafile that creates its font anew for every text would
+  // otherwise push the first entry of a later face out of the byte's reach.
+  const auto* face = reinterpret_cast<const char*>(logFont.data() + kLogFontFaceOffset);
+  if (FindLegacyFont({face, strnlen(face, kLogFontFaceSize)}) >= 0) return true;
   LegacyFont& font = fonts_.emplace_back();
   font.logical = true;
   std::copy(logFont.begin(), logFont.end(), font.logFont.begin());

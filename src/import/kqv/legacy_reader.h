@@ -108,6 +108,7 @@ class CLegacyReader {
 
   // The index of the first logical font of that face, or -1.
   int16_t FindLegacyFont(std::string_view faceName) const;
+  // Appends a logical font unless one of its face is in the table already.
   bool AddLegacyFont(std::span<const uint8_t, kLogFontSize> logFont);
   void SetFont(size_t number, std::span<const uint8_t, kLogFontSize> logFont);
   void AddShortFontName(std::string_view name);

@@ -35,6 +35,7 @@
 #include "render/attributes/gradient/fill.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
+#include "support/library/sheets_file.h"
 #include "support/png_file.h"
 #include "support/test_files.h"
 #include "support/text/objects/test_texts.h"
@@ -51,24 +52,9 @@ constexpr int kHeight = 600;
 constexpr int32_t kPageWidth = 79'600;
 constexpr int32_t kPageHeight = 59'600;
 
-// Writes one sheet of one layer of `objects` with the library's own writer, LZW coded as the
-// program that made the drawings stored them.
+// One sheet of one layer of `objects`, with the library's own writer.
 [[nodiscard]] bool WriteDrawing(const std::string& path, const CObjectList& objects) {
-  CSheetSet sheets;
-  auto sheet = std::make_unique<CSheet>();
-  auto layer = std::make_unique<CLayer>();
-  layer->objects() = objects;
-  sheet->layers().push_back(std::move(layer));
-  sheets.sheets().push_back(std::move(sheet));
-  sheets.setCurrentSheet(0);
-  CRiffStream stream(kWriteLzw12, 0, 0, 0, 0x0200);
-  if (!stream.AllocateBuffers() || !stream.OpenForWrite(path)) return false;
-  // The loader passes over the chunk after the version, which holds the document's properties.
-  bool isList = false;
-  uint32_t id = mmioFOURCC('p', 'r', 'o', 'p');
-  const bool written = stream.NextChunk(isList, id) == ChunkResult::Entered &&
-                       stream.AscendTo(0, false) && sheets.Write(stream);
-  return stream.Close(written, nullptr) && written;
+  return WriteOneLayerFile(path, objects);
 }
 
 template <class T>
@@ -95,6 +81,8 @@ struct Crowd {
   TemporaryFolder folder;
   std::string drawing = folder / "crowd.kq8";
   std::string svg = folder / "crowd.svg";
+  // What the drawing was written from.
+  CObjectList objects;
 };
 
 // A figure's outline and its SVG element, without paint.
@@ -156,7 +144,6 @@ Crowd::Crowd(size_t count) {
   const auto noLine = Record<CLineStyle>(CNullLineStyle(), kAttributeCodeLineStyle);
   page->SetFill(&white, 0);
   page->SetLineStyle(&noLine, 0);
-  CObjectList objects;
   objects.AddTail(page);
   std::string text =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\" viewBox=\"-200 -200 "
@@ -219,9 +206,69 @@ void RsvgToPng(benchmark::State& state, size_t count) {
     if (!PeakResidentBytes(command)) state.SkipWithError("rsvg-convert");
 }
 
+std::vector<std::string> Kq8hostCommand(const Crowd& crowd, const TemporaryFolder& folder) {
+  return {CRV_KQ8HOST, "draw", crowd.drawing, folder / "crowd.png"};
+}
+
+// The whole process of `kq8host draw`, start-up and all, as rsvg-convert is measured.
+void Kq8hostToPng(benchmark::State& state, size_t count) {
+  const Crowd& crowd = CrowdOf(count);
+  const TemporaryFolder folder;
+  const auto command = Kq8hostCommand(crowd, folder);
+  for (auto _ : state)
+    if (!PeakResidentBytes(command)) state.SkipWithError("kq8host");
+}
+
 std::optional<double> Kq8hostPeak(size_t count) {
   const TemporaryFolder folder;
-  return PeakResidentBytes({CRV_KQ8HOST, "draw", CrowdOf(count).drawing, folder / "crowd.png"});
+  return PeakResidentBytes(Kq8hostCommand(CrowdOf(count), folder));
+}
+
+// The steps of DrawToPng apart: loading, drawing again what was drawn before, and writing the
+// drawing back with the library's writer.
+void LoadCrowd(benchmark::State& state, size_t count) {
+  const Crowd& crowd = CrowdOf(count);
+  StartLibrary();
+  for (auto _ : state) {
+    void* drawing = LOADDRAWING(crowd.drawing.c_str());
+    if (!drawing) state.SkipWithError("load");
+    if (drawing) FREEDRAWING(drawing);
+  }
+  StopLibrary();
+}
+
+// Draws one loaded drawing again and again, or with `fresh` each time a newly loaded one, whose
+// objects have yet to measure their bounds: its first DRAWPAGE. Loading is not timed.
+void DrawCrowd(benchmark::State& state, size_t count, bool fresh) {
+  const Crowd& crowd = CrowdOf(count);
+  StartLibrary();
+  std::vector<uint32_t> pixels(size_t{kWidth} * kHeight, 0x00FFFFFF);
+  HDC dc = CreateSurfaceDC(pixels.data(), kWidth, kHeight, kWidth * 4);
+  const RECT destination{0, 0, kWidth, kHeight};
+  void* drawing = LOADDRAWING(crowd.drawing.c_str());
+  if (drawing) (void)DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1);
+  for (auto _ : state) {
+    if (fresh) {
+      state.PauseTiming();
+      if (drawing) FREEDRAWING(drawing);
+      drawing = LOADDRAWING(crowd.drawing.c_str());
+      state.ResumeTiming();
+    }
+    if (!drawing || !DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1))
+      state.SkipWithError("draw");
+  }
+  if (drawing) FREEDRAWING(drawing);
+  DeleteDC(dc);
+  StopLibrary();
+}
+
+void WriteCrowd(benchmark::State& state, size_t count) {
+  const Crowd& crowd = CrowdOf(count);
+  const TemporaryFolder folder;
+  StartLibrary();
+  for (auto _ : state)
+    if (!WriteDrawing(folder / "copy.kq8", crowd.objects)) state.SkipWithError("write");
+  StopLibrary();
 }
 
 std::optional<double> RsvgPeak(size_t count) {
@@ -546,6 +593,26 @@ const Comparison kCrowdGrowth(
 const MemoryComparison kCrowdMemoryGrowth(
     "200,000 figures to PNG, peak memory of kq8host draw : of 20,000",
     [] { return Kq8hostPeak(200'000); }, [] { return Kq8hostPeak(20'000); }, 12.0);
+
+// One shape: the white page alone, in both.
+const Comparison kOneShape(
+    "One shape from KQ8 to PNG, whole process of kq8host draw : rsvg-convert",
+    [](benchmark::State& state) { Kq8hostToPng(state, 0); },
+    [](benchmark::State& state) { RsvgToPng(state, 0); }, 1.0);
+const Comparison kLoadGrowth(
+    "100,000 figures loaded : 10,000", [](benchmark::State& state) { LoadCrowd(state, 100'000); },
+    [](benchmark::State& state) { LoadCrowd(state, 10'000); }, 12.0);
+const Comparison kDrawGrowth(
+    "100,000 figures drawn : 10,000",
+    [](benchmark::State& state) { DrawCrowd(state, 100'000, false); },
+    [](benchmark::State& state) { DrawCrowd(state, 10'000, false); }, 12.0);
+const Comparison kWriteGrowth(
+    "100,000 figures written : 10,000", [](benchmark::State& state) { WriteCrowd(state, 100'000); },
+    [](benchmark::State& state) { WriteCrowd(state, 10'000); }, 12.0);
+const Comparison kSecondDraw(
+    "20,000 figures, a second DRAWPAGE : the first",
+    [](benchmark::State& state) { DrawCrowd(state, 20'000, false); },
+    [](benchmark::State& state) { DrawCrowd(state, 20'000, true); }, 1.0);
 
 const Comparison kRichPage(
     "Rich page redrawn at 1920 x 1080 : a like page in Cairo, no antialiasing", RedrawRichPage,

@@ -12,6 +12,7 @@
 #include "device/gdi_device.h"
 #include "device/short_points.h"
 #include "image/image_ref.h"
+#include "image/strip/color_match.h"
 #include "image/strip/transfer.h"
 
 namespace crv {
@@ -115,8 +116,9 @@ bool IsMonochromeDevice(const DeviceCaps& caps) {
   return caps.planes == 1 && caps.bitsPerPixel == 1 && caps.colors == 2;
 }
 
-// Copies a one-bit image into one whose set bits show the background colour and clear bits the
-// text colour, so that a monochrome device draws what a colour one would.
+// A monochrome device shows set bits white and clear bits black, whatever colours the bitmap
+// is in. The copy's bits are set where the lighter of the two colours shows, so that the device
+// draws the picture a colour one would, in black and white.
 std::optional<CVbmImage> MonoCopyFor(const CVbmImage& image, const MonoColors& colors) {
   CVbmImage copy(image.width(), image.height(), 1, 1);
   if (!copy.vbm()) return std::nullopt;
@@ -124,7 +126,10 @@ std::optional<CVbmImage> MonoCopyFor(const CVbmImage& image, const MonoColors& c
   if (!TransferBitmap(image.vbm(), copy.vbm(), nullptr, nullptr, end, {0, 0}, end, {0, 0},
                       kRopSrcCopy, 0))
     return std::nullopt;
-  const uint32_t entries[2] = {colors.background, colors.text};
+  // A one-bit transfer copies the bits as they are: the background shows in the set bits.
+  if (ColorToGrey(colors.text) > ColorToGrey(colors.background))
+    for (uint8_t& byte : copy.vbm()->bits) byte = static_cast<uint8_t>(~byte);
+  const uint32_t entries[2] = {kWhite, kBlack};
   (void)copy.SetPaletteEntries(entries, 0);
   copy.SetTransparent((image.planes() & kVbmTransparentFlag) != 0);
   return copy;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/engine_settings.h"
+#include "base/scope_guard.h"
 #include "device/band_buffer.h"
 #include "device/gdi_device.h"
 #include "device/screen_state.h"
@@ -9,6 +11,7 @@
 #include "image/store/raster_image.h"
 #include "support/device/test_printer.h"
 #include "support/platform/canvas.h"
+#include "support/test_files.h"
 
 namespace crv {
 namespace {
@@ -314,8 +317,9 @@ TEST(GdiImages, AMetafileRecordsTheBandsInFullColour) {
     EXPECT_EQ(canvas.At(x, y), uint32_t(x) << 16 | uint32_t(y) << 8 | 0x80) << x << " " << y;
 }
 
-// A 24-bit printer with a page of pixels and no escapes.
-class PagePrinter final : public AcceptingPrinter {
+// A printer of `kBits` bits a pixel with a page of pixels and no escapes.
+template <int kBits>
+class DepthPrinter final : public AcceptingPrinter {
  public:
   bool SupportsEscape(int) const override { return false; }
   int Escape(platform::DeviceContext&, int, std::span<const uint8_t>, void*) override { return 0; }
@@ -325,11 +329,28 @@ class PagePrinter final : public AcceptingPrinter {
     caps.horzRes = caps.vertRes = 64;
     caps.horzSize = caps.vertSize = 5;
     caps.logPixelsX = caps.logPixelsY = 300;
-    caps.bitsPixel = 24;
+    caps.bitsPixel = kBits;
     caps.rasterCaps = RC_BITBLT | RC_DIBTODEV;
     return caps;
   }
   bool DrawsPixels() const override { return true; }
+};
+using PagePrinter = DepthPrinter<24>;
+
+// Settings files read as the engine reads them when it starts; the defaults come back after.
+class ScopedEngineSettings {
+ public:
+  explicit ScopedEngineSettings(const std::string& crvgre)
+      : files_({{"crv.ini", "[Crvgre]\n" + crvgre}}) {
+    ReadEngineSettings(Settings());
+  }
+  ScopedEngineSettings(const ScopedEngineSettings&) = delete;
+  ScopedEngineSettings& operator=(const ScopedEngineSettings&) = delete;
+  // A missing key keeps the value held.
+  ~ScopedEngineSettings() { Settings() = EngineSettings{}; }
+
+ private:
+  ScopedSettings files_;
 };
 
 // Printers take their bands as DIB bitmaps blitted onto the page, as UseAlternateBlt asks.
@@ -354,6 +375,41 @@ TEST(GdiImages, APrinterGetsTheBandsAsBitmaps) {
   ASSERT_GT(EndPage(printer), 0);
   EndDoc(printer);
   DeleteDC(printer);
+}
+
+// An eight-bit printer is sent bands reduced to the colour cube, unless UseGDIForBLTPrinting asks
+// for full colour. The bands go to the page as they are, without a device bitmap between.
+TEST(GdiImages, UseGDIForBLTPrintingSendsPrintersFullColour) {
+  for (const auto& [settings, exact] : {std::pair{"UseAlternateBlt=0\n", false},
+                                        {"UseAlternateBlt=0\nUseGDIForBLTPrinting=1\n", true}}) {
+    const ScopedEngineSettings engine(settings);
+    CCachedImage image = Gradient(40, 30);
+    const HDC printer = CreateTestPrinterDC<DepthPrinter<8>>("CRVPAGE8", "Page");
+    ASSERT_NE(printer, nullptr);
+    const DOCINFO job{sizeof(DOCINFO), "image", nullptr};
+    ASSERT_GT(StartDoc(printer, &job), 0);
+    ASSERT_GT(StartPage(printer), 0);
+    {
+      CGdiDevice device;
+      ASSERT_TRUE(device.AttachDC(printer));
+      ClipHost host({0, 0, 63, 63});
+      device.owner = &host;
+      EXPECT_TRUE(device.DrawImage({0, 0, 39, 29}, SRCCOPY, CImageRef(image, false), {0, 0}));
+      (void)device.DetachDC();
+    }
+    int same = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) same += GetPixel(printer, x, y) == RGB(x, y, 0x80);
+    // The cube's levels hold one red and one green of the gradient's.
+    if (exact) {
+      EXPECT_EQ(same, 40 * 30) << settings;
+    } else {
+      EXPECT_LT(same, 40 * 30 / 4) << settings;
+    }
+    ASSERT_GT(EndPage(printer), 0);
+    EndDoc(printer);
+    DeleteDC(printer);
+  }
 }
 
 // A memory context of the display takes its bands as DIB bitmaps; the pixels are the same.
@@ -426,6 +482,43 @@ TEST(GdiImages, AnAbortStopsAStripBitmap) {
   CVbmImage tall(1, 40, 1, 24);
   EXPECT_FALSE(
       target.device.StretchImage({0, 0, 3, 39}, SRCCOPY, CImageRef(tall, true), {0, 0, 1, 40}));
+}
+
+// On a monochrome screen a one-bit bitmap goes out as its bits: set bits white. A bitmap in other
+// colours than black on white is drawn through a copy whose bits show the lighter colour white,
+// unless DoNotInvertMonoBmps asks for the bits as they are.
+TEST(GdiImages, AMonochromeDeviceDrawsTheLighterColourWhite) {
+  ASSERT_TRUE(SetScreenFormat(640, 480, 1, 96));
+  const ScopedValue screenCaps(Screen().screenCaps, DeviceCaps{});
+  {
+    const Canvas probe(1, 1);
+    ASSERT_EQ(QueryDeviceCaps(probe.dc(), DT_RASDISPLAY, Screen().screenCaps, nullptr), 1);
+  }
+  // Set bits in the first colour, clear bits in the second: 0 1 0 1.
+  const struct {
+    const char* settings;
+    uint32_t set, clear;
+    const char* picture;
+  } cases[] = {{"", 0x000000, 0xFFFFFF, ".#.#"},
+               {"DoNotInvertMonoBmps=1\n", 0x000000, 0xFFFFFF, "#.#."},
+               {"", 0x800000, 0x00FFFF, ".#.#"},
+               {"", 0xFFFFFF, 0x0000FF, "#.#."},
+               {"", 0x00FFFF, 0x000000, "#.#."}};
+  for (const auto& [settings, set, clear, picture] : cases) {
+    const ScopedEngineSettings engine(settings);
+    CVbmImage mono(4, 1, 1, 1);
+    ASSERT_TRUE(mono.SetPixel({1, 0}, kWhiteColor));
+    ASSERT_TRUE(mono.SetPixel({3, 0}, kWhiteColor));
+    const uint32_t entries[2] = {set, clear};
+    ASSERT_EQ(mono.SetPaletteEntries(entries, 0), 2u);
+    ImageCanvas target(4, 1);
+    ASSERT_EQ(target.device.caps.bitsPerPixel, 1);
+    ASSERT_EQ(target.device.caps.colors, 2);
+    EXPECT_TRUE(
+        target.device.StretchImage({0, 0, 3, 0}, SRCCOPY, CImageRef(mono, false), {0, 0, 4, 1}));
+    EXPECT_EQ(target.canvas.Picture(), picture) << settings << std::hex << set << " " << clear;
+  }
+  SetScreenFormat(1024, 768, 24, 96);
 }
 
 }  // namespace

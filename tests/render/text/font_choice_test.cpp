@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+#include "base/engine_settings.h"
 #include "device/font_list.h"
 #include "render/context/render_context.h"
 #include "support/render/text_engine.h"
+#include "support/test_files.h"
 
 namespace crv {
 namespace {
@@ -127,6 +129,34 @@ TEST_F(FontChoiceTest, PrintersAreToldOfTheScalableListedFaces) {
     Counted() = 0;
     EXPECT_EQ(context.EnumFonts(nullptr, &CountFace, 5), 1);
     EXPECT_EQ(Counted(), reported) << int(caps);
+  }
+}
+
+// A face that no font list holds goes to the device as a device font when DontFilterDeviceFonts
+// is set, even on a device that has none; otherwise the default face stands in.
+TEST(FontChoiceSettings, DontFilterDeviceFontsGivesTheDeviceEveryUnlistedFace) {
+  const struct {
+    const char* settings;
+    uint16_t result;
+    FontChoice kind;
+    const char* face;
+  } cases[] = {{"", kChoiceOutlines, FontChoice::TrueTypeFace, "Arial"},
+               {"[Crvgre]\nDontFilterDeviceFonts=1\n", kChoiceDeviceText, FontChoice::DeviceFont,
+                "Printer Gothic"}};
+  for (const auto& [settings, result, kind, face] : cases) {
+    const ScopedSettings files({{"crv.ini", settings}});
+    {
+      const ScopedTextEngine engine;
+      CRenderContext context;
+      ASSERT_TRUE(context.AttachDevice(MakeRef<FontDevice>(0)));
+      context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
+      InitFontRecord({0, 100}, 400, 0, false, false, false, "Printer Gothic", 0, 0, context.font);
+      EXPECT_EQ(ChooseFont(false, 0, context), result) << settings;
+      EXPECT_EQ(context.fontState, uint16_t(kind)) << settings;
+      EXPECT_STREQ(context.deviceFont.face.data(), face) << settings;
+    }
+    // A missing key keeps the value held.
+    Settings() = EngineSettings{};
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/engine_settings.h"
 #include "render/context/render_context.h"
 #include "render/text/font_choice.h"
 #include "render/text/outline_cache.h"
@@ -32,6 +33,57 @@ class TextOutputTest : public ::testing::Test {
   CRenderContext context;
   const DescribedFill black = SolidFill(kBlackColor);
 };
+
+// A raster printer 200 pixels square that draws TrueType text itself, measuring each character
+// 20 pixels wide and 40 tall, and counts what it is asked to draw.
+class PagedTextPrinter final : public COutputDevice {
+ public:
+  PagedTextPrinter() {
+    caps.kind = DT_RASPRINTER;
+    caps.widthPixels = caps.heightPixels = 200;
+    caps.textCaps = DCAPS_TRUETYPETEXT;
+  }
+  uint16_t SelectAttributes(const CFill*, const CLineStyle*, bool) override { return 3; }
+  TextExtent GetTextExtent(std::span<const uint8_t> text) override {
+    return {int32_t(text.size()) * 20, 40};
+  }
+  void TextOut(const LongPoint&, std::span<const uint8_t>, const int32_t*, const CFill*) override {
+    ++texts;
+  }
+  bool DrawPolyPolygon(CElementList&) override { return ++outlines > 0; }
+  int texts = 0;
+  int outlines = 0;
+};
+
+// Device text that would cross a raster printer's page edge is drawn as outlines, unless
+// PCLBorderTextAsCurves is 0.
+TEST(TextOutputSettings, PCLBorderTextAsCurvesDrawsTextAcrossThePageEdgeAsOutlines) {
+  const struct {
+    const char* settings;
+    int32_t x;
+    bool deviceText;
+  } cases[] = {
+      {"", 10, true}, {"", 150, false}, {"[Crvgre]\nPCLBorderTextAsCurves=0\n", 150, true}};
+  for (const auto& [settings, x, deviceText] : cases) {
+    const ScopedSettings files({{"crv.ini", settings}});
+    {
+      const ScopedTextEngine engine;
+      CRenderContext context;
+      auto printer = MakeRef<PagedTextPrinter>();
+      const PagedTextPrinter& seen = *printer;
+      ASSERT_TRUE(context.AttachDevice(RefPtr<COutputDevice>(std::move(printer))));
+      context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
+      const DescribedFill black = SolidFill(kBlackColor);
+      ASSERT_TRUE(context.SetFill(false, &black));
+      InitFontRecord({0, 40}, 400, 0, false, false, false, "Liberation Sans", 0, 0, context.font);
+      ASSERT_TRUE(context.DrawText({x, 100}, "Hello", -1, nullptr, nullptr));
+      EXPECT_EQ(seen.texts, deviceText ? 1 : 0) << settings << " at " << x;
+      EXPECT_EQ(seen.outlines > 0, !deviceText) << settings << " at " << x;
+    }
+    // A missing key keeps the value held.
+    Settings() = EngineSettings{};
+  }
+}
 
 TEST_F(TextOutputTest, WorldUnitMetricsAndExtentsScaleExactly) {
   ASSERT_NE(context.device, nullptr);

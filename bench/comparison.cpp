@@ -1,9 +1,13 @@
 #include "comparison.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,11 +18,17 @@ namespace {
 constexpr int kRepetitions = 3;
 constexpr double kSecondsPerRepetition = 0.1;
 
+enum class Unit { Seconds, Bytes };
+
+// A measurement of one side of a row, in its unit; none when the workload failed.
+using Measurement = std::function<std::optional<double>()>;
+
 struct Row {
   std::string name;
-  Comparison::Workload ours;
-  Comparison::Workload reference;
+  Measurement ours;
+  Measurement reference;
   double target;
+  Unit unit;
 };
 
 std::vector<Row>& Rows() {
@@ -56,16 +66,31 @@ std::optional<double> Measure(const Comparison::Workload& workload) {
   return reporter.seconds();
 }
 
+// The smallest peak of a few runs: whatever else the machine does can only add pages.
+std::optional<double> SmallestPeak(const MemoryComparison::Workload& workload) {
+  std::optional<double> smallest;
+  for (int i = 0; i < kRepetitions; ++i) {
+    const auto bytes = workload();
+    if (!bytes) return std::nullopt;
+    smallest = std::min(smallest.value_or(*bytes), *bytes);
+  }
+  return smallest;
+}
+
 [[nodiscard]] bool PrintRow(const Row& row) {
-  const auto ours = Measure(row.ours);
-  const auto reference = Measure(row.reference);
+  const auto ours = row.ours();
+  const auto reference = row.reference();
   if (!ours || !reference) {
     std::printf("| %-72s | the workload failed |\n", row.name.c_str());
     return false;
   }
   const double ratio = *ours / *reference;
-  std::printf("| %-72s | %9.4g ms | %9.4g ms | %6.2f | %6.2f%s |\n", row.name.c_str(), *ours * 1e3,
-              *reference * 1e3, ratio, row.target, ratio <= row.target ? "       " : " missed");
+  const bool seconds = row.unit == Unit::Seconds;
+  const double scale = seconds ? 1e3 : 1e-6;
+  const char* unit = seconds ? "ms" : "MB";
+  std::printf("| %-72s | %9.4g %s | %9.4g %s | %6.2f | %6.2f%s |\n", row.name.c_str(),
+              *ours * scale, unit, *reference * scale, unit, ratio, row.target,
+              ratio <= row.target ? "       " : " missed");
   std::fflush(stdout);
   return true;
 }
@@ -73,7 +98,51 @@ std::optional<double> Measure(const Comparison::Workload& workload) {
 }  // namespace
 
 Comparison::Comparison(std::string name, Workload ours, Workload reference, double target) {
-  Rows().push_back({std::move(name), std::move(ours), std::move(reference), target});
+  Rows().push_back({std::move(name), [ours = std::move(ours)] { return Measure(ours); },
+                    [reference = std::move(reference)] { return Measure(reference); }, target,
+                    Unit::Seconds});
+}
+
+MemoryComparison::MemoryComparison(std::string name, Workload ours, Workload reference,
+                                   double target) {
+  Rows().push_back({std::move(name), [ours = std::move(ours)] { return SmallestPeak(ours); },
+                    [reference = std::move(reference)] { return SmallestPeak(reference); }, target,
+                    Unit::Bytes});
+}
+
+std::optional<double> PeakResidentBytes(const std::vector<std::string>& command) {
+  // The kernel starts a child's peak at its parent's size, and keeps it across exec: GNU time
+  // stands between, small, and writes the peak of the program it runs to descriptor 3.
+  std::vector<std::string> words = {"/usr/bin/time", "-f", "%M", "-o", "/dev/fd/3"};
+  words.insert(words.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int report[2];
+  if (pipe(report) != 0) return std::nullopt;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    dup2(report[1], 3);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(report[1]);
+  std::string text;
+  char buffer[64];
+  for (ssize_t n; child > 0 && (n = read(report[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
+  close(report[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  // In kilobytes.
+  const double kilobytes = std::strtod(text.c_str(), nullptr);
+  return kilobytes > 0 ? std::optional(kilobytes * 1024) : std::nullopt;
 }
 
 std::string FontFile(const char* family) {
@@ -89,6 +158,14 @@ std::string FontFile(const char* family) {
   if (match) FcPatternDestroy(match);
   FcPatternDestroy(pattern);
   return path;
+}
+
+std::string Words(size_t characters) {
+  const std::string words = "the quick brown fox jumps over the lazy dog and pack my box ";
+  std::string text;
+  while (text.size() < characters) text += words;
+  text.resize(characters);
+  return text;
 }
 
 FreeTypeFace::FreeTypeFace(const char* family, unsigned pixels) {

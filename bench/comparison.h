@@ -4,8 +4,13 @@
 //   void ClearBytes(benchmark::State& state) { ... }
 //   const Comparison kFill("Solid fill, 2000 x 2000 : memset", FillSurface, ClearBytes, 1.5);
 //
+// A memory target compares the peak resident size of two processes in the same way:
+//
+//   const MemoryComparison kPeak("Draw : rsvg-convert", [] { return PeakResidentBytes(ours); },
+//                                [] { return PeakResidentBytes(theirs); }, 1.0);
+//
 // The program's main() runs every comparison whose name holds its argument, if it is given one,
-// and prints a table row for each.
+// and prints a table row for each, in the order they were made.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,12 +18,17 @@
 #include FT_FREETYPE_H
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace crv {
 
 // The file of the face that Fontconfig matches to `family`, empty when none.
 std::string FontFile(const char* family);
+
+// Running text of `characters` characters: words and spaces, for the text workloads.
+std::string Words(size_t characters);
 
 // A FreeType face of `family` at `pixels`, for the references that render glyphs themselves.
 class FreeTypeFace {
@@ -42,5 +52,18 @@ class Comparison {
   // `target` is the highest acceptable ratio.
   Comparison(std::string name, Workload ours, Workload reference, double target);
 };
+
+class MemoryComparison {
+ public:
+  // Bytes, or none when the workload failed.
+  using Workload = std::function<std::optional<double>()>;
+
+  // `target` is the highest acceptable ratio.
+  MemoryComparison(std::string name, Workload ours, Workload reference, double target);
+};
+
+// Runs `command` (its program found on the PATH) under /usr/bin/time, its output discarded: its
+// peak resident size in bytes, or none when it could not run or did not exit with 0.
+std::optional<double> PeakResidentBytes(const std::vector<std::string>& command);
 
 }  // namespace crv

@@ -86,6 +86,35 @@ HMETAFILE Polygons(int count) {
   return CloseMetaFile(dc);
 }
 
+// Short labels, a new font every tenth one, each label set in the font made last.
+HMETAFILE Labels(int count) {
+  HDC dc = CreateMetaFile(nullptr);
+  HGDIOBJ first = nullptr;
+  HFONT current = nullptr;
+  for (int i = 0; i < count; ++i) {
+    if (i % 10 == 0) {
+      LOGFONT font{};
+      font.lfHeight = 12;
+      std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Face %d", i);
+      HFONT made = CreateFontIndirect(&font);
+      HGDIOBJ old = SelectObject(dc, made);
+      if (!first) first = old;
+      if (current) DeleteObject(current);
+      current = made;
+    }
+    TextOut(dc, i % 100 * 10, i / 100 % 100 * 10, "A", 1);
+  }
+  if (first) SelectObject(dc, first);
+  if (current) DeleteObject(current);
+  return CloseMetaFile(dc);
+}
+
+void ConvertLabels(benchmark::State& state, int count) {
+  HMETAFILE metafile = Labels(count);
+  for (auto _ : state) benchmark::DoNotOptimize(MetafileToObjects(metafile, 1000, 1000));
+  DeleteMetaFile(metafile);
+}
+
 void ConvertPolygons(benchmark::State& state, int count) {
   HMETAFILE metafile = Polygons(count);
   for (auto _ : state) benchmark::DoNotOptimize(MetafileToObjects(metafile, 1000, 1000));
@@ -134,6 +163,10 @@ const Comparison kMetafile(
     "Converting a metafile of 20,000 polygons and 2,000 fonts : a tenth of it",
     [](auto& state) { ConvertPolygons(state, 20000); },
     [](auto& state) { ConvertPolygons(state, 2000); }, 12.0);
+const Comparison kMetafileLabels(
+    "Converting a metafile of 20,000 labels in 2,000 fonts : a tenth of it",
+    [](auto& state) { ConvertLabels(state, 20000); },
+    [](auto& state) { ConvertLabels(state, 2000); }, 12.0);
 
 }  // namespace
 }  // namespace crv

@@ -26,14 +26,6 @@ constexpr size_t kGlyphs = 5000;
 // 12 pixels at 100 world units a pixel.
 constexpr int32_t kHeight = 1200;
 
-std::string Words(size_t characters) {
-  const std::string words = "the quick brown fox jumps over the lazy dog and pack my box ";
-  std::string text;
-  while (text.size() < characters) text += words;
-  text.resize(characters);
-  return text;
-}
-
 void DrawEngineText(benchmark::State& state) {
   const ScopedRegistry registry;
   ScopedTextEngine engine;

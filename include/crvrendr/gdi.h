@@ -6,7 +6,12 @@
    Conventions:
    - Coordinates passed to a call are logical units of the context, 16-bit values in an int.
    - A handle that is null, stale or of the wrong kind makes the call fail: false, 0 or null.
-   - Rectangles exclude their right and bottom edges. Regions are in device units. */
+   - Rectangles exclude their right and bottom edges. Regions are in device units.
+   - What a call makes is the caller's until it hands it back: a context to DeleteDC (a window's
+     to ReleaseDC or EndPaint, crvrendr/window.h), a pen, brush, font, region, bitmap or palette
+     to DeleteObject, a metafile to DeleteMetaFile, a global block to GlobalFree
+     (crvrendr/system.h). Structures and arrays passed in are read during the call only; nothing
+     keeps a caller's pointer unless its comment says so. */
 #ifndef CRVRENDR_GDI_H
 #define CRVRENDR_GDI_H
 

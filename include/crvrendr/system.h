@@ -6,7 +6,9 @@
 
 #include "crvrendr/types.h"
 
-/* Global memory: blocks that pass between the library and its callers. */
+/* Global memory: blocks that pass between the library and its callers. A block is its
+   allocator's until it frees it with GlobalFree, or hands it on to a call that says it takes it
+   over; calls that answer a new block hand it to the caller. */
 
 /* A new block of zeros, or 0 when memory or handles have run out. */
 CRV_API HGLOBAL GlobalAlloc(size_t size);
@@ -24,8 +26,9 @@ CRV_API size_t CountGlobalBlocks(void);
 /* The bytes of memory that the process could still take without making the system page. */
 CRV_API uint64_t GetFreeSpace(void);
 
-/* Settings. A file is named without a directory and looked for in $XDG_CONFIG_HOME/crvrendr, then
-   in /etc/crvrendr; the first one found counts. Section and key names ignore case. */
+/* Settings. A file is named without a directory and looked for in $XDG_CONFIG_HOME/crvrendr
+   ($HOME/.config/crvrendr when that is not an absolute path), then in /etc/crvrendr, in lower case
+   and then in upper case; the first one found counts. Section and key names ignore case. */
 
 /* Copies the key's value, or `fallback` without one, cut to the buffer and terminated; answers its
    length. A null `key` gives the section's keys instead, each terminated, and a further zero. */

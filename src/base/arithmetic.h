@@ -58,6 +58,10 @@ constexpr To SaturateRound(double value) {
 constexpr int32_t SaturateAdd(int32_t a, int32_t b) { return Saturate<int32_t>(int64_t{a} + b); }
 constexpr int32_t SaturateSub(int32_t a, int32_t b) { return Saturate<int32_t>(int64_t{a} - b); }
 constexpr int32_t SaturateMul(int32_t a, int32_t b) { return Saturate<int32_t>(int64_t{a} * b); }
+// (a + b) / 2, rounded toward zero, for any two values: the half of a sum always fits.
+constexpr int32_t Midway(int32_t a, int32_t b) {
+  return static_cast<int32_t>((int64_t{a} + b) / 2);
+}
 
 // The product, or nothing when it overflows.
 template <std::integral T>

@@ -28,8 +28,6 @@ constexpr uint16_t kVersion0100 = 0x0100;
 
 LongPoint Swapped(LongPoint p) { return {p.y, p.x}; }
 
-int32_t Midway(int32_t a, int32_t b) { return Saturate<int32_t>((int64_t{a} + b) / 2); }
-
 // Which side of the measured span the label lies on along `direction`: -1 before the first
 // point, 1 beyond the second, 0 between them.
 int LabelSide(LongPoint p1, LongPoint p2, LongPoint anchor, double dx, double dy) {
@@ -118,7 +116,9 @@ LongPoint CLinearDimension::GetLabelAnchor(bool side) const {
 }
 
 LongPoint CLinearDimension::PlacedAnchor(bool side, Points points, LongPoint anchor) const {
-  const auto [p1, p2] = points;
+  // Copies, not bindings: clang 14 cannot capture a structured binding in a lambda.
+  const LongPoint p1 = points.p1;
+  const LongPoint p2 = points.p2;
   const Layout layout = LayoutOf(points);
   const auto foot = [&](LongPoint p) {
     if (layout == Layout::Horizontal) return LongPoint{p.x, anchor.y};
@@ -235,7 +235,9 @@ void CLinearDimension::BuildAxisLines(Points points, LongPoint a, int label, boo
 }
 
 void CLinearDimension::BuildAlignedLines(Points points, LongPoint a, int label) {
-  const auto [p1, p2] = points;
+  // Copies, not bindings: clang 14 cannot capture a structured binding in a lambda.
+  const LongPoint p1 = points.p1;
+  const LongPoint p2 = points.p2;
   const auto foot = [&](LongPoint p) {
     if (p1.x == p2.x) return LongPoint{a.x, p.y};
     if (p1.y == p2.y) return LongPoint{p.x, a.y};

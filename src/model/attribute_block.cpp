@@ -1,6 +1,7 @@
 #include "model/attribute_block.h"
 
 #include "base/byte_order.h"
+#include "base/scope_guard.h"
 #include "model/riff/item_capture.h"
 #include "model/riff/riff_stream.h"
 #include "paint/fill.h"
@@ -47,13 +48,6 @@ bool ReadRecord(CRiffStream& stream, uint32_t code, AttributeRecord& record) {
   return true;
 }
 
-// A line style may be followed by the group of its inner fill, kept as stored.
-bool ReadInnerFill(CRiffStream& stream, AttributeRecord& lineStyle) {
-  const auto ahead = stream.Peek(4);
-  if (!ahead || LoadLittle<uint32_t>(ahead->data()) != kTagInnerFill) return true;
-  return stream.Take(4) && CaptureItemsUntil(stream, kTagInnerFillEnd, lineStyle.innerFill);
-}
-
 bool ReadFontRecord(CRiffStream& stream, FontRecord& font) {
   const auto length = stream.ReadUInt32();
   if (!length) return false;
@@ -76,6 +70,36 @@ bool WriteFontRecord(CRiffStream& stream, const FontRecord& font) {
          stream.Write(font.face.data(), font.face.size()) && stream.WriteFields(font.kind);
 }
 
+// The class data of a registered attribute, read by its class and kept as stored. Only the
+// class knows where its data ends: the drawing objects of an object pattern's tile may hold text
+// bodies and 3D records, whose items give no lengths to pass over them by.
+template <class Object>
+bool ReadThroughClass(CRiffStream& stream, ServiceId service, std::vector<uint8_t>& data) {
+  using Factory = std::unique_ptr<Object>(CRiffStream&);
+  auto* factory = LookupService<Factory>(service);
+  if (!factory) return false;
+  stream.RecordReads(&data);
+  const ScopeExit stopRecording([&] { stream.RecordReads(nullptr); });
+  return factory(stream) != nullptr;
+}
+
+// A line style may be followed by the group of its inner fill, kept as stored. A registered
+// fill there is read by its class.
+bool ReadInnerFill(CRiffStream& stream, AttributeRecord& lineStyle) {
+  const auto ahead = stream.Peek(4);
+  if (!ahead || LoadLittle<uint32_t>(ahead->data()) != kTagInnerFill) return true;
+  if (!stream.Take(4)) return false;
+  const auto inner = stream.Peek(8);
+  const ServiceId service = inner ? LoadLittle<uint32_t>(inner->data() + 4) : 0;
+  if (!inner || LoadLittle<uint32_t>(inner->data()) != kTagRegisteredAttribute ||
+      (service & 0xFFFF) != kRegisteredFillSlot || !LookupService(service))
+    return CaptureItemsUntil(stream, kTagInnerFillEnd, lineStyle.innerFill);
+  std::vector<uint8_t>& kept = lineStyle.innerFill;
+  kept.insert(kept.end(), inner->begin(), inner->end());
+  if (!stream.Take(8) || !ReadThroughClass<CFill>(stream, service, kept)) return false;
+  return stream.ReadTag() == kTagInnerFillEnd;
+}
+
 bool ReadRegistered(CRiffStream& stream, uint16_t accept, AttributeSet& attributes) {
   const auto service = stream.ReadUInt32();
   if (!service) return false;
@@ -86,10 +110,10 @@ bool ReadRegistered(CRiffStream& stream, uint16_t accept, AttributeSet& attribut
   // Without a class to read it, the class data is met as unknown items and skipped.
   if (!slot || !LookupService(*service)) return true;
   AttributeRecord record{.service = *service};
-  if (!CaptureItemsUntil(stream, kTagRegisteredAttributeEnd, record.data)) return false;
-  ByteWriter closing;
-  if (!closing.WriteFields(kTagRegisteredAttributeEnd)) return false;
-  record.data.insert(record.data.end(), closing.bytes().begin(), closing.bytes().end());
+  const bool read = slot == &attributes.fill
+                        ? ReadThroughClass<CFill>(stream, *service, record.data)
+                        : ReadThroughClass<CLineEnd>(stream, *service, record.data);
+  if (!read) return false;
   *slot = std::move(record);
   return true;
 }

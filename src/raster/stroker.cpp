@@ -201,13 +201,13 @@ bool CStroker::AddCap(std::span<const LongPoint> points, size_t index, bool isEn
 bool CStroker::AddJoin(std::span<const LongPoint> points, size_t vertex, size_t prev, size_t next,
                        Join join) {
   current_ = points[vertex];
-  // A neighbour on the vertex gives way to the one beyond it; there is no join when that lies
-  // outside the list.
-  if (points[prev] == current_) {
+  // A neighbour on the vertex gives way to the nearest one beyond it (a Bezier chain may hold a
+  // segment that is all one point); there is no join when none lies in the list.
+  while (points[prev] == current_) {
     if (prev == 0) return true;
     --prev;
   }
-  if (points[next] == current_) {
+  while (points[next] == current_) {
     if (next + 1 >= points.size()) return true;
     ++next;
   }
@@ -296,7 +296,9 @@ bool CStroker::AddOutlinePoint(OutlineSide side, LongPoint offset) {
 
 bool CStroker::StrokeCurvePiece(std::span<LongPoint> points) {
   const size_t n = RemoveDuplicatePoints(points);
-  if (n < 2) return StrokeDot(points[0], Cap::CAP_FLAT);
+  // A segment that stays on one point adds nothing: the caps and joins around it cover the pen
+  // there, and a dot, square to no line, would cross the outline and punch a hole in the fill.
+  if (n < 2) return true;
   const std::span<const LongPoint> p = points.first(n);
   if (!AddCap(p, 0, false, Cap::CAP_FLAT)) return false;
   const bool roundPen = halfWidthX_ == halfWidthY_;
@@ -415,27 +417,21 @@ int64_t CStroker::DashRunLength(uint32_t bits, bool drawn) const {
   return 0;
 }
 
-void CStroker::SkipDashes(int64_t distance) {
-  if (dashRun_ >= distance) {
-    dashRun_ -= distance;
-    return;
-  }
-  distance -= dashRun_;
-  NextDashRun();
+int64_t CStroker::SkipWholeRuns(int64_t distance) {
   // At the start of a run: whole passes through the pattern leave the walk where it was.
-  if (distance > dashPeriod_) distance = (distance - 1) % dashPeriod_ + 1;
-  while (dashRun_ < distance) {
-    distance -= dashRun_;
+  int64_t skipped = distance > dashPeriod_ ? (distance - 1) / dashPeriod_ * dashPeriod_ : 0;
+  while (dashRun_ < distance - skipped) {
+    skipped += dashRun_;
     NextDashRun();
   }
-  dashRun_ -= distance;
+  return skipped;
 }
 
 std::pair<int64_t, int64_t> CStroker::VisibleRange(LongPoint start, int dir, int32_t length) const {
   if (!clip_) return {0, length};
-  // Dash pieces reach no further than their caps and miters (at most 1 / sin 5 degrees of half
-  // a pen) from the line, which runs along `dir` as the split points do.
-  const double margin = 12.0 * maxHalfWidth_ + 4;
+  // Only straight dashes between two split points are ever passed over: they reach no further
+  // than half a pen from the line, which runs along `dir` as the split points do.
+  const double margin = 2.0 * maxHalfWidth_ + 4;
   const LongPoint end = PointAlong(start, dir, length);
   const double x0 = start.x, y0 = start.y, dx = double(end.x) - x0, dy = double(end.y) - y0;
   double t0 = 0, t1 = 1;
@@ -472,12 +468,8 @@ bool CStroker::StrokeDashed(std::span<const LongPoint> points) {
     if (length == 0) continue;
     const int dir = DirectionOf(Sub(b, a));
     const auto [enter, leave] = VisibleRange(a, dir, length);
-    if (enter > 0) {
-      SkipDashes(enter);
-      if (dashOn_) piece_.assign(1, PointAlong(a, dir, enter));
-    }
-    int64_t done = enter;
-    while (dashRun_ < leave - done) {
+    int64_t done = 0;
+    while (dashRun_ < length - done) {
       if (++dashRuns_ > kMaxDashRuns) return false;
       const LongPoint split = PointAlong(a, dir, done + dashRun_);
       if (dashOn_) {
@@ -487,14 +479,19 @@ bool CStroker::StrokeDashed(std::span<const LongPoint> points) {
       piece_.assign(1, split);
       done += dashRun_;
       NextDashRun();
+      // Runs that begin and end on this segment out of sight are passed over whole. The run in
+      // hand at either end of the segment is made as it is, so that every dash that is made is
+      // the one an unclipped stroke makes.
+      const int64_t skipped = done < enter    ? SkipWholeRuns(enter - done)
+                              : done >= leave ? SkipWholeRuns(length - done)
+                                              : 0;
+      if (skipped > 0) {
+        done += skipped;
+        piece_.assign(1, PointAlong(a, dir, done));
+      }
     }
-    dashRun_ -= leave - done;
-    if (leave < length) {
-      SkipDashes(length - leave);
-      if (dashOn_) piece_.assign(1, b);
-    } else if (dashOn_) {
-      piece_.push_back(b);
-    }
+    dashRun_ -= length - done;
+    if (dashOn_) piece_.push_back(b);
   }
   // The last dash stays in the buffer, for the next emission or the figure's finish.
   return !dashOn_ || StrokePolyline(piece_, false, pieceCap);

@@ -95,7 +95,9 @@ class CStroker : public COutlineBuffer {
   void RestartDashes();
   void NextDashRun();
   int64_t DashRunLength(uint32_t bits, bool drawn) const;
-  void SkipDashes(int64_t distance);
+  // From the start of the run in hand, passes over the runs that end within `distance`; the
+  // distance passed.
+  int64_t SkipWholeRuns(int64_t distance);
   std::pair<int64_t, int64_t> VisibleRange(LongPoint start, int dir, int32_t length) const;
 
   // The pen point at parametric angle a, and a vector turned into the pen's own frame.

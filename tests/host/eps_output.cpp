@@ -30,7 +30,11 @@ std::string WriteEps(const std::string& drawingPath, const std::string& outPath)
   crv::CDrawingDocument document;
   document.SetFileName(drawingPath);
   if (!crv::LoadDrawingSections(document, {})) return "cannot load " + drawingPath;
+  return WriteDocumentEps(document, drawingPath, outPath);
+}
 
+std::string WriteDocumentEps(const crv::CDrawingDocument& document, const std::string& title,
+                             const std::string& outPath) {
   crv::RefPtr<crv::CPostScriptDevice> device(new crv::CPostScriptDevice);
   device->OpenEpsFile(outPath.c_str(), 0, crv::kEpsNoHeader, nullptr, kPointsPerInch,
                       {0, 0, kPageWidth, kPageHeight});
@@ -38,7 +42,7 @@ std::string WriteEps(const std::string& drawingPath, const std::string& outPath)
   context->Init(kPostScriptContext);
   if (!context->AttachDevice(device) || !context->SetUnitsPerInch(crv::WORLD_UNITS_PER_INCH, false))
     return "cannot make a PostScript context";
-  if (!device->StartDoc(drawingPath.c_str(), nullptr) || !device->StartPage())
+  if (!device->StartDoc(title.c_str(), nullptr) || !device->StartPage())
     return "cannot create " + outPath;
   // The page in the device's pixels: the points of the page at its resolution.
   const int32_t ppi = device->caps.pixelsPerInchX;
@@ -48,7 +52,7 @@ std::string WriteEps(const std::string& drawingPath, const std::string& outPath)
   const bool ended = device->EndPage();
   context.reset();
   const bool written = device->EndDoc();
-  if (!drawn) return "cannot draw " + drawingPath;
+  if (!drawn) return "cannot draw " + title;
   if (!ended || !written) return "cannot write " + outPath;
   return {};
 }

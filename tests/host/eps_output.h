@@ -4,9 +4,16 @@
 
 #include <string>
 
+namespace crv {
+class CDrawingDocument;
+}
+
 namespace kq8host {
 
 // Empty on success, else what failed.
 std::string WriteEps(const std::string& drawingPath, const std::string& outPath);
+// The same for a document already loaded, on an engine that the caller has started.
+std::string WriteDocumentEps(const crv::CDrawingDocument& document, const std::string& title,
+                             const std::string& outPath);
 
 }  // namespace kq8host

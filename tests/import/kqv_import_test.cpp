@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "base/scope_guard.h"
@@ -21,6 +22,7 @@
 #include "render/attributes/readers.h"
 #include "support/import/kqv_builder.h"
 #include "support/model/scoped_registry.h"
+#include "support/test_files.h"
 #include "text/engine/text_engine.h"
 #include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
@@ -99,6 +101,18 @@ TEST(KqvImport, AFailedImportLeavesNoSection) {
   const Imported imported = Import(builder);
   EXPECT_FALSE(imported.ok);
   EXPECT_TRUE(imported.document->sections().empty());
+}
+
+TEST(KqvImport, EmptyNamesReadAsEmptyText) {
+  constexpr uint8_t kLayerName = 23;
+  constexpr uint8_t kObjectName = 4;
+  KqvBuilder builder;
+  builder.Record(kLayerName, {})
+      .Record(kObject, Rectangle(100, 100).bytes())
+      .Record(kObjectName, {});
+  const Imported imported = Import(builder);
+  ASSERT_TRUE(imported.ok);
+  EXPECT_EQ(imported.sheets()->sheets()[0]->layers()[0]->objects().size(), 1u);
 }
 
 TEST(KqvImport, LayerNumbersAreClampedAndSelectTheirLayer) {
@@ -298,21 +312,43 @@ std::vector<ParagraphSummary> Paragraphs(CTextBody& body) {
   return out;
 }
 
+// Each run of an engine text with the height of its font.
+std::vector<std::pair<std::string, int32_t>> RunHeights(CTextBody& body) {
+  std::vector<std::pair<std::string, int32_t>> out;
+  TextParagraph* text = nullptr;
+  if (!body.holder() || TEGetFrameText(body.holder()->engine(), body.engineFrame(), &text) != TE_OK)
+    return out;
+  for (const TextParagraph* p = text; p; p = p->Next()) {
+    for (size_t r = 0; r + 1 < p->runs.size(); ++r) {
+      std::string run;
+      for (int32_t i = p->runs[r].start; i < p->runs[r + 1].start && i < p->ItemCount(); ++i) {
+        const uint16_t code = p->items[size_t(i)].code;
+        if (code >= 'A' && code <= 'z') run.push_back(char(code));
+      }
+      if (!run.empty() && p->runs[r].format)
+        out.emplace_back(run, CTextFormat::FromHandle(p->runs[r].format)->RunFont().height);
+    }
+  }
+  return out;
+}
+
+// A font item (type 1) of a text block entry: font 0, no style, the given height.
+std::vector<uint8_t> FontItem(uint8_t height) { return {1, 6, 0, 0, 0, 0, 0, height, 0}; }
+
+std::vector<uint8_t> JoinItems(std::initializer_list<std::vector<uint8_t>> items) {
+  std::vector<uint8_t> out;
+  for (const auto& item : items) out.insert(out.end(), item.begin(), item.end());
+  return out;
+}
+
 TEST(KqvImport, LaterParagraphsOfATextBlockKeepTheirOwnFormatsInBothInsertionModes) {
   // Entry 1: font of height 100, "One", a paragraph break, "Two"; entry 2: height 200, run
-  // offsets 10 and 30, "Three".
-  const auto font = [](uint8_t height) {
-    return std::vector<uint8_t>{1, 6, 0, 0, 0, 0, 0, height, 0};
-  };
-  const auto join = [](std::initializer_list<std::vector<uint8_t>> items) {
-    std::vector<uint8_t> out;
-    for (const auto& item : items) out.insert(out.end(), item.begin(), item.end());
-    return out;
-  };
+  // offsets 10 and 30, "Three", and a later run "Four" of height 150.
   const std::vector<uint8_t> paragraph = {3, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  const auto first = join({font(100), KqvTextItem("One"), paragraph, KqvTextItem("Two")});
+  const auto first = JoinItems({FontItem(100), KqvTextItem("One"), paragraph, KqvTextItem("Two")});
   const std::vector<uint8_t> offsets = {16, 4, 0, 10, 0, 30, 0};
-  const auto second = join({font(200), offsets, KqvTextItem("Three")});
+  const auto second =
+      JoinItems({FontItem(200), offsets, KqvTextItem("Three"), FontItem(150), KqvTextItem("Four")});
   for (const uint8_t recordFlags : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(recordFlags);
     KqvBuilder builder;
@@ -335,6 +371,10 @@ TEST(KqvImport, LaterParagraphsOfATextBlockKeepTheirOwnFormatsInBothInsertionMod
     EXPECT_EQ(find("One").height, 5291);
     EXPECT_EQ(find("Two").height, 5291);
     EXPECT_EQ(find("Three").height, 10583);
+    // The later run takes its own font and leaves the text before it as it was.
+    const std::vector<std::pair<std::string, int32_t>> runs = {
+        {"One", 5291}, {"Two", 5291}, {"Three", 10583}, {"Four", 7937}};
+    EXPECT_EQ(RunHeights(*object->GetBody()), runs);
     // The offsets become the paragraph's character format: 30 and 10 file units.
     EXPECT_EQ(find("Three").spaceWidth, 1587);
     EXPECT_EQ(find("Three").letterSpacing, 529);
@@ -377,7 +417,7 @@ TEST(KqvImport, TypingABlockThroughTheEditorComposesItAsAWholeRecompositionWould
     }
     entries.push_back(std::move(entry));
   }
-  // A logical font with a face, so that the runs are measured as they would be drawn.
+  // The block's frame is full long before its last entry: later runs are typed beyond it.
   std::vector<uint8_t> arial(51, 0);
   std::memcpy(arial.data() + 19, "Arial", 5);
   KqvBuilder builder;
@@ -435,6 +475,14 @@ TEST(KqvImport, BitmapsBecomeCachedImagesWhenMarkedAndStripBitmapsOtherwiseWithT
   }
   // The destination keeps the bounds' size in world units.
   EXPECT_EQ(dib->destination(), (LongRect{0, 0, 1058, 1058}));
+
+  // ImportBMPAsVBM keeps the marked bitmap a strip bitmap as well.
+  const ScopedSettings settings({{"crv.ini", "[corvane]\nImportBMPAsVBM=1\n"}});
+  const Imported kept = Import(builder);
+  ASSERT_TRUE(kept.ok);
+  const auto* strip = dynamic_cast<CBitmapObject*>(kept.Object(0, 0));
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->payload()->image().kind(), IMAGE_KIND_VBM);
 }
 
 // A compound path of one square, filled with a tile of one small square.
@@ -450,6 +498,50 @@ KqvBuilder PatternedCompound(uint8_t type, uint8_t fill) {
       .Record(kObject, Rectangle(100, 100).bytes())
       .Record(kObject, Rectangle(10, 10).bytes());
   return builder;
+}
+
+// Opcode 44 passes over whole object trees: children, a pattern's tile, a text block's embedded
+// objects; only the rectangle after them is imported.
+TEST(KqvImport, SkippedObjectsTakeTheirWholeTreesWithThem) {
+  std::vector<uint8_t> embedding = {13, 4, 0, 1, 0, 0, 0};
+  const auto text = KqvTextItem("A");
+  embedding.insert(embedding.end(), text.begin(), text.end());
+  const struct {
+    const char* tree;
+    std::function<void(KqvBuilder&)> build;
+  } cases[] = {
+      {"rectangle", [](KqvBuilder& b) { b.Record(kObject, Rectangle(10, 10).bytes()); }},
+      {"nested group",
+       [](KqvBuilder& b) {
+         b.Record(kObject, ObjectBody(LR_GROUP).Bounds(0, 0, 10, 10).Word(38, 2).bytes())
+             .Record(kObject, ObjectBody(LR_GROUP).Bounds(0, 0, 10, 10).Word(38, 1).bytes())
+             .Record(kObject, Rectangle(10, 10).bytes())
+             .Record(kObject, Rectangle(10, 10).bytes());
+       }},
+      {"patterned compound",
+       [](KqvBuilder& b) {
+         b.Record(kObject, ObjectBody(LR_PATTERN_COMPOUND).Bounds(0, 0, 10, 10).Word(43, 1).bytes())
+             .Record(kObject, Rectangle(10, 10).bytes())
+             .Record(kObject, Rectangle(10, 10).bytes());
+       }},
+      {"text block with an embedded object",
+       [&](KqvBuilder& b) {
+         b.TextBlock(0, {embedding}).Record(kObject, Rectangle(10, 10).bytes());
+       }},
+  };
+  for (const auto& [tree, build] : cases) {
+    KqvBuilder builder;
+    builder.Words(44, {1});
+    build(builder);
+    builder.Record(kObject, Rectangle(77, 77).bytes());
+    const Imported imported = Import(builder);
+    ASSERT_TRUE(imported.ok) << tree;
+    const auto& objects = imported.sheets()->sheets()[0]->layers()[0]->objects();
+    EXPECT_EQ(objects.size(), 1u) << tree;
+    EXPECT_NE(objects.empty() ? nullptr : dynamic_cast<const CPathShape*>(objects[0].get()),
+              nullptr)
+        << tree;
+  }
 }
 
 TEST(KqvImport, PatternedCompoundsFillWithTheirTileOrCarryItOnACopy) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "import/kqv/kqv_input.h"
+#include "import/kqv/kqv_object_reader.h"
 #include "import/kqv/legacy_record.h"
 
 namespace crv {
@@ -84,6 +86,35 @@ TEST(LegacyRecord, ChainsAreRings) {
   AppendRecord(one, pool.AllocRecord());
   EXPECT_EQ(NextRecord(one, one[0].get()), one[0].get());
   EXPECT_EQ(PreviousRecord(one, one[0].get()), one[0].get());
+}
+
+// Records of the later modes inset their bounds by half the pen, and open outlines that carry
+// arrowheads, or a line that carries a label, by the arrowheads' allowance too.
+TEST(LegacyRecord, LaterModesInsetByHalfThePenAndTheArrowheadAllowance) {
+  const struct {
+    uint8_t type;
+    uint8_t arrowheads;
+    uint8_t label;
+    int16_t inset;
+  } cases[] = {
+      {LR_LINE, 0x11, 0, 17},     {LR_LINE, 0, 1, 17},       {LR_LINE, 0, 0, 10},
+      {LR_POLYLINE, 0x01, 0, 17}, {LR_POLYGON, 0x01, 0, 10}, {LR_GROUP, 0x11, 0, 0},
+  };
+  for (const uint16_t mode : {ORM_INSETS, ORM_INSETS_SHORT}) {
+    for (const auto& [type, arrowheads, label, inset] : cases) {
+      LegacyRecord record;
+      record.setType(type);
+      record.SetInt16(LO_PEN_WIDTH, 21);
+      record.SetByte(LO_ARROWHEADS, arrowheads);
+      record.SetByte(LO_ARROW_ALLOWANCE, 7);
+      if (type == LR_LINE) record.SetByte(42, label);
+      record.SetByte(LO_CAP_JOIN, 0x22);
+      NormaliseRecord(record, mode);
+      EXPECT_EQ(record.insets(), (Rect16{inset, inset, inset, inset}))
+          << int(type) << " " << int(arrowheads) << " " << int(label) << " mode " << mode;
+      EXPECT_EQ(record.Byte(LO_CAP_JOIN), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -109,6 +109,31 @@ TEST(MetafileImport, TextUsesTheCurrentPositionWhenAskedTo) {
   EXPECT_EQ(played.records[0]->text, "Hi");
 }
 
+// A metafile that makes its font anew for every text still names a later face by the byte of
+// its text records.
+TEST(MetafileImport, TextsFindTheirFaceAfterManyFontsOfAnother) {
+  const auto draw = [](HDC dc, const char* face) {
+    LOGFONT font{};
+    font.lfHeight = 20;
+    std::strcpy(font.lfFaceName, face);
+    HFONT made = CreateFontIndirect(&font);
+    HGDIOBJ old = SelectObject(dc, made);
+    TextOut(dc, 10, 10, "Text", 4);
+    SelectObject(dc, old);
+    DeleteObject(made);
+  };
+  const Played played([&](HDC dc) {
+    for (int i = 0; i < 200; ++i) draw(dc, "Sans");
+    draw(dc, "Serif");
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 201u);
+  const auto number = static_cast<int8_t>(played.records.back()->Byte(36));
+  ASSERT_GE(number, 0);
+  ASSERT_LT(size_t(number), played.reader.fonts().size());
+  EXPECT_EQ(played.reader.fonts()[size_t(number)].FaceName(), "Serif");
+}
+
 TEST(MetafileImport, APictureBecomesAGroupAtTenWorldUnitsToTheDeviceUnit) {
   HMETAFILE metafile = Record([](HDC dc) { Rectangle(dc, 0, 0, 101, 51); });
   const RefPtr<CGroupObject> group = MetafileToObjects(metafile, 1000, -1000);
@@ -124,9 +149,50 @@ TEST(MetafileImport, APictureBecomesAGroupAtTenWorldUnitsToTheDeviceUnit) {
   EXPECT_NEAR(rect->rect().bottom * scale, 500, 2);
 }
 
-// The converted objects drawn by the engine against the metafile played by the platform.
+// The mean channel difference between the metafile played by the platform and its converted
+// objects drawn by the engine, on a square of `size` pixels; `name` keeps the drawn picture.
+double ConvertedAgainstPlayed(HMETAFILE metafile, int size, const char* name) {
+  HDC screen = GetDC(GetDesktopWindow());
+  HDC played = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
+  HGDIOBJ old = SelectObject(played, bitmap);
+  PatBlt(played, 0, 0, size, size, WHITENESS);
+  // As a picture is played into a rectangle of its own size.
+  const int saved = SaveDC(played);
+  (void)SetMapMode(played, MM_ANISOTROPIC);
+  (void)SetWindowExtEx(played, size, size, nullptr);
+  (void)SetViewportExtEx(played, size, size, nullptr);
+  EXPECT_TRUE(PlayMetaFile(played, metafile));
+  (void)RestoreDC(played, saved);
+  const RefPtr<CGroupObject> group = MetafileToObjects(metafile, int16_t(size), int16_t(size));
+  EXPECT_NE(group, nullptr);
+  ScopedRealDefaults defaults;
+  PixelContext drawn(size, size);
+  CObjectTransform scale;
+  scale.matrix = {0.1, 0, 0, 0.1, 0, 0};
+  EXPECT_TRUE(drawn.context.PushTransform(scale));
+  if (group) (void)group->Draw(drawn.context, 0, 0);
+  (void)drawn.context.PopTransform();
+  int64_t difference = 0;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const COLORREF a = GetPixel(played, x, y);
+      const uint32_t b = drawn.device->picture.At(x, y);
+      difference += std::abs(int(a & 0xFF) - int(b >> 16 & 0xFF)) +
+                    std::abs(int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF)) +
+                    std::abs(int(a >> 16 & 0xFF) - int(b & 0xFF));
+    }
+  }
+  drawn.device->Save(name);
+  SelectObject(played, old);
+  DeleteObject(bitmap);
+  DeleteDC(played);
+  ReleaseDC(GetDesktopWindow(), screen);
+  return double(difference) / (3.0 * size * size);
+}
+
+// Two rasterisers differ along the edges only: some 1,300 of the 40,000 pixels.
 TEST(MetafileImport, ConvertedShapesLookAsThePlayedPicture) {
-  constexpr int kSize = 200;
   HMETAFILE metafile = Record([](HDC dc) {
     HBRUSH red = CreateSolidBrush(0x0000DC);
     HBRUSH blue = CreateSolidBrush(0xDC3C1E);
@@ -146,38 +212,26 @@ TEST(MetafileImport, ConvertedShapesLookAsThePlayedPicture) {
     DeleteObject(red);
     DeleteObject(blue);
   });
-  HDC screen = GetDC(GetDesktopWindow());
-  HDC played = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, kSize, kSize);
-  HGDIOBJ old = SelectObject(played, bitmap);
-  PatBlt(played, 0, 0, kSize, kSize, WHITENESS);
-  ASSERT_TRUE(PlayMetaFile(played, metafile));
-  const RefPtr<CGroupObject> group = MetafileToObjects(metafile, kSize, kSize);
-  ASSERT_NE(group, nullptr);
-  ScopedRealDefaults defaults;
-  PixelContext drawn(kSize, kSize);
-  CObjectTransform scale;
-  scale.matrix = {0.1, 0, 0, 0.1, 0, 0};
-  ASSERT_TRUE(drawn.context.PushTransform(scale));
-  (void)group->Draw(drawn.context, 0, 0);
-  (void)drawn.context.PopTransform();
-  int64_t difference = 0;
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
-      const COLORREF a = GetPixel(played, x, y);
-      const uint32_t b = drawn.device->picture.At(x, y);
-      difference += std::abs(int(a & 0xFF) - int(b >> 16 & 0xFF)) +
-                    std::abs(int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF)) +
-                    std::abs(int(a >> 16 & 0xFF) - int(b & 0xFF));
-    }
-  }
-  drawn.device->Save("metafile-converted");
-  // Two rasterisers differ along the edges only: some 1,300 of the 40,000 pixels.
-  EXPECT_LT(double(difference) / (3.0 * kSize * kSize), 8.0);
-  SelectObject(played, old);
-  DeleteObject(bitmap);
-  DeleteDC(played);
-  ReleaseDC(GetDesktopWindow(), screen);
+  EXPECT_LT(ConvertedAgainstPlayed(metafile, 200, "metafile-converted"), 8.0);
+  DeleteMetaFile(metafile);
+}
+
+// A picture whose own mapping turns y upwards, with a block fill and a pie among its shapes.
+TEST(MetafileImport, PicturesWithNegativeExtentsConvertAsTheyPlay) {
+  HMETAFILE metafile = Record([](HDC dc) {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowOrgEx(dc, 0, 200, nullptr);
+    SetWindowExtEx(dc, 200, -200, nullptr);
+    HBRUSH green = CreateSolidBrush(0x00B400);
+    SelectObject(dc, green);
+    Rectangle(dc, 10, 190, 90, 110);
+    Ellipse(dc, 110, 190, 190, 130);
+    PatBlt(dc, 20, 90, 60, -60, PATCOPY);
+    Pie(dc, 110, 90, 190, 10, 190, 50, 150, 90);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(green);
+  });
+  EXPECT_LT(ConvertedAgainstPlayed(metafile, 200, "metafile-flipped"), 8.0);
   DeleteMetaFile(metafile);
 }
 
@@ -205,6 +259,74 @@ TEST(MetafileImport, DibsBecomeStripBitmapsTopRowFirst) {
             (std::vector<uint8_t>{0, 0, 255, 0, 0, 0}));
   EXPECT_EQ((std::vector<uint8_t>(bits.begin() + row, bits.begin() + row + 6)),
             (std::vector<uint8_t>{255, 0, 0, 0, 255, 0}));
+}
+
+// A metafile of the given records, each its function and then its parameter words.
+HMETAFILE MetafileOf(const std::vector<std::vector<uint16_t>>& records) {
+  std::vector<uint16_t> words = {1, 9, 0x0300, 0, 0, 0, 0, 0, 0};
+  for (const auto& record : records) {
+    const auto size = uint32_t(record.size() + 2);
+    words.insert(words.end(), {uint16_t(size), uint16_t(size >> 16)});
+    words.insert(words.end(), record.begin(), record.end());
+  }
+  words.insert(words.end(), {3, 0, 0});
+  words[3] = uint16_t(words.size());
+  words[4] = uint16_t(words.size() >> 16);
+  return SetMetaFileBitsEx(uint32_t(2 * words.size()), words.data());
+}
+
+// A BitBlt carries a device bitmap whose rows may be wider than the bitmap needs, never
+// narrower; the strip bitmap has the blit's size.
+TEST(MetafileImport, DeviceBitmapsAreReadAtTheirStoredRowWidthAndBlitSize) {
+  constexpr uint32_t kSourceCopy = 0x00CC0020;
+  // A 64 x 2 monochrome bitmap, black but for the first byte of each row, copied 8 x 2.
+  const auto blit = [&](uint16_t widthBytes, size_t storedBytes) {
+    std::vector<uint16_t> record = {META_BITBLT,
+                                    uint16_t(kSourceCopy),
+                                    uint16_t(kSourceCopy >> 16),
+                                    0,
+                                    0,
+                                    2,
+                                    8,
+                                    5,
+                                    5,
+                                    0,
+                                    64,
+                                    2,
+                                    widthBytes,
+                                    0x0101,
+                                    0,
+                                    0};
+    for (size_t i = 0; i < storedBytes / 2; ++i)
+      record.push_back(i % (widthBytes / 2) ? 0 : 0x00FF);
+    return record;
+  };
+  const struct {
+    uint16_t widthBytes;
+    size_t storedBytes;
+    bool made;
+  } cases[] = {{8, 16, true}, {12, 24, true}, {2, 4, false}, {8, 14, false}};
+  for (const auto& [widthBytes, storedBytes, made] : cases) {
+    HMETAFILE metafile = MetafileOf({blit(widthBytes, storedBytes)});
+    ASSERT_NE(metafile, nullptr);
+    CLegacyReader reader;
+    LegacyRecordChain records;
+    HDC dc = GetDC(GetDesktopWindow());
+    HDC text = CreateIC("display", nullptr, nullptr, nullptr);
+    EXPECT_TRUE(PlayMetafileToRecords(metafile, dc, text, records, nullptr, reader));
+    DeleteDC(text);
+    ReleaseDC(GetDesktopWindow(), dc);
+    DeleteMetaFile(metafile);
+    ASSERT_EQ(records.size(), made ? 1u : 0u) << widthBytes << " " << storedBytes;
+    if (!made) continue;
+    const LegacyBitmap& bitmap = *records[0]->bitmap;
+    EXPECT_EQ(bitmap.width, 8);
+    EXPECT_EQ(bitmap.height, 2);
+    EXPECT_EQ(records[0]->bounds(), (Rect16{5, 5, 13, 7}));
+    // The first byte of each row: white where the stored byte was 0xFF.
+    EXPECT_EQ(bitmap.bits[0], 0xFF) << widthBytes;
+    EXPECT_EQ(bitmap.bits[bitmap.rowBytes], 0xFF) << widthBytes;
+  }
 }
 
 // A metafile of every kind of record, its bytes damaged in turn, converts or fails promptly.

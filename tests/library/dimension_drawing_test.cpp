@@ -1,12 +1,16 @@
 // Dimension lines in a KQ8 drawing, through the exports.
 #include <gtest/gtest.h>
 
-#include "support/library/dimension_items.h"
 #include "support/library/library_fixture.h"
+#include "support/library/sample_objects.h"
 #include "support/png_file.h"
 
 namespace crv {
 namespace {
+
+Bytes DimensionItems(DimensionKind kind, LongPoint first, LongPoint second, LongPoint anchor) {
+  return ItemsOf(*SampleDimension(kind, first, second, anchor));
+}
 
 TEST_F(LibraryTest, DrawingsWithDimensionLinesLoadAndDraw) {
   const std::string path = OneSheetFile(

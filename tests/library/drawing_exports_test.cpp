@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "scene3d/records/class_registry.h"
 #include "support/library/library_fixture.h"
 #include "support/model/riff_builder.h"
 #include "support/model/stream_fixtures.h"
@@ -50,6 +51,24 @@ TEST_F(LibraryTest, StartUpGivesTheTaskItsRegistryAndADefaultContextInWorldUnits
   StopLibrary();
   EXPECT_EQ(CServiceRegistry::ForCurrentTask(), nullptr);
   EXPECT_EQ(RunningApp(), nullptr);
+}
+
+TEST_F(LibraryTest, StartUpRegistersEveryBuiltInServiceAndNoHostHook) {
+  const struct {
+    ServiceId id;
+    bool registered;
+  } services[] = {
+      {SVC_SHEETS_SECTION, true},  {SVC_KQV_IMPORT, true},         {SVC_METAFILE_PICTURE, true},
+      {SVC_SYMBOL_LINE_END, true}, {SVC_OBJECT_PATTERN, true},     {SVC_SCENE_OBJECT, true},
+      {SVC_DIMENSION_TEXT, true},  {SVC_FORMAT_MEASUREMENT, true}, {SVC_KQV_EXTENSION, false},
+      {SVC_KQV_TILING, false},     {SVC_KQV_HOST_HANDLER, false},  {SVC_STREAM_PROGRESS, false},
+      {SVC_STREAM_ERROR, false},
+  };
+  for (const auto& [id, registered] : services)
+    EXPECT_EQ(LookupService(id) != nullptr, registered) << std::hex << id;
+  // The scene light and the two solids built from drawing objects.
+  for (const uint32_t typeId : {0x1110u, 0x1120u, 0x1130u})
+    EXPECT_NE(ClassRegistry3D().FindCreateFunction3D(typeId), nullptr) << std::hex << typeId;
 }
 
 TEST_F(LibraryTest, StartsEvenWithoutADisplayContext) {

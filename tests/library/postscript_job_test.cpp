@@ -9,12 +9,14 @@
 #include <optional>
 #include <vector>
 
+#include "base/engine_settings.h"
 #include "device/postscript/ps_device.h"
 #include "library/page_drawing.h"
 #include "model/section_loader.h"
 #include "platform/gdi/postscript_printer.h"
 #include "support/json_value.h"
 #include "support/library/library_fixture.h"
+#include "support/library/surface_drawing.h"
 #include "support/picture_difference.h"
 #include "support/png_file.h"
 
@@ -27,19 +29,6 @@ constexpr int kHeight = 600;
 constexpr int kPrinterDpi = 300;
 constexpr int kMargin = 75;
 
-// The surface's picture through the drawing exports; nothing when the drawing does not draw.
-std::optional<std::vector<uint32_t>> DrawOnSurface(const std::string& path) {
-  std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0x00FFFFFF);
-  HDC dc = CreateSurfaceDC(pixels.data(), kWidth, kHeight, size_t(kWidth) * 4);
-  void* drawing = LOADDRAWING(path.c_str());
-  const RECT whole{0, 0, kWidth, kHeight};
-  const bool drawn = drawing && DRAWPAGE(drawing, dc, &whole, nullptr, 1, 1) != 0;
-  FREEDRAWING(drawing);
-  DeleteDC(dc);
-  if (!drawn) return std::nullopt;
-  return pixels;
-}
-
 // Samples of the surface away from its edges that the printed picture, shifted by `offset`
 // pixels, shows in another colour: fewer than one in 200.
 void ExpectSamePicture(const Picture& printed, int offset, const std::vector<uint32_t>& surface,
@@ -49,6 +38,28 @@ void ExpectSamePicture(const Picture& printed, int offset, const std::vector<uin
   EXPECT_GT(difference.compared, 1000) << name;
   EXPECT_LT(difference.differing, difference.compared / 200)
       << name << ": " << difference.differing << " of " << difference.compared;
+}
+
+TEST_F(LibraryTest, EnablePSAdaptChoosesTheDeviceOfAPostScriptPrinter) {
+  const TemporaryFolder folder;
+  const std::string port = folder / "job.ps";
+  const struct {
+    const char* settings;
+    uint16_t deviceType;
+  } cases[] = {{"", kPostScriptDeviceType}, {"[Crvgre]\nEnablePSAdapt=0\n", 0}};
+  for (const auto& [settings, deviceType] : cases) {
+    StopLibrary();
+    const ScopedSettings files({{"crv.ini", settings}});
+    StartLibrary();
+    const auto context = CRenderContext::CreateForDevice(platform::kPostScriptPrinterDriver,
+                                                         "PostScript", port.c_str(), nullptr);
+    ASSERT_TRUE(context->device) << settings;
+    EXPECT_EQ(context->deviceType, deviceType) << settings;
+  }
+  // A missing key keeps the value held: put the defaults back.
+  StopLibrary();
+  Settings() = EngineSettings{};
+  StartLibrary();
 }
 
 TEST_F(LibraryTest, APostScriptPrinterContextPrintsWhatTheSurfaceShows) {

@@ -19,7 +19,6 @@
 #include "library/page_drawing.h"
 #include "model/section_loader.h"
 #include "platform/live_handles.h"
-#include "support/library/dimension_items.h"
 #include "support/library/library_fixture.h"
 
 // The leak check of the sanitizers' runtime; nothing without one.
@@ -170,7 +169,7 @@ class OutOfMemory : public LibraryTest {
   HGLOBAL metafileBits_ = 0;
 };
 
-// The drawings that together hold every kind of object, and the stride through each one's
+// The drawings, and the stride through each one's
 // allocations that keeps the whole under a minute or two with the sanitizers. CRV_EVERY_ALLOCATION
 // set in the environment makes every stride 1.
 struct Case {
@@ -179,16 +178,12 @@ struct Case {
 };
 TEST_F(OutOfMemory, EveryFailedAllocationIsAnsweredAndForgotten) {
   const bool everyAllocation = std::getenv("CRV_EVERY_ALLOCATION") != nullptr;
-  const std::string dimensions = OneSheetFile(
-      {DimensionItems(DimensionKind::Horizontal, {0, 20000}, {50800, 20000}, {0, 10000}),
-       DimensionItems(DimensionKind::Aligned, {0, 30000}, {30000, 50000}, {0, 60000})});
   const Case cases[] = {
-      {DrawingPath("poster.kq8"), 307},          // shapes, some 15,000 allocations a round
-      {DrawingPath("kqv-gradients.kqv"), 1999},  // gradients, some 96,000
-      {DrawingPath("shapes-bitmaps.kq8"), 7},
-      {DrawingPath("text-plain-lines.kq8"), 17},
-      {DrawingPath("scene-extruded-faces.kq8"), 7},
-      {dimensions, 7},
+      // The default sample holds every kind: shapes, gradients, a bitmap, text, a dimension
+      // line and a 3D solid.
+      {SourcePath("samples/poster.kq8"), 97},
+      // The older format's reader and its gradients.
+      {DrawingPath("kqv-gradients.kqv"), 1999},
   };
   for (const auto& [path, caseStride] : cases) {
     const std::string name = path.substr(path.rfind('/') + 1);
@@ -263,10 +258,10 @@ TEST_F(OutOfMemory, AMeasureCutShortLeavesNoPathOpen) {
   EXPECT_GT(failures, 50u);
 }
 
-// A thousand rounds of loading, drawing and freeing the richest of the drawings leave the heap,
+// A thousand rounds of loading, drawing and freeing the default sample leave the heap,
 // the handle tables, the descriptors and the temporary folder as the first round left them.
 TEST_F(OutOfMemory, AThousandRoundsLeaveWhatTheFirstLeft) {
-  const std::string path = DrawingPath("poster.kq8");
+  const std::string path = SourcePath("samples/poster.kq8");
   const auto round = [&] {
     void* drawing = LOADDRAWING(path.c_str());
     const bool drawn = drawing && DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1) == 1;

@@ -179,11 +179,11 @@ void BuildOutputGammaTables(ImageOutputContext& context) {
 
 bool ApplyGammaToPalettes(ImageOutputContext& context) {
   if (context.bitsPerPixel() != 8 || !context.gammaThroughPalette) return false;
-  const auto& [red, green, blue] = context.gammaTables;
+  const auto& tables = context.gammaTables;
   const auto apply = [&](HPALETTE palette, const std::vector<PALETTEENTRY>& entries) {
     if (palette && !entries.empty())
-      (void)SetPaletteThroughLuts(palette, static_cast<int>(entries.size()), entries.data(), red,
-                                  green, blue, false);
+      (void)SetPaletteThroughLuts(palette, static_cast<int>(entries.size()), entries.data(),
+                                  tables[0], tables[1], tables[2], false);
   };
   apply(context.paletteA, context.paletteAEntries);
   if (context.paletteB != context.paletteA) apply(context.paletteB, context.paletteBEntries);

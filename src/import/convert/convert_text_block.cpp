@@ -302,8 +302,15 @@ bool InsertLegacyRun(TextBlockState& c, std::span<const uint8_t> text, bool keep
     } else {
       ApplyBodyFormats(*c.body, &paragraph, &*font, &characters);
     }
+  } else if (c.editor) {
+    // The run is typed as a paragraph of its own, which stays selected: the font goes onto it.
+    TypeRunText(c, nullptr, *font, filtered);
+    (void)c.editor->ApplyFontChanges(*font, nullptr);
+  } else if (c.body->holder()) {
+    // Only the text appended from here on takes the run's font; replacing the body's font
+    // record would give it to every run of the block so far.
+    ApplyBodyFormats(*c.body, nullptr, &*font, nullptr);
   } else {
-    if (c.editor) TypeRunText(c, nullptr, *font, filtered);
     c.body->SetFontRecord(&*font);
   }
   if (!c.editor) c.body->AppendText(filtered, Ptr(fill), Ptr(fourth));

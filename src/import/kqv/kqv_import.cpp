@@ -53,6 +53,7 @@ uint32_t DWord(std::span<const uint8_t> bytes, size_t offset) {
   return Word(bytes, offset) | uint32_t{Word(bytes, offset + 2)} << 16;
 }
 std::string Text(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return {};
   const auto* text = reinterpret_cast<const char*>(bytes.data());
   return {text, strnlen(text, bytes.size())};
 }
@@ -95,6 +96,17 @@ void SetSectionValues(CSheetSet& sheets, PropertyKey first, std::span<const uint
                                        static_cast<int16_t>(Word(body, 2 * i)));
 }
 
+bool IsTextBlock(uint8_t type) { return type == LR_TEXT_BLOCK || type == LR_PATH_TEXT; }
+
+// The object records that follow this one as parts of its tree: children, and a pattern's tile.
+uint32_t ObjectsInTree(const LegacyRecord& record) {
+  if (!HasChildren(record.type())) return 0;
+  const int16_t children = record.Int16(ChildCountOffset(record.type()));
+  const bool tiled =
+      record.type() == LR_PATTERN_COMPOUND || record.type() == LR_PATTERN_COMPOUND_ALIGNED;
+  return static_cast<uint32_t>(std::max<int16_t>(children, 0)) + (tiled ? 1 : 0);
+}
+
 // Skips the next `count` objects with all their children; false when the data ends first.
 bool SkipObjects(CLegacyReader& reader, uint32_t count) {
   KqvInput& input = *reader.input();
@@ -113,14 +125,21 @@ bool SkipObjects(CLegacyReader& reader, uint32_t count) {
     }
     LegacyRecord record;
     if (!input.ReadRecordBody(record.bytes)) return false;
-    if (HasChildren(record.type())) {
-      const int16_t children = record.Int16(ChildCountOffset(record.type()));
-      count += static_cast<uint32_t>(std::max<int16_t>(children, 0));
-    }
+    count += ObjectsInTree(record);
+    bool firstData = true;
     for (uint8_t next = input.NextOpcode(); next == 4 || next == 6 || next == 8 || next == 20 ||
                                             next == 31 || next == 32 || next == 34;
          next = input.NextOpcode()) {
-      if (!input.SkipRecord()) return false;
+      if (next == 34 && firstData && IsTextBlock(record.type())) {
+        // The objects that the block embeds follow it as object records.
+        firstData = false;
+        bool ok = false;
+        const auto data = input.ReadRecordBody(ok);
+        if (!ok) return false;
+        count += static_cast<uint32_t>(EmbeddedObjectCount(data));
+      } else if (!input.SkipRecord()) {
+        return false;
+      }
     }
     --count;
   }

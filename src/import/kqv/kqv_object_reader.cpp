@@ -90,6 +90,7 @@ void ClearStoredHandles(LegacyRecord& record) {
 }
 
 std::string TextOf(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return {};
   const auto* text = reinterpret_cast<const char*>(bytes.data());
   return {text, strnlen(text, bytes.size())};
 }
@@ -182,21 +183,18 @@ bool ReadPalette(LegacyRecord& record, std::span<const uint8_t> body) {
 
 // The first entry's items: how many objects are embedded and how often each is named.
 bool CountEmbeddedReferences(std::span<const uint8_t> data, std::vector<uint16_t>& references) {
-  references.clear();
+  references.assign(EmbeddedObjectCount(data), 0);
   size_t at = 0;
-  bool first = true;
   while (at + 3 <= data.size()) {
     const uint8_t type = data[at];
     const size_t length = Word(data, at + 1);
     if (length > data.size() - at - 3) break;
     const auto body = data.subspan(at + 3, length);
-    if (first && type == kItemEmbeddedTable && length >= 2) references.assign(Word(body, 0), 0);
     if (type == kItemEmbeddedReference && length >= 2) {
       const uint16_t index = Word(body, 0);
       if (index >= references.size()) return false;
       ++references[index];
     }
-    first = false;
     at += 3 + length;
   }
   return true;
@@ -297,6 +295,13 @@ bool ReadChildren(CLegacyReader& reader, LegacyRecord& record, size_t depth) {
 }
 
 }  // namespace
+
+size_t EmbeddedObjectCount(std::span<const uint8_t> data) {
+  if (data.size() < 5 || data[0] != kItemEmbeddedTable || Word(data, 1) < 2 ||
+      Word(data, 1) > data.size() - 3)
+    return 0;
+  return Word(data, 3);
+}
 
 std::unique_ptr<LegacyRecord> ReadObjectRecord(CLegacyReader& reader, size_t depth) {
   KqvInput* input = reader.input();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 
 #include "import/kqv/legacy_record.h"
 
@@ -16,6 +17,10 @@ constexpr uint8_t kOpcodeObject = 7;
 constexpr size_t kMaxRecordNesting = 64;
 // The largest bitmap one record may announce.
 constexpr size_t kMaxLegacyBitmapBytes = size_t{1} << 28;
+
+// How many objects a text block embeds, from its first entry's data: the first word of a leading
+// item of type 13.
+size_t EmbeddedObjectCount(std::span<const uint8_t> data);
 
 // The next object with all it holds, or null when there is none or it is damaged.
 std::unique_ptr<LegacyRecord> ReadObjectRecord(CLegacyReader& reader, size_t depth = 0);

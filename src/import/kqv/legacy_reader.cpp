@@ -13,6 +13,8 @@ namespace {
 // Sheet indices are 16-bit.
 constexpr int32_t kMaxSheets = 0x7FFF;
 constexpr double kCentimetresPerInch = 2.54;
+// Font numbers are 16-bit.
+constexpr size_t kMaxFontNumber = 0x7FFF;
 
 }  // namespace
 
@@ -81,24 +83,53 @@ CLayer* CLegacyReader::SelectLayer(int32_t page) {
 }
 
 int16_t CLegacyReader::FindLegacyFont(std::string_view faceName) const {
-  for (size_t i = 0; i < fonts_.size() && i < 0x7FFF; ++i)
-    if (fonts_[i].logical && fonts_[i].FaceName() == faceName) return static_cast<int16_t>(i);
-  return -1;
+  const auto found = firstFontOfFace_.find(std::string(faceName));
+  return found == firstFontOfFace_.end() ? int16_t{-1} : found->second;
+}
+
+void CLegacyReader::IndexFont(size_t number) {
+  if (number >= kMaxFontNumber || !fonts_[number].logical) return;
+  const auto index = static_cast<int16_t>(number);
+  auto [entry, added] = firstFontOfFace_.try_emplace(std::string(fonts_[number].FaceName()), index);
+  if (!added && entry->second > index) entry->second = index;
+}
+
+// Before the entry changes: the face it held is found at its next entry, if any.
+void CLegacyReader::ForgetFont(size_t number) {
+  if (number >= fonts_.size() || !fonts_[number].logical) return;
+  const std::string face(fonts_[number].FaceName());
+  const auto entry = firstFontOfFace_.find(face);
+  if (entry == firstFontOfFace_.end() || entry->second != static_cast<int16_t>(number)) return;
+  firstFontOfFace_.erase(entry);
+  for (size_t i = number + 1; i < fonts_.size() && i < kMaxFontNumber; ++i) {
+    if (fonts_[i].logical && fonts_[i].FaceName() == face) {
+      firstFontOfFace_.emplace(face, static_cast<int16_t>(i));
+      break;
+    }
+  }
 }
 
 bool CLegacyReader::AddLegacyFont(std::span<const uint8_t, kLogFontSize> logFont) {
+  // Records name a font by a signed byte and their face is looked up at its first entry, so a
+  // face already there adds nothing: a metafile that creates its font anew for every text would
+  // otherwise push the first entry of a later face out of the byte's reach.
+  const auto* face = reinterpret_cast<const char*>(logFont.data() + kLogFontFaceOffset);
+  if (FindLegacyFont({face, strnlen(face, kLogFontFaceSize)}) >= 0) return true;
   LegacyFont& font = fonts_.emplace_back();
   font.logical = true;
   std::copy(logFont.begin(), logFont.end(), font.logFont.begin());
+  IndexFont(fonts_.size() - 1);
   return true;
 }
 
 void CLegacyReader::SetFont(size_t number, std::span<const uint8_t, kLogFontSize> logFont) {
   if (fonts_.size() <= number) fonts_.resize(number + 1);
+  ForgetFont(number);
   LegacyFont& font = fonts_[number];
   font.logical = true;
   font.shortName.clear();
   std::copy(logFont.begin(), logFont.end(), font.logFont.begin());
+  IndexFont(number);
 }
 
 void CLegacyReader::AddShortFontName(std::string_view name) {

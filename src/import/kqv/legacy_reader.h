@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "crvrendr/types.h"
@@ -107,6 +108,7 @@ class CLegacyReader {
 
   // The index of the first logical font of that face, or -1.
   int16_t FindLegacyFont(std::string_view faceName) const;
+  // Appends a logical font unless one of its face is in the table already.
   bool AddLegacyFont(std::span<const uint8_t, kLogFontSize> logFont);
   void SetFont(size_t number, std::span<const uint8_t, kLogFontSize> logFont);
   void AddShortFontName(std::string_view name);
@@ -153,7 +155,14 @@ class CLegacyReader {
   CDrawingDocument* document_ = nullptr;
   CSheetSet* sheets_ = nullptr;
   CSheet* currentSheet_ = nullptr;
+  // Indexes the font table.
+  void IndexFont(size_t number);
+  void ForgetFont(size_t number);
+
   std::vector<LegacyFont> fonts_;
+  // The first logical font of each face, so that a lookup does not walk a table that grows with
+  // every font a metafile creates.
+  std::unordered_map<std::string, int16_t> firstFontOfFace_;
   bool fontsAreLogical_ = true;
   std::array<std::unique_ptr<LegacyLayerInfo>, kLegacyLayerCount> layers_;
   uint16_t unitsPerInch_ = kLegacyUnitsPerInch;

@@ -88,9 +88,9 @@ void NormaliseInsets(LegacyRecord& record) {
   int16_t inset = 0;
   if (HasPenInsets(record.type())) {
     inset = static_cast<int16_t>(record.Int16(LO_PEN_WIDTH) / 2);
-    const bool arrows = record.type() == LR_LINE
-                            ? record.Byte(kLineLabel) != 0
-                            : !IsFillable(record.type()) && record.Byte(LO_ARROWHEADS) != 0;
+    // A labelled line makes room for its label, any open outline for its arrowheads.
+    const bool arrows = (record.type() == LR_LINE && record.Byte(kLineLabel) != 0) ||
+                        (!IsFillable(record.type()) && record.Byte(LO_ARROWHEADS) != 0);
     if (arrows) inset = Clamp16(inset + record.Byte(LO_ARROW_ALLOWANCE));
   }
   SetAllInsets(record, inset);

@@ -2,6 +2,7 @@
 // record's raster operation into a bitmap of the destination's size, DIBs copied row by row.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/arithmetic.h"
 #include "import/kqv/kqv_object_reader.h"
@@ -90,13 +91,20 @@ std::unique_ptr<LegacyRecord> BuildDeviceBitmapRecord(MetafileImportContext& con
   const int widthBytes = p.Int(at + 3);
   const int planes = p.Word(at + 4) & 0xFF;
   const int depth = p.Word(at + 4) >> 8;
-  const auto bits = p.BytesFrom(at + kStoredBitmapWords);
-  if (planes != 1 || !SizeIsSound(width, height, depth) || widthBytes <= 0 ||
-      bits.size() < size_t(widthBytes) * size_t(height))
+  const auto stored = p.BytesFrom(at + kStoredBitmapWords);
+  if (planes != 1 || !SizeIsSound(width, height, depth)) return nullptr;
+  // The rows as the bitmap keeps them, word-aligned; the record's own may be wider.
+  const size_t rowBytes = (size_t(width) * size_t(depth) + 15) / 16 * 2;
+  if (widthBytes < 0 || size_t(widthBytes) < rowBytes ||
+      stored.size() / size_t(widthBytes) < size_t(height))
     return nullptr;
-  // BitBlt copies at the source's size.
-  const int destWidth = function == META_BITBLT ? width : blit->width;
-  const int destHeight = function == META_BITBLT ? height : blit->height;
+  std::vector<uint8_t> bits(rowBytes * size_t(height));
+  for (size_t row = 0; row < size_t(height); ++row)
+    std::copy_n(stored.begin() + std::ptrdiff_t(row * size_t(widthBytes)), rowBytes,
+                bits.begin() + std::ptrdiff_t(row * rowBytes));
+  // A BitBlt's one size is both the source's and the destination's.
+  const int destWidth = blit->width;
+  const int destHeight = blit->height;
   if (!SizeIsSound(destWidth, destHeight, depth)) return nullptr;
   HBITMAP source = CreateBitmap(width, height, planes, depth, bits.data());
   HBITMAP destination = CreateBitmap(destWidth, destHeight, planes, depth, nullptr);

@@ -213,7 +213,8 @@ std::optional<size_t> LzwCodec::LzwDecode(std::span<const uint8_t> stored,
     uint8_t* const to = work + length;
     size_t at = 0;
     do {
-      std::memcpy(to + at, work + from + at, kCopyStep);
+      // The bytes past the string may overlap the source; those of the string never do.
+      std::memmove(to + at, work + from + at, kCopyStep);
       at += kCopyStep;
     } while (at < count);
     if (defining) to[count - 1] = work[oldStart];

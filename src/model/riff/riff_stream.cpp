@@ -324,6 +324,7 @@ bool CRiffStream::Consume(uint8_t* buffer, size_t count) {
   // Most reads are of a field that the block buffer holds whole.
   if (blockBytes_ > 0 && count <= static_cast<size_t>(blockBytes_)) {
     const uint8_t* from = block_.data() + blockPosition_;
+    if (recording_) recording_->insert(recording_->end(), from, from + count);
     if (buffer) {
       switch (count) {
         case 1: *buffer = *from; break;
@@ -341,8 +342,10 @@ bool CRiffStream::Consume(uint8_t* buffer, size_t count) {
   while (count > 0) {
     if (blockBytes_ < 0) return false;
     const size_t step = std::min(static_cast<size_t>(blockBytes_), count);
+    const uint8_t* from = block_.data() + blockPosition_;
+    if (recording_) recording_->insert(recording_->end(), from, from + step);
     if (buffer) {
-      std::memcpy(buffer, block_.data() + blockPosition_, step);
+      std::memcpy(buffer, from, step);
       buffer += step;
     }
     blockPosition_ += step;
@@ -386,6 +389,7 @@ std::optional<std::span<const uint8_t>> CRiffStream::Ahead(size_t count, bool co
   if (blockBytes_ < 0 || static_cast<size_t>(blockBytes_) < count) return std::nullopt;
   const std::span<const uint8_t> bytes(block_.data() + blockPosition_, count);
   if (consume) {
+    if (recording_) recording_->insert(recording_->end(), bytes.begin(), bytes.end());
     blockPosition_ += count;
     blockBytes_ -= static_cast<int32_t>(count);
     chunkBytesTaken_ += static_cast<uint32_t>(count);

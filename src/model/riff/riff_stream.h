@@ -80,6 +80,9 @@ class CRiffStream final : public CItemStream {
   // bytes; a shorter item leaves `buffer` alone. With `skipRest` the rest is passed over.
   [[nodiscard]] bool ReadSizedItem(void* buffer, uint32_t count, bool skipRest);
   [[nodiscard]] std::optional<ItemTag> ReadTag() { return ReadUInt32(); }
+  // While `bytes` is set, every byte taken from the chunk data is appended to it too: the stored
+  // form of a record that only its class can tell the end of. Null stops the recording.
+  void RecordReads(std::vector<uint8_t>* bytes) { recording_ = bytes; }
 
   [[nodiscard]] bool Read(void* buffer, size_t count) override;
   [[nodiscard]] bool Write(const void* buffer, size_t count) override;
@@ -162,6 +165,7 @@ class CRiffStream final : public CItemStream {
   int32_t blockBytes_ = 0;
   size_t blockPosition_ = 0;
   uint32_t chunkBytesTaken_ = 0;
+  std::vector<uint8_t>* recording_ = nullptr;
   // Reading: stored bytes of the current chunk not yet read.
   int64_t chunkBytesLeft_ = 0;
   std::vector<OpenChunk> chunks_;

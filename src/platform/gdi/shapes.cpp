@@ -326,11 +326,47 @@ void DashClosedArc(const DeviceContext& dc, const Box& box, bool pie, PointF sta
   });
 }
 
+// The spans of `spans` inside `limit`, in their order.
+void ClampSpans(std::span<const Span> spans, const PixelRect& limit, std::vector<Span>& clamped) {
+  for (const Span& span : spans) {
+    const int32_t left = std::max(span.left, limit.left);
+    const int32_t right = std::min(span.right, limit.right);
+    if (span.y >= limit.top && span.y < limit.bottom && left < right)
+      clamped.push_back({span.y, left, right});
+  }
+}
+
+// What DrawRoundBox paints with a solid thin pen or none, without making regions: the area, then
+// its inner edge, found as BoxOutline finds it, beyond the limit, so that the limit makes none.
+bool PaintRoundBoxDirectly(DeviceContext& dc, const Box& box, double cornerWidth,
+                           double cornerHeight, const PixelRect& limit) {
+  // Kept from call to call, so that small shapes allocate nothing.
+  thread_local std::vector<Span> area, interior, edge, on;
+  area.clear();
+  interior.clear();
+  edge.clear();
+  on.clear();
+  const bool outlined = PenOf(dc).visible;
+  AppendRoundBoxSpans(box.left, box.top, box.right, box.bottom, cornerWidth, cornerHeight,
+                      outlined ? Grown(limit, 2) : limit, area);
+  ClampSpans(area, limit, interior);
+  if (outlined) {
+    AppendRowEdgeSpans(area, edge);
+    ClampSpans(edge, limit, on);
+  }
+  if (!interior.empty())
+    if (const auto ink = BrushInk(dc, *dc.state.brush)) PaintSpans(dc, interior, *ink);
+  if (!on.empty()) PaintSpans(dc, on, ColorInk(dc, dc.state.pen->logical.lopnColor));
+  return true;
+}
+
 bool DrawRoundBox(DeviceContext& dc, const Box& box, double cornerWidth, double cornerHeight) {
   if (!dc.surface) return false;
   const PixelRect limit = dc.Visible().Bounds();
   const auto shape = RoundBoxShape(cornerWidth, cornerHeight);
   const PenShape pen = PenOf(dc);
+  if (PaintsDirectly(dc) && (!pen.visible || pen.style == PS_SOLID || pen.style == PS_INSIDEFRAME))
+    return PaintRoundBoxDirectly(dc, box, cornerWidth, cornerHeight, limit);
   Outline outline;
   if (cornerWidth <= 0 && pen.visible && pen.thin() && pen.style != PS_SOLID &&
       pen.style != PS_INSIDEFRAME) {

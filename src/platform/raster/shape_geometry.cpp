@@ -127,13 +127,12 @@ void AppendPolygonSpans(std::span<const Figure> figures, int fillMode, const Pix
   }
 }
 
-PixelRegion RoundBoxArea(double left, double top, double right, double bottom, double cornerWidth,
-                         double cornerHeight, const PixelRect& limit) {
-  if (right <= left || bottom <= top) return {};
+void AppendRoundBoxSpans(double left, double top, double right, double bottom, double cornerWidth,
+                         double cornerHeight, const PixelRect& limit, std::vector<Span>& spans) {
+  if (right <= left || bottom <= top) return;
   cornerWidth = std::clamp(cornerWidth, 0.0, right - left);
   cornerHeight = std::clamp(cornerHeight, 0.0, bottom - top);
   const bool square = cornerWidth <= 0 || cornerHeight <= 0;
-  std::vector<Span> spans;
   const int32_t firstRow = std::max(FirstPixelFrom(top), limit.top);
   const int32_t endRow = std::min(FirstPixelFrom(bottom), limit.bottom);
   for (int32_t y = firstRow; y < endRow; ++y) {
@@ -157,6 +156,12 @@ PixelRegion RoundBoxArea(double left, double top, double right, double bottom, d
     to = std::min(to, limit.right);
     if (from < to) spans.push_back({y, from, to});
   }
+}
+
+PixelRegion RoundBoxArea(double left, double top, double right, double bottom, double cornerWidth,
+                         double cornerHeight, const PixelRect& limit) {
+  std::vector<Span> spans;
+  AppendRoundBoxSpans(left, top, right, bottom, cornerWidth, cornerHeight, limit, spans);
   return PixelRegion::FromSpans(spans);
 }
 
@@ -220,6 +225,32 @@ PixelRegion InnerEdge(const PixelRegion& area, int width) {
   PixelRegion edge = area;
   edge.Subtract(inner);
   return edge;
+}
+
+void AppendRowEdgeSpans(std::span<const Span> rows, std::vector<Span>& edge) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Span& row = rows[i];
+    const bool above = i > 0 && rows[i - 1].y == row.y - 1;
+    const bool below = i + 1 < rows.size() && rows[i + 1].y == row.y + 1;
+    // A pixel is inside when its four neighbours are: those beside it in the row, and those
+    // above and below it in theirs.
+    int32_t inside = row.left + 1;
+    int32_t insideEnd = row.right - 1;
+    if (above) {
+      inside = std::max(inside, rows[i - 1].left);
+      insideEnd = std::min(insideEnd, rows[i - 1].right);
+    }
+    if (below) {
+      inside = std::max(inside, rows[i + 1].left);
+      insideEnd = std::min(insideEnd, rows[i + 1].right);
+    }
+    if (!above || !below || inside >= insideEnd) {
+      edge.push_back(row);
+      continue;
+    }
+    edge.push_back({row.y, row.left, inside});
+    edge.push_back({row.y, insideEnd, row.right});
+  }
 }
 
 std::span<const int> DashPattern(int penStyle) {

@@ -29,6 +29,9 @@ void AppendPolygonSpans(std::span<const Figure> figures, int fillMode, const Pix
 // `cornerHeight` (no larger than the box: as large is an ellipse).
 PixelRegion RoundBoxArea(double left, double top, double right, double bottom, double cornerWidth,
                          double cornerHeight, const PixelRect& limit);
+// The same box as spans in row order, one to a row, appended to `spans`.
+void AppendRoundBoxSpans(double left, double top, double right, double bottom, double cornerWidth,
+                         double cornerHeight, const PixelRect& limit, std::vector<Span>& spans);
 
 // The part of the plane swept anticlockwise (on the screen) from the ray from `centre` through
 // `start` to the ray through `end`; everything when the rays coincide.
@@ -45,6 +48,9 @@ PointF EllipsePoint(double left, double top, double right, double bottom, double
 
 // The pixels of `area` that are within `width` pixels of its edge.
 PixelRegion InnerEdge(const PixelRegion& area, int width);
+// InnerEdge of width 1 of an area of at most one span to a row, given as `rows` in row order;
+// the edge is appended to `edge` in row order.
+void AppendRowEdgeSpans(std::span<const Span> rows, std::vector<Span>& edge);
 
 // Dashes of a styled cosmetic pen, in pixels on and off; empty for a solid pen.
 std::span<const int> DashPattern(int penStyle);

@@ -35,7 +35,9 @@ bool FigurePoints(const CGraphicElement& e, PointArray& points, bool& curved) {
   const CGraphicElement* flat = FlatElementOf(e, copy);
   if (!flat) return false;
   if (!AppendPoints(points, flat->points)) return false;
-  if (e.closed && points.size() > 2 && points.back() != points.front()) {
+  // Two points closed are a line there and back: without the repeat the stroker would see only
+  // its first corner.
+  if (e.closed && points.size() >= 2 && points.back() != points.front()) {
     const LongPoint first = points.front();
     return AppendPoints(points, std::span<const LongPoint>(&first, 1));
   }
@@ -164,12 +166,15 @@ bool CGeometricLineStyle::Stroke(CRenderContext& context, CElementList& list) co
   const bool measureOnly = (context.renderFlags & RF_BOUNDS) && !(context.renderFlags & RF_DRAW);
   CStyleStroker stroker(*this, context, !measureOnly);
   const DefaultAttributes& defaults = Defaults();
-  // The polygons are painted with the style's fill alone, by the winding rule.
+  // The polygons are painted with the style's fill alone, by the winding rule: where a join
+  // turns, the inner side of the outline doubles back over the line, and that corner is wound
+  // twice. Without a fill that is the black fill of the winding rule.
   std::optional<ScopedValue<uint16_t>> winding;
   if (fill) winding.emplace(fill->fillRule, kFillRuleWinding);
+  const CFill* black = defaults.blackWindingFill ? defaults.blackWindingFill : defaults.blackFill;
   const ScopedAttributes plain(context, {.lineStyle = defaults.noLine,
                                          .lineEnds = defaults.noLineEnd,
-                                         .fill = fill ? fill.get() : defaults.blackFill,
+                                         .fill = fill ? fill.get() : black,
                                          .effect = defaults.noEffect});
   const ScopedValue flags(context.renderFlags, uint16_t(context.renderFlags | RF_DEVICE_COORDS));
   const bool boundsPass = context.renderFlags & RF_BOUNDS;

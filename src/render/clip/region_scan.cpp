@@ -427,6 +427,9 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
     alongLow = std::max<int64_t>(alongLow, rows ? clip.left : clip.top);
     alongHigh = std::min<int64_t>(alongHigh, rows ? clip.right : clip.bottom);
   }
+  // A request wholly outside the device clip shows nowhere: no line need be visited.
+  if (lineLow > lineHigh || alongLow > alongHigh)
+    return test ? ScanResult::Whole : ScanResult::Nothing;
   const int step = parameters.lineStep < 0 ? -1 : 1;
   // The first line of the whole scan, from which the alternation keeps its phase.
   const int64_t firstLine =

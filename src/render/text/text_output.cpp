@@ -50,6 +50,13 @@ bool ScreenExtent(const FontRecord& font, std::span<const uint8_t> text, TextExt
   return true;
 }
 
+// Device text is measured by the device, except on a metafile: a metafile records the fonts
+// selected into it but measures none of them, so its text is measured on the screen, as is text
+// drawn in outlines.
+bool MeasuresOnDevice(const CRenderContext& context) {
+  return context.fontValid == kChoiceDeviceText && context.device->caps.kind != DT_METAFILE;
+}
+
 bool ScreenMetrics(const FontRecord& font, FontMetrics& metrics) {
   LOGFONT logical;
   DcState* state = SelectScreenFont(font, logical);
@@ -140,7 +147,7 @@ bool CRenderContext::GetTextMetrics(FontMetrics& metrics, bool choose) {
   bool measured = false;
   {
     const ScopedMeasuringSize scale(deviceFont);
-    if (fontValid == kChoiceDeviceText) {
+    if (MeasuresOnDevice(*this)) {
       device->font = &deviceFont;
       measured = device->GetTextMetrics(metrics);
     } else {
@@ -169,7 +176,7 @@ LongPoint CRenderContext::MeasureText(const char* text, int32_t count) {
     const TextLine line = NextTextLine(bytes.subspan(start), doubleByte);
     const auto lineBytes = bytes.subspan(start, line.length);
     TextExtent extent{};
-    if (fontValid == kChoiceDeviceText)
+    if (MeasuresOnDevice(*this))
       extent = device->GetTextExtent(lineBytes);
     else if (!ScreenExtent(deviceFont, lineBytes, extent) || lineBytes.empty())
       extent = {1, 1};

@@ -130,6 +130,10 @@ struct TextLine : EngineObjectHeader {
   int32_t endItem = 0;
   int16_t indexInParagraph = 0;
   int16_t alignment = -1;
+  // Where the frame's flow stood after this line (never stored): composing on from the line
+  // continues a shaped frame's rows exactly where composing the lines before it left them.
+  int32_t flowLastY = kNoLineYet;
+  int32_t flowRightEdge = kBeforeAll;
 
   TextLine* Next() const { return static_cast<TextLine*>(next); }
   TextLine* Previous() const { return static_cast<TextLine*>(previous); }

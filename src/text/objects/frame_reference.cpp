@@ -8,6 +8,7 @@
 #include "model/riff/riff_stream.h"
 #include "text/engine/region/span_region.h"
 #include "text/objects/body_drawing.h"
+#include "text/objects/editing/format_changes.h"
 #include "text/objects/frame_shapes.h"
 #include "text/objects/measuring_guard.h"
 #include "text/objects/path_layout.h"
@@ -79,11 +80,12 @@ int32_t SettingsFontHeight(const CTextSettings& settings) {
 }
 
 // Writes the new alignment into the paragraph format of every run of the whole text.
-void RealignRuns(CTextBlock& holder, TextFrame* frame, int16_t alignment) {
+void RealignRuns(CTextBlock& holder, CTextSettings& settings, TextFrame* frame, int16_t alignment) {
   TextEngine& engine = holder.engine();
   const TextPosition* whole = nullptr;
   if (TESelectAtPoint(engine, frame, 0, 0, 6, &whole) != TE_OK || !whole) return;
   holder.position = whole;
+  if (!PrepareFormatChange(holder, settings)) return;
   const FormatRunList* runs = nullptr;
   if (TEGetSelectionFormats(engine, whole, &runs) != TE_OK || !runs) return;
   bool changed = false;
@@ -311,7 +313,7 @@ void CTextSettings::PlacePointText(CTextBlock& holder, LongPoint point, int16_t 
   if (HasPath()) FreePathData(*this);
   std::optional<SavedSelection> saved;
   if (holder.position && text) saved = SaveSelection(holder, frame);
-  if (text && length > 0) RealignRuns(holder, frame, newAlignment);
+  if (text && length > 0) RealignRuns(holder, *this, frame, newAlignment);
   frameShape = nullptr;
   holder.position = nullptr;
   if (paragraphFormat) paragraphFormat->alignment = newAlignment;

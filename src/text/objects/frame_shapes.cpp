@@ -7,6 +7,7 @@
 #include "geometry/matrix.h"
 #include "model/drawing_object.h"
 #include "model/primitives/path_primitive.h"
+#include "model/primitives/regular_polygon_primitive.h"
 #include "text/engine/region/span_region.h"
 #include "text/objects/body_drawing.h"
 #include "text/objects/frame_reference.h"
@@ -210,6 +211,9 @@ bool IsRectangularPrimitive(const CPathPrimitive* primitive) {
   if (!primitive) return false;
   switch (primitive->type()) {
     case PRIM_RECT: return true;
+    // Of four corners, as the stored files count a rectangle.
+    case PRIM_POLYGON:
+      return static_cast<const CRegularPolygonPrimitive*>(primitive)->pointCount() == 4;
     case PRIM_POLY: {
       std::vector<LongPoint> points(primitive->GetPointCount());
       points.resize(primitive->GetPoints(points));

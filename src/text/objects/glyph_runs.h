@@ -101,7 +101,11 @@ void InvertHighlightProc(CTextBlock& holder, const Box& lineBox, uintptr_t hostD
 void CollectUpdateRect(CTextBlock& holder, const Box& lineBox, uintptr_t hostData);
 void InvertLineSelectionOnFrame(CTextBlock& holder, int32_t width, const CTextFormat* format,
                                 int32_t x, int32_t y, const LongRect* frame);
-// Tells the holder's attribute procedure of a changed caret; true when it was called.
+// Tells the holder's attribute procedure of a caret that moved into another frame of a chain, or
+// out of the editing window's client area; true when it was called.
 bool NotifySelectionChange(CTextBlock& holder, CTextBody* body);
+// Whether the caret rectangle leaves the client area of the holder's window, mapped to world
+// units through its context.
+bool CaretOutsideWindow(const CTextBlock& holder);
 
 }  // namespace crv

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "base/arithmetic.h"
+#include "crvrendr/window.h"
 #include "geometry/matrix.h"
+#include "geometry/transforms/transform_state.h"
 #include "render/context/render_context.h"
 #include "render/text/font_metrics_cache.h"
 #include "text/objects/engine_chars.h"
@@ -36,9 +38,22 @@ LongPoint Offset(const CMatrix& m, LongPoint origin, double x, double y) {
 
 LongPoint MatrixOrigin(const CMatrix& m) { return DoublePointToPoint({m.tx, m.ty}); }
 
-// The height of the font in force at character `index` of the path text, or `fallback`.
-int32_t GlyphFontHeight(const TextParagraph* paragraph, int32_t item, int32_t fallback) {
+bool IsCharacterItem(uint16_t code) { return code != CODE_FIXED_SPACE && code != CODE_OFFSET; }
+
+// The item of character `character`: items 23 and 24 are no characters.
+int32_t ItemOfCharacter(const TextParagraph& paragraph, int32_t character) {
+  int32_t item = 0;
+  for (int32_t seen = 0; item < paragraph.ItemCount(); ++item) {
+    if (!IsCharacterItem(paragraph.items[static_cast<size_t>(item)].code)) continue;
+    if (seen++ == character) break;
+  }
+  return item;
+}
+
+// The height of the font in force at character `character` of the path text, or `fallback`.
+int32_t GlyphFontHeight(const TextParagraph* paragraph, int32_t character, int32_t fallback) {
   if (!paragraph) return fallback;
+  const int32_t item = ItemOfCharacter(*paragraph, character);
   const CTextFormat* format = CTextFormat::FromHandle(TEGetFormatAt(paragraph, item));
   const int32_t height = format ? format->RunFont().height : 0;
   return height ? height : fallback;
@@ -50,8 +65,7 @@ int32_t CharacterIndex(const TextParagraph* paragraph, int32_t item) {
   int32_t skipped = 0;
   const int32_t end = std::min<int32_t>(item, paragraph->ItemCount());
   for (int32_t i = 0; i < end; ++i) {
-    const uint16_t code = paragraph->items[static_cast<size_t>(i)].code;
-    if (code == CODE_FIXED_SPACE || code == CODE_OFFSET) ++skipped;
+    if (!IsCharacterItem(paragraph->items[static_cast<size_t>(i)].code)) ++skipped;
   }
   return item - skipped;
 }
@@ -223,6 +237,20 @@ void InvertLineSelectionOnFrame(CTextBlock& holder, int32_t width, const CTextFo
   if (caret) holder.caretRect = {left, top, right, bottom};
 }
 
+bool CaretOutsideWindow(const CTextBlock& holder) {
+  if (!holder.window || !holder.measureContext) return false;
+  RECT client{};
+  if (!GetClientRect(holder.window, &client)) return false;
+  LongPoint corners[] = {{client.left, client.top}, {client.right, client.bottom}};
+  UnmapPointsFromDevice(corners, holder.measureContext->transforms);
+  const LongRect visible{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                         std::max(corners[0].x, corners[1].x),
+                         std::max(corners[0].y, corners[1].y)};
+  const LongRect& caret = holder.caretRect;
+  return caret.right > visible.right || caret.right < visible.left || caret.top < visible.top ||
+         caret.bottom > visible.bottom;
+}
+
 bool NotifySelectionChange(CTextBlock& holder, CTextBody* body) {
   if (!holder.attributeNotify || !holder.position || !body || !holder.hasEngine()) return false;
   CaretInfo anchor, active;
@@ -235,23 +263,42 @@ bool NotifySelectionChange(CTextBlock& holder, CTextBody* body) {
     holder.reportedAttributes[2] = format->paragraphFormat.get();
     holder.reportedAttributes[3] = format->charFormat.get();
   }
+  TextNotification note{
+      .font = static_cast<const FontRecord*>(holder.reportedAttributes[0]),
+      .paragraphFormat = static_cast<const ParagraphFormat*>(holder.reportedAttributes[2]),
+      .charFormat = static_cast<const CharFormat*>(holder.reportedAttributes[3]),
+      .fourthAttribute = static_cast<const AttributeRecord*>(holder.reportedAttributes[1])};
+  if (!note.font) note.font = body->GetFontRecord();
+  if (!note.paragraphFormat) note.paragraphFormat = body->GetParagraphFormat();
+  if (!note.charFormat) note.charFormat = body->GetCharFormat();
   const bool caret = anchor.text == active.text &&
                      anchor.paragraphNumber == active.paragraphNumber &&
                      anchor.itemIndex == active.itemIndex;
-  CTextBody* told = body;
-  // A caret that moved into another frame of the chain: that frame's body is told, and is the
-  // one that now holds the caret.
+  bool told = false;
+  // A caret that moved into another frame of the chain: the body showing that frame is told, and
+  // is the one that now holds the caret.
   const auto* geometry = GeometryOf(active.frameHostData);
   if (caret && body->GetChain() && geometry &&
       (!holder.secondBody || holder.secondBody->engineFrame() != geometry->frame)) {
     if (CTextBody* showing = FrameBody(holder, geometry->frame)) {
       holder.secondBody = showing;
-      told = showing;
+      note.event = kEventCaretFrame;
+      note.body = showing;
+      for (CTextBody* b = body->FirstInChain(); b && b != showing; b = body->NextInChain(b))
+        ++note.chainIndex;
+      (void)holder.attributeNotify(note);
+      told = true;
     }
   }
-  holder.attributeNotify(*told);
+  if (caret && CaretOutsideWindow(holder)) {
+    note.event = kEventCaretOutside;
+    note.body = nullptr;
+    note.chainIndex = 0;
+    (void)holder.attributeNotify(note);
+    told = true;
+  }
   if (!holder.secondBody) holder.secondBody = body;
-  return true;
+  return told;
 }
 
 void CTextBlock::InvertLineSelection(void* context, uint16_t /*code*/, int32_t advance,

@@ -24,8 +24,55 @@ class CTextBody;
 inline constexpr LongRect kEmptyUpdateRect{0x7FFFFFFF, 0x7FFFFFFF, static_cast<int32_t>(0x80000001),
                                            static_cast<int32_t>(0x80000001)};
 
-// Told of attribute and caret changes while editing, and of areas to redraw.
-using AttributeNotifyProc = void (*)(CTextBody& body);
+struct AttributeRecord;
+struct CharFormat;
+struct FontRecord;
+struct ParagraphFormat;
+struct RunAttributes;
+
+// What the host's attribute procedure is told while a text is edited.
+enum TextEvent : uint16_t {
+  // The font, paragraph format or background fill at the caret differs from the last reported.
+  kEventCaretFormat = 0,
+  // The caret's line lies outside the editing window's client area.
+  kEventCaretOutside = 1,
+  // The text overflows the frame that holds the caret.
+  kEventOverflow = 3,
+  // A run of a mouse selection, offered for a change; 4 is the selection's last run.
+  kEventLastRun = 4,
+  kEventRun = 5,
+  // The caret moved into another frame of a chain.
+  kEventCaretFrame = 6,
+  // A font was refused: it is taller than the frame.
+  kEventFontRefused = 7,
+};
+
+struct TextNotification {
+  uint16_t event = kEventCaretFormat;
+  const FontRecord* font = nullptr;
+  const ParagraphFormat* paragraphFormat = nullptr;
+  const CharFormat* charFormat = nullptr;
+  // Events 0 and 3: the fields that differ between the font last reported and the caret's, and
+  // between the paragraph formats (the masks of the format comparisons).
+  const uint16_t* fontChanges = nullptr;
+  const uint16_t* paragraphChanges = nullptr;
+  CTextBody* body = nullptr;
+  // The attribute slots of the format concerned; for event 1 and 3 only the background fill
+  // last reported.
+  const AttributeRecord* lineStyle = nullptr;
+  const AttributeRecord* fill = nullptr;
+  const AttributeRecord* effect = nullptr;
+  const AttributeRecord* fourthAttribute = nullptr;
+  // Events 4 and 5: copies of the run's values, which the procedure may change; it answers the
+  // `RunChange` bits of what to take (kRunUnchanged keeps the run).
+  RunAttributes* run = nullptr;
+  // Event 6: the index in the chain of the body that shows the caret's frame.
+  int32_t chainIndex = 0;
+};
+
+// Told of attribute and caret changes while editing, and of areas to redraw. The answer counts
+// for events 4 and 5 only.
+using AttributeNotifyProc = uint16_t (*)(const TextNotification& note);
 using RedrawNotifyProc = void (*)(CTextBody& body, const LongRect& area);
 
 // The engine stream image of a text: the bytes the engine saved, and while it loads them the

@@ -5,6 +5,7 @@
 #include "model/primitives/path_primitive.h"
 #include "render/context/render_context.h"
 #include "text/objects/body_drawing.h"
+#include "text/objects/editing/format_changes.h"
 #include "text/objects/frame_chain.h"
 #include "text/objects/frame_reference.h"
 #include "text/objects/measuring_guard.h"
@@ -13,27 +14,6 @@
 #include "text/objects/text_formats.h"
 
 namespace crv {
-namespace {
-
-template <class T>
-void ReplaceWithCopy(std::optional<T>& slot, const T* value) {
-  if (value)
-    slot = *value;
-  else
-    slot.reset();
-}
-
-// Replaces one attribute of every format of a text; the formats drop the attribute objects they
-// made of the old ones.
-void ReplaceInFormats(CTextSettings& settings, std::optional<AttributeRecord> CTextFormat::*slot,
-                      const AttributeRecord* value) {
-  settings.ForEachFormat([&](CTextFormat& format) {
-    ReplaceWithCopy(format.*slot, value);
-    format.AttributesChanged();
-  });
-}
-
-}  // namespace
 
 CTextBody::CTextBody() = default;
 
@@ -150,30 +130,31 @@ const AttributeRecord* CTextBody::GetFourthAttribute() const {
 
 void CTextBody::SetLineStyle(const AttributeRecord* style) {
   CTextBody& head = Head();
-  ReplaceWithCopy(head.settings_.attributes.lineStyle, style);
-  ReplaceInFormats(head.settings_, &CTextFormat::lineStyle, style);
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::LineStyle, style);
 }
 
 void CTextBody::SetFill(const AttributeRecord* fill) {
   CTextBody& head = Head();
-  ReplaceWithCopy(head.settings_.attributes.fill, fill);
-  ReplaceInFormats(head.settings_, &CTextFormat::fill, fill);
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::Fill, fill);
 }
 
 void CTextBody::SetEffect(const AttributeRecord* effect) {
   CTextBody& head = Head();
-  ReplaceWithCopy(head.settings_.attributes.effect, effect);
-  ReplaceInFormats(head.settings_, &CTextFormat::effect, effect);
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::Effect, effect);
 }
 
 void CTextBody::ApplyFourthAttribute(const AttributeRecord* fill) {
   CTextBody& head = Head();
-  ReplaceWithCopy(head.settings_.attributes.fourthAttribute, fill);
-  ReplaceInFormats(head.settings_, &CTextFormat::fourthAttribute, fill);
+  SetTextAttribute(head.holder_.get(), head.settings_, TextAttributeSlot::FourthAttribute, fill);
 }
 
 void CTextBody::SetFourthAttribute(const AttributeRecord* fill) {
-  ReplaceWithCopy(Head().settings_.attributes.fourthAttribute, fill);
+  // The settings only: the runs keep theirs, and the frame and the drawn path characters stay.
+  auto& slot = Head().settings_.attributes.fourthAttribute;
+  if (fill)
+    slot = *fill;
+  else
+    slot.reset();
 }
 
 void CTextBody::SetFontRecord(const FontRecord* font) {

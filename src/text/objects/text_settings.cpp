@@ -7,6 +7,7 @@
 #include "model/drawing_object.h"
 #include "model/primitives/rect_primitive.h"
 #include "text/objects/body_drawing.h"
+#include "text/objects/editing/format_changes.h"
 #include "text/objects/frame_reference.h"
 #include "text/objects/frame_shapes.h"
 #include "text/objects/measuring_guard.h"
@@ -245,23 +246,16 @@ int16_t CTextSettings::GetVerticalAlignment() const {
 }
 
 void CTextSettings::SetAlignment(CTextBlock* holder, int16_t value) {
-  if (plainForm || !holder || !holder->hasEngine()) {
+  if (plainForm || !holder || !holder->hasEngine() || !paragraphFormat) {
     alignment = value;
     if (paragraphFormat) paragraphFormat->alignment = value;
     return;
   }
-  if (HasNoFrameShape()) {
-    PlacePointText(*holder, anchor, value, verticalAlignment, nullptr, 0);
-    return;
-  }
-  if (paragraphFormat) paragraphFormat->alignment = value;
-  ForEachFormat([&](CTextFormat& format) {
-    if (format.paragraphFormat) format.paragraphFormat->alignment = value;
-  });
-  TextFrame* frame = FrameOf(*this);
-  const FrameUpdate* updates = nullptr;
-  if (frame && TERecomposeFrameNow(holder->engine(), frame, &updates) == TE_OK)
-    ApplyFrameUpdates(*holder, holder->window, updates, holder->body, false);
+  // Every run gets a new format: formats are shared with copies of the body.
+  paragraphFormat->alignment = value;
+  const ParagraphFormat format = *paragraphFormat;
+  const uint8_t alignmentOnly[2] = {0x04, 0};
+  (void)ApplyParagraphFormat(*holder, *this, format, alignmentOnly, true, false);
 }
 
 void CTextSettings::SetText(CTextBlock* holder, std::string_view value) {
@@ -464,13 +458,18 @@ void CTextSettings::ApplyRunAttributes(CTextBlock& holder,
         .effect = format->effect};
     const uint16_t answer = change(values);
     if (answer & kRunUnchanged || !(answer & ~kRunUnchanged)) continue;
-    const TextFormatSpec spec{.font = values.font ? &*values.font : nullptr,
-                              .paragraphFormat = values.paragraphFormat.get(),
-                              .charFormat = values.charFormat.get(),
-                              .fill = Slot(values.fill),
-                              .fourthAttribute = Slot(values.fourthAttribute),
-                              .lineStyle = Slot(values.lineStyle),
-                              .effect = Slot(values.effect)};
+    // The parts the answer names come from the procedure, the others stay the run's own.
+    const auto takes = [answer](uint16_t part) { return (answer & part) != 0; };
+    const TextFormatSpec spec{
+        .font = takes(kRunFont) ? (values.font ? &*values.font : nullptr) : format->font.get(),
+        .paragraphFormat = takes(kRunParagraphFormat) ? values.paragraphFormat.get()
+                                                      : format->paragraphFormat.get(),
+        .charFormat = takes(kRunCharFormat) ? values.charFormat.get() : format->charFormat.get(),
+        .fill = Slot(takes(kRunFill) ? values.fill : format->fill),
+        .fourthAttribute =
+            Slot(takes(kRunFourthAttribute) ? values.fourthAttribute : format->fourthAttribute),
+        .lineStyle = Slot(takes(kRunLineStyle) ? values.lineStyle : format->lineStyle),
+        .effect = Slot(takes(kRunEffect) ? values.effect : format->effect)};
     run.format = MakeRef<CTextFormat>(spec, holder.body)->handle();
     changed = true;
   }

@@ -118,6 +118,7 @@ enum RunChange : uint16_t {
   kRunFill = 0x10,
   kRunLineStyle = 0x20,
   kRunEffect = 0x40,
+  kRunFourthAttribute = 0x80,
 };
 
 // A run's formats and attributes, for a procedure to change in place.

@@ -17,6 +17,7 @@
 #include "model/riff/riff_stream.h"
 #include "support/model/drawing_builder.h"
 #include "support/model/scoped_registry.h"
+#include "support/test_files.h"
 
 namespace crv {
 namespace {
@@ -137,6 +138,26 @@ TEST(TransferRoundTrip, ObjectsMadeInCodeSurviveEveryBlockMethod) {
               dynamic_cast<CPathShape&>(*read[1]).primitive())
         << method;
     EXPECT_EQ(read[0]->GetTransform().matrix.tx, 25) << method;
+  }
+}
+
+TEST(TransferRoundTrip, ALimitedTransferOf64KbOrMoreNeedsAllowLargeClipboardObjects) {
+  const ScopedRegistry registry;
+  CObjectList list;
+  for (int32_t i = 0; i < 2000; ++i)
+    list.AddTail(MakeRef<CPathShape>(MakeRef<CRectPrimitive>(LongRect{i, 0, i + 10, 10}, 0)));
+  ASSERT_GE(WriteTransfer(list).size(), size_t{65536});
+  const struct {
+    const char* settings;
+    bool written;
+  } cases[] = {{"", false}, {"[corvane]\nAllowLargeClipboardObjects=1\n", true}};
+  for (const auto& [settings, written] : cases) {
+    const ScopedSettings files({{"crv.ini", settings}});
+    HGLOBAL block = 0;
+    EXPECT_EQ(WriteObjectsToMemory(block, kWriteRaw, 0, kTransferLimitSize, list), written)
+        << settings;
+    EXPECT_EQ(block != 0, written) << settings;
+    if (block) GlobalFree(block);
   }
 }
 

@@ -113,6 +113,39 @@ TEST(PixelRules, EllipsesAndRoundedRectanglesKeepToTheBox) {
                   ".######......", "............."}));
 }
 
+TEST(PixelRules, RoundShapesPaintAlikeWhetherOrNotTheMixReadsTheDestination) {
+  // On white, R2_MASKPEN gives what R2_COPYPEN gives, but it cannot paint straight to the
+  // surface: the two ways of painting must agree, the clip cutting the shapes anywhere.
+  const struct {
+    int left, top, right, bottom, corner;
+    RECT clip;
+  } cases[] = {
+      {2, 2, 25, 17, 0, {0, 0, 30, 20}},   {2, 2, 25, 17, 0, {3, 3, 24, 16}},
+      {2, 2, 25, 17, 0, {0, 0, 13, 9}},    {2, 2, 25, 17, 0, {12, 8, 30, 20}},
+      {-9, -5, 12, 10, 0, {0, 0, 30, 20}}, {20, 14, 40, 30, 0, {0, 0, 30, 20}},
+      {4, 4, 6, 5, 0, {0, 0, 30, 20}},     {2, 2, 25, 17, 8, {0, 0, 30, 20}},
+      {2, 2, 25, 17, 8, {2, 5, 26, 6}},    {1, 1, 28, 19, 30, {5, 0, 6, 20}},
+  };
+  for (const auto& c : cases) {
+    std::string pictures[2];
+    for (const int mix : {R2_COPYPEN, R2_MASKPEN}) {
+      Canvas canvas(30, 20);
+      const Selected brush(canvas.dc(), CreateSolidBrush(kRed));
+      const Selected pen(canvas.dc(), CreatePen(PS_SOLID, 0, RGB(0, 0, 255)));
+      const HRGN clip = CreateRectRgnIndirect(&c.clip);
+      SelectClipRgn(canvas.dc(), clip);
+      DeleteObject(clip);
+      SetROP2(canvas.dc(), mix);
+      ASSERT_TRUE(c.corner
+                      ? RoundRect(canvas.dc(), c.left, c.top, c.right, c.bottom, c.corner, c.corner)
+                      : Ellipse(canvas.dc(), c.left, c.top, c.right, c.bottom));
+      pictures[mix == R2_MASKPEN] = canvas.Picture({{0xFF0000, 'r'}, {0x0000FF, 'b'}});
+    }
+    EXPECT_EQ(pictures[0], pictures[1]) << c.left << ", " << c.top << ", " << c.corner;
+    EXPECT_NE(pictures[0].find('b'), std::string::npos);
+  }
+}
+
 TEST(PixelRules, PiesAndChordsCutTheEllipseAnticlockwise) {
   Canvas canvas(9, 9);
   SelectObject(canvas.dc(), GetStockObject(NULL_PEN));

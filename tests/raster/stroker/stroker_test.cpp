@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <set>
+#include <utility>
 
 #include "geometry/point_kernels.h"
+#include "support/raster/span_mask.h"
 #include "support/raster/stroke_recorder.h"
 
 namespace crv {
@@ -307,6 +312,39 @@ TEST(Stroker, BezierChainsFollowTheirCurve) {
   const Polygons dashed = StrokeFigure(circle, {.widths = {20, 20}, .dashIndex = 7}, true, true);
   EXPECT_NEAR(TotalArea(dashed), 0.5 * 20 * 2 * std::numbers::pi * r,
               0.05 * 20 * std::numbers::pi * r);
+}
+
+// The pixels the polygons paint, each filled on its own by the winding rule, as the geometric
+// line style paints them.
+std::set<std::pair<int32_t, int32_t>> Ink(const Polygons& polygons) {
+  std::set<std::pair<int32_t, int32_t>> ink;
+  for (const auto& polygon : polygons) {
+    SpanRecorder filler(true, true);
+    CPolyPolygon outline;
+    outline.subpolygons.push_back(polygon);
+    EXPECT_TRUE(filler.FillPolyPolygon(outline));
+    for (const auto& span : filler.spans)
+      for (int32_t x = span.left; x <= span.right; ++x) ink.emplace(x, span.y);
+  }
+  return ink;
+}
+
+TEST(Stroker, JoinsOfBezierChainsLookPastSegmentsOfOnePoint) {
+  // Up, then left, with and without a segment that stays on the corner.
+  const std::vector<LongPoint> plain{{100, 300}, {100, 300},  {100, 100}, {100, 100},
+                                     {100, 100}, {-100, 100}, {-100, 100}};
+  std::vector<LongPoint> stopping = plain;
+  stopping.insert(stopping.begin() + 4, 3, LongPoint{100, 100});
+  for (const Join join : {Join::JOIN_MITER, Join::JOIN_BEVEL, Join::JOIN_ROUND}) {
+    const StrokeOptions options{.widths = {40, 40}, .join = join};
+    const auto expected = Ink(StrokeFigure(plain, options, false, true));
+    EXPECT_GT(expected.size(), 15'000u);
+    const auto ink = Ink(StrokeFigure(stopping, options, false, true));
+    std::vector<std::pair<int32_t, int32_t>> differ;
+    std::set_symmetric_difference(ink.begin(), ink.end(), expected.begin(), expected.end(),
+                                  std::back_inserter(differ));
+    EXPECT_EQ(differ, (std::vector<std::pair<int32_t, int32_t>>{})) << int(join);
+  }
 }
 
 TEST(Stroker, BezierSegmentsFlattenByTheirKind) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <span>
 #include <vector>
 
 #include "paint/cosmetic_dashes.h"
@@ -133,6 +136,101 @@ TEST_F(Pens, WideDashesOfIndexOneAreFourWidthsLongAndOneApart) {
   int rows = 0;
   for (int y = 0; y < 60; ++y) rows += pixels.device->Inked(40, y);
   EXPECT_NEAR(rows, 20, 1);
+}
+
+TEST_F(Pens, WideDashesInsideTheClipAreThoseOfTheWholeStroke) {
+  // Long dashes across the edges of the clip, on a line that leaves it and comes back in: only
+  // dashes well outside are stepped over, and the phase runs on. The start moves through one
+  // pass of each pattern, so that dashes begin everywhere along the edges.
+  const LongRect clip{60, 30, 240, 270};
+  const struct {
+    uint8_t cap;
+    uint16_t dash;
+    int32_t period;
+  } cases[] = {{uint8_t(StrokeCapStyle::CAP_FLAT), 19, 18 * 14},
+               {uint8_t(StrokeCapStyle::CAP_SQUARE), 13, 12 * 14 + 14},
+               {uint8_t(StrokeCapStyle::CAP_ROUND), 43, 37 * 14}};
+  for (const auto& [cap, dash, period] : cases) {
+    const CGeometricLineStyle pen = WidePen(14, cap, dash);
+    for (int32_t shift = 0; shift < period; shift += 10) {
+      const LongPoint figure[] = {{-3000 + shift, 60}, {3000, 140}, {-3000, 220}};
+      const auto draw = [&](const LongRect& deviceClip) {
+        auto pixels = std::make_unique<PixelContext>(300, 300);
+        pixels->context.SetDeviceClipRect(deviceClip);
+        EXPECT_TRUE(pixels->context.SetLineStyle(false, &pen));
+        EXPECT_TRUE(pixels->context.DrawPolyline(figure, false));
+        return pixels;
+      };
+      const auto whole = draw({-100'000, -100'000, 100'000, 100'000});
+      const auto part = draw(clip);
+      int inside = 0, differ = 0;
+      for (int y = clip.top; y <= clip.bottom; ++y) {
+        for (int x = clip.left; x <= clip.right; ++x) {
+          inside += whole->device->Inked(x, y);
+          differ += part->device->Inked(x, y) != whole->device->Inked(x, y);
+        }
+      }
+      EXPECT_GT(inside, 1000) << dash << " " << shift;
+      EXPECT_EQ(differ, 0) << dash << " " << shift;
+    }
+  }
+}
+
+// The distance from (x, y) to the nearest segment of the figure.
+double DistanceToFigure(std::span<const LongPoint> figure, bool closed, double x, double y) {
+  double nearest = 1e300;
+  const size_t n = figure.size();
+  for (size_t i = 0; i < (closed ? n : n - 1); ++i) {
+    const double ax = figure[i].x, ay = figure[i].y;
+    const double dx = figure[(i + 1) % n].x - ax, dy = figure[(i + 1) % n].y - ay;
+    const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    nearest = std::min(nearest, std::hypot(x - ax - t * dx, y - ay - t * dy));
+  }
+  return nearest;
+}
+
+TEST_F(Pens, AWideLineWithoutAFillCoversItsWholeWidth) {
+  // Where a join turns, the inner side of the outline doubles back over the line: only the
+  // winding rule paints that twice-wound corner. Round caps and round or mitred joins cover
+  // every point within half a pen of the figure.
+  const LongPoint zigzag[] = {{30, 270}, {40, 40}, {150, 200}, {270, 30}};
+  const LongPoint square[] = {{60, 60}, {240, 60}, {240, 240}, {60, 240}};
+  const struct {
+    std::span<const LongPoint> figure;
+    bool closed;
+  } figures[] = {{zigzag, false}, {square, true}};
+  for (const uint8_t join : {0, 2}) {
+    for (const auto& [figure, closed] : figures) {
+      PixelContext pixels(300, 300);
+      const CGeometricLineStyle pen =
+          WidePen(40, uint8_t(uint8_t(StrokeCapStyle::CAP_ROUND) | join << kLineJoinShift), 0);
+      ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
+      ASSERT_TRUE(pixels.context.DrawPolyline(figure, closed));
+      int holes = 0;
+      for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+          holes += !pixels.device->Inked(x, y) &&
+                   DistanceToFigure(figure, closed, x + 0.5, y + 0.5) < 18.5;
+      EXPECT_EQ(holes, 0) << int(join) << " " << closed;
+    }
+  }
+}
+
+TEST_F(Pens, AClosedWideLineOfTwoPointsGoesThereAndBack) {
+  for (const uint16_t dash : {0, 2}) {
+    PixelContext pixels(200, 100);
+    const CGeometricLineStyle pen = WidePen(10, uint8_t(StrokeCapStyle::CAP_FLAT), dash);
+    ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
+    const LongPoint line[] = {{20, 50}, {180, 50}};
+    ASSERT_TRUE(pixels.context.DrawPolyline(line, true));
+    const LongRect ink = pixels.device->InkBounds();
+    EXPECT_LE(ink.left, 20) << dash;
+    EXPECT_GE(ink.right, 175) << dash;
+    EXPECT_NEAR(ink.bottom - ink.top, 10, 1) << dash;
+    if (dash == 0) {
+      for (int x = 20; x < 180; x += 10) EXPECT_TRUE(pixels.device->Inked(x, 50)) << x;
+    }
+  }
 }
 
 TEST_F(Pens, TheBoundsPassEnclosesTheInkOfWideLinesTightly) {

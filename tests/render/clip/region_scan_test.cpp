@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <set>
 
@@ -276,6 +277,16 @@ TEST(RegionScan, HugeBoundsStayWithinTheDevice) {
   const Points huge = Box({-(1 << 30), -(1 << 30), 1 << 30, 1 << 30});
   const auto drawn = Draw(scene, huge, {.flags = 9, .deviceClip = LongRect{0, 0, 19, 19}});
   EXPECT_EQ(drawn->sink.pixels, Rect(0, 0, 19, 19));
+}
+
+TEST(RegionScan, ARequestBesideTheDeviceClipVisitsNoLine) {
+  // Its lines reach far down the clip, but none of it lies across it: a scan of every line
+  // would run into the work limit and fail.
+  const Scene scene;
+  const Points tall = Box({100, 0, 200, 1 << 30});
+  const auto drawn = Draw(scene, tall, {.flags = 9, .deviceClip = LongRect{0, 0, 19, INT32_MAX}});
+  EXPECT_EQ(drawn->result, ScanResult::Nothing);
+  EXPECT_TRUE(drawn->sink.pixels.empty());
 }
 
 TEST(ScanOutput, TracedPiecesReachOnePixelFurtherOnADisplay) {

@@ -424,6 +424,47 @@ TEST_F(BodyDrawingTest, TypingAtTheEndOfPathTextDrawsOnlyTheNewCharacters) {
   }
 }
 
+// The caret of path text is as tall as the font of the character before it, counted past the
+// items that are no characters.
+TEST_F(BodyDrawingTest, APathCaretTakesTheHeightOfTheCharacterBeforeIt) {
+  const FontRecord font = TestFont(3000);
+  const ParagraphFormat paragraph;
+  const AttributeRecord red{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 C8 00 00")};
+  const AttributeRecord blue{.code = 194, .data = FromHex("02 00 01 00 00 00 00 00 00 00 C8")};
+  auto body =
+      MakeRef<CTextBody>("", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
+  body->AppendText("a", &red, nullptr);
+  body->AppendText("b", &blue, nullptr);
+  body->FlushAppendedText();
+  CTextBlock& holder = *body->holder();
+  TextEngine& engine = holder.engine();
+  // An offset item before the text, then a taller font for the blue run.
+  const TextPosition* position = nullptr;
+  ASSERT_EQ(TEPlaceCaretAtStart(engine, body->engineFrame(), 0, &position), TE_OK);
+  EditOp offset{.code = CODE_OFFSET, .value = 100};
+  const FrameUpdate* updates = nullptr;
+  ASSERT_EQ(TEApplyEdits(engine, &position, std::span(&offset, 1), &updates), TE_OK);
+  body->settings().ApplyRunAttributes(holder, [&](RunAttributes& values) -> uint16_t {
+    if (values.fill != blue || !values.font) return kRunUnchanged;
+    values.font->height = 6000;
+    return kRunFont;
+  });
+  const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 20000});
+  ASSERT_TRUE(body->SetFrameGeometry(path, 0, 1, 0, kDefaultObjectTransform, 1, 0));
+  ASSERT_TRUE(body->Draw(context, 0, 1));
+  ASSERT_EQ(body->settings().glyphMatrices.size(), 2u);
+  const TextPosition* whole = nullptr;
+  ASSERT_EQ(TESelectAtPoint(engine, body->engineFrame(), 0, 0, 6, &whole), TE_OK);
+  CaretInfo anchor, active;
+  ASSERT_EQ(TEGetSelectionInfo(engine, whole, &anchor, &active), TE_OK);
+  ASSERT_EQ(TESetSelectionInfo(engine, active, active, &holder.position), TE_OK);
+  holder.measureContext = &context;
+  InvertPathSelection(holder, 1000);
+  holder.measureContext = nullptr;
+  holder.position = nullptr;
+  EXPECT_EQ(holder.caretRect.bottom - holder.caretRect.top, 6000);
+}
+
 TEST_F(BodyDrawingTest, AParagraphGraphicStandsBeforeTheFirstLine) {
   const FontRecord font = TestFont(2000);
   ParagraphFormat paragraph;

@@ -172,10 +172,21 @@ TEST_F(EngineRecords, AVersion0100StreamHasNoNewItemsAndAPolygonFrame) {
   auto objects =
       Objects({EngineBody("old", MakeRef<CRectPrimitive>(LongRect{0, 0, 9000, 3000}, 0))});
   const Bytes items = WriteObjectItems(objects, 0x0100);
+  // A tag among the items, not among the bytes of the engine image, whose values (paragraph
+  // serials start from the clock) may hold the same bytes.
+  const auto images = EngineImages(items);
   const auto has = [&](uint32_t tag) {
     Bytes word(4);
     std::memcpy(word.data(), &tag, 4);
-    return std::search(items.begin(), items.end(), word.begin(), word.end()) != items.end();
+    for (auto at = items.begin();
+         (at = std::search(at, items.end(), word.begin(), word.end())) != items.end(); ++at) {
+      const auto offset = static_cast<size_t>(at - items.begin());
+      if (std::none_of(images.begin(), images.end(), [&](const auto& image) {
+            return offset >= image.first && offset < image.second;
+          }))
+        return true;
+    }
+    return false;
   };
   EXPECT_TRUE(has(kItemPathStart));
   EXPECT_FALSE(has(kItemSavedTransform));

@@ -111,14 +111,22 @@ TEST(TextForms, ARunProcedureChangesOnlyWhatItSays) {
   const auto body = Framed("every run");
   const AttributeRecord fill{.code = 194, .data = {7, 7}};
   size_t runs = 0;
+  const AttributeRecord effect{.code = 196, .data = {3}};
   body->settings().ApplyRunAttributes(*body->holder(), [&](RunAttributes& run) {
     ++runs;
     run.fill = fill;
+    // Changed, but not named in the answer: the run keeps its own.
+    run.effect = effect;
+    run.font->height = 99;
     return uint16_t{kRunFill};
   });
   EXPECT_GT(runs, 0u);
   size_t filled = 0;
-  body->settings().ForEachFormat([&](CTextFormat& format) { filled += format.fill == fill; });
+  body->settings().ForEachFormat([&](CTextFormat& format) {
+    filled += format.fill == fill;
+    EXPECT_FALSE(format.effect == effect);
+    EXPECT_NE(format.font->height, 99);
+  });
   EXPECT_GT(filled, 0u);
   // Leaving every run alone makes no format.
   const size_t formats = body->settings().formats->size();

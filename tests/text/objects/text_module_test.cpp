@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "model/primitives/ellipse_primitive.h"
+#include "model/primitives/rect_primitive.h"
+#include "model/primitives/regular_polygon_primitive.h"
 #include "model/riff/riff_stream.h"
 #include "support/model/riff_builder.h"
 #include "support/model/stream_fixtures.h"
@@ -70,6 +73,20 @@ TEST(TextModule, RectangleOutlinesInBothOrientations) {
   EXPECT_FALSE(IsRectangleOutline(turned, true));
   EXPECT_FALSE(IsRectangleOutline(a, false));
   EXPECT_TRUE(IsRectangleOutline(std::span(a).first(4), false));
+
+  // Primitives: rectangles, regular polygons of four corners, and polys of a rectangle outline.
+  const struct {
+    RefPtr<CPathPrimitive> primitive;
+    bool rectangular;
+  } cases[] = {
+      {MakeRef<CRectPrimitive>(LongRect{0, 0, 5, 9}, 0), true},
+      {MakeRef<CRegularPolygonPrimitive>(LongPoint{0, 0}, LongPoint{0, -100}, 0, 4, 0), true},
+      {MakeRef<CRegularPolygonPrimitive>(LongPoint{0, 0}, LongPoint{0, -100}, 0, 5, 0), false},
+      {MakeRef<CEllipsePrimitive>(LongRect{0, 0, 5, 9}), false},
+  };
+  for (const auto& [primitive, rectangular] : cases)
+    EXPECT_EQ(IsRectangularPrimitive(primitive.get()), rectangular) << primitive->type();
+  EXPECT_FALSE(IsRectangularPrimitive(nullptr));
 }
 
 Bytes FrameItem(uint32_t length, uint32_t fill) {

@@ -110,30 +110,35 @@ void PackRow(std::span<const uint32_t> pixels, int bitsPixel, bool rgbOrder, uin
 void UnpackRow(const uint8_t* row, int bitsPixel, bool rgbOrder, std::span<uint32_t> pixels) {
   const std::span<const uint32_t> colors = IndexColors(bitsPixel);
   const auto color = [&](size_t index) { return index < colors.size() ? colors[index] : 0u; };
-  for (size_t x = 0; x < pixels.size(); ++x) {
-    switch (bitsPixel) {
-      case 1: pixels[x] = color(row[x / 8] >> (7 - x % 8) & 1); break;
-      case 4: pixels[x] = color(row[x / 2] >> (x % 2 ? 0 : 4) & 15); break;
-      case 8: pixels[x] = color(row[x]); break;
-      case 16: {
+  // The depth and the byte order are decided once, outside the loop over the pixels.
+  const auto each = [&](auto pixel) {
+    for (size_t x = 0; x < pixels.size(); ++x) pixels[x] = pixel(x);
+  };
+  switch (bitsPixel) {
+    case 1: return each([&](size_t x) { return color(row[x / 8] >> (7 - x % 8) & 1); });
+    case 4: return each([&](size_t x) { return color(row[x / 2] >> (x % 2 ? 0 : 4) & 15); });
+    case 8: return each([&](size_t x) { return color(row[x]); });
+    case 16:
+      return each([&](size_t x) {
         const uint32_t value = row[2 * x] | uint32_t{row[2 * x + 1]} << 8;
         const auto channel = [&](int shift) {
           const uint32_t five = value >> shift & 31;
           return five << 3 | five >> 2;
         };
-        pixels[x] = channel(10) << 16 | channel(5) << 8 | channel(0);
-        break;
-      }
-      case 24: {
-        const uint32_t first = row[3 * x];
-        const uint32_t last = row[3 * x + 2];
-        pixels[x] = (rgbOrder ? first : last) << 16 | uint32_t{row[3 * x + 1]} << 8 |
-                    (rgbOrder ? last : first);
-        break;
-      }
-      default:
-        pixels[x] = uint32_t{row[4 * x + 2]} << 16 | uint32_t{row[4 * x + 1]} << 8 | row[4 * x];
-    }
+        return channel(10) << 16 | channel(5) << 8 | channel(0);
+      });
+    case 24:
+      if (rgbOrder)
+        return each([&](size_t x) {
+          return uint32_t{row[3 * x]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x + 2];
+        });
+      return each([&](size_t x) {
+        return uint32_t{row[3 * x + 2]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x];
+      });
+    default:
+      return each([&](size_t x) {
+        return uint32_t{row[4 * x + 2]} << 16 | uint32_t{row[4 * x + 1]} << 8 | row[4 * x];
+      });
   }
 }
 

@@ -145,7 +145,9 @@ bool CType2GradientPainter::PaintSquareRectNested() {
              std::min(q.right, workRect.right), std::min(q.bottom, workRect.bottom)};
     SelectSquareBandColor(k);
     --k;
-    q = {q.left + stepX, q.top + stepY, q.right - stepX, q.bottom - stepY};
+    // Saturating: without a clip box (metafiles) the rectangle may reach the range's ends.
+    q = {Saturate(int64_t{q.left} + stepX), Saturate(int64_t{q.top} + stepY),
+         Saturate(int64_t{q.right} - stepX), Saturate(int64_t{q.bottom} - stepY)};
     ok = OutputBandPiece(piece);
     RestoreBandColor();
   } while (ok && k >= 0 && IntersectLongRect(q, workRect, meet));

@@ -55,6 +55,10 @@ void BeginFrame(TextEngine& engine, TextFrame* frame, FrameFlowState& flow, Text
   flow.nextPieceX = kBeforeAll;
   (void)SnapshotLines(engine, frame);
   DropLinesAfter(engine, frame, cursor);
+  if (cursor && cursor->frame == frame) {
+    flow.lastY = cursor->flowLastY;
+    flow.rightEdge = cursor->flowRightEdge;
+  }
   flow.region.reset();
   if (frame->ShapeKind() == MODE_OUTLINE) {
     flow.region = CreateSpanRegion(kOutlineRowStep);

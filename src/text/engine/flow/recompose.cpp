@@ -147,6 +147,8 @@ int16_t ComposeParagraph(TextEngine& engine, TextParagraph* paragraph, ChainFlow
     const int32_t items = composed.items;
     const uint8_t kind = composed.kind;
     UpdateLine(line, state, items, kind, composed.box, composed.letterSpacing);
+    line->flowLastY = flow.frame.lastY;
+    line->flowRightEdge = flow.frame.rightEdge;
     if (!paragraph->firstLine) paragraph->firstLine = line;
     state.hyphenatedLines = composed.hyphenatedLines;
     state.runIndex = composed.runIndex;
@@ -181,11 +183,14 @@ bool ChainMarkedWhole(const TextFrame* head) {
   return false;
 }
 
-// Null when no paragraph is marked: the chain is then composed from its start.
+// The first marked paragraph, moved back past the paragraphs before it that show nothing, so
+// that composing goes on from the last line shown. Null composes the chain from its start.
 TextParagraph* FirstChangedParagraph(TextParagraph* text) {
-  for (TextParagraph* p = text; p; p = p->Next())
-    if (p->stateFlags & (STATE_MEASURE | STATE_CHANGED)) return p;
-  return nullptr;
+  TextParagraph* p = text;
+  while (p && !(p->stateFlags & (STATE_MEASURE | STATE_CHANGED))) p = p->Next();
+  if (!p) return nullptr;
+  while (p->Previous() && !p->Previous()->firstLine) p = p->Previous();
+  return p;
 }
 
 void ReportChain(TextEngine& engine, TextFrame* head) {
@@ -232,6 +237,13 @@ int16_t RecomposeChain(TextEngine& engine, TextFrame* frame, TextParagraph* para
       start = p;
       break;
     }
+  // A paragraph that a full frame cut off ends the text shown: composing starts at it again, so
+  // that nothing after it shows.
+  for (TextParagraph* previous = start->Previous(); previous; previous = start->Previous()) {
+    const TextLine* last = LastLineOfParagraph(previous);
+    if (!last || last->lastOfParagraph) break;
+    start = previous;
+  }
   TextLine* cursor = nullptr;
   if (TextParagraph* previous = start->Previous()) {
     cursor = LastLineOfParagraph(previous);

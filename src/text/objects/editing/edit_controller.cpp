@@ -7,6 +7,7 @@
 #include "text/objects/body_drawing.h"
 #include "text/objects/format_differences.h"
 #include "text/objects/frame_reference.h"
+#include "text/objects/glyph_runs.h"
 #include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
@@ -178,6 +179,8 @@ void CTextEditController::TakeCaretFormat() {
 bool CTextEditController::QueueEditOp(uint16_t code) {
   if (!queue_ || !body_ || !body_->holder() || !holder().position) return false;
   EditQueue& q = *queue_;
+  // A flush that could not run keeps its operations; the last slot stays free all the same.
+  if (q.count >= TEXT_QUEUE_LIMIT) return false;
   EditOp& op = q.ops[q.count];
   op = EditOp{};
   op.code = code;
@@ -272,32 +275,59 @@ void CTextEditController::RedrawBody(CTextBody& body) {
 void CTextEditController::NotifyAttributes() {
   if (!body_ || !body_->holder() || !holder().attributeNotify) return;
   CTextBlock& block = holder();
+  uint16_t fontMask = 0;
+  uint16_t paragraphMask = 0;
   if (const CTextFormat* format = FormatAtCaret()) {
-    uint16_t fontMask = 0;
-    uint16_t paragraphMask = 0;
     const FontRecord* lastFont = reportedFont_ ? &*reportedFont_ : nullptr;
     const bool fontChanged = FontDifferences(fontMask, lastFont, format->font.get());
     const bool paragraphChanged = ParagraphDifferences(paragraphMask, reportedParagraph_.get(),
                                                        format->paragraphFormat.get());
-    const void* fourth = format->fourthAttribute ? &*format->fourthAttribute : nullptr;
+    const AttributeRecord* fourth = format->fourthAttribute ? &*format->fourthAttribute : nullptr;
     if (fontChanged || paragraphChanged || fourth != reportedFourth_) {
       reportedFont_ = format->font ? std::optional<FontRecord>(*format->font) : std::nullopt;
       reportedParagraph_ = format->paragraphFormat
                                ? std::make_unique<ParagraphFormat>(*format->paragraphFormat)
                                : nullptr;
+      reportedChars_ =
+          format->charFormat ? std::make_unique<CharFormat>(*format->charFormat) : nullptr;
       reportedFourth_ = fourth;
-      block.attributeNotify(*body_);
+      TextNotification note = Reported(kEventCaretFormat);
+      note.fontChanges = &fontMask;
+      note.paragraphChanges = &paragraphMask;
+      note.lineStyle = format->lineStyle ? &*format->lineStyle : nullptr;
+      note.fill = format->fill ? &*format->fill : nullptr;
+      note.effect = format->effect ? &*format->effect : nullptr;
+      note.fourthAttribute = fourth;
+      (void)block.attributeNotify(note);
     }
   }
-  if (context_) {
-    LongRect visible;
-    context_->GetClipRect(visible);
-    const LongRect& caret = block.caretRect;
-    if (caret.right > visible.right || caret.top < visible.top || caret.bottom > visible.bottom)
-      block.attributeNotify(*body_);
+  if (CaretOutsideWindow(block)) (void)block.attributeNotify(Reported(kEventCaretOutside));
+  if (CaretFrameOverflows()) {
+    TextNotification note = Reported(kEventOverflow);
+    note.fontChanges = &fontMask;
+    note.paragraphChanges = &paragraphMask;
+    (void)block.attributeNotify(note);
   }
+}
+
+TextNotification CTextEditController::Reported(uint16_t event) const {
+  return {.event = event,
+          .font = reportedFont_ ? &*reportedFont_ : nullptr,
+          .paragraphFormat = reportedParagraph_.get(),
+          .charFormat = reportedChars_.get(),
+          .fourthAttribute = reportedFourth_};
+}
+
+// For a linked body, the frame of the chain that holds the caret rectangle's top left.
+bool CTextEditController::CaretFrameOverflows() const {
+  CTextBlock& block = holder();
   const TextFrameRef* ref = body_->settings().frameRef.get();
-  if (ref && ref->TextOverflows(block)) block.attributeNotify(*body_);
+  if (body_->GetChain()) {
+    const LongPoint corner{block.caretRect.left, block.caretRect.top};
+    if (const CTextBody* showing = body_->FirstBodyAtPoint(corner))
+      ref = showing->settings().frameRef.get();
+  }
+  return ref && ref->TextOverflows(block);
 }
 
 CTextEditController::~CTextEditController() {

@@ -17,6 +17,7 @@
 #include "device/font_record.h"
 #include "geometry/point_rect.h"
 #include "text/engine/text_engine.h"
+#include "text/objects/text_block.h"
 
 namespace crv {
 
@@ -160,12 +161,10 @@ class CTextEditController {
   bool ApplyCharFormat(const CharFormat& format, const uint8_t* mask);
   bool ApplyFontChanges(const FontRecord& font, const uint8_t* mask);
   void NotifyAttributes();
-  // Offers every run of a non-empty selection to the host's procedure, which may change its
-  // values and answers which to take (`RunChange` bits; kRunUnchanged keeps the run).
+  // Offers every run of a non-empty selection to the holder's procedure (event 5, 4 for the
+  // last run), which may change its values and answers which to take (`RunChange` bits;
+  // kRunUnchanged keeps the run).
   void OfferSelectionAttributes();
-  // Event 5 for each run of the selection, 4 for its last.
-  using SelectionAttributeProc = uint16_t (*)(CTextBody& body, uint16_t event, RunAttributes& run);
-  void setSelectionAttributeProc(SelectionAttributeProc proc) { offerProc_ = proc; }
   // Tells the notification procedure of a refused font.
   void ReportCaretFormat();
   // Gives the caret the format: a space typed and taken back in it.
@@ -196,6 +195,9 @@ class CTextEditController {
   uint16_t KeyOperation(uint16_t code) const;
   int32_t NearestGlyph(LongPoint point) const;
   void FinishRunChange(const FrameUpdate* updates);
+  // A notification of the formats last reported.
+  TextNotification Reported(uint16_t event) const;
+  bool CaretFrameOverflows() const;
   bool ApplyParagraphFormatToRuns(const ParagraphFormat& format, const uint8_t* mask,
                                   bool caretFlag);
   // Every masked field but the font; `fontPending` says whether the mask asks for the font.
@@ -211,8 +213,8 @@ class CTextEditController {
   // What the notification procedure was last told of the caret's format.
   std::optional<FontRecord> reportedFont_;
   std::unique_ptr<ParagraphFormat> reportedParagraph_;
-  const void* reportedFourth_ = nullptr;
-  SelectionAttributeProc offerProc_ = nullptr;
+  std::unique_ptr<CharFormat> reportedChars_;
+  const AttributeRecord* reportedFourth_ = nullptr;
 };
 
 // The typing timer's procedure: flushes the queue of the window's editor, then stops the timer.

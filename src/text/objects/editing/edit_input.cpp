@@ -458,7 +458,7 @@ void CTextEditController::SelectWholeParagraphs(bool manageHighlight) {
 
 int32_t CTextEditController::CurrentParagraph() {
   StoredSelection current;
-  return StoreSelection(current) ? current.active.paragraphNumber : 0;
+  return StoreSelection(current) ? current.active.paragraphNumber : -1;
 }
 
 int32_t CTextEditController::CountParagraphs() {

@@ -5,6 +5,10 @@
 #include <algorithm>
 
 #include "base/function_ref.h"
+#include "geometry/transforms/transform_state.h"
+#include "model/object_geometry.h"
+#include "model/primitives/path_primitive.h"
+#include "render/context/render_context.h"
 #include "text/objects/body_drawing.h"
 #include "text/objects/editing/edit_controller.h"
 #include "text/objects/format_differences.h"
@@ -36,16 +40,20 @@ bool SelectWholeText(CTextBlock& holder, CTextSettings& settings) {
                                   kSelectWholeText, &holder.position) == TE_OK;
 }
 
-// The whole text's runs changed by `change`; the position is cleared afterwards.
-bool ChangeWholeText(CTextBlock& holder, CTextSettings& settings,
-                     FunctionRef<int(const CTextFormat&, CTextFormat&)> change,
-                     bool* replaced = nullptr) {
+// The whole text's runs changed by `change`; the position is cleared afterwards. When
+// `replaced` is set by the change, `replace` runs instead of the redraw of the changed lines.
+bool ChangeWholeText(
+    CTextBlock& holder, CTextSettings& settings,
+    FunctionRef<int(const CTextFormat&, CTextFormat&)> change, const bool* replaced = nullptr,
+    FunctionRef<void()> replace = [] {}) {
   if (!holder.hasEngine() || !settings.formats || settings.formats->empty()) return true;
   const ScopedMeasuring measuring(&holder);
   if (!SelectWholeText(holder, settings)) return false;
   const FrameUpdate* updates = nullptr;
   const bool done = ChangeSelectionRuns(holder, settings, change, &updates);
-  if (done && !(replaced && *replaced))
+  if (done && replaced && *replaced)
+    replace();
+  else if (done)
     ApplyFrameUpdates(holder, holder.window, updates, holder.body, false);
   holder.position = nullptr;
   return done;
@@ -140,7 +148,7 @@ bool FitsFrame(const CTextSettings& settings, const FontRecord* font) {
 }  // namespace
 
 bool ChangeRunChars(CTextFormat& run, const CharFormat& format, const uint8_t* mask,
-                    const CTextSettings& settings) {
+                    const CTextSettings& settings, bool storeZeroSpace) {
   if (!run.charFormat) run.charFormat = std::make_unique<CharFormat>();
   if (Takes(mask, 0, 0x08)) {
     if (!FitsFrame(settings, format.charFont.get())) return false;
@@ -153,8 +161,7 @@ bool ChangeRunChars(CTextFormat& run, const CharFormat& format, const uint8_t* m
   run.charFormat->charValue1 = value1;
   run.charFormat->charValue2 = value2;
   UpdateFormatMetrics(run.RunFont(), *run.paragraphFormat, *run.charFormat, run);
-  // A space width of 0 measures the font's space; a masked change keeps the stored value.
-  if (mask && Takes(mask, 0, 0x01) && format.spaceWidth == 0)
+  if (Takes(mask, 0, 0x01) && format.spaceWidth == 0 && !storeZeroSpace)
     run.charFormat->spaceWidth = storedSpace;
   run.AttributesChanged();
   return true;
@@ -186,7 +193,12 @@ bool ChangeSelectionRuns(CTextBlock& holder, CTextSettings& settings,
     if (!entry.format) continue;
     const CTextFormat& old = *CTextFormat::FromHandle(entry.format);
     auto format = MakeRef<CTextFormat>(old, &settings);
+    // The run's new measures are taken with the context only measuring.
+    CRenderContext* context = holder.measureContext;
+    const uint16_t flags =
+        context ? context->SetRenderFlags(context->GetRenderFlags() | RF_DEVICE_COORDS) : 0;
     const int result = change(old, *format);
+    if (context) (void)context->SetRenderFlags(flags);
     if (result < 0) return false;
     if (result > 0) entry.format = format->handle();
   }
@@ -205,9 +217,25 @@ bool PrepareFormatChange(CTextBlock& holder, CTextSettings& settings) {
   return true;
 }
 
+void PlacePointTextAgain(CTextBlock& holder, CTextBody& body, int16_t alignment,
+                         const LongRect& oldBounds) {
+  CTextSettings& settings = body.settings();
+  body.PlaceFrame(settings.anchor, alignment, settings.GetVerticalAlignment());
+  CRenderContext* context = holder.measureContext;
+  if (!holder.position || !holder.window || !context || !holder.redrawNotify) return;
+  // The host redraws where the text was and where it is now, before the context's transforms.
+  LongRect now = kEmptyLongRect;
+  body.GetBounds(context, now, BoundsMode::Drawn, 0);
+  LongRect before = oldBounds;
+  if (!IsEmptyLongRect(before)) UnmapRectFromWorld(before, context->transforms);
+  if (!IsEmptyLongRect(now)) UnmapRectFromWorld(now, context->transforms);
+  LongRect area;
+  if (UnionLongRect(before, now, area)) holder.redrawNotify(body, area);
+}
+
 bool ApplyParagraphFormatToText(CTextBlock& holder, CTextSettings& settings,
                                 const ParagraphFormat& format, const uint8_t* mask,
-                                const LongRect& /*oldBounds*/) {
+                                const LongRect& oldBounds) {
   const bool pointText = IsPointText(settings);
   bool replace = false;
   const bool done = ChangeWholeText(
@@ -221,11 +249,12 @@ bool ApplyParagraphFormatToText(CTextBlock& holder, CTextSettings& settings,
           replace = true;
         return 1;
       },
-      &replace);
-  // A new alignment of point text places its frame again at the anchor.
-  if (done && replace && holder.body)
-    holder.body->PlaceFrame(settings.anchor, settings.paragraphFormat->alignment,
-                            settings.GetVerticalAlignment());
+      &replace,
+      [&] {
+        // A new alignment of point text places its frame again at the anchor.
+        if (holder.body)
+          PlacePointTextAgain(holder, *holder.body, settings.paragraphFormat->alignment, oldBounds);
+      });
   return done;
 }
 
@@ -251,9 +280,15 @@ bool ApplyParagraphFormat(CTextBlock& holder, CTextSettings& settings, const Par
   ClampIndents(format);
   ApplyParagraphDefaults(*settings.paragraphFormat, format, mask, IsPointText(settings));
   bool result = true;
-  if (applyToText)
-    result = ApplyParagraphFormatToText(holder, settings, *settings.paragraphFormat, mask,
-                                        kEmptyUpdateRect);
+  if (applyToText) {
+    LongRect oldBounds = kEmptyLongRect;
+    if (IsPointText(settings) && holder.body) {
+      const ScopedMeasuring measuring(&holder);
+      holder.body->GetBounds(holder.measureContext, oldBounds, BoundsMode::Drawn, 0);
+    }
+    result =
+        ApplyParagraphFormatToText(holder, settings, *settings.paragraphFormat, mask, oldBounds);
+  }
   if (IsPointText(settings) && !noGrow && holder.hasEngine()) settings.EnlargePointFrame(holder);
   return result;
 }
@@ -289,13 +324,88 @@ bool ApplyFontChanges(CTextBlock& holder, CTextSettings& settings, const FontRec
     if (settings.charFormat) settings.charFormat->charFont.reset();
     result = false;
   }
+  LayPathTextAgain(holder, settings);
   if (IsPointText(settings) && !noGrow && holder.hasEngine()) settings.EnlargePointFrame(holder);
   return result;
 }
 
-bool ReportFormat(CTextBlock& holder, CTextSettings& /*settings*/) {
-  if (!holder.attributeNotify || !holder.body) return false;
-  holder.attributeNotify(*holder.body);
+namespace {
+
+std::optional<AttributeRecord>& SlotOf(TextAttributes& attributes, TextAttributeSlot slot) {
+  switch (slot) {
+    case TextAttributeSlot::LineStyle: return attributes.lineStyle;
+    case TextAttributeSlot::Fill: return attributes.fill;
+    case TextAttributeSlot::Effect: return attributes.effect;
+    case TextAttributeSlot::FourthAttribute: break;
+  }
+  return attributes.fourthAttribute;
+}
+
+std::optional<AttributeRecord>& SlotOf(CTextFormat& format, TextAttributeSlot slot) {
+  switch (slot) {
+    case TextAttributeSlot::LineStyle: return format.lineStyle;
+    case TextAttributeSlot::Fill: return format.fill;
+    case TextAttributeSlot::Effect: return format.effect;
+    case TextAttributeSlot::FourthAttribute: break;
+  }
+  return format.fourthAttribute;
+}
+
+std::optional<AttributeRecord> CopyOf(const AttributeRecord* attribute) {
+  return attribute ? std::optional<AttributeRecord>(*attribute) : std::nullopt;
+}
+
+}  // namespace
+
+void SetTextAttribute(CTextBlock* holder, CTextSettings& settings, TextAttributeSlot slot,
+                      const AttributeRecord* attribute) {
+  if (!settings.plainForm && holder && holder->hasEngine() && settings.formats &&
+      !settings.formats->empty()) {
+    // The whole text is selected for the change; an editor's selection is put back after it.
+    const TextPosition* kept = holder->position;
+    CaretInfo anchor;
+    CaretInfo active;
+    const bool hadSelection =
+        kept && TEGetSelectionInfo(holder->engine(), kept, &anchor, &active) == TE_OK;
+    const ScopedMeasuring measuring(holder);
+    const FrameUpdate* updates = nullptr;
+    if (SelectWholeText(*holder, settings))
+      (void)ChangeSelectionRuns(
+          *holder, settings,
+          [&](const CTextFormat&, CTextFormat& run) {
+            SlotOf(run, slot) = CopyOf(attribute);
+            run.AttributesChanged();
+            return 1;
+          },
+          &updates);
+    holder->position = nullptr;
+    if (hadSelection) (void)TESetSelectionInfo(holder->engine(), anchor, active, &holder->position);
+  }
+  SlotOf(settings.attributes, slot) = CopyOf(attribute);
+  if (settings.plainForm || !holder) return;
+  if (IsPointText(settings) && holder->hasEngine()) settings.EnlargePointFrame(*holder);
+  if (settings.HasPath()) holder->pathCharsDrawn = 0;
+}
+
+void LayPathTextAgain(CTextBlock& holder, CTextSettings& settings) {
+  if (!settings.HasPath() || !settings.frameShape) return;
+  const RefPtr<CPathPrimitive> shape = settings.frameShape;
+  (void)settings.SetFrameShape(nullptr, shape, holder);
+}
+
+bool ReportFormat(CTextBlock& holder, CTextSettings& settings) {
+  if (!holder.attributeNotify) return false;
+  const TextAttributes& a = settings.attributes;
+  (void)holder.attributeNotify(
+      {.event = kEventFontRefused,
+       .font = a.font ? &*a.font : nullptr,
+       .paragraphFormat = settings.paragraphFormat.get(),
+       .charFormat = settings.charFormat.get(),
+       .body = holder.body,
+       .lineStyle = a.lineStyle ? &*a.lineStyle : nullptr,
+       .fill = a.fill ? &*a.fill : nullptr,
+       .effect = a.effect ? &*a.effect : nullptr,
+       .fourthAttribute = a.fourthAttribute ? &*a.fourthAttribute : nullptr});
   return true;
 }
 

@@ -13,8 +13,10 @@
 namespace crv {
 
 class CTextBlock;
+class CTextBody;
 class CTextFormat;
 class CTextSettings;
+struct AttributeRecord;
 struct CharFormat;
 struct FontRecord;
 struct ParagraphFormat;
@@ -51,6 +53,19 @@ bool ApplyCharFormatToText(CTextBlock& holder, CTextSettings& settings, const Ch
                            const uint8_t* mask);
 bool ApplyFontChangesToText(CTextBlock& holder, CTextSettings& settings, const FontRecord& font,
                             const uint8_t* mask);
+// Places point text again at its anchor with a new alignment, and tells the host's redraw
+// procedure of the union of where it was (`oldBounds`, world units) and where it is now.
+void PlacePointTextAgain(CTextBlock& holder, CTextBody& body, int16_t alignment,
+                         const LongRect& oldBounds);
+// The attribute objects of a text that the setters below replace.
+enum class TextAttributeSlot { LineStyle, Fill, Effect, FourthAttribute };
+// The settings' attribute becomes a copy of `attribute` (null: none). In engine text every run of
+// the whole text gets a new format that holds the copy: formats are shared with copies of the
+// body and never changed in place. Point text grows to its text.
+void SetTextAttribute(CTextBlock* holder, CTextSettings& settings, TextAttributeSlot slot,
+                      const AttributeRecord* attribute);
+// Text on a path laid out again along its shape after its fonts changed, from the same start.
+void LayPathTextAgain(CTextBlock& holder, CTextSettings& settings);
 // Tells the holder's procedure of a refused change; false without one.
 bool ReportFormat(CTextBlock& holder, CTextSettings& settings);
 // Lists every format of every run of the paragraph chain once.
@@ -65,8 +80,10 @@ void ClampIndents(ParagraphFormat& format);
 // A run's copy of a paragraph change: the masked fields, its tab entries and measures.
 void ChangeRunParagraph(CTextFormat& run, const ParagraphFormat& format, const uint8_t* mask);
 // False when the run's own font would be taller than the frame of `settings`.
+// A space width of 0 measures the font's space and leaves the stored value, unless
+// `storeZeroSpace` (the editor's change of every field) stores the 0 as well.
 bool ChangeRunChars(CTextFormat& run, const CharFormat& format, const uint8_t* mask,
-                    const CTextSettings& settings);
+                    const CTextSettings& settings, bool storeZeroSpace = false);
 bool ChangeRunFont(CTextFormat& run, const FontRecord& font, const uint8_t* mask,
                    const CTextSettings& settings);
 

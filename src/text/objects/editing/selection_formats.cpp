@@ -1,6 +1,7 @@
 // The editor's format commands: the body's defaults change, then the runs of the selection, or
 // the format used for typing when the selection is a caret.
 #include <algorithm>
+#include <optional>
 
 #include "text/objects/body_drawing.h"
 #include "text/objects/editing/edit_controller.h"
@@ -45,11 +46,26 @@ bool CTextEditController::RunHasParagraphFormat(const ParagraphFormat& format,
          !own->graphic;
 }
 
-void CTextEditController::ReportCaretFormat() { NotifyAttributes(); }
+void CTextEditController::ReportCaretFormat() {
+  CTextBlock& block = holder();
+  const CTextFormat* format = FormatAtCaret();
+  if (!block.attributeNotify || !format) return;
+  (void)block.attributeNotify(
+      {.event = kEventFontRefused,
+       .font = format->font.get(),
+       .paragraphFormat = format->paragraphFormat.get(),
+       .charFormat = format->charFormat.get(),
+       .body = body_,
+       .lineStyle = format->lineStyle ? &*format->lineStyle : nullptr,
+       .fill = format->fill ? &*format->fill : nullptr,
+       .effect = format->effect ? &*format->effect : nullptr,
+       .fourthAttribute = format->fourthAttribute ? &*format->fourthAttribute : nullptr});
+}
 
 void CTextEditController::OfferSelectionAttributes() {
   CTextBlock& block = holder();
-  if (!offerProc_ || !block.position || IsCaret(block.position) || !block.hasEngine()) return;
+  const AttributeNotifyProc notify = block.attributeNotify;
+  if (!notify || !block.position || IsCaret(block.position) || !block.hasEngine()) return;
   CTextSettings& settings = body_->settings();
   if (!PrepareFormatChange(block, settings)) return;
   const FormatRunList* runs = nullptr;
@@ -61,8 +77,17 @@ void CTextEditController::OfferSelectionAttributes() {
   settings.ApplyRunAttributes(
       block,
       [&](RunAttributes& run) {
-        const uint16_t event = ++offered == count ? 4 : 5;
-        return offerProc_(*body_, event, run);
+        const uint16_t event = ++offered == count ? kEventLastRun : kEventRun;
+        return notify({.event = event,
+                       .font = run.font ? &*run.font : nullptr,
+                       .paragraphFormat = run.paragraphFormat.get(),
+                       .charFormat = run.charFormat.get(),
+                       .body = body_,
+                       .lineStyle = run.lineStyle ? &*run.lineStyle : nullptr,
+                       .fill = run.fill ? &*run.fill : nullptr,
+                       .effect = run.effect ? &*run.effect : nullptr,
+                       .fourthAttribute = run.fourthAttribute ? &*run.fourthAttribute : nullptr,
+                       .run = &run});
       },
       block.position);
   crv::ShowSelection(block);
@@ -100,6 +125,9 @@ bool CTextEditController::ApplyParagraphFormatToRuns(const ParagraphFormat& form
   CTextSettings& settings = body_->settings();
   const bool pointText = IsPointText(settings);
   bool replace = caretFlag;
+  LongRect oldBounds = kEmptyLongRect;
+  if (pointText) body_->GetBounds(context_, oldBounds, BoundsMode::Drawn, 0);
+  std::optional<ParagraphFormat> reported;
   const FrameUpdate* updates = nullptr;
   const bool done = ChangeSelectionRuns(
       block, settings,
@@ -108,12 +136,15 @@ bool CTextEditController::ApplyParagraphFormatToRuns(const ParagraphFormat& form
         const int16_t before = old.paragraphFormat ? old.paragraphFormat->alignment : 0;
         ChangeRunParagraph(run, format, mask);
         if (pointText && run.paragraphFormat->alignment != before) replace = true;
+        reported = *run.paragraphFormat;
         return 1;
       },
       &updates);
   if (!done) return false;
+  // The host asked for the change: it is not told of it as a change at the caret.
+  if (reported) reportedParagraph_ = std::make_unique<ParagraphFormat>(*reported);
   if (pointText && replace) {
-    body_->PlaceFrame(settings.anchor, format.alignment, settings.GetVerticalAlignment());
+    PlacePointTextAgain(block, *body_, format.alignment, oldBounds);
   } else {
     FinishRunChange(updates);
   }
@@ -130,7 +161,7 @@ bool CTextEditController::ApplyCharFormatToRuns(const CharFormat& format, const 
   const bool done = ChangeSelectionRuns(
       holder(), settings,
       [&](const CTextFormat&, CTextFormat& run) {
-        return ChangeRunChars(run, format, withoutFont, settings) ? 1 : -1;
+        return ChangeRunChars(run, format, withoutFont, settings, !mask) ? 1 : -1;
       },
       &updates);
   if (done) FinishRunChange(updates);
@@ -274,10 +305,7 @@ bool CTextEditController::ApplyFontChanges(const FontRecord& font, const uint8_t
       (void)TESetSelectionInfo(block.engine(), saved.anchor, saved.active, &block.position);
     crv::ShowSelection(block);
   }
-  if (settings.HasPath() && settings.frameShape)
-    (void)body_->SetFrameGeometry(
-        settings.frameShape, settings.pathLayoutMode, settings.pathVerticalMode[0],
-        settings.pathShift[0], settings.transform, settings.pathFlags, settings.pathElementIndex);
+  LayPathTextAgain(block, settings);
   if (IsPointText(settings)) settings.EnlargePointFrame(block);
   return done;
 }

@@ -9,6 +9,9 @@
 #include "crvrendr/gdi.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/gradient/fill.h"
+#include "render/attributes/gradient/linear.h"
+#include "render/attributes/gradient/radial.h"
+#include "render/attributes/gradient/square.h"
 #include "render/attributes/plain_fills.h"
 #include "support/render/fake_attributes.h"
 #include "support/render/gradient_pictures.h"
@@ -94,6 +97,37 @@ TEST(GradientOverAHugeShape, PaintsWhatCanBeSeenAndNothingElse) {
                                              {-2147483000, -2147483000, 2147483000, 2147483000}));
     (void)CGradientFill(spec).Render(context, shape);
   }
+}
+
+// Without a clip box, as on a metafile, the engines' span rectangles reach as far as the shape:
+// bands that end at the edge of the range step past it in 64 bits.
+TEST(GradientOverAHugeShape, SpansWithoutAClipBoxReachTheEndOfTheRange) {
+  constexpr int32_t kFar = 2147483000;
+  const LongPoint corners[] = {{-kFar, 0}, {kFar, 0}, {kFar, 40}, {-kFar, 40}};
+  for (const int16_t angle : {0, 300})
+    for (const uint8_t centre : {0, 100}) {
+      const ScopedFakeDefaults fakes;
+      CRenderContext context;
+      ASSERT_TRUE(context.AttachDevice(new GradientSurface(64, 64, DT_METAFILE)));
+      // The surface's pixels are all the fills look at; the engines see no clip box.
+      context.SetDeviceClipRect({0, 0, 63, 63});
+      GradientSpec spec;
+      CPolyPolygon polygons;
+      polygons.subpolygons.emplace_back(std::begin(corners), std::end(corners));
+      InitGradientSpec(kWhiteColor, kBlackColor, GRAD_TYPE2, 0, centre, 50, angle, 4, spec);
+      CType2GradientPainter square(context);
+      EXPECT_TRUE(RenderType2Gradient(spec, polygons.subpolygons, 0, nullptr, 1, 1, 4,
+                                      GradientMode::SPANS, square));
+      InitGradientSpec(kWhiteColor, kBlackColor, GRAD_LINEAR, 0, centre, 50, 0, 4, spec);
+      CLinearGradientPainter linear(context);
+      EXPECT_TRUE(RenderLinearGradient(spec, polygons.subpolygons, 0, nullptr, 1, 1, 4,
+                                       GradientMode::SPANS, linear));
+      InitGradientSpec(kWhiteColor, kBlackColor, GRAD_RADIAL, 0, centre, 50, 0, 4, spec);
+      CRadialGradientPainter radial(context);
+      EXPECT_TRUE(RenderRadialGradient(spec, polygons.subpolygons, angle, nullptr, 1, 1, false, 4,
+                                       false, radial));
+      radial.Destroy();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -132,6 +133,27 @@ TEST(LinearGradient, SpanModeLeavesTheCallersPointsAsTheyWere) {
   CLinearGradientPainter painter(context);
   EXPECT_TRUE(RenderLinearGradient(spec, shape, 0, nullptr, 1, 1, 4, GradientMode::SPANS, painter));
   EXPECT_EQ(shape, before);
+}
+
+TEST(LinearGradient, CoordinatesAtTheLimitsPaintWithoutOverflow) {
+  constexpr int32_t kLow = INT32_MIN + 1;
+  constexpr int32_t kHigh = INT32_MAX;
+  const struct {
+    int16_t angle;
+    GradientMode mode;
+  } cases[] = {{0, GradientMode::SPANS},     {900, GradientMode::SPANS},
+               {1000, GradientMode::SPANS},  {2700, GradientMode::CLIPPED},
+               {900, GradientMode::CLIPPED}, {450, GradientMode::CLIPPED}};
+  for (const auto& [angle, mode] : cases) {
+    const ScopedFakeDefaults fakes;
+    CRenderContext context;
+    ASSERT_TRUE(context.AttachDevice(new GradientSurface(64, 64, DT_PLOTTER)));
+    std::vector<SubPolygon> shape = {{{kLow, kLow}, {kHigh, kLow}, {kHigh, kHigh}, {kLow, kHigh}}};
+    GradientSpec spec;
+    InitGradientSpec(kWhiteColor, kBlackColor, GRAD_LINEAR, 0, 0, 50, angle, 4, spec);
+    CLinearGradientPainter painter(context);
+    (void)RenderLinearGradient(spec, shape, 0, nullptr, 1, 1, 4, mode, painter);
+  }
 }
 
 }  // namespace

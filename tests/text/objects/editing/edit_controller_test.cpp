@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "crvrendr/system.h"
 #include "model/primitives/rect_primitive.h"
@@ -16,8 +18,10 @@
 #include "support/text/objects/framed_texts.h"
 #include "support/text/objects/test_texts.h"
 #include "support/text/objects/text_streams.h"
+#include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
+#include "text/objects/text_formats.h"
 #include "text/objects/text_object.h"
 
 namespace crv {
@@ -148,6 +152,91 @@ TEST_F(EditControllerTest, AnEditedDrawingRedrawsAndStoresUnchanged) {
   auto* reloaded = dynamic_cast<CTextObject*>(read[0].get());
   ASSERT_NE(reloaded, nullptr);
   EXPECT_EQ(EngineTextOf(*reloaded->GetBody()), "Big ello world");
+}
+
+struct Told {
+  uint16_t event;
+  uint16_t fontChanges;
+  bool withBody;
+  int32_t fontHeight;
+};
+std::vector<Told> told;
+
+uint16_t Record(const TextNotification& note) {
+  told.push_back({note.event, note.fontChanges ? *note.fontChanges : uint16_t{0xFFFF},
+                  note.body != nullptr, note.font ? note.font->height : -1});
+  return 0;
+}
+
+std::vector<uint16_t> EventsTold() {
+  std::vector<uint16_t> events;
+  for (const Told& t : told) events.push_back(t.event);
+  told.clear();
+  return events;
+}
+
+TEST_F(EditControllerTest, TheHostIsToldOfCaretFormatsOverflowAndRefusedFonts) {
+  // A frame one line high, far right of what the window shows at this scale.
+  const auto body = TestFramedText("ab", 3000, {2000, 2000, 38000, 6000});
+  CTextEditController editor(window, &context, body.get(), 0, nullptr, nullptr);
+  body->holder()->attributeNotify = &Record;
+  told.clear();
+  // The first report names the caret's font; a second one is not made for the same format.
+  ASSERT_EQ(editor.OnButtonDown({2500, 3000}), 1);
+  (void)editor.OnButtonUp({2500, 3000});
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told[0].event, kEventCaretFormat);
+  EXPECT_NE(told[0].fontChanges, 0);
+  EXPECT_EQ(told[0].fontHeight, 3000);
+  EXPECT_FALSE(told[0].withBody);
+  EXPECT_EQ(EventsTold(), std::vector<uint16_t>{kEventCaretFormat});
+  (void)editor.OnButtonDown({2600, 3000});
+  (void)editor.OnButtonUp({2600, 3000});
+  EXPECT_EQ(EventsTold(), std::vector<uint16_t>{});
+  // Nor for a paragraph format the host gave the selection itself.
+  ASSERT_TRUE(editor.SelectRange({0, 0, 0, 2}));
+  ParagraphFormat indented;
+  indented.leftIndent = 500;
+  const uint8_t leftOnly[2] = {0x02, 0};
+  ASSERT_TRUE(editor.ApplyParagraphFormat(indented, leftOnly));
+  told.clear();
+  (void)editor.OnButtonDown({2600, 3000});
+  (void)editor.OnButtonUp({2600, 3000});
+  EXPECT_EQ(EventsTold(), std::vector<uint16_t>{});
+  // A character font taller than the frame is refused, and the procedure told with the body.
+  ASSERT_TRUE(editor.SelectRange({0, 0, 0, 1}));
+  told.clear();
+  CharFormat tall;
+  const FontRecord tallFont = TestFont(9000);
+  SetCharFormatFont(tall, &tallFont);
+  const uint8_t fontOnly[2] = {0x08, 0};
+  EXPECT_FALSE(editor.ApplyCharFormat(tall, fontOnly));
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back().event, kEventFontRefused);
+  EXPECT_TRUE(told.back().withBody);
+  EXPECT_EQ(body->settings().charFormat->charFont, nullptr);
+  // Two more lines do not fit: the text overflows its frame.
+  ASSERT_TRUE(editor.SelectRange({0, 1, 0, 1}));
+  told.clear();
+  Type(editor, "\r\r");
+  const std::vector<uint16_t> events = EventsTold();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), kEventOverflow);
+}
+
+TEST_F(EditControllerTest, ACaretOutsideTheWindowIsReported) {
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window, &client));
+  // Device units are a hundredth of world units: a frame beyond the client area's right edge.
+  const int32_t left = (client.right + 100) * 100;
+  const auto body = TestFramedText("ab", 3000, {left, 2000, left + 36000, 12000});
+  CTextEditController editor(window, &context, body.get(), 0, nullptr, nullptr);
+  body->holder()->attributeNotify = &Record;
+  told.clear();
+  ASSERT_EQ(editor.OnButtonDown({left + 500, 3000}), 1);
+  (void)editor.OnButtonUp({left + 500, 3000});
+  const std::vector<uint16_t> events = EventsTold();
+  EXPECT_NE(std::find(events.begin(), events.end(), kEventCaretOutside), events.end());
 }
 
 }  // namespace

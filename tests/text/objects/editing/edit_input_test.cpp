@@ -132,6 +132,9 @@ TEST_F(EditInputTest, ParagraphsAreCountedSelectedAndRead) {
   EXPECT_FALSE(editor->GetParagraphFormatAt(format, 3));
   // A range beyond the text is refused.
   EXPECT_FALSE(editor->SelectRange({0, 0, 5, 0}));
+  // Without a current position there is no current paragraph.
+  body->holder()->position = nullptr;
+  EXPECT_EQ(editor->CurrentParagraph(), -1);
 }
 
 TEST_F(EditInputTest, AShownSelectionIsClampedIntoTheText) {
@@ -153,14 +156,15 @@ TEST_F(EditInputTest, AShownSelectionIsClampedIntoTheText) {
 std::vector<uint16_t> offeredEvents;
 const AttributeRecord kOfferedFill{.code = 194, .data = {7, 7}};
 
-uint16_t TakeFill(CTextBody&, uint16_t event, RunAttributes& run) {
-  offeredEvents.push_back(event);
-  run.fill = kOfferedFill;
+uint16_t TakeFill(const TextNotification& note) {
+  if (!note.run) return 0;
+  offeredEvents.push_back(note.event);
+  note.run->fill = kOfferedFill;
   return kRunFill;
 }
 
 TEST_F(EditInputTest, AMouseDragSelectsAndOffersItsRuns) {
-  editor->setSelectionAttributeProc(&TakeFill);
+  body->holder()->attributeNotify = &TakeFill;
   offeredEvents.clear();
   ASSERT_EQ(editor->OnButtonDown({100, 1500}), 1);
   EXPECT_EQ(GetCapture(), body->holder()->window);

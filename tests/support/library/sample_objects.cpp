@@ -1,22 +1,28 @@
-#include "support/library/dimension_items.h"
+#include "support/library/sample_objects.h"
 
 #include <gtest/gtest.h>
 
+#include "model/attribute_block.h"
+#include "paint/default_attributes.h"
 #include "render/attributes/arrowhead.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
+#include "scene3d/objects/scene_object.h"
 #include "support/model/stream_fixtures.h"
+#include "support/scene3d/lit_cube.h"
+#include "support/text/objects/test_texts.h"
+#include "text/objects/text_object.h"
 
 namespace crv {
 
-Bytes DimensionItems(DimensionKind kind, LongPoint first, LongPoint second, LongPoint anchor) {
+RefPtr<CDrawingObject> SampleDimension(DimensionKind kind, LongPoint first, LongPoint second,
+                                       LongPoint anchor) {
   auto label = MakeRef<CDimensionText>();
   InitFormatFromUnit(kUnitCentimeters, label->format);
   (void)label->SetValue(0);
-  FontRecord font;
-  InitFontRecord({0, 3000}, 400, 0, false, false, false, "Liberation Sans", 0, 0, font);
+  const FontRecord font = TestFont(3000);
   label->SetFontRecord(&font, 0);
-  const auto dimension =
+  auto dimension =
       MakeRef<CLinearDimension>(kind, LinearDimensionSettings{.label = label,
                                                               .first = first,
                                                               .second = second,
@@ -33,7 +39,30 @@ Bytes DimensionItems(DimensionKind kind, LongPoint first, LongPoint second, Long
   dimension->SetLineStyle(&*style, 0);
   // The label's own.
   dimension->SetFill(&*fill, 0);
-  return WrittenItems([&](CRiffStream& stream) { EXPECT_TRUE(dimension->Write(stream)); });
+  return dimension;
+}
+
+RefPtr<CDrawingObject> SampleCubeScene(LongPoint middle) {
+  auto object = MakeRef<CSceneObject>(LitCubeScene(2000, {5000, 4000, 6000}, 6000));
+  object->Offset(middle);
+  ByteWriter fill;
+  EXPECT_TRUE(Defaults().greyFill->Write(fill));
+  const AttributeRecord record{.code = kAttributeCodeFill, .data = fill.bytes()};
+  object->SetFill(&record, 0);
+  return object;
+}
+
+RefPtr<CDrawingObject> SamplePointText(const char* text, int32_t height, LongPoint origin) {
+  auto object = MakeRef<CTextObject>(TestPointText(text, height));
+  const CSolidFill ink(kBlackColor);
+  const auto fill = AttributeRecordOf<CFill>(&ink, kAttributeCodeFill);
+  object->SetFill(&*fill, 0);
+  object->Offset(origin);
+  return object;
+}
+
+Bytes ItemsOf(CDrawingObject& object) {
+  return WrittenItems([&](CRiffStream& stream) { EXPECT_TRUE(object.Write(stream)); });
 }
 
 }  // namespace crv

@@ -21,7 +21,11 @@ LongRect MeasureDrawing(CRenderContext& context, const CObjectTransform& own,
   if (!context.PushTransform(own)) return kEmptyLongRect;
   const uint16_t flags = context.GetRenderFlags();
   const LongRect savedBounds = context.bounds;
+  const bool pathWasOpen = context.path != nullptr;
   const ScopeExit restore([&] {
+    // A drawing cut short by a failure thrown from inside it leaves its path open in a context
+    // that outlives the measure.
+    if (!pathWasOpen && context.path) (void)context.FinishPath(true);
     context.SetRenderFlags(flags);
     context.bounds = savedBounds;
     (void)context.PopTransform();

@@ -26,6 +26,14 @@ namespace {
 // The flag words of a class tag.
 constexpr uint32_t kBuiltInClass = 0x8000;
 constexpr uint32_t kRegisteredClass = 0x8800;
+// The registered services that make objects of each family. The registry holds services of
+// every signature under one kind of id: a frame naming any other service is read as an unknown
+// object of its family instead of calling that service with arguments it does not take.
+template <class Registered>
+bool IsFactoryOfFamily(ServiceId id) {
+  if constexpr (std::is_same_v<Registered, RegisteredObjectFactory>) return id == SVC_SCENE_OBJECT;
+  return false;
+}
 
 enum ObjectCode : uint16_t {
   kCodeGroup = 86,
@@ -94,6 +102,7 @@ RefPtr<T> MakeForHeader(CRiffStream& stream, const FrameHeader& header, MakeBuil
   RefPtr<T> made;
   const uint32_t flags = header.classTag >> 16;
   if ((flags & kRegisteredClass) == kRegisteredClass) {
+    if (!IsFactoryOfFamily<Registered>(header.value)) return makeUnknown();
     if (auto* factory = LookupService<Registered>(header.value)) made = factory(stream);
   } else if (flags == kBuiltInClass) {
     made = makeBuiltIn(static_cast<uint16_t>(header.classTag));

@@ -182,6 +182,8 @@ HDC CreateRecordingDC(std::unique_ptr<DcRecorder> recorder) {
     caps.technology = DT_METAFILE;
     auto dc = std::make_shared<DeviceContext>(DcKind::Metafile, caps);
     dc->recorder = std::move(recorder);
+    // Room first: a context entered in the table must reach the list of recording ones.
+    RecordingContexts().reserve(RecordingContexts().size() + 1);
     const HDC handle = Enter(dc);
     if (handle) RecordingContexts().push_back(dc.get());
     return handle;

@@ -1,4 +1,6 @@
 // Creating, selecting, describing and deleting pens, brushes and the other drawing objects.
+#include <new>
+
 #include "crvrendr/system.h"
 #include "platform/gdi/bitmaps/dib_format.h"
 #include "platform/gdi/device_context.h"
@@ -214,8 +216,12 @@ bool DeleteObject(HGDIOBJ handle) {
       default: break;
     }
     if (object->IsStock()) return true;
-    for (DeviceContext* dc : RecordingContexts())
-      if (dc->recorder) dc->recorder->ObjectDeleted(static_cast<const GdiObject&>(*object));
+    // A recorder that runs out of memory noting the deletion still lets the object go.
+    try {
+      for (DeviceContext* dc : RecordingContexts())
+        if (dc->recorder) dc->recorder->ObjectDeleted(static_cast<const GdiObject&>(*object));
+    } catch (const std::bad_alloc&) {
+    }
     return Objects().Remove(object->Handle());
   });
 }

@@ -1,4 +1,9 @@
 // Metafile contexts: CreateMetaFile starts one, CloseMetaFile turns its record into a metafile.
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
 #include "platform/gdi/device_context.h"
@@ -13,7 +18,15 @@ HDC CreateMetaFile(const char* file) {
     // The file is made at once, so that a name that cannot be written fails here.
     const HFILE handle = _lcreat(file, 0);
     if (handle == HFILE_ERROR) return nullptr;
-    return CreateRecordingDC(std::make_unique<MetafileRecorder>(MetafileType::Disk, handle));
+    // Once made, the recorder owns the file; until then the file is closed here.
+    std::unique_ptr<MetafileRecorder> recorder;
+    try {
+      recorder = std::make_unique<MetafileRecorder>(MetafileType::Disk, handle);
+    } catch (const std::bad_alloc&) {
+      _lclose(handle);
+      throw;
+    }
+    return CreateRecordingDC(std::move(recorder));
   });
 }
 
@@ -23,7 +36,12 @@ HMETAFILE CloseMetaFile(HDC handle) {
     if (!dc) return nullptr;
     auto* recorder = dynamic_cast<MetafileRecorder*>(dc->recorder.get());
     if (!recorder) return nullptr;
-    auto bytes = recorder->Finish();
+    // The context goes whether or not the record could be finished.
+    std::optional<std::vector<uint8_t>> bytes;
+    try {
+      bytes = recorder->Finish();
+    } catch (const std::bad_alloc&) {
+    }
     DeleteDC(handle);
     return bytes ? EnterMetafile(std::move(*bytes)) : nullptr;
   });

@@ -72,6 +72,10 @@ bool MetafileRecorder::RecordBytes(uint16_t function, std::span<const uint8_t> p
   const size_t size = kRecordHeadWords * 2 + parameters.size() + parameters.size() % 2;
   if (size > kMaxMetafileBytes - bytes_.size()) return false;
   const auto words = static_cast<uint32_t>(size / 2);
+  // Room for the whole record first, so that a record is either all there or not at all; the
+  // room doubles, so that recording stays linear in the records.
+  if (bytes_.capacity() - bytes_.size() < size)
+    bytes_.reserve(std::max(bytes_.size() + size, 2 * bytes_.capacity()));
   PutLong(bytes_, words);
   PutWord(bytes_, function);
   bytes_.insert(bytes_.end(), parameters.begin(), parameters.end());

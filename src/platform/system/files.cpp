@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <set>
 
 #include "crvrendr/system.h"
@@ -20,9 +21,16 @@ namespace {
 // The descriptors that the file calls handed out: nothing else is read, written or closed.
 std::set<int>& OpenFiles() { return Immortal<std::set<int>>(); }
 
+// A descriptor that cannot be recorded is closed: no handle names it.
 HFILE Adopt(int descriptor) {
   if (descriptor < 0) return HFILE_ERROR;
-  OpenFiles().insert(descriptor);
+  try {
+    OpenFiles().insert(descriptor);
+  } catch (const std::bad_alloc&) {
+    close(descriptor);
+    errno = ENOMEM;
+    return HFILE_ERROR;
+  }
   return descriptor;
 }
 
@@ -36,13 +44,19 @@ int AccessFlags(int access) {
   }
 }
 
+// HFILE_ERROR, not the 0 of a failed call, when memory runs out: 0 would name a descriptor.
 HFILE OpenNative(const char* path, int flags, mode_t mode = 0) {
-  const auto native = NativePath(path);
-  if (!native) {
-    errno = ENOENT;
+  try {
+    const auto native = NativePath(path);
+    if (!native) {
+      errno = ENOENT;
+      return HFILE_ERROR;
+    }
+    return Adopt(open(native->c_str(), flags | O_CLOEXEC, mode));
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
     return HFILE_ERROR;
   }
-  return OrFailure([&] { return Adopt(open(native->c_str(), flags | O_CLOEXEC, mode)); });
 }
 
 template <class T>

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "base/arithmetic.h"
 #include "base/byte_order.h"
 #include "base/scope_guard.h"
 #include "geometry/elements/element.h"
@@ -80,8 +81,8 @@ LongRect Bounds(const CElementList& list) {
 void WidenThin(CElementList& list, LongRect& bounds, bool width, bool height) {
   const auto widen = [](int32_t& low, int32_t& high) {
     const int32_t centre = static_cast<int32_t>((int64_t{low} + high) / 2);
-    low = centre - 1;
-    high = centre + 1;
+    low = SaturateSub(centre, 1);
+    high = SaturateAdd(centre, 1);
   };
   const bool thinX = width && int64_t{bounds.right} - bounds.left < kMinSourceExtent;
   const bool thinY = height && int64_t{bounds.bottom} - bounds.top < kMinSourceExtent;

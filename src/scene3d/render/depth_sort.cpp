@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -156,9 +157,15 @@ void FaceBounds2D(const Face3D& face, Point2F& minimum, Point2F& maximum) {
   }
 }
 
+// A depth that is no number (a damaged scene) sorts as the farthest, so that the order stays
+// strict and weak: the sort relies on it to stay within the list.
 int CompareFaceDepth(const Face3D& a, const Face3D& b) {
-  const double d = double{a.zmin} - b.zmin;
-  return d == 0.0 ? 0 : d > 0.0 ? 1 : -1;
+  const auto depth = [](const Face3D& face) {
+    const double z = face.zmin;
+    return std::isnan(z) ? std::numeric_limits<double>::infinity() : z;
+  };
+  const double za = depth(a), zb = depth(b);
+  return za == zb ? 0 : za > zb ? 1 : -1;
 }
 
 bool OriginInsidePolygon(std::span<const double> xs, std::span<const double> ys) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "scene3d/graph/camera.h"
@@ -174,6 +175,31 @@ TEST_F(DepthSort, OutputOrderMustBeForwardOrBack) {
   list.AppendFace(EyeFace({{0, 0, -1}, {1, 0, -1}, {0, 1, -1}}));
   list.PrepareFaces(pass);
   EXPECT_FALSE(list.faces[0]->vertices.empty());
+}
+
+TEST(DepthSortTests, DepthsThatAreNoNumberSortAsTheFarthest) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float a, b;
+    int order;
+  } cases[] = {{nan, 1, 1}, {1, nan, -1}, {nan, nan, 0}, {inf, inf, 0}, {-inf, inf, -1}, {2, 1, 1}};
+  for (const auto& [a, b, order] : cases) {
+    Face3D first, second;
+    first.zmin = a;
+    second.zmin = b;
+    EXPECT_EQ(CompareFaceDepth(first, second), order) << a << " " << b;
+  }
+}
+
+TEST_F(DepthSort, ManyFacesWithoutADepthStayInTheList) {
+  // An order that is not strict sends the sort past the ends of the list.
+  for (int k = 0; k < 64; ++k) {
+    list.AppendFace(EyeFace({{0, 0, -1}, {10, 0, -1}, {0, 10, -1}}));
+    if (k % 3 == 0) list.faces.back()->zmin = std::numeric_limits<float>::quiet_NaN();
+  }
+  ASSERT_TRUE(list.SortFaces(pass, false, true));
+  EXPECT_EQ(list.faces.size(), 64u);
 }
 
 TEST(DepthSortTests, OriginInsidePolygonCountsCrossingsToTheRight) {

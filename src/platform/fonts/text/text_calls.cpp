@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -161,12 +162,15 @@ bool GetCharWidth(HDC dc, unsigned first, unsigned last, int32_t* widths) {
 
 uint32_t GetGlyphOutline(HDC dc, unsigned character, unsigned format, GLYPHMETRICS* metrics,
                          uint32_t size, void* buffer, const MAT2* matrix) {
-  return OrFailure([&] {
+  // The failed call's 0 would read as a glyph without an outline.
+  try {
     const auto device = FindTextDevice(dc);
     const auto font = device ? RealizeSelectedFont(*device) : nullptr;
     if (!font) return GDI_ERROR;
     return GlyphOutline(*font, character, format, metrics, size, buffer, matrix);
-  });
+  } catch (const std::exception&) {
+    return GDI_ERROR;
+  }
 }
 
 bool ExtTextOut(HDC dc, int32_t x, int32_t y, unsigned options, const RECT* rectangle,

@@ -353,28 +353,43 @@ class ScopedEngineSettings {
   ScopedSettings files_;
 };
 
+// A page of a test printer, its job started, with `image` drawn at `at` through a GDI device.
+template <class Printer>
+class PrintedPage {
+ public:
+  PrintedPage(const char* driver, CCachedImage& image, LongPoint at)
+      : printer(CreateTestPrinterDC<Printer>(driver, "Page")) {
+    const DOCINFO job{sizeof(DOCINFO), "image", nullptr};
+    EXPECT_GT(StartDoc(printer, &job), 0);
+    EXPECT_GT(StartPage(printer), 0);
+    CGdiDevice device;
+    EXPECT_TRUE(device.AttachDC(printer));
+    ClipHost host({0, 0, 63, 63});
+    device.owner = &host;
+    const LongRect destination{at.x, at.y, at.x + image.width() - 1, at.y + image.height() - 1};
+    drawn = device.DrawImage(destination, SRCCOPY, CImageRef(image, false), {0, 0});
+    (void)device.DetachDC();
+  }
+  PrintedPage(const PrintedPage&) = delete;
+  PrintedPage& operator=(const PrintedPage&) = delete;
+  ~PrintedPage() {
+    EXPECT_GT(EndPage(printer), 0);
+    EndDoc(printer);
+    DeleteDC(printer);
+  }
+
+  HDC printer;
+  bool drawn = false;
+};
+
 // Printers take their bands as DIB bitmaps blitted onto the page, as UseAlternateBlt asks.
 TEST(GdiImages, APrinterGetsTheBandsAsBitmaps) {
   CCachedImage image = Gradient(40, 30);
-  const HDC printer = CreateTestPrinterDC<PagePrinter>("CRVPAGE", "Page");
-  ASSERT_NE(printer, nullptr);
-  const DOCINFO job{sizeof(DOCINFO), "image", nullptr};
-  ASSERT_GT(StartDoc(printer, &job), 0);
-  ASSERT_GT(StartPage(printer), 0);
-  {
-    CGdiDevice device;
-    ASSERT_TRUE(device.AttachDC(printer));
-    ClipHost host({0, 0, 63, 63});
-    device.owner = &host;
-    EXPECT_TRUE(device.DrawImage({2, 3, 41, 32}, SRCCOPY, CImageRef(image, false), {0, 0}));
-    (void)device.DetachDC();
-  }
+  const PrintedPage<PagePrinter> page("CRVPAGE", image, {2, 3});
+  EXPECT_TRUE(page.drawn);
   for (const auto& [x, y] : {std::pair{0, 0}, {39, 29}, {17, 3}})
-    EXPECT_EQ(GetPixel(printer, x + 2, y + 3), RGB(x, y, 0x80)) << x << " " << y;
-  EXPECT_EQ(GetPixel(printer, 0, 0), RGB(255, 255, 255));
-  ASSERT_GT(EndPage(printer), 0);
-  EndDoc(printer);
-  DeleteDC(printer);
+    EXPECT_EQ(GetPixel(page.printer, x + 2, y + 3), RGB(x, y, 0x80)) << x << " " << y;
+  EXPECT_EQ(GetPixel(page.printer, 0, 0), RGB(255, 255, 255));
 }
 
 // An eight-bit printer is sent bands reduced to the colour cube, unless UseGDIForBLTPrinting asks
@@ -384,31 +399,17 @@ TEST(GdiImages, UseGDIForBLTPrintingSendsPrintersFullColour) {
                                         {"UseAlternateBlt=0\nUseGDIForBLTPrinting=1\n", true}}) {
     const ScopedEngineSettings engine(settings);
     CCachedImage image = Gradient(40, 30);
-    const HDC printer = CreateTestPrinterDC<DepthPrinter<8>>("CRVPAGE8", "Page");
-    ASSERT_NE(printer, nullptr);
-    const DOCINFO job{sizeof(DOCINFO), "image", nullptr};
-    ASSERT_GT(StartDoc(printer, &job), 0);
-    ASSERT_GT(StartPage(printer), 0);
-    {
-      CGdiDevice device;
-      ASSERT_TRUE(device.AttachDC(printer));
-      ClipHost host({0, 0, 63, 63});
-      device.owner = &host;
-      EXPECT_TRUE(device.DrawImage({0, 0, 39, 29}, SRCCOPY, CImageRef(image, false), {0, 0}));
-      (void)device.DetachDC();
-    }
+    const PrintedPage<DepthPrinter<8>> page("CRVPAGE8", image, {0, 0});
+    EXPECT_TRUE(page.drawn);
     int same = 0;
     for (int y = 0; y < 30; ++y)
-      for (int x = 0; x < 40; ++x) same += GetPixel(printer, x, y) == RGB(x, y, 0x80);
+      for (int x = 0; x < 40; ++x) same += GetPixel(page.printer, x, y) == RGB(x, y, 0x80);
     // The cube's levels hold one red and one green of the gradient's.
     if (exact) {
       EXPECT_EQ(same, 40 * 30) << settings;
     } else {
       EXPECT_LT(same, 40 * 30 / 4) << settings;
     }
-    ASSERT_GT(EndPage(printer), 0);
-    EndDoc(printer);
-    DeleteDC(printer);
   }
 }
 

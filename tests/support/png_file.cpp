@@ -5,7 +5,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <filesystem>
 
 namespace crv {
 namespace {
@@ -33,10 +32,6 @@ bool Encode(png_structp png, png_infop info, const uint32_t* pixels, int width, 
 }  // namespace
 
 bool WritePng(const std::string& path, std::span<const uint32_t> pixels, int width, int height) {
-  // A fresh build tree has no folder for the pictures yet.
-  std::error_code error;
-  if (const auto folder = std::filesystem::path(path).parent_path(); !folder.empty())
-    std::filesystem::create_directories(folder, error);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, nullptr);

@@ -271,8 +271,8 @@ TEST_F(LibraryTest, TextDimensionsAndScenesDrawInEveryContainerOnEveryOutput) {
           ADD_FAILURE() << label << " does not draw";
           continue;
         }
-        (void)WritePng(BuildPath("pictures/contained-" + FileNameOf(label) + ".png"),
-                       picture->pixels, kWidth, kHeight);
+        (void)WritePng(PicturePath("contained-" + FileNameOf(label) + ".png"), picture->pixels,
+                       kWidth, kHeight);
         const Ink ink = InkOf(*picture);
         if (container.clips) {
           // The left half stays as it was, the right half goes.

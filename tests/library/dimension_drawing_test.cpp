@@ -21,12 +21,12 @@ TEST_F(LibraryTest, DrawingsWithDimensionLinesLoadAndDraw) {
   ASSERT_NE(drawing, nullptr);
   const RECT whole{0, 0, 800, 600};
   EXPECT_EQ(DRAWPAGE(drawing, surface, &whole, nullptr, 1, 1), 1);
-  ASSERT_TRUE(WritePng(BuildPath("pictures/library-dimensions.png"), pixels, 800, 600));
+  ASSERT_TRUE(WritePng(PicturePath("library-dimensions.png"), pixels, 800, 600));
   size_t ink = 0;
   for (const uint32_t pixel : pixels) ink += pixel != 0x00FFFFFF;
   EXPECT_GT(ink, 2000u);
   const CommandResult read =
-      RunCommand("OMP_THREAD_LIMIT=1 tesseract '" + BuildPath("pictures/library-dimensions.png") +
+      RunCommand("OMP_THREAD_LIMIT=1 tesseract '" + PicturePath("library-dimensions.png") +
                  "' - --psm 11 2>/dev/null");
   // 50800 units are two inches, 5.08 cm.
   EXPECT_NE(read.output.find("5.08"), std::string::npos) << read.output;

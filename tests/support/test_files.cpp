@@ -18,6 +18,12 @@ std::string BuildPath(std::string_view relative) {
   return CRV_BINARY_DIR "/" + std::string(relative);
 }
 
+std::string PicturePath(std::string_view name) {
+  const std::string folder = BuildPath("pictures");
+  std::filesystem::create_directories(folder);
+  return folder + "/" + std::string(name);
+}
+
 std::string DrawingPath(std::string_view name) {
   return SourcePath("tests/drawings/").append(name);
 }

@@ -17,6 +17,8 @@ using Bytes = std::vector<uint8_t>;
 // The absolute path of something in the source tree, or in the build tree.
 std::string SourcePath(std::string_view relative);
 std::string BuildPath(std::string_view relative);
+// Where a test keeps a picture to look at: pictures/`name` in the build tree, the folder made.
+std::string PicturePath(std::string_view name);
 // A drawing of tests/drawings.
 std::string DrawingPath(std::string_view name);
 

@@ -1,7 +1,6 @@
 #include "support/platform/canvas.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "support/png_file.h"
 #include "support/test_files.h"
@@ -34,9 +33,7 @@ std::string Canvas::Picture(const std::map<uint32_t, char>& legend) const {
 }
 
 void Canvas::Save(const std::string& name) const {
-  const std::string folder = BuildPath("pictures");
-  std::filesystem::create_directories(folder);
-  (void)WritePng(folder + "/" + name + ".png", pixels_, width_, height_);
+  (void)WritePng(PicturePath(name + ".png"), pixels_, width_, height_);
 }
 
 HPALETTE CreateTestPalette(std::initializer_list<PALETTEENTRY> entries) {

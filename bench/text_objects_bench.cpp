@@ -70,7 +70,8 @@ Bytes PointTexts(size_t count) {
   return WriteObjectItems(objects);
 }
 
-void LoadPointTexts(benchmark::State& state, size_t count) {
+// Loads the drawing of the objects that `items` makes, again and again.
+void LoadItems(benchmark::State& state, Bytes (*items)(size_t), size_t count) {
   const ScopedRegistry registry;
   ScopedTextEngine engine;
   const ScopedTextClasses classes;
@@ -79,7 +80,7 @@ void LoadPointTexts(benchmark::State& state, size_t count) {
   CRenderContext context(canvas.dc());
   SetTaskRenderContext(&context);
   // The drawing is made once: only its loading is measured.
-  const Bytes file = ItemFile(PointTexts(count));
+  const Bytes file = ItemFile(items(count));
   for (auto _ : state) {
     std::vector<RefPtr<CDrawingObject>> objects;
     benchmark::DoNotOptimize(ReadObjectFile(file, objects));
@@ -88,12 +89,12 @@ void LoadPointTexts(benchmark::State& state, size_t count) {
 }
 
 // One text of `runs` runs, each in a format of its own fill.
-Bytes RunText(int runs) {
+Bytes RunText(size_t runs) {
   const FontRecord font = TestFont(1000);
   const ParagraphFormat paragraph;
   auto body =
       MakeRef<CTextBody>("", &font, nullptr, nullptr, nullptr, &paragraph, nullptr, nullptr);
-  for (int i = 0; i < runs; ++i) {
+  for (size_t i = 0; i < runs; ++i) {
     const AttributeRecord fill{
         .code = 194, .data = {0, 0, 0, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0}};
     body->AppendText(i % 20 == 19 ? "word\r" : "word ", &fill, nullptr);
@@ -104,23 +105,8 @@ Bytes RunText(int runs) {
   return WriteObjectItems(objects);
 }
 
-void LoadRuns(benchmark::State& state, int runs) {
-  const ScopedRegistry registry;
-  ScopedTextEngine engine;
-  const ScopedTextClasses classes;
-  Canvas canvas(8, 8);
-  CRenderContext context(canvas.dc());
-  SetTaskRenderContext(&context);
-  const Bytes file = ItemFile(RunText(runs));
-  for (auto _ : state) {
-    std::vector<RefPtr<CDrawingObject>> objects;
-    benchmark::DoNotOptimize(ReadObjectFile(file, objects));
-  }
-  SetTaskRenderContext(nullptr);
-}
-
-void LoadAll(benchmark::State& state) { LoadPointTexts(state, 2000); }
-void LoadTenth(benchmark::State& state) { LoadPointTexts(state, 200); }
+void LoadAll(benchmark::State& state) { LoadItems(state, PointTexts, 2000); }
+void LoadTenth(benchmark::State& state) { LoadItems(state, PointTexts, 200); }
 
 const Comparison kDraw(
     "5,000 glyphs of engine text at 12 pixels : FreeType loading and rendering them",
@@ -129,8 +115,8 @@ const Comparison kDraw(
 const Comparison kLoad("Load 2,000 point texts : 200 of them", LoadAll, LoadTenth, 12.0);
 const Comparison kRuns(
     "Load one text of 5,000 runs : of 500 runs",
-    [](benchmark::State& state) { LoadRuns(state, 5000); },
-    [](benchmark::State& state) { LoadRuns(state, 500); }, 12.0);
+    [](benchmark::State& state) { LoadItems(state, RunText, 5000); },
+    [](benchmark::State& state) { LoadItems(state, RunText, 500); }, 12.0);
 
 }  // namespace
 }  // namespace crv

@@ -378,8 +378,8 @@ struct LongRect64 {
 
 // Whether the segment p-q passes through the rectangle or touches it.
 bool SegmentMeets(LongPoint p, LongPoint q, const LongRect64& r) {
-  if (std::max(p.x, q.x) < r.left || std::min(p.x, q.x) > r.right ||
-      std::max(p.y, q.y) < r.top || std::min(p.y, q.y) > r.bottom)
+  if (std::max(p.x, q.x) < r.left || std::min(p.x, q.x) > r.right || std::max(p.y, q.y) < r.top ||
+      std::min(p.y, q.y) > r.bottom)
     return false;
   // Apart when every corner lies strictly on one side of the segment's line.
   const auto side = [&](int64_t x, int64_t y) {
@@ -387,8 +387,8 @@ bool SegmentMeets(LongPoint p, LongPoint q, const LongRect64& r) {
         Int128{int64_t{q.x} - p.x} * (y - p.y) - Int128{int64_t{q.y} - p.y} * (x - p.x);
     return (cross > 0) - (cross < 0);
   };
-  const int sides = side(r.left, r.top) + side(r.right, r.top) + side(r.right, r.bottom) +
-                    side(r.left, r.bottom);
+  const int sides =
+      side(r.left, r.top) + side(r.right, r.top) + side(r.right, r.bottom) + side(r.left, r.bottom);
   return sides != 4 && sides != -4;
 }
 

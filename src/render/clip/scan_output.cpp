@@ -107,8 +107,8 @@ void CScanOutput::FlushRectangles() {
       const int64_t gap = columns ? int64_t{r.left} - o.right : int64_t{r.top} - o.bottom;
       return gap >= 0 && gap <= 1;
     };
-    std::vector<size_t>& same = openByExtent[columns ? ExtentKey(r.top, r.bottom)
-                                                     : ExtentKey(r.left, r.right)];
+    std::vector<size_t>& same =
+        openByExtent[columns ? ExtentKey(r.top, r.bottom) : ExtentKey(r.left, r.right)];
     const auto it = std::find_if(same.begin(), same.end(), continues);
     if (it != same.end()) {
       LongRect& o = open[*it];

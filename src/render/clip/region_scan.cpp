@@ -13,6 +13,11 @@ namespace {
 using Runs = std::vector<PixelRun>;
 
 void Normalise(Runs& runs) {
+  // Most lines hold a run or two, already in order.
+  const auto outOfOrder = [](const PixelRun& a, const PixelRun& b) {
+    return b.first <= a.last + 1;
+  };
+  if (std::adjacent_find(runs.begin(), runs.end(), outOfOrder) == runs.end()) return;
   std::sort(runs.begin(), runs.end(),
             [](const PixelRun& a, const PixelRun& b) { return a.first < b.first; });
   size_t kept = 0;

@@ -4,7 +4,8 @@
 //   scene_conversion   the decoded object chunk of a transfer of each scene drawing's objects
 //   metafile           the metafile that the import filter records of every sample drawing
 //   text_stream        linked frames with a region, several paragraphs and formats, as saved
-//   dictionary         a small main dictionary (first byte 0) and a hyphenation file (1)
+//   dictionary         a small main dictionary (first byte 0), a hyphenation file (1), and
+//                      German compounds and French word forms (the language shifted left by 1)
 // Run from the source tree's root: build/sanitize/bin/fuzz_seeds
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,13 @@ void WriteMetafileSeeds() {
   }
 }
 
+// A main dictionary as the dictionary target takes it: the language's code shifted left by one.
+Bytes InLanguage(uint8_t language, const Bytes& dictionary) {
+  Bytes seed{static_cast<uint8_t>(language << 1)};
+  seed.insert(seed.end(), dictionary.begin(), dictionary.end());
+  return seed;
+}
+
 void WriteDictionarySeeds() {
   std::vector<DictionaryWord> words;
   std::vector<std::pair<std::string, Breaks>> exceptions;
@@ -149,6 +157,15 @@ void WriteDictionarySeeds() {
   const Bytes patterns = WriteHyphenationDictionary(options).bytes;
   hyphenation.insert(hyphenation.end(), patterns.begin(), patterns.end());
   Write("dictionary", "hyphenation", hyphenation);
+  Write("dictionary", "german-compounds", InLanguage(6, GermanCompounds().bytes));
+  // Class byte 0x20: the verb takes the endings of class 0x0100; 0x01 takes the elided "l'".
+  MainDictionaryOptions forms{.language = 5, .wordForms = true};
+  forms.affixes = {{"-t-il", 0x8100}, {"-il", 0x8100}, {"-elles", 0x8100}, {"l'", 0x0001, true}};
+  std::vector<DictionaryWord> verbs = {{.spelling = "parle", .article = 0x20},
+                                       {.spelling = "finissent", .article = 0x20},
+                                       {.spelling = "ami", .article = 0x01}};
+  for (DictionaryWord& verb : verbs) verb.withArticle = true;
+  Write("dictionary", "french-forms", InLanguage(5, WriteMainDictionary(verbs, forms).bytes));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Writes the seeds of the fuzz targets whose input is not a drawing file as it stands, into
 // tests/fuzz/corpus/<target>/:
 //   kq8_records        the decoded sheets chunk of every sample drawing
-//   scene_conversion   the decoded object chunk of a transfer of each scene drawing's objects
+//   scene_conversion   the decoded object chunk of a transfer of each scene drawing's objects,
+//                      and of shapes with an object pattern and symbol line ends
 //   metafile           the metafile that the import filter records of every sample drawing
 //   text_stream        linked frames with a region, several paragraphs and formats, as saved
 //   dictionary         a small main dictionary (first byte 0), a hyphenation file (1), and
@@ -17,12 +18,21 @@
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/mmio.h"
 #include "crvrendr/system.h"
+#include "import/convert/convert_record.h"
 #include "library/startup.h"
+#include "model/attribute_block.h"
+#include "model/attributes/object_pattern.h"
+#include "model/attributes/symbol_line_end.h"
 #include "model/drawing_object.h"
 #include "model/memory_transfer.h"
+#include "model/objects/group.h"
+#include "model/objects/path_shape.h"
+#include "model/primitives/line_primitive.h"
+#include "model/primitives/rect_primitive.h"
 #include "model/riff/riff_stream.h"
 #include "model/section_loader.h"
 #include "model/sheets.h"
+#include "render/attributes/plain_fills.h"
 #include "support/speller/hyphenation_writer.h"
 #include "support/speller/main_dictionary_writer.h"
 #include "support/test_files.h"
@@ -91,6 +101,19 @@ void WriteRecordSeeds() {
   }
 }
 
+// The object chunk of a memory transfer of the objects, as the scene conversion target takes it.
+void WriteTransferSeed(const std::string& name, const CObjectList& objects) {
+  HGLOBAL block = 0;
+  if (!WriteObjectsToMemory(block, kWriteRaw, 0, 0, objects)) return;
+  CRiffStream stream(kWriteLzw12, kStreamMemoryFile, 0, 0, 0);
+  if (stream.AllocateBuffers() && stream.OpenForRead({}, block)) {
+    const Bytes items = ChunkData(stream, 0, mmioFOURCC('d', 'r', 'w', 'l'));
+    stream.Close(false, nullptr);
+    if (!items.empty()) Write("scene_conversion", name, items);
+  }
+  GlobalFree(block);
+}
+
 void WriteSceneSeeds() {
   for (const fs::path& path : SampleDrawings()) {
     if (path.stem().string().rfind("scene", 0) != 0) continue;
@@ -103,16 +126,38 @@ void WriteSceneSeeds() {
     for (const auto& sheet : sheets->sheets())
       for (const auto& layer : sheet->layers())
         for (const auto& object : layer->objects()) objects.AddTail(object);
-    HGLOBAL block = 0;
-    if (!WriteObjectsToMemory(block, kWriteRaw, 0, 0, objects)) continue;
-    CRiffStream stream(kWriteLzw12, kStreamMemoryFile, 0, 0, 0);
-    if (stream.AllocateBuffers() && stream.OpenForRead({}, block)) {
-      const Bytes items = ChunkData(stream, 0, mmioFOURCC('d', 'r', 'w', 'l'));
-      stream.Close(false, nullptr);
-      if (!items.empty()) Write("scene_conversion", path.stem().string(), items);
-    }
-    GlobalFree(block);
+    WriteTransferSeed(path.stem().string(), objects);
   }
+}
+
+RefPtr<CPathShape> Rectangle(LongRect rect, const std::optional<AttributeRecord>& fill) {
+  auto shape = MakeRef<CPathShape>(MakeRef<CRectPrimitive>(rect, 0));
+  if (fill) shape->SetFill(&*fill, 0);
+  return shape;
+}
+
+RefPtr<CPathShape> Rectangle(LongRect rect, ColorRecord color) {
+  const CSolidFill fill(color);
+  return Rectangle(rect, AttributeRecordOf<CFill>(&fill, kAttributeCodeFill));
+}
+
+// Attributes that no sample drawing holds: a fill of an object pattern, and symbols at the ends
+// of a line.
+void WriteAttributeSeeds() {
+  auto tile = MakeRef<CGroupObject>();
+  tile->children().AddTail(Rectangle({0, 0, 10, 20}, RgbRecord(255, 0, 0)));
+  tile->children().AddTail(Rectangle({10, 0, 20, 20}, RgbRecord(0, 0, 255)));
+  CObjectPattern pattern;
+  pattern.SetObject(tile.get());
+  pattern.tileMode = kTileRows;
+  CObjectList objects;
+  objects.AddTail(Rectangle({0, 0, 400, 300}, ObjectPatternRecord(pattern)));
+  auto line =
+      MakeRef<CPathShape>(MakeRef<CLinePrimitive>(LongPoint{100, 100}, LongPoint{300, 150}));
+  if (const auto ends = StandardSymbolLineEndRecord(CSymbolLineEnd(2, 10)))
+    line->SetLineEnds(&*ends, 0);
+  objects.AddTail(line);
+  WriteTransferSeed("pattern-and-symbol-ends", objects);
 }
 
 void WriteMetafileSeeds() {
@@ -175,6 +220,7 @@ int main() {
   crv::StartLibrary();
   crv::WriteRecordSeeds();
   crv::WriteSceneSeeds();
+  crv::WriteAttributeSeeds();
   crv::WriteMetafileSeeds();
   crv::WriteTextStreamSeed();
   crv::WriteDictionarySeeds();

@@ -238,8 +238,7 @@ void CSceneObject::SetTransform(const CObjectTransform& transform) {
   ResetTransform();
   InvalidateSceneCache();
   const LongRect bounds = GetDrawnBounds();
-  const LongPoint centre{static_cast<int32_t>((int64_t{bounds.left} + bounds.right) / 2),
-                         static_cast<int32_t>((int64_t{bounds.top} + bounds.bottom) / 2)};
+  const LongPoint centre = CentreOfRect(bounds);
   std::array<LongPoint, 4> points{{{bounds.left, bounds.top},
                                    {bounds.left, bounds.bottom},
                                    {bounds.right, bounds.bottom},

@@ -73,8 +73,7 @@ void CDirectionalLight3D::Update() {
   if (length > 0.0) MakeVector3F(vector.x / length, vector.y / length, vector.z / length, working);
 }
 
-double CDirectionalLight3D::LightAtPoint(const Vector3F&, const Vector3F&,
-                                         Vector3F& direction) const {
+double CDirectionalLight3D::LightAt(const Vector3F&, const Vector3F&, Vector3F& direction) const {
   direction = working;
   return 1.0;
 }
@@ -90,8 +89,7 @@ void CPointLight3D::Update() {
   working = vector;
 }
 
-double CPointLight3D::LightAtPoint(const Vector3F& point, const Vector3F&,
-                                   Vector3F& direction) const {
+double CPointLight3D::LightAt(const Vector3F& point, const Vector3F&, Vector3F& direction) const {
   // A light at the point itself gives a zero vector, whose normalised form is not used.
   direction = SubtractVector3F(working, point);
   NormalizeVector3F(direction);
@@ -120,8 +118,8 @@ void CAttenuatedLight3D::SetRange(double range) {
   Update();
 }
 
-double CAttenuatedLight3D::LightAtPoint(const Vector3F& point, const Vector3F&,
-                                        Vector3F& direction) const {
+double CAttenuatedLight3D::LightAt(const Vector3F& point, const Vector3F&,
+                                   Vector3F& direction) const {
   const Vector3F v = SubtractVector3F(working, point);
   const double length = std::sqrt(DotVector3F(v, v));
   MakeVector3F(v.x / length, v.y / length, v.z / length, direction);
@@ -152,10 +150,10 @@ void CSpotLight3D::SetConeAngle(double angle) {
   Update();
 }
 
-double CSpotLight3D::LightAtPoint(const Vector3F& point, const Vector3F& normal,
-                                  Vector3F& direction) const {
+double CSpotLight3D::LightAt(const Vector3F& point, const Vector3F& normal,
+                             Vector3F& direction) const {
   Vector3F towards;
-  const double intensity = CAttenuatedLight3D::LightAtPoint(point, normal, towards);
+  const double intensity = CAttenuatedLight3D::LightAt(point, normal, towards);
   const double d = std::fabs(DotVector3F(towards, working));
   direction = working;
   return d >= cosCone ? 0.0 : intensity * (cosCone - d);

@@ -30,9 +30,10 @@ class CLight3D : public CObject3D {
 
   // The derived fields.
   virtual void Update();
-  // The direction towards the light from `point` into `direction`, and the intensity there.
-  virtual double LightAtPoint(const Vector3F& point, const Vector3F& normal,
-                              Vector3F& direction) const = 0;
+  // The direction towards the light from `point` into `direction`, and the intensity there
+  // (the attenuated and spot lights' `LightAtPoint`).
+  virtual double LightAt(const Vector3F& point, const Vector3F& normal,
+                         Vector3F& direction) const = 0;
 
   Vector3F vector{1, 1, 1};
   ColourBytes3D colourBytes{255, 255, 255, 0};
@@ -63,8 +64,7 @@ class CDirectionalLight3D final : public CLight3D {
   uint32_t TypeId() const override { return kDirectionalLightTypeId; }
   // A zero direction stays as it is.
   void Update() override;
-  double LightAtPoint(const Vector3F& point, const Vector3F& normal,
-                      Vector3F& direction) const override;
+  double LightAt(const Vector3F& point, const Vector3F& normal, Vector3F& direction) const override;
 };
 
 class CPointLight3D : public CLight3D {
@@ -80,8 +80,7 @@ class CPointLight3D : public CLight3D {
   [[nodiscard]] bool Write(CObjectStream3D& stream) const override;
   uint32_t TypeId() const override { return kPointLightTypeId; }
   void Update() override;
-  double LightAtPoint(const Vector3F& point, const Vector3F& normal,
-                      Vector3F& direction) const override;
+  double LightAt(const Vector3F& point, const Vector3F& normal, Vector3F& direction) const override;
 };
 
 class CAttenuatedLight3D : public CPointLight3D {
@@ -100,8 +99,7 @@ class CAttenuatedLight3D : public CPointLight3D {
   uint32_t TypeId() const override { return kAttenuatedLightTypeId; }
   void SetRange(double range);
   // 1 at the light, 0 at its range and negative beyond.
-  double LightAtPoint(const Vector3F& point, const Vector3F& normal,
-                      Vector3F& direction) const override;
+  double LightAt(const Vector3F& point, const Vector3F& normal, Vector3F& direction) const override;
 
   double reciprocalRange = 0.01;
 };
@@ -120,8 +118,7 @@ class CSpotLight3D final : public CAttenuatedLight3D {
   void SetConeAngle(double angle);
   // Zero where the light's position lies within the cone's cosine of the direction towards it,
   // and the attenuated intensity times the margin elsewhere; the direction is the position.
-  double LightAtPoint(const Vector3F& point, const Vector3F& normal,
-                      Vector3F& direction) const override;
+  double LightAt(const Vector3F& point, const Vector3F& normal, Vector3F& direction) const override;
 
   static constexpr double kQuarterTurn = 1.5707963267948966;
 

@@ -84,7 +84,7 @@ bool CMaterial3D::Shade(const Vector3F& point, const Vector3F& normal, const Vec
     const auto* light = dynamic_cast<const CLight3D*>(member.get());
     if (!light) continue;
     Vector3F toLight;
-    const double value = light->LightAtPoint(point, n, toLight);
+    const double value = light->LightAt(point, n, toLight);
     if (!(value > kMinLightValue)) continue;
     const double d = DotVector3F(n, toLight);
     if (d > 0.0) AddScaled(diffuseSum, light->colour, d);

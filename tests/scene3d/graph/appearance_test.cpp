@@ -145,8 +145,7 @@ TEST(Lights, AttenuationFallsLinearlyAndIsNotClamped) {
   } cases[] = {{50, 0.5}, {100, 0}, {150, -0.5}};
   for (const auto& [distance, intensity] : cases) {
     Vector3F direction;
-    EXPECT_NEAR(light.LightAtPoint({1 - distance, 1, 1}, {}, direction), intensity, 1e-6)
-        << distance;
+    EXPECT_NEAR(light.LightAt({1 - distance, 1, 1}, {}, direction), intensity, 1e-6) << distance;
     ExpectTriple(direction, 1, 0, 0);
   }
   light.SetRange(0.5);

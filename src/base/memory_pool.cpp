@@ -15,10 +15,12 @@
 namespace crv {
 namespace {
 
-// The pools of the process, in the order they were made.
+// The pools of the process, in the order they were made. The list is never destroyed: a pool
+// made by a static object, the engine pool among them, may leave it from a static destructor
+// that runs after this list's would.
 std::vector<MemoryPool*>& LivePools() {
-  static std::vector<MemoryPool*> pools;
-  return pools;
+  static auto* const pools = new std::vector<MemoryPool*>();
+  return *pools;
 }
 
 std::unique_ptr<MemoryPool>& EnginePoolSlot() {

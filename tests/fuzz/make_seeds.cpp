@@ -274,7 +274,7 @@ void WriteDictionarySeeds() {
 }  // namespace crv
 
 int main() {
-  crv::StartLibrary();
+  if (!crv::StartLibrary()) return 1;
   crv::WriteRecordSeeds();
   crv::WriteSceneSeeds();
   crv::WriteAttributeSeeds();

@@ -9,16 +9,22 @@
 #include <string>
 #include <utility>
 
+#include "import/kqv/legacy_record.h"
 #include "model/attribute_block.h"
 #include "model/attributes/object_pattern.h"
 #include "model/objects/group.h"
+#include "model/objects/metafile_picture.h"
 #include "model/objects/path_shape.h"
+#include "model/objects/picture_holder.h"
 #include "model/primitives/rect_primitive.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/hatch_fill.h"
+#include "support/import/kqv_builder.h"
 #include "support/library/sample_objects.h"
+#include "support/library/sheets_file.h"
 #include "support/model/drawing_builder.h"
 #include "support/model/stream_fixtures.h"
+#include "support/platform/metafile_scene.h"
 
 namespace crv {
 namespace {
@@ -170,6 +176,71 @@ std::vector<LimitPrimitive> PrimitivesAtTheLimits() {
   };
 }
 
+// A picture whose metafile stretches an 8 x 1 bitmap of 8-bit pixels over 32,000 x 8,000
+// pixels, `count` times: 256 MB of converted bitmap each.
+Bytes StretchedBlits(int count) {
+  constexpr uint32_t kSourceCopy = 0x00CC0020;
+  const std::vector<uint16_t> blit = {META_STRETCHBLT,
+                                      uint16_t(kSourceCopy),
+                                      uint16_t(kSourceCopy >> 16),
+                                      1,
+                                      8,
+                                      0,
+                                      0,
+                                      8000,
+                                      32000,
+                                      0,
+                                      0,
+                                      0,
+                                      8,
+                                      1,
+                                      8,
+                                      0x0801,
+                                      0,
+                                      0,
+                                      0x1122,
+                                      0x3344,
+                                      0x5566,
+                                      0x7788};
+  const std::vector<uint8_t> bits = MetafileOf(std::vector(size_t(count), blit), 0);
+  HMETAFILE metafile = SetMetaFileBitsEx(static_cast<uint32_t>(bits.size()), bits.data());
+  auto picture = MakeRef<CMetafilePicture>();
+  picture->SetMetafile(metafile, MM_ANISOTROPIC, 32000, 8000);
+  picture->SetBounds({0, 0, 32000, 8000});
+  // The picture keeps its metafile in a chunk of its own: only the writer of files makes it.
+  CObjectList objects;
+  objects.AddTail(MakeRef<CPictureHolder>(picture));
+  const TemporaryFolder folder;
+  const std::string path = folder / "picture.kq8";
+  EXPECT_TRUE(WriteOneLayerFile(path, objects));
+  return ReadWholeFile(path);
+}
+
+// KQV bitmaps of 4,000 24-bit pixels a row, each announcing `rows` rows and bringing at most
+// two, in one record of bits.
+Bytes KqvBitmaps(int count, int16_t rows) {
+  constexpr uint8_t kObjectRecord = 7;
+  constexpr uint8_t kBitsRecord = 20;
+  constexpr int16_t kWidth = 4000;
+  const std::vector<uint8_t> bits(size_t{kWidth} * 3 * std::min<int16_t>(rows, 2), 0x80);
+  KqvBuilder builder;
+  builder.Words(27, {4800, 3600, 0, 0, 0, 0});
+  for (int i = 0; i < count; ++i) {
+    builder
+        .Record(kObjectRecord, ObjectBody(LR_DEVICE_BITMAP)
+                                   .Bounds(0, 0, 4800, 3600)
+                                   .Rect(36, 0, 0, kWidth - 1, static_cast<int16_t>(rows - 1))
+                                   .Word(44, 24)
+                                   .Word(46, kWidth * 3)
+                                   .Word(48, 1)
+                                   .Word(50, rows)
+                                   .Word(52, kWidth)
+                                   .bytes())
+        .Record(kBitsRecord, bits);
+  }
+  return builder.bytes();
+}
+
 }  // namespace
 
 std::vector<HostileDrawing> HostileDrawings() {
@@ -217,6 +288,12 @@ std::vector<HostileDrawing> HostileDrawings() {
       {"pattern tiles of 2^10 squares over the plane",
        OneSheetDrawing(patterned(kWhole, doublingTile(10))), Failed},
       {"patterns nested 8 deep", OneSheetDrawing(ItemsOf(*NestedPatterns(8))), Drawn},
+      {"a picture of one stretched blit", StretchedBlits(1), Drawn},
+      {"a picture of 20 stretched blits", StretchedBlits(20), Drawn},
+      {"a KQV bitmap of 4,000 x 2 pixels", KqvBitmaps(1, 2), Drawn},
+      {"a KQV bitmap announcing 2.4 MB and bringing 24 KB", KqvBitmaps(1, 200), Refused},
+      {"a KQV bitmap announcing 240 MB", KqvBitmaps(1, 20'000), Refused},
+      {"60 KQV bitmaps announcing 24 MB each", KqvBitmaps(60, 2'000), Refused},
       {"text at the 32-bit limits",
        OneSheetDrawing(ItemsOfAll({SamplePointText("At the limits", kHigh, {kHigh - 10, kLow + 10}),
                                    SamplePointText("Huge", 1 << 30, {0, 0})})),

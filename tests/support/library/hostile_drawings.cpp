@@ -241,6 +241,15 @@ Bytes KqvBitmaps(int count, int16_t rows) {
   return builder.bytes();
 }
 
+// A square and a copy of it under `matrix`.
+Bytes TransformedSquare(const CMatrix& matrix) {
+  const auto line = AttributeRecordOf<CLineStyle>(Defaults().blackPen, kAttributeCodeLineStyle);
+  auto square = MakeRef<CPathShape>(MakeRef<CRectPrimitive>(LongRect{0, 0, 1000, 1000}, 0));
+  square->SetLineStyle(&*line, 0);
+  square->Transform(matrix);
+  return Concat({Square(), ItemsOf(*square)});
+}
+
 }  // namespace
 
 std::vector<HostileDrawing> HostileDrawings() {
@@ -294,6 +303,17 @@ std::vector<HostileDrawing> HostileDrawings() {
       {"a KQV bitmap announcing 2.4 MB and bringing 24 KB", KqvBitmaps(1, 200), Refused},
       {"a KQV bitmap announcing 240 MB", KqvBitmaps(1, 20'000), Refused},
       {"60 KQV bitmaps announcing 24 MB each", KqvBitmaps(60, 2'000), Refused},
+      {"a square scaled by 10^300", OneSheetDrawing(TransformedSquare({.a = 1e300, .d = 1e300})),
+       Drawn},
+      {"a square moved by 10^300",
+       OneSheetDrawing(TransformedSquare({.tx = 1e300, .ty = -1e300})), Drawn},
+      {"a square squeezed to 10^-300",
+       OneSheetDrawing(TransformedSquare({.a = 1e-300, .b = 1e300, .c = -1e300, .d = 1e-300})),
+       Drawn},
+      {"a square under a matrix of no numbers",
+       OneSheetDrawing(TransformedSquare({.a = std::numeric_limits<double>::quiet_NaN(),
+                                          .tx = std::numeric_limits<double>::infinity()})),
+       Drawn},
       {"text at the 32-bit limits",
        OneSheetDrawing(ItemsOfAll({SamplePointText("At the limits", kHigh, {kHigh - 10, kLow + 10}),
                                    SamplePointText("Huge", 1 << 30, {0, 0})})),

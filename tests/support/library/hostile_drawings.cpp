@@ -16,9 +16,11 @@
 #include "model/objects/metafile_picture.h"
 #include "model/objects/path_shape.h"
 #include "model/objects/picture_holder.h"
+#include "model/primitives/line_primitive.h"
 #include "model/primitives/rect_primitive.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/hatch_fill.h"
+#include "render/attributes/pens.h"
 #include "support/import/kqv_builder.h"
 #include "support/library/sample_objects.h"
 #include "support/library/sheets_file.h"
@@ -52,6 +54,17 @@ Bytes DoublingGroup(int levels) {
     below = kGroupClass;
   }
   return group;
+}
+
+// The same with path shapes whose compound primitive holds the shape below twice.
+Bytes DoublingCompound(int levels) {
+  Bytes shape = Shape(RectPrimitive({0, 0, 1000, 1000}), {}, 1);
+  for (int32_t index = 2; index <= levels + 1; ++index) {
+    const Bytes twice = ObjectList({shape, BackReference(kObjectOpen, index - 1, kShapeClass)});
+    shape = Shape(Frame(kPrimitiveOpen, 0, kCompoundClass, Concat({Item(115, Half(0)), twice})), {},
+                  index);
+  }
+  return shape;
 }
 
 // The doubling group, then `copies` more references to it in the same list.
@@ -250,6 +263,23 @@ Bytes TransformedSquare(const CMatrix& matrix) {
   return Concat({Square(), ItemsOf(*square)});
 }
 
+// Dotted outlines around the whole plane and across it.
+Bytes DottedOutlines() {
+  const CDashedLineStyle dots(kBlackColor, 1);
+  const auto pen = *AttributeRecordOf<CLineStyle>(&dots, kAttributeCodeLineStyle);
+  Bytes items;
+  for (const RefPtr<CPathPrimitive>& outline :
+       {RefPtr<CPathPrimitive>(MakeRef<CRectPrimitive>(LongRect{kLow, kLow, kHigh, kHigh}, 0)),
+        RefPtr<CPathPrimitive>(
+            MakeRef<CLinePrimitive>(LongPoint{kLow, kLow}, LongPoint{kHigh, kHigh}))}) {
+    auto shape = MakeRef<CPathShape>(outline);
+    shape->SetLineStyle(&pen, 0);
+    const Bytes own = ItemsOf(*shape);
+    items.insert(items.end(), own.begin(), own.end());
+  }
+  return Concat({Square(), items});
+}
+
 }  // namespace
 
 std::vector<HostileDrawing> HostileDrawings() {
@@ -283,6 +313,8 @@ std::vector<HostileDrawing> HostileDrawings() {
       {"a group of 2^18 squares named three times", OneSheetDrawing(SharedGroupCopies(18, 2)),
        Refused},
       {"shared group of 2^40 squares", OneSheetDrawing(DoublingGroup(40)), Refused},
+      {"a compound of 2^10 squares", OneSheetDrawing(DoublingCompound(10)), Drawn},
+      {"a compound of 2^40 squares", OneSheetDrawing(DoublingCompound(40)), Refused},
       {"2^16 squares shared 30,000 times", OneSheetDrawing(SharedGroupCopies(16, 30'000)), Refused},
       {"groups nested 60 deep", OneSheetDrawing(NestedGroups(60)), Drawn},
       {"groups nested 20,000 deep", OneSheetDrawing(NestedGroups(20'000)), Failed},
@@ -305,8 +337,8 @@ std::vector<HostileDrawing> HostileDrawings() {
       {"60 KQV bitmaps announcing 24 MB each", KqvBitmaps(60, 2'000), Refused},
       {"a square scaled by 10^300", OneSheetDrawing(TransformedSquare({.a = 1e300, .d = 1e300})),
        Drawn},
-      {"a square moved by 10^300",
-       OneSheetDrawing(TransformedSquare({.tx = 1e300, .ty = -1e300})), Drawn},
+      {"a square moved by 10^300", OneSheetDrawing(TransformedSquare({.tx = 1e300, .ty = -1e300})),
+       Drawn},
       {"a square squeezed to 10^-300",
        OneSheetDrawing(TransformedSquare({.a = 1e-300, .b = 1e300, .c = -1e300, .d = 1e-300})),
        Drawn},
@@ -314,6 +346,7 @@ std::vector<HostileDrawing> HostileDrawings() {
        OneSheetDrawing(TransformedSquare({.a = std::numeric_limits<double>::quiet_NaN(),
                                           .tx = std::numeric_limits<double>::infinity()})),
        Drawn},
+      {"dotted outlines over the plane", OneSheetDrawing(DottedOutlines()), Drawn},
       {"text at the 32-bit limits",
        OneSheetDrawing(ItemsOfAll({SamplePointText("At the limits", kHigh, {kHigh - 10, kLow + 10}),
                                    SamplePointText("Huge", 1 << 30, {0, 0})})),

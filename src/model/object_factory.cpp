@@ -157,7 +157,10 @@ bool ReadFrameOf(CRiffStream& stream, ItemTag frameOpen, RefPtr<T>& out, MakeBui
   if constexpr (std::is_base_of_v<CDrawingObject, T>) made->UpdateNestingHeight();
   // The level of this frame is still entered.
   if (!CountExpanse(stream, made, 1)) return false;
-  if (header->index > 0) stream.FinishObject(header->index);
+  // A class that did not register itself under the index leaves whatever holds it unfinished:
+  // that may be an enclosing frame still being read, which must not be named from inside itself.
+  if (header->index > 0 && stream.FindObject(*made) == -header->index)
+    stream.FinishObject(header->index);
   out = std::move(made);
   return true;
 }

@@ -18,7 +18,7 @@ namespace crv {
 
 class LibraryTest : public ::testing::Test {
  protected:
-  void SetUp() override { StartLibrary(); }
+  void SetUp() override { ASSERT_TRUE(StartLibrary()); }
   void TearDown() override { StopLibrary(); }
 
   // The bytes as a file of this test's own.

@@ -314,7 +314,7 @@ std::vector<HostileDrawing> HostileDrawings() {
        Refused},
       {"shared group of 2^40 squares", OneSheetDrawing(DoublingGroup(40)), Refused},
       {"a compound of 2^10 squares", OneSheetDrawing(DoublingCompound(10)), Drawn},
-      {"a compound of 2^40 squares", OneSheetDrawing(DoublingCompound(40)), Refused},
+      {"a compound of 2^30 squares", OneSheetDrawing(DoublingCompound(30)), Refused},
       {"2^16 squares shared 30,000 times", OneSheetDrawing(SharedGroupCopies(16, 30'000)), Refused},
       {"groups nested 60 deep", OneSheetDrawing(NestedGroups(60)), Drawn},
       {"groups nested 20,000 deep", OneSheetDrawing(NestedGroups(20'000)), Failed},

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "import/kqv/legacy_record.h"
@@ -280,6 +281,17 @@ Bytes DottedOutlines() {
   return Concat({Square(), items});
 }
 
+// The file with the size word after the first `id` (a chunk's id, or a LIST's "LIST") set to
+// `size`.
+Bytes WithChunkSize(Bytes file, std::string_view id, uint32_t size) {
+  const auto at = std::search(file.begin(), file.end(), id.begin(), id.end());
+  if (at + 8 <= file.end()) {
+    const Bytes word = Word(size);
+    std::copy(word.begin(), word.end(), at + 4);
+  }
+  return file;
+}
+
 }  // namespace
 
 std::vector<HostileDrawing> HostileDrawings() {
@@ -304,6 +316,14 @@ std::vector<HostileDrawing> HostileDrawings() {
   };
   std::vector<HostileDrawing> drawings = {
       {"plain square", OneSheetDrawing(Square()), Drawn},
+      {"a form that says it holds 4 GB", WithChunkSize(OneSheetDrawing(Square()), "RIFF", ~0u),
+       Drawn},
+      {"a LIST that says it holds 4 GB", WithChunkSize(OneSheetDrawing(Square()), "LIST", ~0u),
+       Drawn},
+      {"a sheets chunk that says it holds 4 GB",
+       WithChunkSize(OneSheetDrawing(Square()), "drst", ~0u - 1), Drawn},
+      {"a properties chunk that says it holds 4 GB",
+       WithChunkSize(OneSheetDrawing(Square()), "prop", ~0u - 1), Drawn},
       {"shared group of 2^12 squares", OneSheetDrawing(DoublingGroup(12)), Drawn},
       // With its groups, 2^20 - 1 objects: the most a drawing may stand for.
       {"shared group of 2^19 squares", OneSheetDrawing(DoublingGroup(19)), Drawn, true},

@@ -97,6 +97,10 @@ class CRiffStream final : public CItemStream {
   int32_t FindObject(const CRefObject& object);
   // Forgets every object: the next index is 1.
   void ResetObjectTable();
+  // What the drawing objects read at the outermost level stand for once drawn, each counted with
+  // its expanse: the object reader bounds it.
+  uint64_t expandedObjects() const { return expandedObjects_; }
+  void AddExpandedObjects(uint64_t count) { expandedObjects_ += count; }
 
   // Block compression, as the chunk data stores it.
   void SetCompression(uint32_t methodValue) { lzw_.SetCompression(methodValue); }
@@ -176,6 +180,7 @@ class CRiffStream final : public CItemStream {
   StreamProgressHook* progressHook_;
   SharedObjectTable objects_;
   int32_t nextIndex_ = 2;
+  uint64_t expandedObjects_ = 0;
 };
 
 }  // namespace crv

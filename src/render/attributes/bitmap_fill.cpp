@@ -47,8 +47,6 @@ FillImageMaker& Maker() {
   return maker;
 }
 
-// What the metafile shows of a bitmap fill when WMFImageFill is off.
-constexpr ColorRecord kMetafileStandIn = kGreyColor;
 constexpr int16_t kMetafileDeviceKind = 5;
 constexpr int32_t kDefaultImageDpi = 96;
 // The most tiles one fill draws: a tiny tile over a large clip fails instead of drawing billions.

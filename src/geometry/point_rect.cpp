@@ -29,8 +29,7 @@ bool Intersect(const Rect& a, const Rect& b, Rect& out, const Rect& empty) {
 int32_t AnchorCoordinate(unsigned selector, int32_t low, int32_t high) {
   if (selector == 0) return low;
   if (selector == 2) return high;
-  // Halved exactly, truncating toward zero: a 32-bit sum would wrap for far coordinates.
-  return static_cast<int32_t>((int64_t{low} + high) / 2);
+  return Midway(low, high);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/arithmetic.h"
+
 namespace crv {
 
 struct LongPoint {
@@ -72,6 +74,14 @@ inline constexpr uint16_t kAnchorBottomRight = 0x22;
 
 // The mid values are the 32-bit sum halved, truncating toward zero.
 LongPoint GetRectAnchor(const LongRect& r, uint16_t alignment);
+// The anchor `kAnchorCentre`.
+constexpr LongPoint CentreOfRect(const LongRect& r) {
+  return {Midway(r.left, r.right), Midway(r.top, r.bottom)};
+}
+// The point halfway from `a` to `b`, each coordinate as `Midway`.
+constexpr LongPoint Halfway(const LongPoint& a, const LongPoint& b) {
+  return {Midway(a.x, b.x), Midway(a.y, b.y)};
+}
 
 inline DoublePoint AddDoublePoints(DoublePoint p, DoublePoint q) { return p + q; }
 inline DoublePoint ScaleDoublePoint(DoublePoint p, double s) { return p * s; }

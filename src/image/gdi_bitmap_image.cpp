@@ -78,13 +78,7 @@ CGdiBitmapImage::CGdiBitmapImage(CGdiBitmapImage& other, bool move) {
     CopyFrom(other);
     return;
   }
-  width_ = other.width_;
-  height_ = other.height_;
-  planes_ = other.planes_;
-  bitsPerPixel_ = other.bitsPerPixel_;
-  bytesPerRow_ = other.bytesPerRow_;
-  foreground_ = other.foreground_;
-  background_ = other.background_;
+  CopyDescription(other);
   bitmap_ = other.bitmap_;
   owns_ = other.owns_;
   other.owns_ = false;
@@ -245,7 +239,7 @@ void CGdiBitmapImage::TakeGeometry(HBITMAP bitmap, bool owns) {
   owns_ = owns;
 }
 
-void CGdiBitmapImage::CopyFrom(const CGdiBitmapImage& other) {
+void CGdiBitmapImage::CopyDescription(const CGdiBitmapImage& other) {
   width_ = other.width_;
   height_ = other.height_;
   planes_ = other.planes_;
@@ -253,6 +247,10 @@ void CGdiBitmapImage::CopyFrom(const CGdiBitmapImage& other) {
   bytesPerRow_ = other.bytesPerRow_;
   foreground_ = other.foreground_;
   background_ = other.background_;
+}
+
+void CGdiBitmapImage::CopyFrom(const CGdiBitmapImage& other) {
+  CopyDescription(other);
   bitmap_ = nullptr;
   owns_ = false;
   if (!other.bitmap_) return;

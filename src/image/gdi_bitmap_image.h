@@ -78,6 +78,8 @@ class CGdiBitmapImage {
   // planes x height x bytes per row.
   size_t BitsSize() const;
   void TakeGeometry(HBITMAP bitmap, bool owns);
+  // The size, format and colours, not the bitmap.
+  void CopyDescription(const CGdiBitmapImage& other);
   void CopyFrom(const CGdiBitmapImage& other);
 
   int32_t width_ = 0;

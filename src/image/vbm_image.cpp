@@ -8,6 +8,7 @@
 
 #include "base/byte_order.h"
 #include "image/store/row_convert.h"
+#include "image/strip/color_match.h"
 #include "image/strip/transfer.h"
 #include "image/strip/vbm_device.h"
 
@@ -30,6 +31,14 @@ void SwapRedBlue(std::span<uint8_t> row, int32_t width) {
 }
 
 uint32_t Complement(uint32_t color) { return ~color & 0x00FFFFFF; }
+
+// A one-bit image keeps the colour of its 0 bits in palette entry 1 and of its 1 bits in entry 0,
+// as the devices draw it; the format's own routines know only black and white. A colour takes
+// the bit of the nearer entry.
+uint32_t MonoPixelOf(const VbmHeader& vbm, uint32_t colorRef) {
+  return 1u - FindNearestPaletteIndex(colorRef, vbm.Palette().first(2));
+}
+uint32_t MonoColorOf(const VbmHeader& vbm, uint32_t raw) { return vbm.palette[raw ? 0 : 1]; }
 
 // The inclusive rectangle within an image of `width` x `height`; nothing when none is left.
 std::optional<LongRect> ClampToImage(const LongRect& rect, int32_t width, int32_t height) {
@@ -340,15 +349,24 @@ bool CVbmImage::IsEqual(const CVbmImage& other) const {
 }
 
 ColorRecord CVbmImage::GetPixel(const LongPoint& point) const {
-  const int32_t color = GetVbmPixel(vbm_.get(), point.x, point.y);
+  int32_t color = GetVbmPixel(vbm_.get(), point.x, point.y);
   if (color == -1) return kWhiteColor;
+  if (IsMonochrome()) {
+    const uint32_t raw = ReadVbmPixelRaw(vbm_->pixels, vbm_->Row(point.y), size_t(point.x));
+    color = static_cast<int32_t>(MonoColorOf(*vbm_, raw));
+  }
   ColorRecord record{};
   SetColorFromColorRef(static_cast<uint32_t>(color) & 0x00FFFFFF, record);
   return record;
 }
 
 bool CVbmImage::SetPixel(const LongPoint& point, const ColorRecord& color) {
-  return vbm_ && SetVbmPixel(vbm_.get(), point.x, point.y, GetColorRef(color)) != -1;
+  if (!vbm_) return false;
+  if (!IsMonochrome()) return SetVbmPixel(vbm_.get(), point.x, point.y, GetColorRef(color)) != -1;
+  uint8_t* row = point.x >= 0 && point.x < width_ ? vbm_->Row(point.y) : nullptr;
+  if (!row) return false;
+  WriteVbmPixelRaw(vbm_->pixels, row, size_t(point.x), MonoPixelOf(*vbm_, GetColorRef(color)));
+  return true;
 }
 
 void CVbmImage::FillRect(const LongRect& rect, const ColorRecord& color) {
@@ -357,7 +375,10 @@ void CVbmImage::FillRect(const LongRect& rect, const ColorRecord& color) {
   const auto area = ClampToImage(rect, width_, height_);
   if (!area) return;
   // The colour snaps to the format once, not once a pixel.
-  const uint32_t raw = VbmColorToPixel(vbm.pixels, VbmSnapColor(vbm.pixels, GetColorRef(color)));
+  const uint32_t colorRef = GetColorRef(color);
+  const uint32_t raw = IsMonochrome()
+                           ? MonoPixelOf(vbm, colorRef)
+                           : VbmColorToPixel(vbm.pixels, VbmSnapColor(vbm.pixels, colorRef));
   for (int32_t y = area->top; y <= area->bottom; ++y) {
     uint8_t* row = vbm.Row(y);
     for (int32_t x = area->left; x <= area->right; ++x)
@@ -396,8 +417,9 @@ void CVbmImage::InvertRect(const LongRect& rect) {
 
 bool CVbmImage::IsTransparentAt(const LongPoint& point) const {
   if (!vbm_ || !IsMonochrome() || !(planes_ & kVbmTransparentFlag)) return false;
-  const int32_t color = GetVbmPixel(vbm_.get(), point.x, point.y);
-  return color != -1 && static_cast<uint32_t>(color) == vbm_->palette[0];
+  if (GetVbmPixel(vbm_.get(), point.x, point.y) == -1) return false;
+  const uint32_t raw = ReadVbmPixelRaw(vbm_->pixels, vbm_->Row(point.y), size_t(point.x));
+  return MonoColorOf(*vbm_, raw) == vbm_->palette[0];
 }
 
 int16_t CVbmImage::Trace(const ContourTraceOptions& options, const LongRect* rect,

@@ -18,18 +18,24 @@ bool ReadBody(CRiffStream& stream, ItemTag body, FunctionRef<bool(ItemTag)> read
 
 bool ReadFrame(CRiffStream& stream, CRefObject& self, const FrameTags& tags,
                FunctionRef<bool(ItemTag)> readItem) {
+  return ReadFrame(stream, self, tags.open, tags.body,
+                   [&] { return ReadBody(stream, tags.body, readItem); });
+}
+
+bool ReadFrame(CRiffStream& stream, CRefObject& self, ItemTag open, ItemTag body,
+               FunctionRef<bool()> readBody) {
   const auto index = stream.ReadInt32();
   if (!index) return false;
   if (*index > 0) stream.AddObject(*index, RefPtr<CRefObject>(&self));
-  const ItemTag frameEnd = ClosingTag(tags.open);
+  const ItemTag frameEnd = ClosingTag(open);
   bool bodyRead = false;
   for (;;) {
     const auto tag = stream.ReadTag();
     if (!tag) return false;
     if (*tag == frameEnd) return true;
-    if (*tag == tags.body && !bodyRead) {
+    if (*tag == body && !bodyRead) {
       bodyRead = true;
-      if (!ReadBody(stream, tags.body, readItem)) return false;
+      if (!readBody()) return false;
     } else {
       stream.SkipItem(*tag);
     }

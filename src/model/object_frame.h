@@ -25,6 +25,10 @@ struct FrameTags {
 // body and anything else outside it are skipped.
 [[nodiscard]] bool ReadFrame(CRiffStream& stream, CRefObject& self, const FrameTags& tags,
                              FunctionRef<bool(ItemTag)> readItem);
+// The same frame, whose body group is read by `readBody` from after its opening tag up to and
+// including its closing tag: for a body that opens with fields of its own.
+[[nodiscard]] bool ReadFrame(CRiffStream& stream, CRefObject& self, ItemTag open, ItemTag body,
+                             FunctionRef<bool()> readBody);
 // Writes the whole frame; `writeItems` only when the object is not a back-reference.
 [[nodiscard]] bool WriteFrame(CRiffStream& stream, CRefObject& self, const FrameTags& tags,
                               FunctionRef<bool()> writeItems);

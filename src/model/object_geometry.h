@@ -24,12 +24,8 @@ constexpr int32_t RectHeight(const LongRect& r) {
   return static_cast<int32_t>(uint32_t(r.bottom) - uint32_t(r.top));
 }
 // Truncated toward zero, the sum taken in 64 bits.
-constexpr int32_t RectCenterX(const LongRect& r) {
-  return static_cast<int32_t>((int64_t{r.left} + r.right) / 2);
-}
-constexpr int32_t RectCenterY(const LongRect& r) {
-  return static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2);
-}
+constexpr int32_t RectCenterX(const LongRect& r) { return Midway(r.left, r.right); }
+constexpr int32_t RectCenterY(const LongRect& r) { return Midway(r.top, r.bottom); }
 // p2 - p1, componentwise, wrapping.
 constexpr LongPoint PointDifference(LongPoint p1, LongPoint p2) {
   return {static_cast<int32_t>(uint32_t(p2.x) - uint32_t(p1.x)),

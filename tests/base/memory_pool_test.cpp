@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/scope_guard.h"
@@ -55,6 +56,18 @@ TEST(EnginePool, BlocksLeftBehindGoWithThePool) {
   ASSERT_NE(MemAlloc(1000), nullptr);
   DestroyEnginePool();  // The leak checker of the sanitizers would report the block.
   EXPECT_EQ(EnginePool(), nullptr);
+}
+
+// A program may start the engine from its static objects and never shut it down: the pool then
+// goes with the process's statics, after the list of pools that it leaves.
+TEST(EnginePoolDeathTest, APoolNeverDestroyedGoesCleanlyAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (CreateEnginePool() && MemAlloc(16)) std::exit(0);
+        std::exit(1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -458,8 +458,7 @@ TEST(GdiImages, AStripBitmapStretchesAndDrawsFromItsSourceOrigin) {
 
 TEST(GdiImages, AOneBitStripBitmapDrawsInItsPaletteAndMayLetTheBackgroundThrough) {
   CVbmImage mono(4, 1, 1, 1);
-  ASSERT_TRUE(mono.SetPixel({1, 0}, kWhiteColor));
-  ASSERT_TRUE(mono.SetPixel({3, 0}, kWhiteColor));
+  mono.vbm()->Row(0)[0] = 0b0101'0000;
   // Entry 1 colours the 0 bits, entry 0 the 1 bits.
   const uint32_t entries[2] = {0x00FF00, 0x0000FF};
   ASSERT_EQ(mono.SetPaletteEntries(entries, 0), 2u);
@@ -508,8 +507,7 @@ TEST(GdiImages, AMonochromeDeviceDrawsTheLighterColourWhite) {
   for (const auto& [settings, set, clear, picture] : cases) {
     const ScopedEngineSettings engine(settings);
     CVbmImage mono(4, 1, 1, 1);
-    ASSERT_TRUE(mono.SetPixel({1, 0}, kWhiteColor));
-    ASSERT_TRUE(mono.SetPixel({3, 0}, kWhiteColor));
+    mono.vbm()->Row(0)[0] = 0b0101'0000;
     const uint32_t entries[2] = {set, clear};
     ASSERT_EQ(mono.SetPaletteEntries(entries, 0), 2u);
     ImageCanvas target(4, 1);

@@ -12,6 +12,11 @@ namespace {
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
 
 uint32_t Ref(const ColorRecord& color) { return GetColorRef(color); }
+ColorRecord ColorOf(uint32_t colorRef) {
+  ColorRecord color{};
+  SetColorFromColorRef(colorRef, color);
+  return color;
+}
 
 // A DIB of `bits` bits whose pixel (x, y) is index (x + 2y) mod the palette size, or for 24
 // bits the colour x | y << 8 | 0x80 << 16.
@@ -202,6 +207,33 @@ TEST(VbmImage, AOneBitDibsColoursSwapPlaces) {
   EXPECT_EQ(Ref(back->palette()[1]), kBlue);
 }
 
+TEST(VbmImage, AOneBitImageWritesAndReadsItsPixelsThroughItsPalette) {
+  // Entry 1 colours the 0 bits and entry 0 the 1 bits, as the devices draw them.
+  CVbmImage image(8, 1, 1, 1);
+  const uint32_t entries[2] = {kBlue, kRed};
+  ASSERT_EQ(image.SetPaletteEntries(entries, 0), 2u);
+  const struct {
+    int32_t x;
+    uint32_t set, seen;
+  } pixels[] = {{0, kRed, kRed}, {1, kBlue, kBlue}, {2, 0x1000F0, kRed}, {3, 0xF00010, kBlue}};
+  for (const auto& [x, set, seen] : pixels) EXPECT_TRUE(image.SetPixel({x, 0}, ColorOf(set)));
+  image.FillRect({4, 0, 5, 0}, ColorOf(kBlue));
+  EXPECT_EQ(image.vbm()->Row(0)[0], 0b0101'1100);
+  for (const auto& [x, set, seen] : pixels) EXPECT_EQ(Ref(image.GetPixel({x, 0})), seen) << x;
+  EXPECT_EQ(Ref(image.GetPixel({5, 0})), kBlue);
+  image.SetTransparent(true);
+  EXPECT_TRUE(image.IsTransparentAt({1, 0}));
+  EXPECT_FALSE(image.IsTransparentAt({0, 0}));
+
+  // The default palette is black for the 1 bits and white for the 0 bits.
+  CVbmImage plain(8, 1, 1, 1);
+  EXPECT_TRUE(plain.SetPixel({0, 0}, ColorOf(kWhite)));
+  EXPECT_TRUE(plain.SetPixel({1, 0}, ColorOf(0)));
+  EXPECT_EQ(plain.vbm()->Row(0)[0] & 0xC0, 0x40);
+  EXPECT_EQ(Ref(plain.GetPixel({0, 0})), kWhite);
+  EXPECT_FALSE(plain.SetPixel({8, 0}, ColorOf(kWhite)));
+}
+
 TEST(VbmImage, CompressedOrShortDibsGiveAnEmptyImage) {
   CDibImage compressed({.width = 4, .height = 4, .bitsPerPixel = 8, .compression = 1}, nullptr,
                        std::vector<uint8_t>(16));
@@ -249,15 +281,16 @@ TEST(VbmImage, MovingEmptiesTheSourceAndCopiesCompareByRows) {
 }
 
 TEST(VbmImage, OnlyFlaggedMonochromeImagesHaveTransparentPixels) {
+  // The pixels in entry 0, black, are the set bits; a fresh image is all clear bits, white.
   CVbmImage mono(4, 1, 1, 1);
-  (void)mono.SetPixel({2, 0}, kWhiteColor);
-  EXPECT_FALSE(mono.IsTransparentAt({0, 0}));
-  mono.SetTransparent(true);
-  EXPECT_TRUE(mono.IsTransparentAt({0, 0}));  // entry 0 is black, as the 0 bits read
+  (void)mono.SetPixel({2, 0}, kBlackColor);
   EXPECT_FALSE(mono.IsTransparentAt({2, 0}));
+  mono.SetTransparent(true);
+  EXPECT_TRUE(mono.IsTransparentAt({2, 0}));
+  EXPECT_FALSE(mono.IsTransparentAt({0, 0}));
   EXPECT_FALSE(mono.IsTransparentAt({4, 0}));
   CImageRef handle(mono, false);
-  EXPECT_TRUE(handle.IsTransparentAt({1, 0}));
+  EXPECT_TRUE(handle.IsTransparentAt({2, 0}));
   EXPECT_EQ(handle.GetPlanes(), 1);
   EXPECT_TRUE(handle.IsMonochrome());
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,22 @@ TEST(Files, HandlesReadWriteSeekAndGoStale) {
   EXPECT_NE(info.nErrCode, 0);
   EXPECT_EQ(OpenFile(("D:" + folder.path() + "\\data.bin").c_str(), nullptr, OF_CREATE),
             HFILE_ERROR);
+}
+
+// A place beyond what the 32-bit answer can say is refused, and the file stays where it was.
+TEST(Files, ASeekPastTwoGigabytesFailsWhereItStands) {
+  const TemporaryFolder folder;
+  const HFILE file = _lcreat((folder.path() + "/far.bin").c_str(), 0);
+  ASSERT_NE(file, HFILE_ERROR);
+  constexpr int32_t kLast = std::numeric_limits<int32_t>::max();
+  EXPECT_EQ(_llseek(file, kLast, 0), kLast);
+  EXPECT_EQ(_llseek(file, 10, 1), -1);
+  EXPECT_EQ(_llseek(file, 0, 1), kLast);
+  EXPECT_EQ(_llseek(file, 5, 0), 5);
+  EXPECT_EQ(_llseek(file, kLast, 1), -1);
+  EXPECT_EQ(_llseek(file, -6, 1), -1) << "before the start";
+  EXPECT_EQ(_llseek(file, 0, 1), 5);
+  EXPECT_EQ(_lclose(file), 0);
 }
 
 TEST(Folders, OneDriveWhoseDirectoriesAreThoseOfTheFileSystem) {

@@ -71,11 +71,7 @@ FittedCubic GenerateBezier(std::span<const LongPoint> run, DoublePoint t1,
   std::vector<LongPoint> points(run.begin(), run.end());
   if (points.size() == 3) {
     // Too few points to steer two tangents: the legs' midpoints are fitted too.
-    const auto mid = [](const LongPoint& a, const LongPoint& b) {
-      return LongPoint{Wrap<int32_t>((int64_t{a.x} + b.x) / 2),
-                       Wrap<int32_t>((int64_t{a.y} + b.y) / 2)};
-    };
-    points = {run[0], mid(run[0], run[1]), run[1], mid(run[1], run[2]), run[2]};
+    points = {run[0], Halfway(run[0], run[1]), run[1], Halfway(run[1], run[2]), run[2]};
   }
   const size_t m = points.size();
   const std::vector<double> u = ChordParameters(points);

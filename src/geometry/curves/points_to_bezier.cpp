@@ -9,13 +9,10 @@
 namespace crv {
 namespace {
 
-// `sum` / 3 and / 2 per coordinate, truncating toward zero as the stored geometry has it.
+// `sum` / 3 per coordinate, truncating toward zero as the stored geometry has it.
 LongPoint Thirds(int64_t x, int64_t y) { return {Wrap<int32_t>(x / 3), Wrap<int32_t>(y / 3)}; }
 LongPoint OneThird(const LongPoint& near, const LongPoint& far) {
   return Thirds(2 * int64_t{near.x} + far.x, 2 * int64_t{near.y} + far.y);
-}
-LongPoint Halfway(const LongPoint& a, const LongPoint& b) {
-  return {Wrap<int32_t>((int64_t{a.x} + b.x) / 2), Wrap<int32_t>((int64_t{a.y} + b.y) / 2)};
 }
 
 // A straight segment from the array's last point to `to` whose control points lie on its ends.

@@ -60,11 +60,6 @@ struct Ellipse {
   }
 };
 
-LongPoint CentreOf(const LongRect& r) {
-  return {Wrap<int32_t>((int64_t{r.left} + r.right) / 2),
-          Wrap<int32_t>((int64_t{r.top} + r.bottom) / 2)};
-}
-
 // The arc of `ArcToBezier` counter-clockwise from s to e, without its closing lines.
 bool AppendArc(PointArray& out, const LongRect& rect, const Ellipse& ellipse, const LongPoint& s,
                const LongPoint& e) {
@@ -194,7 +189,7 @@ bool AppendPartialArc(PointArray& out, const LongPoint& centre, int32_t rx, int3
 
 bool ArcWithinQuadrantToBezier(PointArray& out, uint16_t quadrant, const LongRect& rect,
                                const LongPoint& start, const LongPoint& end) {
-  const LongPoint c = CentreOf(rect);
+  const LongPoint c = CentreOfRect(rect);
   const int32_t rx = WrapSub(rect.right, c.x), ry = WrapSub(rect.bottom, c.y);
   const LongPoint sd = Difference(start, c), ed = Difference(end, c);
   const int16_t as = AngleOfVector(sd.x, sd.y, rx, ry), ae = AngleOfVector(ed.x, ed.y, rx, ry);
@@ -213,7 +208,7 @@ bool ArcWithinQuadrantToBezier(PointArray& out, uint16_t quadrant, const LongRec
 bool ArcToBezier(PointArray& out, const LongRect& rect, const LongPoint& start,
                  const LongPoint& end, bool pie, bool close, bool clockwise) {
   const LongRect r = NormalizedRect(rect);
-  const LongPoint c = CentreOf(r);
+  const LongPoint c = CentreOfRect(r);
   const Ellipse ellipse{c, WrapSub(r.right, c.x),
                         std::min(WrapSub(c.y, r.top), WrapSub(r.bottom, c.y))};
   bool ok;
@@ -239,7 +234,7 @@ bool ArcToBezier(PointArray& out, const LongRect& rect, const LongPoint& start,
 
 bool EllipseToBezier(PointArray& out, const LongRect& rect) {
   const LongRect r = NormalizedRect(rect);
-  const LongPoint c = CentreOf(r);
+  const LongPoint c = CentreOfRect(r);
   return QuarterArcToBezier(out, r.left, c.y, c.x, r.bottom) &&
          QuarterArcToBezier(out, c.x, r.bottom, r.right, c.y) &&
          QuarterArcToBezier(out, r.right, c.y, c.x, r.top) &&
@@ -262,7 +257,7 @@ bool RoundRectToBezier(PointArray& out, const LongRect& rect, int32_t corner_wid
   int32_t left = Wrap<int32_t>(r.left + w / 2), right = Wrap<int32_t>(r.right - w / 2);
   int32_t top = Wrap<int32_t>(r.top + h / 2), bottom = Wrap<int32_t>(r.bottom - h / 2);
   const bool horizontal_edges = right >= left, vertical_edges = bottom >= top;
-  const LongPoint c = CentreOf(r);
+  const LongPoint c = CentreOfRect(r);
   if (!horizontal_edges) left = right = c.x;
   if (!vertical_edges) top = bottom = c.y;
   return QuarterArcToBezier(out, left, r.top, r.left, top) &&

@@ -87,11 +87,6 @@ bool AppendBezierOutline(const CGraphicElement& e, PointArray& out) {
   return false;
 }
 
-LongPoint CentreOfRect(const LongRect& r) {
-  return {Wrap<int32_t>((int64_t{r.left} + r.right) / 2),
-          Wrap<int32_t>((int64_t{r.top} + r.bottom) / 2)};
-}
-
 void TransformArc(CGraphicElement& e, const CMatrix& m) {
   const bool same = e.start == e.end;
   LongPoint ends[] = {e.start, e.end};

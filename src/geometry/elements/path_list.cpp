@@ -30,7 +30,7 @@ std::optional<LongPoint> OutlineStart(const CGraphicElement& e) {
     case Kind::Arc: return e.start;
     case Kind::Ellipse: {
       const LongRect r = NormalizedRect(e.rect);
-      return LongPoint{r.left, Wrap<int32_t>((int64_t{r.top} + r.bottom) / 2)};
+      return LongPoint{r.left, Midway(r.top, r.bottom)};
     }
     case Kind::Rect:
     case Kind::RoundRect: return LongPoint{e.rect.left, e.rect.top};

@@ -9,6 +9,7 @@
 #include "import/convert/convert_record.h"
 #include "import/kqv/kqv_object_reader.h"
 #include "import/kqv/legacy_reader.h"
+#include "import/kqv/record_bytes.h"
 #include "model/document.h"
 #include "model/sheets.h"
 
@@ -46,18 +47,6 @@ constexpr uint16_t kLastDocumentString = 1000;
 constexpr PropertyKey kPropertyDocumentTitle = 112;
 constexpr uint32_t kLayerAttributeOn = 0x33330000;
 
-uint16_t Word(std::span<const uint8_t> bytes, size_t offset) {
-  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
-uint32_t DWord(std::span<const uint8_t> bytes, size_t offset) {
-  return Word(bytes, offset) | uint32_t{Word(bytes, offset + 2)} << 16;
-}
-std::string Text(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return {};
-  const auto* text = reinterpret_cast<const char*>(bytes.data());
-  return {text, strnlen(text, bytes.size())};
-}
-
 bool IsExtensionOpcode(uint8_t opcode) {
   return (opcode >= 40 && opcode <= 43) || (opcode >= 45 && opcode <= 47) ||
          opcode == OP_HOST_EXTENSION;
@@ -93,7 +82,7 @@ void SetSectionValues(CSheetSet& sheets, PropertyKey first, std::span<const uint
                       size_t count) {
   for (size_t i = 0; i < count; ++i)
     (void)sheets.properties().SetValue(first + PropertyKey(i),
-                                       static_cast<int16_t>(Word(body, 2 * i)));
+                                       static_cast<int16_t>(WordAt(body, 2 * i)));
 }
 
 bool IsTextBlock(uint8_t type) { return type == LR_TEXT_BLOCK || type == LR_PATH_TEXT; }
@@ -116,7 +105,7 @@ bool SkipObjects(CLegacyReader& reader, uint32_t count) {
     if (opcode == OP_SKIP_OBJECTS && input.pendingLength() == 2) {
       uint8_t body[2] = {};
       if (!input.ReadRecordBody(body)) return false;
-      count += Word(body, 0);
+      count += WordAt(body, 0);
       continue;
     }
     if (opcode != OP_OBJECT || input.pendingLength() > kLegacyRecordSize) {
@@ -147,7 +136,7 @@ bool SkipObjects(CLegacyReader& reader, uint32_t count) {
 }
 
 bool HandleSkipObjects(CLegacyReader& reader, std::span<const uint8_t> body) {
-  const uint16_t announced = Word(body, 0);
+  const uint16_t announced = WordAt(body, 0);
   uint16_t consumed = 0;
   if (auto* hook = reader.extensionHook()) consumed = hook(&reader, OP_SKIP_OBJECTS, announced);
   if (consumed >= announced) return true;
@@ -169,23 +158,25 @@ bool HandleObject(CLegacyReader& reader) {
 bool HandleRecord(CLegacyReader& reader, uint8_t opcode, std::span<const uint8_t> body) {
   CSheetSet& sheets = *reader.sheets();
   switch (opcode) {
-    case OP_PAGE_COLOR: reader.page.color = DWord(body, 0); return true;
-    case OP_FONT_NAME: reader.AddShortFontName(Text(body)); return true;
+    case OP_PAGE_COLOR: reader.page.color = LongAt(body, 0); return true;
+    case OP_FONT_NAME: reader.AddShortFontName(TextOf(body)); return true;
     case OP_LAYER:
       reader.currentLayerNumber = static_cast<uint16_t>(
-          std::clamp<int16_t>(static_cast<int16_t>(Word(body, 0)), 0, kLegacyLayerCount - 1));
+          std::clamp<int16_t>(static_cast<int16_t>(WordAt(body, 0)), 0, kLegacyLayerCount - 1));
       return true;
-    case OP_LAYER_COLOR: reader.CurrentLayerInfo().color = DWord(body, 0); return true;
+    case OP_LAYER_COLOR: reader.CurrentLayerInfo().color = LongAt(body, 0); return true;
     case OP_LAYER_ATTRIBUTE:
-      reader.CurrentLayerInfo().attributeWord = Word(body, 0) ? kLayerAttributeOn : 0;
+      reader.CurrentLayerInfo().attributeWord = WordAt(body, 0) ? kLayerAttributeOn : 0;
       return true;
     case OP_SECTION_VALUES4: SetSectionValues(sheets, 207, body, 4); return true;
-    case OP_LAYER_INDEX: reader.sheetLayerIndex = static_cast<int16_t>(Word(body, 0)); return true;
-    case OP_LAYER_VISIBLE: reader.CurrentLayerInfo().visible = Word(body, 0); return true;
+    case OP_LAYER_INDEX:
+      reader.sheetLayerIndex = static_cast<int16_t>(WordAt(body, 0));
+      return true;
+    case OP_LAYER_VISIBLE: reader.CurrentLayerInfo().visible = WordAt(body, 0); return true;
     case OP_LOGICAL_FONT: reader.SetFont(body[0], body.subspan<1, kLogFontSize>()); return true;
     case OP_SECTION_VALUES2: SetSectionValues(sheets, 202, body, 2); return true;
     case OP_SECTION_BYTE: (void)sheets.properties().SetValue(201, body[0]); return true;
-    case OP_UNITS: reader.SetUnits(Word(body, 0), reader.metric()); return true;
+    case OP_UNITS: reader.SetUnits(WordAt(body, 0), reader.metric()); return true;
     case OP_METRIC:
       reader.SetMetric(body[0] != 0);
       SetSectionValues(sheets, 204, body.subspan(2), 3);
@@ -195,7 +186,7 @@ bool HandleRecord(CLegacyReader& reader, uint8_t opcode, std::span<const uint8_t
       int16_t* fields[] = {&page.tileWidth, &page.tileHeight, &page.left,
                            &page.top,       &page.right,      &page.bottom};
       for (size_t i = 0; i < std::size(fields); ++i)
-        *fields[i] = static_cast<int16_t>(Word(body, 2 * i));
+        *fields[i] = static_cast<int16_t>(WordAt(body, 2 * i));
       return true;
     }
     case OP_PATTERN: {
@@ -205,13 +196,13 @@ bool HandleRecord(CLegacyReader& reader, uint8_t opcode, std::span<const uint8_t
         reader.patterns[index - kFirstPatternIndex][row] = body[1 + 2 * row];
       return true;
     }
-    case OP_LAYER_FLAGS: reader.CurrentLayerInfo().flags = Word(body, 0); return true;
+    case OP_LAYER_FLAGS: reader.CurrentLayerInfo().flags = WordAt(body, 0); return true;
     case OP_FILL_DEFINITION:
       if (body[0] < kFillDefinitionCount)
         std::copy_n(body.begin() + 1, 5, reader.fillDefinitions[body[0]].begin());
       return true;
     case OP_RECORD_MODE:
-      if (Word(body, 0) < ORM_AS_READ_V2) (void)reader.input()->SetRecordMode(Word(body, 0));
+      if (WordAt(body, 0) < ORM_AS_READ_V2) (void)reader.input()->SetRecordMode(WordAt(body, 0));
       return true;
     case OP_SKIP_OBJECTS: return HandleSkipObjects(reader, body);
     default: return false;
@@ -222,12 +213,12 @@ bool HandleTextRecord(CLegacyReader& reader, uint8_t opcode, std::span<const uin
   switch (opcode) {
     case OP_DOCUMENT_STRING:
       if (reader.nextStringId >= kLastDocumentString) return false;
-      (void)reader.document()->properties().SetString(reader.nextStringId++, Text(body));
+      (void)reader.document()->properties().SetString(reader.nextStringId++, TextOf(body));
       return true;
     case OP_DOCUMENT_TITLE:
-      (void)reader.document()->properties().SetString(kPropertyDocumentTitle, Text(body));
+      (void)reader.document()->properties().SetString(kPropertyDocumentTitle, TextOf(body));
       return true;
-    case OP_LAYER_NAME: reader.CurrentLayerInfo().name = Text(body); return true;
+    case OP_LAYER_NAME: reader.CurrentLayerInfo().name = TextOf(body); return true;
     default: return false;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "import/kqv/legacy_reader.h"
+#include "import/kqv/record_bytes.h"
 
 namespace crv {
 namespace {
@@ -53,10 +54,6 @@ constexpr size_t kTextBlockFileEntry = 31;
 constexpr uint8_t kItemEmbeddedTable = 13;
 constexpr uint8_t kItemEmbeddedReference = 12;
 
-uint16_t Word(std::span<const uint8_t> bytes, size_t offset) {
-  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
-
 // Takes no handle from the file: the fields the writer's handles occupied are cleared.
 void ClearStoredHandles(LegacyRecord& record) {
   if (!(record.flags() & LF_NAME_IS_NUMBER)) record.SetInt16(LO_NAME, 0);
@@ -89,20 +86,14 @@ void ClearStoredHandles(LegacyRecord& record) {
   }
 }
 
-std::string TextOf(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return {};
-  const auto* text = reinterpret_cast<const char*>(bytes.data());
-  return {text, strnlen(text, bytes.size())};
-}
-
 bool ReadPoints(LegacyRecord& record, std::span<const uint8_t> body) {
   const int16_t count =
       record.Int16(record.type() == LR_PATH_TEXT ? kPathPointCount : LO_POINT_COUNT);
   if (count < 0 || body.size() != 4 * size_t(count)) return false;
   record.points.resize(size_t(count));
   for (size_t i = 0; i < record.points.size(); ++i)
-    record.points[i] = {static_cast<int16_t>(Word(body, 4 * i)),
-                        static_cast<int16_t>(Word(body, 4 * i + 2))};
+    record.points[i] = {static_cast<int16_t>(WordAt(body, 4 * i)),
+                        static_cast<int16_t>(WordAt(body, 4 * i + 2))};
   return true;
 }
 
@@ -155,8 +146,8 @@ bool ReadBits(LegacyRecord& record, std::span<const uint8_t> body) {
 bool ReadRows(LegacyRecord& record, std::span<const uint8_t> body) {
   if (body.size() < kRowsHeader || !CreateBitmap(record)) return false;
   LegacyBitmap& bitmap = *record.bitmap;
-  const uint16_t first = Word(body, 2);
-  const uint16_t count = Word(body, 6);
+  const uint16_t first = WordAt(body, 2);
+  const uint16_t count = WordAt(body, 6);
   const size_t rowBytes = bitmap.rowBytes;
   const auto rows = body.subspan(kRowsHeader);
   if (first + size_t{count} > size_t(bitmap.height) || rows.size() < count * rowBytes) return false;
@@ -177,7 +168,7 @@ bool ReadPalette(LegacyRecord& record, std::span<const uint8_t> body) {
   const size_t count = std::min(body.size() / 4, limit);
   if (bitmap.palette.size() < count) bitmap.palette.resize(count);
   for (size_t i = 0; i < count; ++i)
-    bitmap.palette[i] = uint32_t{Word(body, 4 * i)} | uint32_t{Word(body, 4 * i + 2)} << 16;
+    bitmap.palette[i] = uint32_t{WordAt(body, 4 * i)} | uint32_t{WordAt(body, 4 * i + 2)} << 16;
   return true;
 }
 
@@ -187,11 +178,11 @@ bool CountEmbeddedReferences(std::span<const uint8_t> data, std::vector<uint16_t
   size_t at = 0;
   while (at + 3 <= data.size()) {
     const uint8_t type = data[at];
-    const size_t length = Word(data, at + 1);
+    const size_t length = WordAt(data, at + 1);
     if (length > data.size() - at - 3) break;
     const auto body = data.subspan(at + 3, length);
     if (type == kItemEmbeddedReference && length >= 2) {
-      const uint16_t index = Word(body, 0);
+      const uint16_t index = WordAt(body, 0);
       if (index >= references.size()) return false;
       ++references[index];
     }
@@ -207,8 +198,8 @@ bool ReadTextBlockExtras(CLegacyReader& reader, LegacyTextBlock& block) {
   bool ok = false;
   const auto body = input.ReadRecordBody(ok);
   if (!ok || body.size() < 4) return false;
-  const size_t a = Word(body, 0);
-  const size_t b = Word(body, 2);
+  const size_t a = WordAt(body, 0);
+  const size_t b = WordAt(body, 2);
   const size_t n = block.entries.size();
   if (body.size() != 4 + a + b * n) return false;
   std::copy_n(body.begin() + 4, std::min<size_t>(a, 4), block.header.begin() + 14);
@@ -223,7 +214,7 @@ bool ReadTextBlock(CLegacyReader& reader, LegacyRecord& record, std::span<const 
                    size_t depth) {
   if (record.type() != LR_TEXT_BLOCK && record.type() != LR_PATH_TEXT) return false;
   if (body.size() < kTextBlockFileHeader) return false;
-  const size_t n = Word(body, 12);
+  const size_t n = WordAt(body, 12);
   if (body.size() != kTextBlockFileHeader + kTextBlockFileEntry * n) return false;
   auto block = std::make_unique<LegacyTextBlock>();
   std::copy_n(body.begin(), kTextBlockFileHeader, block->header.begin());
@@ -238,7 +229,7 @@ bool ReadTextBlock(CLegacyReader& reader, LegacyRecord& record, std::span<const 
     entry.bytes[23] = entry.bytes[24] = 0;
   }
   for (auto& entry : block->entries) {
-    if (input.NextOpcode() != SR_TEXT_DATA || input.pendingLength() != Word(entry.bytes, 25))
+    if (input.NextOpcode() != SR_TEXT_DATA || input.pendingLength() != WordAt(entry.bytes, 25))
       return false;
     bool ok = false;
     entry.data = input.ReadRecordBody(ok);
@@ -297,10 +288,10 @@ bool ReadChildren(CLegacyReader& reader, LegacyRecord& record, size_t depth) {
 }  // namespace
 
 size_t EmbeddedObjectCount(std::span<const uint8_t> data) {
-  if (data.size() < 5 || data[0] != kItemEmbeddedTable || Word(data, 1) < 2 ||
-      Word(data, 1) > data.size() - 3)
+  if (data.size() < 5 || data[0] != kItemEmbeddedTable || WordAt(data, 1) < 2 ||
+      WordAt(data, 1) > data.size() - 3)
     return 0;
-  return Word(data, 3);
+  return WordAt(data, 3);
 }
 
 std::unique_ptr<LegacyRecord> ReadObjectRecord(CLegacyReader& reader, size_t depth) {

@@ -7,6 +7,7 @@
 #include "base/arithmetic.h"
 #include "base/scope_guard.h"
 #include "crvrendr/system.h"
+#include "platform/metafile/stored_font.h"
 
 namespace crv {
 namespace {
@@ -30,7 +31,6 @@ constexpr int32_t kFileUnitsPerInch = 480;
 constexpr int32_t kHimetricPerInch = 2540;
 constexpr size_t kHeaderVersion = 4;
 constexpr size_t kHeaderObjects = 10;
-constexpr size_t kStoredFontFixed = 18;
 
 Point16 Difference(Point16 a, Point16 b) {
   return {Wrap<int16_t>(int32_t{a.x} - b.x), Wrap<int16_t>(int32_t{a.y} - b.y)};
@@ -110,29 +110,6 @@ std::unique_ptr<LegacyRecord> ArcRecord(MetafileImportContext& context, HDC dc, 
   return record;
 }
 
-LOGFONT FontFromStored(std::span<const uint8_t> stored) {
-  std::array<uint8_t, kLogFontSize> bytes{};
-  std::copy_n(stored.begin(), std::min(stored.size(), bytes.size()), bytes.begin());
-  const auto word = [&](size_t at) { return static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8); };
-  LOGFONT font{};
-  font.lfHeight = word(0);
-  font.lfWidth = word(2);
-  font.lfEscapement = word(4);
-  font.lfOrientation = word(6);
-  font.lfWeight = word(8);
-  font.lfItalic = bytes[10];
-  font.lfUnderline = bytes[11];
-  font.lfStrikeOut = bytes[12];
-  font.lfCharSet = bytes[13];
-  font.lfOutPrecision = bytes[14];
-  font.lfClipPrecision = bytes[15];
-  font.lfQuality = bytes[16];
-  font.lfPitchAndFamily = bytes[17];
-  std::memcpy(font.lfFaceName, bytes.data() + kStoredFontFixed, kLogFontFaceSize);
-  font.lfFaceName[kLogFontFaceSize - 1] = 0;
-  return font;
-}
-
 // The text up to its first NUL; a lead byte without its trail byte is dropped.
 std::string RecordText(std::span<const uint8_t> bytes, size_t count) {
   count = std::min(count, bytes.size());
@@ -179,7 +156,8 @@ std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
   ExtentToDevice(dc, {&size, 1});
   record->SetInt16(kTextHeight, size.y);
   record->SetByte(kTextFont,
-                  static_cast<uint8_t>(context.reader->FindLegacyFont(context.font.lfFaceName)));
+                  static_cast<uint8_t>(context.reader->FindLegacyFont(
+                      {context.font.lfFaceName, strnlen(context.font.lfFaceName, LF_FACESIZE)})));
   uint8_t style = 0;
   if (context.font.lfWeight > 400) style |= 1;
   if (context.font.lfItalic) style |= 2;
@@ -236,7 +214,8 @@ HGDIOBJ MakeFont(MetafileImportContext& context, const MetaParameters& p) {
   std::copy_n(bytes.begin(), std::min(bytes.size(), stored.size()), stored.begin());
   stored[2] = stored[3] = 0;
   (void)context.reader->AddLegacyFont(stored);
-  const LOGFONT font = FontFromStored(stored);
+  // Padded to its whole size above, the stored font always reads.
+  const LOGFONT font = *platform::ReadStoredFont(stored);
   return CreateFontIndirect(&font);
 }
 

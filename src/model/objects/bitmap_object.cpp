@@ -191,7 +191,7 @@ bool CBitmapObject::Write(CRiffStream& stream) {
   });
 }
 
-CBitmapPayload* GetBitmapPayload(const CDrawingObject* object) {
+CBitmapPayload* GetPayload(const CDrawingObject* object) {
   if (!object || object->kind() != ObjectKind::Bitmap) return nullptr;
   const auto* bitmap = dynamic_cast<const CBitmapObject*>(object);
   return bitmap ? bitmap->payload() : nullptr;

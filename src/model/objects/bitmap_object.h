@@ -95,6 +95,6 @@ class CBitmapObject final : public CDrawingObject {
 };
 
 // The payload of a bitmap object, or null for another kind.
-CBitmapPayload* GetBitmapPayload(const CDrawingObject* object);
+CBitmapPayload* GetPayload(const CDrawingObject* object);
 
 }  // namespace crv

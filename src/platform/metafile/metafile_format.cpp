@@ -95,30 +95,6 @@ void PutStoredFont(std::vector<uint8_t>& out, const LOGFONT& font) {
   out.insert(out.end(), font.lfFaceName, font.lfFaceName + LF_FACESIZE);
 }
 
-std::optional<LOGFONT> ReadStoredFont(std::span<const uint8_t> bytes) {
-  if (bytes.size() < kStoredFontFixedBytes) return std::nullopt;
-  LOGFONT font{};
-  font.lfHeight = static_cast<int16_t>(WordAt(bytes, 0));
-  font.lfWidth = static_cast<int16_t>(WordAt(bytes, 2));
-  font.lfEscapement = static_cast<int16_t>(WordAt(bytes, 4));
-  font.lfOrientation = static_cast<int16_t>(WordAt(bytes, 6));
-  font.lfWeight = static_cast<int16_t>(WordAt(bytes, 8));
-  font.lfItalic = bytes[10];
-  font.lfUnderline = bytes[11];
-  font.lfStrikeOut = bytes[12];
-  font.lfCharSet = bytes[13];
-  font.lfOutPrecision = bytes[14];
-  font.lfClipPrecision = bytes[15];
-  font.lfQuality = bytes[16];
-  font.lfPitchAndFamily = bytes[17];
-  const auto face = bytes.subspan(kStoredFontFixedBytes);
-  const size_t length =
-      std::find(face.begin(), face.begin() + std::min<size_t>(face.size(), LF_FACESIZE), 0) -
-      face.begin();
-  std::memcpy(font.lfFaceName, face.data(), length);
-  return font;
-}
-
 std::optional<std::vector<uint8_t>> StoredRegion(const PixelRegion& region) {
   // pixman keeps its boxes in bands of equal top and bottom, left to right.
   const auto boxes = region.Boxes();

@@ -10,6 +10,7 @@
 
 #include "crvrendr/fonts.h"
 #include "crvrendr/gdi.h"
+#include "platform/metafile/stored_font.h"
 #include "platform/raster/pixel_region.h"
 
 namespace crv::platform {
@@ -86,11 +87,7 @@ class RecordView {
 };
 
 // The 16-bit forms of the objects. LOGFONT keeps 16-bit sizes there: larger ones saturate.
-constexpr size_t kStoredFontBytes = 50;
-constexpr size_t kStoredFontFixedBytes = 18;
 void PutStoredFont(std::vector<uint8_t>& out, const LOGFONT& font);
-// A stored font cut short keeps what is there; the face ends at its first zero or its 32 bytes.
-std::optional<LOGFONT> ReadStoredFont(std::span<const uint8_t> bytes);
 
 // A region as its scans of pairs of x edges; nothing when it needs more than 16 bits of size.
 std::optional<std::vector<uint8_t>> StoredRegion(const PixelRegion& region);

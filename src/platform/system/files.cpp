@@ -128,9 +128,16 @@ int32_t _lwrite(HFILE file, const void* buffer, uint32_t count) {
 int32_t _llseek(HFILE file, int32_t offset, int origin) {
   if (!Known(file) || origin < 0 || origin > 2) return -1;
   const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  const off_t before = lseek(file, 0, SEEK_CUR);
+  if (before < 0) return -1;
   const off_t place = lseek(file, offset, whence[origin]);
-  return place < 0 || place > std::numeric_limits<int32_t>::max() ? -1
-                                                                  : static_cast<int32_t>(place);
+  if (place < 0) return -1;
+  if (place > std::numeric_limits<int32_t>::max()) {
+    // A place the answer cannot say is a failure, and a failed seek leaves the file where it was.
+    (void)lseek(file, before, SEEK_SET);
+    return -1;
+  }
+  return static_cast<int32_t>(place);
 }
 
 HFILE _lclose(HFILE file) {

@@ -11,6 +11,7 @@
 #include "geometry/matrix.h"
 #include "geometry/trig.h"
 #include "model/attribute_block.h"
+#include "model/object_frame.h"
 #include "model/object_geometry.h"
 #include "model/riff/item_fields.h"
 #include "model/riff/riff_stream.h"
@@ -237,8 +238,7 @@ void CSceneObject::SetTransform(const CObjectTransform& transform) {
   ResetTransform();
   InvalidateSceneCache();
   const LongRect bounds = GetDrawnBounds();
-  const LongPoint centre{static_cast<int32_t>((int64_t{bounds.left} + bounds.right) / 2),
-                         static_cast<int32_t>((int64_t{bounds.top} + bounds.bottom) / 2)};
+  const LongPoint centre = CentreOfRect(bounds);
   std::array<LongPoint, 4> points{{{bounds.left, bounds.top},
                                    {bounds.left, bounds.bottom},
                                    {bounds.right, bounds.bottom},
@@ -343,19 +343,7 @@ bool CSceneObject::ReadBody(CRiffStream& stream) {
 }
 
 bool CSceneObject::Read(CRiffStream& stream) {
-  const auto index = stream.ReadInt32();
-  if (!index) return false;
-  if (*index > 0) stream.AddObject(*index, RefPtr<CRefObject>(this));
-  for (;;) {
-    const auto tag = stream.ReadTag();
-    if (!tag) return false;
-    if (*tag == kTagObjectFrameEnd) return true;
-    if (*tag == ClassTag()) {
-      if (!ReadBody(stream)) return false;
-    } else {
-      stream.SkipItem(*tag);
-    }
-  }
+  return ReadFrame(stream, *this, kTagObjectFrame, ClassTag(), [&] { return ReadBody(stream); });
 }
 
 ItemTag CSceneObject::ClassTag() const { return kTagSceneClass; }

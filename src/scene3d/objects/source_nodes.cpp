@@ -80,7 +80,7 @@ LongRect Bounds(const CElementList& list) {
 // Extents below three units become two about their centre; the outline becomes the rectangle.
 void WidenThin(CElementList& list, LongRect& bounds, bool width, bool height) {
   const auto widen = [](int32_t& low, int32_t& high) {
-    const int32_t centre = static_cast<int32_t>((int64_t{low} + high) / 2);
+    const int32_t centre = Midway(low, high);
     low = SaturateSub(centre, 1);
     high = SaturateAdd(centre, 1);
   };

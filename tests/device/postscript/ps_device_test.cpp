@@ -644,9 +644,8 @@ TEST(PsImages, GdiBitmapsSendOneBitAndTwentyFourBitRowsAndNothingElse) {
 TEST(PsImages, OneBitStripBitmapsPaintTheirSecondEntryWhereTheBitsAreClear) {
   const ColorRecord red = RgbRecord(255, 0, 0), blue = RgbRecord(0, 0, 255);
   const auto strip = [&](ColorRecord zero, ColorRecord one, bool transparent) {
-    // The bits are set while the palette is black and white, then the palette is changed.
     CVbmImage image(8, 1, 1, 1);
-    for (int32_t x : {0, 2, 5, 7}) EXPECT_TRUE(image.SetPixel({x, 0}, kWhiteColor));
+    image.vbm()->Row(0)[0] = 0xA5;
     const ColorRecord palette[] = {zero, one};
     EXPECT_EQ(image.SetPaletteColors(palette, 0), 2u);
     image.SetTransparent(transparent);

@@ -128,8 +128,8 @@ TEST(BitmapObject, AnImageItemStatingTooShortALengthStillReadsItsWholeImage) {
   std::copy(shortLength.begin(), shortLength.end(), item + 4);
   const RefPtr<CDrawingObject> read = ReadBack(items);
   ASSERT_TRUE(read);
-  ASSERT_TRUE(GetBitmapPayload(read.get()));
-  EXPECT_EQ(GetBitmapPayload(read.get())->image().GetHeight(), 2);
+  ASSERT_TRUE(GetPayload(read.get()));
+  EXPECT_EQ(GetPayload(read.get())->image().GetHeight(), 2);
 }
 
 TEST(BitmapObject, AnEmptyStripBitmapImageOfEitherRecordReadsAsKindFive) {
@@ -139,9 +139,9 @@ TEST(BitmapObject, AnEmptyStripBitmapImageOfEitherRecordReadsAsKindFive) {
                                 Tag(0x80000059), Tag(0xC0000051)});
     const auto read = ReadBack(items);
     ASSERT_TRUE(read) << kind;
-    ASSERT_TRUE(GetBitmapPayload(read.get()));
-    EXPECT_EQ(GetBitmapPayload(read.get())->image().kind(), IMAGE_KIND_VBM);
-    EXPECT_EQ(GetBitmapPayload(read.get())->image().GetWidth(), 0);
+    ASSERT_TRUE(GetPayload(read.get()));
+    EXPECT_EQ(GetPayload(read.get())->image().kind(), IMAGE_KIND_VBM);
+    EXPECT_EQ(GetPayload(read.get())->image().GetWidth(), 0);
   }
 }
 

@@ -5,10 +5,12 @@
 #include <random>
 
 #include "base/global_block.h"
+#include "base/scope_guard.h"
 #include "crvrendr/system.h"
 #include "model/memory_transfer.h"
 #include "model/object_factory.h"
 #include "model/objects/group.h"
+#include "model/riff/riff_stream.h"
 #include "model/section_loader.h"
 #include "model/sheets.h"
 #include "support/model/drawing_builder.h"
@@ -107,6 +109,39 @@ TEST(DamagedDrawings, BackReferencesOnlyFindFinishedObjectsOfTheirFamily) {
   CObjectList list;
   ASSERT_TRUE(ReadTransferImage(rows[2].objects, list));
   EXPECT_TRUE(dynamic_cast<CGroupObject&>(*list[0]).children().empty());
+}
+
+// A class that reads its frame without registering under the frame's index.
+class CUnregisteredObject final : public CDrawingObject {
+ public:
+  CUnregisteredObject() : CDrawingObject(ObjectKind::Unknown) {}
+  RefPtr<CRefObject> Clone() const override { return MakeRef<CUnregisteredObject>(*this); }
+  void ComputeBounds(CRenderContext*, LongRect& bounds, BoundsMode, uint32_t) override {
+    bounds = kEmptyLongRect;
+  }
+  bool Read(CRiffStream& stream) override {
+    stream.SkipItem(kTagObjectFrame);
+    return true;
+  }
+  static RefPtr<CDrawingObject> Make() { return MakeRef<CUnregisteredObject>(); }
+};
+
+TEST(DamagedDrawings, AFrameThatDidNotRegisterLeavesItsIndexUnfinished) {
+  const ScopedRegistry registry;
+  constexpr uint16_t kCode = 0xF0;
+  SetObjectClass(kCode, &CUnregisteredObject::Make);
+  const ScopeExit unset([] { SetObjectClass(kCode, nullptr); });
+  // Group 2 holds an object of that class under the same index, then names index 2: that is the
+  // group itself, not yet finished.
+  const Bytes objects = Frame(0xC0000050, 2, 0x80000056,
+                              ObjectList({Frame(0xC0000050, 2, 0x80000000 | kCode, {}),
+                                          BackReference(0xC0000050, 2, 0x80000056)}));
+  CObjectList list;
+  ASSERT_TRUE(ReadTransferImage(objects, list));
+  ASSERT_EQ(list.size(), 1u);
+  const auto& children = dynamic_cast<CGroupObject&>(*list[0]).children();
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_NE(children[0].get(), list[0].get());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/render/gradient_pictures.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <random>
 
@@ -7,6 +9,15 @@
 #include "image/image_ref.h"
 
 namespace crv {
+
+GradientCanvas::GradientCanvas(int size, int16_t kind, bool clips)
+    : surface(new GradientSurface(size, size, kind)) {
+  DefaultAttributes defaults = Defaults();
+  defaults.blackFill = &black;
+  SetDefaults(defaults);
+  surface->clipsToPaths = clips;
+  EXPECT_TRUE(context.AttachDevice(surface));
+}
 
 GradientSurface::GradientSurface(int width, int height, int16_t kind)
     : width(width), height(height) {

@@ -8,6 +8,9 @@
 
 #include "device/output_device.h"
 #include "geometry/elements/element_list.h"
+#include "render/attributes/plain_fills.h"
+#include "render/context/render_context.h"
+#include "support/render/fake_attributes.h"
 
 namespace crv {
 
@@ -31,6 +34,16 @@ class GradientSurface final : public COutputDevice {
   bool clipsToPaths = false;
   bool clipped = false;
   std::vector<LongRect> images;
+};
+
+// A context drawing on a square surface of `size` pixels, the fake defaults installed with a black
+// solid fill as the engine's black. `clips` lets the surface clip to paths itself.
+struct GradientCanvas {
+  GradientCanvas(int size, int16_t kind, bool clips);
+  ScopedFakeDefaults fakes;
+  CSolidFill black{kBlackColor};
+  CRenderContext context;
+  GradientSurface* surface;  // the context's device
 };
 
 // The 440-pixel picture and the 400-pixel square shape inside it (half-open, 20 to 420).

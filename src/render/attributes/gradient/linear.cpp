@@ -17,9 +17,6 @@ LongRect QuarterTurnFrame(const LongRect& b, int32_t cx, int32_t cy) {
           Saturate<int32_t>(minus + b.bottom), Saturate<int32_t>(plus - b.left)};
 }
 
-// The centre of a rectangle, halves truncated toward zero.
-int32_t Middle(int32_t a, int32_t b) { return int32_t((int64_t{a} + b) / 2); }
-
 void LinearGradientFrame(CLinearGradientPainter& p) {
   if (p.angle == 0 || p.angle == 1800) {
     p.frame = p.bounds;
@@ -149,8 +146,8 @@ bool RenderLinearGradient(const GradientSpec& spec, std::span<SubPolygon> subPol
     p.bandEdges.clear();
     p.swapped = false;
     p.bounds = SubPolygonBounds(subPolygons);
-    p.centerX = Middle(p.bounds.left, p.bounds.right);
-    p.centerY = Middle(p.bounds.top, p.bounds.bottom);
+    p.centerX = Midway(p.bounds.left, p.bounds.right);
+    p.centerY = Midway(p.bounds.top, p.bounds.bottom);
     p.aspectX = aspectX;
     p.aspectY = aspectY;
     p.clipBox = clipBox ? *clipBox : kNoGradientClip;
@@ -170,8 +167,8 @@ bool RenderLinearGradient(const GradientSpec& spec, std::span<SubPolygon> subPol
           p.angle = int16_t(p.angle + 900);
           p.peak = 100 - p.peak;
         }
-        p.centerX = Middle(p.bounds.left, p.bounds.right);
-        p.centerY = Middle(p.bounds.top, p.bounds.bottom);
+        p.centerX = Midway(p.bounds.left, p.bounds.right);
+        p.centerY = Midway(p.bounds.top, p.bounds.bottom);
       }
     }
     LinearGradientFrame(p);

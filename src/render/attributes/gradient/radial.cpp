@@ -18,8 +18,7 @@ int32_t Saturate(int64_t v) { return int32_t(std::clamp<int64_t>(v, -2147483647,
 
 // The percentages are taken within the shape's own frame, which turns with the drawing.
 void RadialGradientCenter(CRadialGradientPainter& p, AngleTenths a, uint8_t px, uint8_t py) {
-  const LongPoint c{int32_t((int64_t{p.bounds.left} + p.bounds.right) / 2),
-                    int32_t((int64_t{p.bounds.top} + p.bounds.bottom) / 2)};
+  const LongPoint c = CentreOfRect(p.bounds);
   const LongRect f =
       a != 0 ? TurnedBounds(p.subPolygons, c, AngleTenths(3600 - a), p.aspectX, p.aspectY)
              : p.bounds;

@@ -46,15 +46,9 @@ TEST(GradientOverAHugeShape, PaintsWhatCanBeSeenAndNothingElse) {
   constexpr int kSize = 64;
   for (const auto& s : shapes)
     for (const auto& c : cases) {
-      const ScopedFakeDefaults fakes;
-      CSolidFill black{kBlackColor};
-      DefaultAttributes defaults = Defaults();
-      defaults.blackFill = &black;
-      SetDefaults(defaults);
-      CRenderContext context;
-      auto* surface = new GradientSurface(kSize, kSize, c.kind);
-      surface->clipsToPaths = c.clips;
-      ASSERT_TRUE(context.AttachDevice(surface));
+      GradientCanvas canvas(kSize, c.kind, c.clips);
+      CRenderContext& context = canvas.context;
+      GradientSurface* surface = canvas.surface;
       surface->AddNoise(3);
       const std::vector<uint32_t> background = surface->pixels;
       GradientSpec spec;

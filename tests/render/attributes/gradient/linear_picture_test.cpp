@@ -36,15 +36,9 @@ TEST(LinearGradient, BandsFollowTheAxisDistanceInEveryMode) {
       {"xor", 300, DT_RASDISPLAY, true},
       {"xor_negative", -3300, DT_RASDISPLAY, true}};
   for (const auto& c : cases) {
-    const ScopedFakeDefaults fakes;
-    CSolidFill black{kBlackColor};
-    DefaultAttributes defaults = Defaults();
-    defaults.blackFill = &black;
-    SetDefaults(defaults);
-    CRenderContext context;
-    auto* surface = new GradientSurface(kGradientPicture, kGradientPicture, c.kind);
-    surface->clipsToPaths = c.kind == DT_RASPRINTER;
-    ASSERT_TRUE(context.AttachDevice(surface));
+    GradientCanvas canvas(kGradientPicture, c.kind, c.kind == DT_RASPRINTER);
+    CRenderContext& context = canvas.context;
+    GradientSurface* surface = canvas.surface;
     if (c.noise) surface->AddNoise(7);
     const std::vector<uint32_t> background = surface->pixels;
 

@@ -17,24 +17,15 @@
 namespace crv {
 namespace {
 
-struct Fixture {
-  explicit Fixture(int16_t kind) : surface(new GradientSurface(64, 64, kind)) {
-    DefaultAttributes defaults = Defaults();
-    defaults.blackFill = &black;
-    SetDefaults(defaults);
-    surface->clipsToPaths = kind == DT_RASPRINTER;
-    EXPECT_TRUE(context.AttachDevice(surface));
+struct Fixture : GradientCanvas {
+  explicit Fixture(int16_t kind) : GradientCanvas(64, kind, kind == DT_RASPRINTER) {
     context.SetEffect(false, &effect);
     context.SetLineEnds(false, &ends);
     context.SetFill(false, &fakes.blackFill);
     RenderLog().clear();
   }
-  ScopedFakeDefaults fakes;
-  CSolidFill black{kBlackColor};
   FakeEffect effect{FX_TRANSFORMED_COPY};
   FakeLineEnd ends{LE_ARROWHEAD};
-  CRenderContext context;
-  GradientSurface* surface;
 };
 
 CElementList SmallSquare() {

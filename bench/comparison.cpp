@@ -18,8 +18,6 @@ namespace {
 constexpr int kRepetitions = 3;
 constexpr double kSecondsPerRepetition = 0.1;
 
-enum class Unit { Seconds, Bytes };
-
 // A measurement of one side of a row, in its unit; none when the workload failed.
 using Measurement = std::function<std::optional<double>()>;
 
@@ -110,10 +108,15 @@ MemoryComparison::MemoryComparison(std::string name, Workload ours, Workload ref
                     Unit::Bytes});
 }
 
-std::optional<double> PeakResidentBytes(const std::vector<std::string>& command) {
+Bound::Bound(std::string name, Workload worst, double limit, Unit unit) {
+  Rows().push_back(
+      {std::move(name), std::move(worst), [limit] { return std::optional(limit); }, 1.0, unit});
+}
+
+std::optional<ProcessRun> MeasureProcess(const std::vector<std::string>& command) {
   // The kernel starts a child's peak at its parent's size, and keeps it across exec: GNU time
-  // stands between, small, and writes the peak of the program it runs to descriptor 3.
-  std::vector<std::string> words = {"/usr/bin/time", "-f", "%M", "-o", "/dev/fd/3"};
+  // stands between, small, and writes the time and peak of the program it runs to descriptor 3.
+  std::vector<std::string> words = {"/usr/bin/time", "-f", "%e %M", "-o", "/dev/fd/3"};
   words.insert(words.end(), command.begin(), command.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -137,12 +140,21 @@ std::optional<double> PeakResidentBytes(const std::vector<std::string>& command)
     text.append(buffer, static_cast<size_t>(n));
   close(report[0]);
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return std::nullopt;
-  // In kilobytes.
-  const double kilobytes = std::strtod(text.c_str(), nullptr);
-  return kilobytes > 0 ? std::optional(kilobytes * 1024) : std::nullopt;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return std::nullopt;
+  // Seconds and kilobytes on the last line: GNU time first notes an exit status other than 0.
+  const size_t last = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
+  const char* figures = text.c_str() + (last == std::string::npos ? 0 : last + 1);
+  char* end = nullptr;
+  const double seconds = std::strtod(figures, &end);
+  const double kilobytes = std::strtod(end, nullptr);
+  if (kilobytes <= 0) return std::nullopt;
+  return ProcessRun{WEXITSTATUS(status), seconds, kilobytes * 1024};
+}
+
+std::optional<double> PeakResidentBytes(const std::vector<std::string>& command) {
+  const auto run = MeasureProcess(command);
+  if (!run || run->status != 0) return std::nullopt;
+  return run->peakBytes;
 }
 
 std::string FontFile(const char* family) {

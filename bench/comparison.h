@@ -9,6 +9,12 @@
 //   const MemoryComparison kPeak("Draw : rsvg-convert", [] { return PeakResidentBytes(ours); },
 //                                [] { return PeakResidentBytes(theirs); }, 1.0);
 //
+// A bound holds the worst case of a workload to a fixed limit, as the reference with a target of
+// 1:
+//
+//   const Bound kWorst("Hostile drawings, slowest : 10 s", [] { return WorstSeconds(); }, 10,
+//                      Unit::Seconds);
+//
 // The program's main() runs every comparison whose name holds its argument, if it is given one,
 // and prints a table row for each, in the order they were made.
 #pragma once
@@ -62,8 +68,27 @@ class MemoryComparison {
   MemoryComparison(std::string name, Workload ours, Workload reference, double target);
 };
 
-// Runs `command` (its program found on the PATH) under /usr/bin/time, its output discarded: its
-// peak resident size in bytes, or none when it could not run or did not exit with 0.
+enum class Unit { Seconds, Bytes };
+
+class Bound {
+ public:
+  // The worst case in the unit, or none when the workload failed.
+  using Workload = std::function<std::optional<double>()>;
+
+  Bound(std::string name, Workload worst, double limit, Unit unit);
+};
+
+// How a process ran: its exit status, wall time and peak resident size.
+struct ProcessRun {
+  int status;
+  double seconds;
+  double peakBytes;
+};
+
+// Runs `command` (its program found on the PATH) under /usr/bin/time, its output discarded; none
+// when it could not run or ended by a signal.
+std::optional<ProcessRun> MeasureProcess(const std::vector<std::string>& command);
+// Its peak resident size in bytes, or none when it did not exit with 0.
 std::optional<double> PeakResidentBytes(const std::vector<std::string>& command);
 
 }  // namespace crv

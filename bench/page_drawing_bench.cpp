@@ -188,7 +188,7 @@ const Crowd& CrowdOf(size_t count) {
 void CrowdToPng(benchmark::State& state, size_t count) {
   const Crowd& crowd = CrowdOf(count);
   const TemporaryFolder folder;
-  StartLibrary();
+  if (!StartLibrary()) return state.SkipWithError("the library cannot start");
   for (auto _ : state)
     if (!DrawToPng(crowd.drawing, folder / "crowd.png")) state.SkipWithError("draw");
   StopLibrary();
@@ -228,7 +228,7 @@ std::optional<double> Kq8hostPeak(size_t count) {
 // drawing back with the library's writer.
 void LoadCrowd(benchmark::State& state, size_t count) {
   const Crowd& crowd = CrowdOf(count);
-  StartLibrary();
+  if (!StartLibrary()) return state.SkipWithError("the library cannot start");
   for (auto _ : state) {
     void* drawing = LOADDRAWING(crowd.drawing.c_str());
     if (!drawing) state.SkipWithError("load");
@@ -241,7 +241,7 @@ void LoadCrowd(benchmark::State& state, size_t count) {
 // objects have yet to measure their bounds: its first DRAWPAGE. Loading is not timed.
 void DrawCrowd(benchmark::State& state, size_t count, bool fresh) {
   const Crowd& crowd = CrowdOf(count);
-  StartLibrary();
+  if (!StartLibrary()) return state.SkipWithError("the library cannot start");
   std::vector<uint32_t> pixels(size_t{kWidth} * kHeight, 0x00FFFFFF);
   HDC dc = CreateSurfaceDC(pixels.data(), kWidth, kHeight, kWidth * 4);
   const RECT destination{0, 0, kWidth, kHeight};
@@ -265,7 +265,7 @@ void DrawCrowd(benchmark::State& state, size_t count, bool fresh) {
 void WriteCrowd(benchmark::State& state, size_t count) {
   const Crowd& crowd = CrowdOf(count);
   const TemporaryFolder folder;
-  StartLibrary();
+  if (!StartLibrary()) return state.SkipWithError("the library cannot start");
   for (auto _ : state)
     if (!WriteDrawing(folder / "copy.kq8", crowd.objects)) state.SkipWithError("write");
   StopLibrary();
@@ -408,7 +408,7 @@ void AddText(CObjectList& objects) {
 const std::string& RichPage() {
   static const TemporaryFolder folder;
   static const std::string path = [] {
-    StartLibrary();
+    if (!StartLibrary()) throw std::runtime_error("cannot start the library");
     CObjectList objects;
     AddGradients(objects);
     AddWideLines(objects);
@@ -424,7 +424,7 @@ const std::string& RichPage() {
 
 void RedrawRichPage(benchmark::State& state) {
   const std::string& path = RichPage();
-  StartLibrary();
+  if (!StartLibrary()) return state.SkipWithError("the library cannot start");
   std::vector<uint32_t> pixels(size_t{kPageColumns} * kPageRows, 0x00FFFFFF);
   HDC dc = CreateSurfaceDC(pixels.data(), kPageColumns, kPageRows, kPageColumns * 4);
   void* drawing = LOADDRAWING(path.c_str());

@@ -14,7 +14,7 @@ namespace crv {
 namespace {
 
 void CrowdToEps(benchmark::State& state) {
-  StartLibrary();
+  if (!StartLibrary()) return state.SkipWithError("the library cannot start");
   const TemporaryFolder folder;
   const std::string path = folder / "crowd.eps";
   CDrawingDocument document;

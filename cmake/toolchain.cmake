@@ -23,6 +23,11 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -ftree-vectorize -DNDEBUG")
 set(sanitizers "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all")
 set(CMAKE_C_FLAGS_SANITIZE "-Og -g1 -fno-omit-frame-pointer ${sanitizers}")
 set(CMAKE_CXX_FLAGS_SANITIZE "${CMAKE_C_FLAGS_SANITIZE} -D_GLIBCXX_ASSERTIONS")
+# Clang's source-based line coverage, for the replay programs of the fuzz targets.
+set(CMAKE_C_FLAGS_COVERAGE "-O1 -fprofile-instr-generate -fcoverage-mapping")
+set(CMAKE_CXX_FLAGS_COVERAGE "${CMAKE_C_FLAGS_COVERAGE}")
+set(CMAKE_EXE_LINKER_FLAGS_COVERAGE "-fprofile-instr-generate")
+set(CMAKE_SHARED_LINKER_FLAGS_COVERAGE "-fprofile-instr-generate")
 if(CRV_FUZZ)
   # Every floor reports its coverage to the fuzzer; only the fuzz programs link its runtime.
   add_compile_options(-fsanitize=fuzzer-no-link)

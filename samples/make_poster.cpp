@@ -54,8 +54,8 @@ FontRecord SansFont(int32_t height, int16_t weight) {
 }
 
 struct Library {
-  Library() { StartLibrary(); }
   ~Library() { StopLibrary(); }
+  const bool started = StartLibrary();
 };
 
 std::unique_ptr<CDrawingDocument> Load(const std::string& path) {
@@ -146,6 +146,10 @@ int main(int argc, char** argv) {
   }
   const std::string folder = std::string(argv[1]) + "/";
   const Library library;
+  if (!library.started) {
+    std::fputs("make_poster: cannot start the library\n", stderr);
+    return 1;
+  }
   const auto poster = Load(folder + "poster.kq8");
   const auto bitmaps = Load(folder + "shapes-bitmaps.kq8");
   const auto solid = Load(folder + "scene-extruded-faces.kq8");

@@ -11,6 +11,8 @@
    - Failure is an answer (0, a null handle or a FILTER_ code), never a message, an exception or
      an end of the process. A failed call frees nothing of the caller's and leaves its outputs
      as they were; the next call works as if it had not been made.
+   - A call during which memory runs out fails, even where it could have drawn or read the rest
+     without what was lost.
    - A drawing handle is what LOADDRAWING answered and FREEDRAWING has not yet been given. Any
      other value, null included, is refused: the call fails and touches nothing.
    - Rectangles are in the device pixels of the context, right and bottom edges excluded. */

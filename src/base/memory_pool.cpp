@@ -3,13 +3,14 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <numeric>
 #include <vector>
 
 #include "crvrendr/system.h"
+#include "platform/memory_shortage.h"
 
 namespace crv {
 namespace {
@@ -27,22 +28,33 @@ std::unique_ptr<MemoryPool>& EnginePoolSlot() {
   return pool;
 }
 
-void ReportOutOfMemory() { MessageBox(nullptr, "Out of memory.", "Memory"); }
+void ReportOutOfMemory() {
+  platform::NoteMemoryShortage();
+  MessageBox(nullptr, "Out of memory.", "Memory");
+}
+
+// The blocks come from the allocator of `new`, the library's one way to memory, so that its
+// handler learns of a shortage here as well.
+void* NewBlock(uint32_t size) { return ::operator new(std::max<size_t>(size, 1), std::nothrow); }
 
 }  // namespace
 
 MemoryPool::MemoryPool() { LivePools().push_back(this); }
 
 MemoryPool::~MemoryPool() {
-  for (const auto& [block, size] : blocks_) std::free(const_cast<void*>(block));
+  for (const auto& [block, size] : blocks_) ::operator delete(const_cast<void*>(block));
   std::erase(LivePools(), this);
 }
 
 void* MemoryPool::Allocate(uint32_t size) {
-  // malloc may answer null for 0 bytes, which would read as a failure.
-  void* block = std::malloc(std::max<size_t>(size, 1));
+  void* block = NewBlock(size);
   if (!block) return nullptr;
-  blocks_.emplace(block, size);
+  try {
+    blocks_.emplace(block, size);
+  } catch (const std::bad_alloc&) {
+    ::operator delete(block);
+    return nullptr;
+  }
   bytes_ += size;
   return block;
 }
@@ -51,11 +63,10 @@ void* MemoryPool::Resize(void* block, uint32_t size) {
   const auto found = blocks_.find(block);
   if (found == blocks_.end()) return nullptr;
   const uint32_t oldSize = found->second;
-  void* moved = std::realloc(block, std::max<size_t>(size, 1));
+  void* moved = Allocate(size);
   if (!moved) return nullptr;
-  blocks_.erase(found);
-  blocks_.emplace(moved, size);
-  bytes_ = bytes_ - oldSize + size;
+  std::memcpy(moved, block, std::min(oldSize, size));
+  (void)Free(block);
   return moved;
 }
 
@@ -64,7 +75,7 @@ bool MemoryPool::Free(void* block) {
   if (found == blocks_.end()) return false;
   bytes_ -= found->second;
   blocks_.erase(found);
-  std::free(block);
+  ::operator delete(block);
   return true;
 }
 

@@ -159,8 +159,9 @@ DcState* AddDcState(HDC dc) {
   DcTable& table = Table();
   auto record = std::make_unique<DcState>();
   InitDcState(*record, dc);
-  table.found = record.get();
+  // Found only once listed: a record that could not be listed is gone.
   table.records.push_back(std::move(record));
+  table.found = table.records.back().get();
   return table.found;
 }
 

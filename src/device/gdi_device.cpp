@@ -28,6 +28,9 @@ constexpr uint16_t kLastNativeHatch = HS_CROSS;
 
 int Short(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
+// A metafile has no extent of its own: it shows what its 16-bit records can hold.
+constexpr LongRect kMetafileRecordSpace{-32768, -32768, 32767, 32767};
+
 // Blits are clipped into GDI's safe range; what is cut lies far outside any device.
 LongRect ClampToShortRange(const LongRect& r) {
   return {std::clamp(r.left, kShortClipMin, kShortClipMax),
@@ -506,7 +509,7 @@ bool CGdiDevice::StretchBlt(const LongRect& destination, uint32_t rop, const COu
 }
 
 LongRect CGdiDevice::GetClipBox() {
-  if (IsMetafile()) return COutputDevice::GetClipBox();
+  if (IsMetafile()) return kMetafileRecordSpace;
   RECT box{};
   if (clip_.region)
     GetRgnBox(clip_.region, &box);

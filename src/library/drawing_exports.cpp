@@ -132,7 +132,8 @@ CRV_API void* LOADDRAWING(const char* path) {
     if (!path) return nullptr;
     auto document = std::make_unique<crv::CDrawingDocument>();
     document->SetFileName(path);
-    if (!crv::LoadDrawingSections(*document, {})) return nullptr;
+    // A drawing that lost a part to a shortage of memory is not handed out.
+    if (!crv::LoadDrawingSections(*document, {}) || crv::platform::MemoryRanOut()) return nullptr;
     Drawings().Add(document.get());
     return document.release();
   });
@@ -166,7 +167,13 @@ CRV_API int16_t GETBOUNDINGRECT(void* drawing, HDC dc, RECT* out, int16_t* units
   return Guarded<int16_t>(0, [&]() -> int16_t {
     const auto* document = Drawings().Find(drawing);
     if (!document || !out || !unitsPerInch) return 0;
-    return crv::MeasurePage(*document, dc, *out, *unitsPerInch);
+    RECT measured;
+    int16_t units = 0;
+    if (!crv::MeasurePage(*document, dc, measured, units) || crv::platform::MemoryRanOut())
+      return 0;
+    *out = measured;
+    *unitsPerInch = units;
+    return 1;
   });
 }
 

@@ -1,12 +1,19 @@
-// Nothing thrown inside the library leaves an entry point: the entry point answers failure.
+// Nothing thrown inside the library leaves an entry point, and no entry point answers success
+// over work that memory ran short for: it answers failure instead.
 #pragma once
+
+#include "platform/memory_shortage.h"
 
 namespace crv {
 
+// A body that hands out what it made (a drawing, a block) checks `platform::MemoryRanOut()`
+// before it does, and keeps it when memory ran out: what it answered is thrown away here.
 template <class Result, class Body>
 Result Guarded(Result failure, Body body) noexcept {
+  const platform::MemoryShortageWatch watch;
   try {
-    return body();
+    Result result = body();
+    return watch.ranOut() ? failure : result;
   } catch (...) {
     return failure;
   }

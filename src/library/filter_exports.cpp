@@ -81,7 +81,8 @@ int16_t DrawIntoFilterDC(void* drawing, HDC dc) {
 }
 
 // Records the drawing as a metafile on disk under `fileName`, or in memory with its bits handed
-// to the host in `info`. A metafile that could not be measured or drawn is not handed over.
+// to the host in `info`. A metafile that could not be measured or drawn, or that memory ran short
+// for, is not handed over.
 bool RecordFilterMetafile(void* drawing, const char* fileName, ImportPictureInfo& info) {
   HDC dc = CreateMetaFile(fileName);
   if (!dc) return false;
@@ -90,8 +91,13 @@ bool RecordFilterMetafile(void* drawing, const char* fileName, ImportPictureInfo
   const bool measured = GETBOUNDINGRECT(drawing, dc, &bounds, &units) != 0;
   const bool drawn = measured && DRAWPAGE(drawing, dc, &bounds, nullptr, 1, 1) != 0;
   HMETAFILE metafile = CloseMetaFile(dc);
-  if (!metafile || !drawn) {
-    if (metafile) DeleteMetaFile(metafile);
+  // The bits replace the metafile handle only when they could be made.
+  const HGLOBAL bits = metafile && drawn && !fileName ? GetMetaFileBits(metafile) : 0;
+  if (!metafile || !drawn || (!fileName && !bits) || platform::MemoryRanOut()) {
+    if (bits)
+      GlobalFree(bits);
+    else if (metafile)
+      DeleteMetaFile(metafile);
     if (fileName) DeleteFile(fileName);
     return false;
   }
@@ -102,7 +108,7 @@ bool RecordFilterMetafile(void* drawing, const char* fileName, ImportPictureInfo
     // The file stays for the host.
     DeleteMetaFile(metafile);
   } else {
-    info.metafileBits = GetMetaFileBits(metafile);
+    info.metafileBits = bits;
   }
   return true;
 }

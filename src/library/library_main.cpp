@@ -6,7 +6,9 @@ namespace crv {
 namespace {
 
 struct LibraryLifetime {
-  LibraryLifetime() { StartLibrary(); }
+  // A library that could not start runs as a task without a registry does: its drawings load
+  // without their sheets, and nothing draws.
+  LibraryLifetime() { (void)StartLibrary(); }
   ~LibraryLifetime() { StopLibrary(); }
 };
 

@@ -16,6 +16,7 @@
 #include "model/objects/metafile_picture.h"
 #include "model/service_registry.h"
 #include "model/sheets.h"
+#include "platform/memory_shortage.h"
 #include "render/attributes/image_fill_image.h"
 #include "render/clip/device_scan_converter.h"
 #include "render/engine/default_objects.h"
@@ -121,20 +122,38 @@ void RemoveEngineParts() {
   SetEngineServices({});
 }
 
-void StartLibrary() {
+namespace {
+
+void TakeDown(std::optional<CRenderDllApp>& app) {
+  if (app) {
+    (void)app->ExitInstance();
+    app.reset();
+  }
+  RemoveEngineParts();
+}
+
+}  // namespace
+
+bool StartLibrary() {
   auto& app = App();
-  if (app) return;
-  InstallEngineParts();
-  app.emplace();
-  (void)app->InitInstance();
+  if (app) return true;
+  // Start-up lets a part that it cannot make go, as the parts' own failures allow; a library
+  // started short of memory would stay so for as long as it is loaded.
+  const platform::MemoryShortageWatch watch;
+  try {
+    InstallEngineParts();
+    app.emplace();
+    (void)app->InitInstance();
+    if (!watch.ranOut()) return true;
+  } catch (const std::bad_alloc&) {
+  }
+  TakeDown(app);
+  return false;
 }
 
 void StopLibrary() {
   auto& app = App();
-  if (!app) return;
-  (void)app->ExitInstance();
-  app.reset();
-  RemoveEngineParts();
+  if (app) TakeDown(app);
 }
 
 CRenderDllApp* RunningApp() { return App() ? &*App() : nullptr; }

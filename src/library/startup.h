@@ -65,8 +65,9 @@ void InstallEngineParts();
 void RemoveEngineParts();
 
 // Installs the engine's parts and runs the application object's start-up, once; later calls do
-// nothing until StopLibrary.
-void StartLibrary();
+// nothing until StopLibrary and answer true. False when memory ran out on the way: then nothing
+// of the start stays, and the library is not running.
+[[nodiscard]] bool StartLibrary();
 // Its clean-up, then the parts' removal; nothing when it is not started.
 void StopLibrary();
 // The running application object, or null.

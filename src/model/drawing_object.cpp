@@ -39,7 +39,8 @@ CDrawingObject::CDrawingObject(const CDrawingObject& other)
       pathBounds_(other.pathBounds_),
       drawnBounds_(other.drawnBounds_),
       stateFlags_(other.stateFlags_),
-      nesting_(other.nesting_) {
+      nesting_(other.nesting_),
+      expanse_(other.expanse_) {
   if (other.attached_) attached_ = std::make_unique<CObjectList>(*other.attached_);
 }
 
@@ -54,6 +55,10 @@ RefPtr<CDrawingObject> CDrawingObject::CloneObject() const {
 
 size_t CDrawingObject::MeasureNesting() const {
   return attached_ ? ChildrenNestingHeight(*attached_) : 0;
+}
+
+uint64_t CDrawingObject::MeasureExpanse() const {
+  return AddExpanses(1, attached_ ? ChildrenExpanse(*attached_) : 0);
 }
 
 bool CDrawingObject::DrawContent(CRenderContext&, uint32_t) { return true; }
@@ -424,6 +429,15 @@ size_t ChildrenNestingHeight(const CObjectList& list) {
   for (const auto& child : list)
     if (child) height = std::max(height, child->nestingHeight() + 1);
   return height;
+}
+
+uint64_t AddExpanses(uint64_t a, uint64_t b) { return std::min(a + b, kMaxExpandedObjects + 1); }
+
+uint64_t ChildrenExpanse(const CObjectList& list) {
+  uint64_t expanse = 0;
+  for (const auto& child : list)
+    if (child) expanse = AddExpanses(expanse, child->expanse());
+  return expanse;
 }
 
 }  // namespace crv

@@ -36,6 +36,13 @@ constexpr ItemTag kTagBaseFieldsEnd = 0x80000053;
 constexpr ItemTag kTagAttachedObjects = 0x80000054;
 constexpr ItemTag kTagAttachedObjectsEnd = 0x80000055;
 
+// The most objects that one drawing may stand for once a shared object counts each time it is
+// named: five times the 200,000 figures of the largest drawings we draw, far beyond what anyone
+// made by hand, and still drawn in seconds when each covers the whole surface. A few kilobytes
+// of groups that each name the one below twice stand for 2^40 objects, which no machine draws:
+// such a file is refused as it is read.
+inline constexpr uint64_t kMaxExpandedObjects = uint64_t{1} << 20;
+
 class CDrawingObject;
 
 // A copy made of a drawing object, with the object it was made from.
@@ -76,8 +83,14 @@ class CDrawingObject : public CRefObject, public CDrawable {
   virtual uint32_t CountObjects() const { return 1; }
   // How deep objects nest inside this one, as read: 0 for an object that holds none.
   size_t nestingHeight() const { return nesting_; }
-  // Measures it again from the children's heights, after a read.
-  void UpdateNestingHeight() { nesting_ = MeasureNesting(); }
+  // How many objects drawing this one draws, itself included, as read: a shared object counts
+  // each time it is named. It stops growing past kMaxExpandedObjects.
+  uint64_t expanse() const { return expanse_; }
+  // Measures both again from the children's, after a read.
+  void UpdateNestingHeight() {
+    nesting_ = MeasureNesting();
+    expanse_ = MeasureExpanse();
+  }
 
   const CObjectTransform& GetTransform() const { return transform_; }
   bool IsUntransformed() const;
@@ -141,6 +154,7 @@ class CDrawingObject : public CRefObject, public CDrawable {
   virtual CRefObject* TextBody() const { return nullptr; }
   friend CRefObject* GetTextBody(const CDrawingObject* object);
   virtual size_t MeasureNesting() const;
+  virtual uint64_t MeasureExpanse() const;
   CObjectTransform& transform() { return transform_; }
 
  private:
@@ -163,6 +177,7 @@ class CDrawingObject : public CRefObject, public CDrawable {
   uint16_t stateFlags_ = kPathBoundsInvalid | kDrawnBoundsInvalid;
   std::unique_ptr<CObjectList> attached_;
   size_t nesting_ = 0;
+  uint64_t expanse_ = 1;
 };
 
 // The bounds of what drawing the object covers, line widths and effects included.
@@ -192,5 +207,9 @@ uint32_t OrChildFlags(const CObjectList& list);
 CObjectList& CopyObjectListInto(const CObjectList& source, CObjectList& destination);
 uint32_t SumChildCounts(const CObjectList& list);
 size_t ChildrenNestingHeight(const CObjectList& list);
+// The sum of the children's expanses, held at kMaxExpandedObjects + 1.
+uint64_t ChildrenExpanse(const CObjectList& list);
+// A sum of expanses, held at kMaxExpandedObjects + 1.
+uint64_t AddExpanses(uint64_t a, uint64_t b);
 
 }  // namespace crv

@@ -55,6 +55,11 @@ std::array<ObjectCreator*, 256>& ObjectClasses() {
 // How deep the frames being read nest; a back-reference counts with the height it was read with.
 size_t readDepth = 0;
 
+bool TooLarge(CRiffStream& stream) {
+  stream.SetError(kStatusTooLarge);
+  return false;
+}
+
 struct FrameHeader {
   int32_t index;
   uint32_t classTag;
@@ -110,6 +115,22 @@ RefPtr<T> MakeForHeader(CRiffStream& stream, const FrameHeader& header, MakeBuil
   return made ? made : makeUnknown();
 }
 
+// An object read whole counts toward what the stream's drawing stands for: on its own, and with
+// the other objects of the outermost level. Past the bound the read fails.
+template <class T>
+bool CountExpanse(CRiffStream& stream, const RefPtr<T>& object, size_t outermostDepth) {
+  if constexpr (std::is_base_of_v<CDrawingObject, T>) {
+    if (!object) return true;
+    const uint64_t expanse = object->expanse();
+    if (readDepth == outermostDepth) {
+      stream.AddExpandedObjects(expanse);
+      if (stream.expandedObjects() > kMaxExpandedObjects) return TooLarge(stream);
+    }
+    if (expanse > kMaxExpandedObjects) return TooLarge(stream);
+  }
+  return true;
+}
+
 // Reads one frame of family T; `finish` runs once the object is read whole.
 template <class T, class Registered, class MakeBuiltIn, class MakeUnknown>
 bool ReadFrameOf(CRiffStream& stream, ItemTag frameOpen, RefPtr<T>& out, MakeBuiltIn makeBuiltIn,
@@ -120,6 +141,7 @@ bool ReadFrameOf(CRiffStream& stream, ItemTag frameOpen, RefPtr<T>& out, MakeBui
     // Only a finished object of the family is taken, and only within the nesting bound.
     auto named = stream.GetObjectOf<T>(header->index);
     if (named && !FitsNesting(named->nestingHeight())) return false;
+    if (!CountExpanse(stream, named, 0)) return false;
     out = std::move(named);
     stream.SkipItem(frameOpen);
     return stream.GetStatusClass() < kStatusClassFatal;
@@ -133,6 +155,8 @@ bool ReadFrameOf(CRiffStream& stream, ItemTag frameOpen, RefPtr<T>& out, MakeBui
   }
   if (!made->Read(stream)) return false;
   if constexpr (std::is_base_of_v<CDrawingObject, T>) made->UpdateNestingHeight();
+  // The level of this frame is still entered.
+  if (!CountExpanse(stream, made, 1)) return false;
   // A class that did not register itself under the index leaves whatever holds it unfinished:
   // that may be an enclosing frame still being read, which must not be named from inside itself.
   if (header->index > 0 && stream.FindObject(*made) == -header->index)

@@ -447,7 +447,8 @@ TEST_F(GdiDeviceTest, RegionsFillUnderTheDevicesClip) {
   HDC metafile = CreateLoggingDC(log);
   CGdiDevice recorder;
   ASSERT_TRUE(recorder.AttachDC(metafile));
-  EXPECT_EQ(recorder.GetClipBox(), (LongRect{-2147483647, -2147483647, 2147483647, 2147483647}));
+  // A metafile shows what its 16-bit records can hold.
+  EXPECT_EQ(recorder.GetClipBox(), (LongRect{-32768, -32768, 32767, 32767}));
   (void)recorder.DetachDC();
   DeleteDC(metafile);
 }

@@ -1,6 +1,6 @@
-// The speller's files: the first byte says which one the rest is. A main dictionary is opened,
-// asked about words and for suggestions, and closed; a hyphenation file is opened and asked to
-// break words.
+// The speller's files: bit 0 of the first byte says which one the rest is. A main dictionary is
+// opened in the language that the rest of the first byte names (English when 0), asked about words
+// and for suggestions, and closed; a hyphenation file is opened and asked to break words.
 #include "fuzz_drawing.h"
 #include "speller/hyphen/command.h"
 #include "speller/spell_command.h"
@@ -10,14 +10,15 @@ namespace {
 
 constexpr uint8_t kEnglish = 16;
 constexpr int16_t kAmerican = 0x10;
-constexpr const char* kWords[] = {"the",      "house",           "Houses", "quickly", "mispelled",
-                                  "re-enter", "extraordinarily", "a?p*",   "x"};
+constexpr const char* kWords[] = {
+    "the",  "house", "Houses",     "quickly",       "mispelled",  "re-enter",   "extraordinarily",
+    "a?p*", "x",     "Haust\xFCr", "Arbeitszimmer", "EU-Staaten", "parle-t-il", "l'ami"};
 constexpr int kSuggestionSteps = 12;
 
-void CheckWords(const std::string& path) {
+void CheckWords(const std::string& path, uint8_t language) {
   crv::SpellRequest request;
   request.function = crv::SF_OPEN;
-  request.language = kEnglish;
+  request.language = language;
   request.variant = kAmerican;
   request.mainPath = path;
   if (crv::SpellCommand("", request) != 0) return;
@@ -58,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] & 1)
     HyphenateWords(path);
   else
-    CheckWords(path);
+    CheckWords(path, data[0] >> 1 ? data[0] >> 1 : kEnglish);
   return 0;
 }

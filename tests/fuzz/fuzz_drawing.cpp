@@ -50,8 +50,7 @@ class Surface {
 }  // namespace
 
 void StartEngine() {
-  if (RunningApp()) return;
-  StartLibrary();
+  if (RunningApp() || !StartLibrary()) return;
   // Stopped before the static data that it made goes.
   std::atexit(StopLibrary);
 }

@@ -19,14 +19,15 @@ constexpr int32_t kPointsPerInch = 72;
 constexpr uint16_t kPostScriptContext = 3;
 
 struct Engine {
-  Engine() { crv::StartLibrary(); }
   ~Engine() { crv::StopLibrary(); }
+  const bool started = crv::StartLibrary();
 };
 
 }  // namespace
 
 std::string WriteEps(const std::string& drawingPath, const std::string& outPath) {
   const Engine engine;
+  if (!engine.started) return "cannot start the library";
   crv::CDrawingDocument document;
   document.SetFileName(drawingPath);
   if (!crv::LoadDrawingSections(document, {})) return "cannot load " + drawingPath;

@@ -50,7 +50,7 @@ TEST_F(LibraryTest, EnablePSAdaptChoosesTheDeviceOfAPostScriptPrinter) {
   for (const auto& [settings, deviceType] : cases) {
     StopLibrary();
     const ScopedSettings files({{"crv.ini", settings}});
-    StartLibrary();
+    ASSERT_TRUE(StartLibrary());
     const auto context = CRenderContext::CreateForDevice(platform::kPostScriptPrinterDriver,
                                                          "PostScript", port.c_str(), nullptr);
     ASSERT_TRUE(context->device) << settings;
@@ -59,7 +59,7 @@ TEST_F(LibraryTest, EnablePSAdaptChoosesTheDeviceOfAPostScriptPrinter) {
   // A missing key keeps the value held: put the defaults back.
   StopLibrary();
   Settings() = EngineSettings{};
-  StartLibrary();
+  EXPECT_TRUE(StartLibrary());
 }
 
 TEST_F(LibraryTest, APostScriptPrinterContextPrintsWhatTheSurfaceShows) {

@@ -1,7 +1,8 @@
 // The drawing exports when memory runs out: an allocation made to fail at each point of loading,
-// measuring, drawing, recording and printing a drawing. Whatever fails, every entry point answers
-// success or failure, leaves no handle, file or block behind, and the next round draws, records
-// and prints what a round without failures does.
+// measuring, drawing, recording and printing a drawing, and of starting the library. The entry
+// point during which it fails answers failure, whatever part it could have done without; nothing
+// leaves a handle, file or block behind, and the next round draws, records and prints what a
+// round without failures does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "library/page_drawing.h"
 #include "model/section_loader.h"
 #include "platform/live_handles.h"
+#include "platform/memory_shortage.h"
 #include "support/library/library_fixture.h"
 
 // The leak check of the sanitizers' runtime; nothing without one.
@@ -119,8 +121,10 @@ class OutOfMemory : public LibraryTest {
   }
 
   // The page through the PostScript device, as a program that prints through the engine does.
-  // No entry point guards this path, so what it throws counts as its failure.
+  // No entry point guards this path, so it watches for a shortage as they do, and what it throws
+  // counts as its failure.
   bool PrintEps() {
+    const platform::MemoryShortageWatch watch;
     try {
       CDrawingDocument document;
       document.SetFileName(drawing_);
@@ -137,7 +141,7 @@ class OutOfMemory : public LibraryTest {
           DrawDocumentPage(*context, document, {0, 0, 800 * ppi / 72, 600 * ppi / 72}, nullptr);
       const bool ended = device->EndPage();
       context.reset();
-      return device->EndDoc() && drawn && ended;
+      return device->EndDoc() && drawn && ended && !watch.ranOut();
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -200,7 +204,7 @@ TEST_F(OutOfMemory, EveryFailedAllocationIsAnsweredAndForgotten) {
     (void)TakeMetafile();
     const Leftovers clean = Count();
     const uint64_t stride = everyAllocation ? 1 : caseStride;
-    uint64_t failures = 0, unanswered = 0;
+    uint64_t failures = 0;
     // CRV_FAILING_ALLOCATION=N in the environment fails the Nth alone, to look at one find.
     const char* only = std::getenv("CRV_FAILING_ALLOCATION");
     const uint64_t first = only ? std::strtoull(only, nullptr, 10) : 1;
@@ -212,9 +216,14 @@ TEST_F(OutOfMemory, EveryFailedAllocationIsAnsweredAndForgotten) {
         answers = Round();
         failures += failing.failed();
       }
-      // Drawing code lets a part that it cannot draw go and draws the rest: every call may then
-      // answer success over a picture that lacks a part. Those rounds are counted, not failed.
-      unanswered += answers.AllSucceeded() && (pixels != picture || TakeMetafile() != metafile);
+      // Drawing code lets a part that it cannot draw go and draws the rest; a call that memory
+      // ran short for answers failure all the same, and never success over a part missing.
+      if (answers.AllSucceeded()) {
+        EXPECT_TRUE(pixels == picture) << "allocation " << nth << " failed, unanswered";
+        EXPECT_TRUE(TakeMetafile() == metafile) << "allocation " << nth << " failed, unanswered";
+        EXPECT_TRUE(Undated(ReadWholeFile(epsPath_)) == eps)
+            << "allocation " << nth << " failed, unanswered";
+      }
       (void)TakeMetafile();
       const bool answered = Round().AllSucceeded();
       const bool recorded = TakeMetafile() == metafile;
@@ -227,14 +236,58 @@ TEST_F(OutOfMemory, EveryFailedAllocationIsAnsweredAndForgotten) {
       EXPECT_EQ(left.Uncached(), clean.Uncached()) << "after allocation " << nth << " failed";
       if (HasFailure()) return;
     }
-    std::printf("%s: %llu allocations a round, every %llu failed in turn, %llu unanswered\n",
-                name.c_str(), (unsigned long long)allocations, (unsigned long long)stride,
-                (unsigned long long)unanswered);
+    std::printf("%s: %llu allocations a round, every %llu failed in turn\n", name.c_str(),
+                (unsigned long long)allocations, (unsigned long long)stride);
     EXPECT_GT(failures, 0u);
     if (__lsan_do_recoverable_leak_check) {
       EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
     }
   }
+}
+
+// The library's start-up, an allocation made to fail at each point of it in turn: the start
+// answers failure and leaves nothing behind, and the start after it draws as a first start does.
+TEST_F(OutOfMemory, AStartThatRunsOutLeavesNothingAndTheNextStartWorks) {
+  Prepare(SourcePath("samples/poster.kq8"));
+  const auto draw = [&] {
+    std::fill(pixels.begin(), pixels.end(), 0x00FFFFFF);
+    void* drawing = LOADDRAWING(drawing_.c_str());
+    const bool drawn = drawing && DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1) == 1;
+    return FREEDRAWING(drawing) == 1 && drawn;
+  };
+  ASSERT_TRUE(draw());
+  const std::vector<uint32_t> picture = pixels;
+  StopLibrary();
+  const Leftovers stopped = Count();
+  const uint64_t before = AllocationsMade();
+  ASSERT_TRUE(StartLibrary());
+  const uint64_t allocations = AllocationsMade() - before;
+  StopLibrary();
+  uint64_t failures = 0;
+  for (uint64_t nth = 1; nth <= allocations; ++nth) {
+    bool started;
+    {
+      const FailingAllocation failing(nth);
+      started = StartLibrary();
+      failures += failing.failed();
+      EXPECT_EQ(started, !failing.failed()) << nth;
+    }
+    if (!started) {
+      EXPECT_EQ(RunningApp(), nullptr) << nth;
+      EXPECT_EQ(Count().WithoutFontFiles(), stopped.WithoutFontFiles()) << nth;
+      ASSERT_TRUE(StartLibrary()) << nth;
+    }
+    EXPECT_TRUE(draw()) << nth;
+    EXPECT_TRUE(pixels == picture) << nth;
+    StopLibrary();
+    if (HasFailure()) break;
+  }
+  std::printf("start-up: %llu allocations, each failed in turn\n", (unsigned long long)allocations);
+  EXPECT_GT(failures, 0u);
+  if (__lsan_do_recoverable_leak_check) {
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  }
+  ASSERT_TRUE(StartLibrary());
 }
 
 // Measuring draws into the task's own context, which outlives the call: a failure thrown from

@@ -41,10 +41,22 @@ void* Allocate(size_t size, size_t alignment) {
   return block;
 }
 
+// As the standard allocator does: the new handler, while there is one, may find memory.
 void* AllocateOrThrow(size_t size, size_t alignment) {
-  void* block = Allocate(size, alignment);
-  if (!block) throw std::bad_alloc();
-  return block;
+  for (;;) {
+    if (void* block = Allocate(size, alignment)) return block;
+    const std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+void* AllocateOrNull(size_t size, size_t alignment) noexcept {
+  try {
+    return AllocateOrThrow(size, alignment);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 void Release(void* block) noexcept {
@@ -82,13 +94,17 @@ void* operator new(size_t size, std::align_val_t alignment) {
 void* operator new[](size_t size, std::align_val_t alignment) {
   return AllocateOrThrow(size, size_t(alignment));
 }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return crv::Allocate(size, 0); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return crv::Allocate(size, 0); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  return crv::AllocateOrNull(size, 0);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  return crv::AllocateOrNull(size, 0);
+}
 void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return crv::Allocate(size, size_t(alignment));
+  return crv::AllocateOrNull(size, size_t(alignment));
 }
 void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return crv::Allocate(size, size_t(alignment));
+  return crv::AllocateOrNull(size, size_t(alignment));
 }
 
 void operator delete(void* block) noexcept { Release(block); }

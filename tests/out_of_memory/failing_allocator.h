@@ -1,7 +1,7 @@
 // Every allocation through operator new in this program is counted, and any one of them can be
-// made to fail: `new` then throws std::bad_alloc and the nothrow forms answer null, as they do
-// when memory has run out. The program replaces the global operator new to do so, which is why
-// these tests are a program of their own.
+// made to fail: `new` then calls the new handler, throws std::bad_alloc when there is none, and
+// the nothrow forms answer null, as they do when memory has run out. The program replaces the
+// global operator new to do so, which is why these tests are a program of their own.
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,20 @@
 // The platform layer's calls when an allocation inside them fails: they answer failure and leave
-// their tables as they were, and metafile recording grows its buffer geometrically.
+// their tables as they were, the watch of a call learns of the failure, and metafile recording
+// grows its buffer geometrically.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <vector>
 
+#include "base/memory_pool.h"
+#include "base/scope_guard.h"
 #include "crvrendr/fonts.h"
 #include "crvrendr/gdi.h"
+#include "crvrendr/system.h"
 #include "failing_allocator.h"
 #include "platform/live_handles.h"
+#include "platform/memory_shortage.h"
 #include "support/test_files.h"
 
 namespace crv {
@@ -53,6 +60,98 @@ TEST(PlatformOutOfMemory, AnObjectGoesEvenWhenTheRecorderCannotNoteIt) {
     EXPECT_EQ(platform::CountLiveHandles(), before) << nth;
   }
   DeleteMetaFile(CloseMetaFile(metafile));
+}
+
+// Removing an object from the handle table allocates nothing, so that no deletion fails for want
+// of memory or leaves the table counting an object that has gone.
+TEST(PlatformOutOfMemory, DeletingAnObjectNeedsNoMemory) {
+  // The list of recording contexts that a deletion consults is made with the first of them.
+  DeleteMetaFile(CloseMetaFile(CreateMetaFile(nullptr)));
+  const platform::LiveHandles before = HandlesWithStockObjects();
+  // More than the table has held before, so that its list of free slots must grow.
+  std::vector<HBRUSH> brushes(5000);
+  for (HBRUSH& brush : brushes) ASSERT_NE(brush = CreateSolidBrush(0x0000FF), nullptr);
+  for (HBRUSH brush : brushes) {
+    const FailingAllocation failing(1);
+    EXPECT_TRUE(DeleteObject(brush));
+  }
+  EXPECT_EQ(platform::CountLiveHandles(), before);
+}
+
+// A watch learns of each allocation that failed during its call, wherever the failure was
+// caught; an inner call's shortage is its outer call's too, but not the other way round.
+TEST(PlatformOutOfMemory, AWatchSeesTheShortagesOfItsOwnCall) {
+  const auto failAndCatch = [] {
+    const FailingAllocation failing(1);
+    try {
+      ::operator delete(::operator new(16));
+    } catch (const std::bad_alloc&) {
+    }
+    return failing.failed();
+  };
+  EXPECT_FALSE(platform::MemoryRanOut()) << "no watch";
+  const platform::MemoryShortageWatch outer;
+  {
+    const platform::MemoryShortageWatch inner;
+    ASSERT_TRUE(failAndCatch());
+    EXPECT_TRUE(inner.ranOut());
+  }
+  EXPECT_TRUE(outer.ranOut());
+  {
+    const platform::MemoryShortageWatch inner;
+    EXPECT_FALSE(inner.ranOut());
+    // The allocators that bypass `new` say so themselves.
+    platform::NoteMemoryShortage();
+    EXPECT_TRUE(platform::MemoryRanOut());
+  }
+  EXPECT_TRUE(platform::MemoryRanOut());
+}
+
+// The program's own new handler is asked first and keeps its place: when it finds memory, the
+// allocation succeeds and no shortage is noted.
+TEST(PlatformOutOfMemory, AWatchLeavesTheProgramsHandlerInCharge) {
+  static int asked = 0;
+  const std::new_handler found = [] { ++asked; };
+  const std::new_handler before = std::set_new_handler(found);
+  {
+    const platform::MemoryShortageWatch watch;
+    const FailingAllocation failing(1);
+    ::operator delete(::operator new(16));
+    EXPECT_TRUE(failing.failed());
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(watch.ranOut());
+  }
+  EXPECT_EQ(std::set_new_handler(before), found);
+}
+
+// The engine pool's blocks come through `new` as well. A block that cannot be made, or not be
+// entered in the pool's records, is not made; the user is told once.
+TEST(PlatformOutOfMemory, APoolBlockThatCannotBeMadeIsNotMade) {
+  ASSERT_TRUE(CreateEnginePool());
+  const ScopeExit destroy([] { DestroyEnginePool(); });
+  static int told = 0;
+  const AlertHooks hooks{.messageBox = [](void*, HWND, const char*, const char*) { ++told; }};
+  SetAlertHooks(&hooks);
+  const ScopeExit unhook([] { SetAlertHooks(nullptr); });
+  void* kept = MemAlloc(8);
+  ASSERT_NE(kept, nullptr);
+  // The block itself, then its entry.
+  for (uint64_t nth = 1; nth <= 2; ++nth) {
+    const platform::MemoryShortageWatch watch;
+    told = 0;
+    {
+      const FailingAllocation failing(nth);
+      EXPECT_EQ(MemAlloc(100), nullptr) << nth;
+    }
+    {
+      const FailingAllocation failing(nth);
+      EXPECT_EQ(MemRealloc(kept, 100), nullptr) << nth;
+    }
+    EXPECT_EQ(told, 2) << nth;
+    EXPECT_TRUE(watch.ranOut()) << nth;
+    EXPECT_EQ(EnginePool()->BlockCount(), 1u) << nth;
+  }
+  EXPECT_TRUE(MemFree(kept));
 }
 
 // A line's record takes three buffers of its own on the way; the metafile's bytes move only now

@@ -87,9 +87,11 @@ class TilePlacer {
   }
 
   // Places one tile centred on `p`; false when the tile's drawing failed or too many tiles were
-  // placed.
+  // placed. A tile counts with the objects it stands for, so that a tile of many shared ones
+  // cannot multiply them past the bound of a drawing.
   bool Place(DoublePoint p, bool mirrored, DoublePoint turnAbout) {
-    if (++placed_ > kMaxPatternTiles) return result_ = false;
+    placed_ += static_cast<int64_t>(tile_.expanse());
+    if (placed_ > kMaxPatternTiles) return result_ = false;
     CMatrix m = kIdentityMatrix;
     TranslateMatrixD(m, p.x, p.y);
     if (pattern_.xScale != 100 || pattern_.yScale != 100)

@@ -29,7 +29,8 @@ inline constexpr uint16_t kMirrorAcrossY = 0x0001;  // y factor -1
 inline constexpr uint16_t kMirrorAcrossX = 0x0002;  // x factor -1
 // A tile side of no length is laid out this long, in world units.
 inline constexpr int32_t kEmptyTileSide = 352;
-// The most tiles one render places; a pattern that would need more fails the render.
+// The most tiles one render places, each counted with the objects its tile stands for (as many
+// as a whole drawing may); a pattern that would need more fails the render.
 inline constexpr int64_t kMaxPatternTiles = int64_t{1} << 20;
 
 enum PatternTileMode : uint16_t { kTileRows = 0, kTileColumns = 1, kTileOnce = 2 };

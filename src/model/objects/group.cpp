@@ -35,6 +35,10 @@ size_t CGroupObject::MeasureNesting() const {
   return std::max(CDrawingObject::MeasureNesting(), ChildrenNestingHeight(children_));
 }
 
+uint64_t CGroupObject::MeasureExpanse() const {
+  return AddExpanses(CDrawingObject::MeasureExpanse(), ChildrenExpanse(children_));
+}
+
 void CGroupObject::ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode,
                                  uint32_t state) {
   if (context && mode == BoundsMode::Drawn && !GetTransform().envelopes.items.empty()) {

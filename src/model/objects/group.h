@@ -32,6 +32,7 @@ class CGroupObject : public CDrawingObject {
   static constexpr ItemTag kTagVariantBody = 0x80000062;
   explicit CGroupObject(ItemTag body) : CDrawingObject(ObjectKind::Group), body_(body) {}
   size_t MeasureNesting() const override;
+  uint64_t MeasureExpanse() const override;
   // The variant's own items inside the body.
   virtual bool ReadOwnItem(CRiffStream& stream, ItemTag tag);
   virtual bool WriteOwnItems(CRiffStream&) const { return true; }

@@ -49,6 +49,10 @@ size_t CPathShape::MeasureNesting() const {
   return std::max(CDrawingObject::MeasureNesting(), own);
 }
 
+uint64_t CPathShape::MeasureExpanse() const {
+  return AddExpanses(CDrawingObject::MeasureExpanse(), primitive_ ? primitive_->expanse() : 0);
+}
+
 void CPathShape::ComputeBounds(CRenderContext* context, LongRect& bounds, BoundsMode mode,
                                uint32_t state) {
   if (!primitive_) {

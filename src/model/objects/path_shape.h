@@ -37,6 +37,7 @@ class CPathShape : public CDrawingObject {
   static constexpr ItemTag kTagClippedBody = 0x80000066;
   CPathShape(ItemTag body, RefPtr<CPathPrimitive> primitive);
   size_t MeasureNesting() const override;
+  uint64_t MeasureExpanse() const override;
   virtual bool ReadOwnItem(CRiffStream& stream, ItemTag tag);
   virtual bool WriteOwnItems(CRiffStream&) const { return true; }
 

@@ -55,6 +55,8 @@ uint32_t CCompoundPrimitive::CountObjects() const { return SumChildCounts(object
 
 size_t CCompoundPrimitive::nestingHeight() const { return ChildrenNestingHeight(objects_); }
 
+uint64_t CCompoundPrimitive::expanse() const { return ChildrenExpanse(objects_); }
+
 bool CCompoundPrimitive::AddToPath(CRenderContext& context, uint32_t) const {
   // The figures' own draw flags: every attribute of the compound's shape imposed on them.
   constexpr uint16_t kFigureFlags = 0x733F;

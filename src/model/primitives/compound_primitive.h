@@ -24,6 +24,7 @@ class CCompoundPrimitive final : public CBuiltInPrimitive {
   void Offset(LongPoint delta) override;
   void Transform(const CObjectTransform& transform) override;
   size_t nestingHeight() const override;
+  uint64_t expanse() const override;
 
   CObjectList& objects() { return objects_; }
   const CObjectList& objects() const { return objects_; }

@@ -67,6 +67,8 @@ class CPathPrimitive : public CRefObject {
   virtual bool Write(CRiffStream& stream);
   // How deep drawing objects nest inside, as read.
   virtual size_t nestingHeight() const { return 0; }
+  // How many drawing objects drawing the outline draws, as CDrawingObject::expanse() counts.
+  virtual uint64_t expanse() const { return 0; }
 
   PrimitiveType type() const { return type_; }
   bool IsClosed() const;

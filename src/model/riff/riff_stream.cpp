@@ -468,46 +468,34 @@ bool CRiffStream::SeekPlain(uint32_t offset) {
 
 bool CRiffStream::AddObject(int32_t index, const RefPtr<CRefObject>& object) {
   if (index <= 0 || !object) return false;
-  SharedObject& entry = objects_[index];
-  if (entry.object) {
-    const auto known = indices_.find(entry.object.get());
-    if (known != indices_.end() && known->second == index) indices_.erase(known);
-  }
-  int32_t& highest = indices_[object.get()];
-  highest = std::max(highest, index);
-  entry = {object, false};
+  objects_.Put(index, object, false);
   return true;
 }
 
 void CRiffStream::FinishObject(int32_t index) {
-  if (const auto found = objects_.find(index); found != objects_.end())
-    found->second.finished = true;
+  if (SharedObjectTable::Entry* entry = objects_.Find(index)) entry->finished = true;
 }
 
 RefPtr<CRefObject> CRiffStream::GetObject(int32_t index) {
   if (index >= 0 || index == std::numeric_limits<int32_t>::min()) return nullptr;
-  const auto found = objects_.find(-index);
-  if (found == objects_.end() || !found->second.finished) return nullptr;
-  return found->second.object;
+  const SharedObjectTable::Entry* entry = objects_.Find(-index);
+  return entry && entry->finished ? entry->object : nullptr;
 }
 
-int32_t CRiffStream::FindObject(const CRefObject& object) const {
-  const auto found = indices_.find(&object);
-  return found == indices_.end() ? 0 : -found->second;
+int32_t CRiffStream::FindObject(const CRefObject& object) {
+  return -objects_.HighestIndexOf(object);
 }
 
 int32_t CRiffStream::FindOrAddObject(CRefObject& object) {
   if (const int32_t known = FindObject(object)) return known;
   if (nextIndex_ == std::numeric_limits<int32_t>::max()) return 0;
   const int32_t index = nextIndex_++;
-  objects_[index] = {RefPtr<CRefObject>(&object), true};
-  indices_[&object] = index;
+  objects_.Put(index, RefPtr<CRefObject>(&object), true);
   return index;
 }
 
 void CRiffStream::ResetObjectTable() {
-  objects_.clear();
-  indices_.clear();
+  objects_.Clear();
   nextIndex_ = 1;
 }
 

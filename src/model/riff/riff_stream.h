@@ -9,13 +9,13 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "crvrendr/mmio.h"
 #include "model/riff/block_codec.h"
 #include "model/riff/item_stream.h"
 #include "model/riff/item_tags.h"
+#include "model/riff/shared_object_table.h"
 #include "model/service_registry.h"
 
 namespace crv {
@@ -94,9 +94,13 @@ class CRiffStream final : public CItemStream {
   RefPtr<CRefObject> GetObject(int32_t index) override;
   int32_t FindOrAddObject(CRefObject& object) override;
   // The negative index of an object in the table, or 0.
-  int32_t FindObject(const CRefObject& object) const;
+  int32_t FindObject(const CRefObject& object);
   // Forgets every object: the next index is 1.
   void ResetObjectTable();
+  // What the drawing objects read at the outermost level stand for once drawn, each counted with
+  // its expanse: the object reader bounds it.
+  uint64_t expandedObjects() const { return expandedObjects_; }
+  void AddExpandedObjects(uint64_t count) { expandedObjects_ += count; }
 
   // Block compression, as the chunk data stores it.
   void SetCompression(uint32_t methodValue) { lzw_.SetCompression(methodValue); }
@@ -130,11 +134,6 @@ class CRiffStream final : public CItemStream {
     // False for a record whose descent failed: leaving it moves nothing.
     bool entered = false;
   };
-  struct SharedObject {
-    RefPtr<CRefObject> object;
-    bool finished = false;
-  };
-
   void OpenMemoryForRead(HGLOBAL memory);
   void OpenMemoryForWrite();
   bool FindForm();
@@ -179,10 +178,9 @@ class CRiffStream final : public CItemStream {
   StreamPollHook* pollHook_;
   StreamErrorHook* errorHook_;
   StreamProgressHook* progressHook_;
-  // Indices never grow a table: a file may name any index.
-  std::unordered_map<int32_t, SharedObject> objects_;
-  std::unordered_map<const CRefObject*, int32_t> indices_;
+  SharedObjectTable objects_;
   int32_t nextIndex_ = 2;
+  uint64_t expandedObjects_ = 0;
 };
 
 }  // namespace crv

@@ -23,6 +23,16 @@ uintptr_t ObjectTable::Add(std::shared_ptr<HandleObject> object) {
   } else {
     if (slots_.size() >= kMaxSlots) return 0;
     slots_.emplace_back();
+    // The free list has room for every slot, so that removing an object never has to allocate:
+    // a deletion that failed for want of memory would leave the caller holding a dead object.
+    if (free_.capacity() < slots_.size()) {
+      try {
+        free_.reserve(slots_.capacity());
+      } catch (...) {
+        slots_.pop_back();
+        throw;
+      }
+    }
     index = static_cast<uint32_t>(slots_.size() - 1);
   }
   Slot& slot = slots_[index];
@@ -51,9 +61,10 @@ std::shared_ptr<HandleObject> ObjectTable::Find(uintptr_t handle, HandleKind kin
 bool ObjectTable::Remove(uintptr_t handle) {
   if (!Find(handle)) return false;
   const uintptr_t index = (handle & kSlotMask) - 1;
-  slots_[index].object->handle_ = 0;
-  slots_[index].object.reset();
-  free_.push_back(static_cast<uint32_t>(index));
+  free_.push_back(static_cast<uint32_t>(index));  // within the room that Add reserved
+  // The table is whole again before the object's destructor runs.
+  const std::shared_ptr<HandleObject> object = std::move(slots_[index].object);
+  object->handle_ = 0;
   --count_;
   return true;
 }

@@ -5,14 +5,20 @@
 #include <vector>
 
 #include "crvrendr/gdi.h"
+#include "platform/memory_shortage.h"
 
 namespace crv::platform {
 namespace {
 
-// pixman answers allocation failures with false; the layer's boundary turns bad_alloc into a
-// failed call.
+// pixman allocates with malloc, past `new` and the entry points' watch, and answers its failures
+// with false; the layer's boundary turns bad_alloc into a failed call.
+[[noreturn]] void RanOut() {
+  NoteMemoryShortage();
+  throw std::bad_alloc();
+}
+
 void Check(pixman_bool_t done) {
-  if (!done) throw std::bad_alloc();
+  if (!done) RanOut();
 }
 
 }  // namespace
@@ -85,7 +91,7 @@ pixman_region32_t* PixelRegion::Write() {
   } else if (region_.use_count() > 1) {
     auto copy = NewRegion();
     pixman_region32_init(copy.get());
-    if (!pixman_region32_copy(copy.get(), region_.get())) throw std::bad_alloc();
+    if (!pixman_region32_copy(copy.get(), region_.get())) RanOut();
     region_ = std::move(copy);
   }
   return region_.get();
@@ -124,7 +130,7 @@ PixelRegion PixelRegion::FromSpans(std::span<const Span> spans) {
   if (!pixman_region32_init_rects(region.region_.get(), boxes.data(),
                                   static_cast<int>(boxes.size()))) {
     pixman_region32_init(region.region_.get());
-    throw std::bad_alloc();
+    RanOut();
   }
   return region;
 }

@@ -3,6 +3,7 @@
 #include "base/arithmetic.h"
 #include "base/engine_settings.h"
 #include "base/scope_guard.h"
+#include "crvrendr/gdi.h"
 #include "geometry/wide_math.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/plain_fills.h"
@@ -51,8 +52,27 @@ FillImageMaker& Maker() {
 constexpr ColorRecord kMetafileStandIn = kGreyColor;
 constexpr int16_t kMetafileDeviceKind = 5;
 constexpr int32_t kDefaultImageDpi = 96;
-// The most tiles one fill draws: a tiny tile over a large clip fails instead of drawing billions.
-constexpr int64_t kMaxBitmapTiles = int64_t{1} << 22;
+// What one fill may lay; beyond either the fill fails instead of drawing. The tiles of a tiny
+// tile over a large clip: an A0 sheet holds 223,000 tiles of a twelfth of an inch (8 pixels at
+// 96 dpi).
+constexpr int64_t kMaxBitmapTiles = int64_t{1} << 18;
+// The image pixels of all tiles, on devices that are sent the whole image for each tile (printers,
+// PostScript, metafiles): an A1 sheet of tiles at 96 dpi is 7.2 million, 43 MB of PostScript.
+constexpr int64_t kMaxSentTilePixels = int64_t{1} << 23;
+
+// Whether tiles of `tile` (device pixels) over `area`, the aligned tiles' extent, keep within
+// what one fill may lay on a device of `caps`; `source` is the image's whole extent.
+bool WithinTileLimits(const DeviceCaps& caps, const LongRect& area, const LongRect& tile,
+                      const LongRect& source) {
+  if (area.left > area.right || area.top > area.bottom) return true;
+  const int64_t columns = (int64_t(area.right) - area.left) / tile.right + 1;
+  const int64_t rows = (int64_t(area.bottom) - area.top) / tile.bottom + 1;
+  if (columns > kMaxBitmapTiles || rows > kMaxBitmapTiles / columns) return false;
+  // A display draws only the pixels each tile covers; other devices take the image whole.
+  if (caps.kind == DT_RASDISPLAY) return true;
+  const int64_t pixels = int64_t(source.right) * source.bottom;
+  return pixels <= kMaxSentTilePixels / (columns * rows);
+}
 
 }  // namespace
 
@@ -214,11 +234,7 @@ bool CBitmapFill::Render(CRenderContext& context, CElementList& list) const {
   const int32_t tileW = tile->right, tileH = tile->bottom;
   const LongRect area = AlignTilesToClip(bounds, clip, tileW, tileH);
   const LongRect source{0, 0, image->Width(), image->Height()};
-  if (area.left <= area.right && area.top <= area.bottom &&
-      ((int64_t(area.right) - area.left) / tileW + 1) *
-              ((int64_t(area.bottom) - area.top) / tileH + 1) >
-          kMaxBitmapTiles)
-    return false;
+  if (!WithinTileLimits(context.device->caps, area, *tile, source)) return false;
   for (int64_t top = area.top; top <= area.bottom; top += tileH) {
     for (int64_t left = area.left; left <= area.right; left += tileW) {
       const LongRect destination{int32_t(left), int32_t(top), Saturate<int32_t>(left + tileW),

@@ -77,8 +77,14 @@ bool CDeviceClipConverter::OutputFillRect(const LongRect& rect) {
 }
 
 std::optional<LongRect> CDeviceClipConverter::VisibleArea() const {
-  if (!device_.owner) return std::nullopt;
-  return device_.owner->GetDeviceClipRect();
+  // Lines the device cannot show are not scanned: a shape far beyond a metafile's record space
+  // costs nothing.
+  const LongRect shown = device_.GetClipBox();
+  if (!device_.owner) return shown;
+  // Nothing in common gives the empty rectangle, over which a scan visits no line.
+  LongRect visible;
+  (void)IntersectLongRect(device_.owner->GetDeviceClipRect(), shown, visible);
+  return visible;
 }
 
 std::unique_ptr<ScanConverter> MakeDeviceClipConverter(COutputDevice& device) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/engine_settings.h"
+#include "base/scope_guard.h"
 #include "crvrendr/gdi.h"
 #include "device/device_caps.h"
 #include "device/screen_state.h"
@@ -76,18 +77,19 @@ std::unique_ptr<CRenderContext> CRenderContext::CreateForDevice(const char* driv
   auto context = std::make_unique<CRenderContext>();
   HDC dc = CreateDC(driver, deviceName, port, initData);
   if (!dc) return context;
+  // The context keeps no DC that no device could take, nor one whose device could not be made.
+  ScopeExit release([&] {
+    DeleteDC(dc);
+    context->hdc = nullptr;
+    context->ownsDC = false;
+  });
   if (Settings().enablePSAdapt && IsPostScriptEligible(dc, driver)) {
     context->ownsDC = context->AttachPostScriptDevice(dc);
     if (context->ownsDC) context->deviceType = kPostScriptDeviceType;
   } else {
     context->ownsDC = context->AttachGdiDevice(dc);
   }
-  // The context keeps no DC that no device could take.
-  if (!context->device) {
-    DeleteDC(dc);
-    context->hdc = nullptr;
-    context->ownsDC = false;
-  }
+  if (context->device) release.Dismiss();
   return context;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/engine_settings.h"
 #include "base/memory_pool.h"
+#include "base/scope_guard.h"
 #include "crvrendr/gdi.h"
 #include "crvrendr/window.h"
 #include "device/device_caps.h"
@@ -79,17 +80,20 @@ void CreateStockObjects(HDC screen) {
 void InitEngine() {
   const EngineServices& services = State().services;
   (void)CreateEnginePool();  // without it, pool allocations fail and say so
-  HDC screen = GetDC(nullptr);
-  ReadEngineSettings(Settings());
-  ScreenState& s = Screen();
-  for (size_t i = 0; i < kStockFontObjects.size(); ++i)
-    s.stockFonts[i] = MeasureStockFonts(kStockFontObjects[i]);
-  InstallDefaults();
-  s.atmBound = BindAtmEntryPoints();
-  CreateStockObjects(screen);
-  s.memoryDc = CreateCompatibleDC(screen);
-  if (s.memoryDc && services.initMemoryDcState) services.initMemoryDcState(s.memoryDc);
-  ReleaseDC(nullptr, screen);
+  {
+    // Released however the steps on it end: the tear-down of a start cut short does not know it.
+    HDC screen = GetDC(nullptr);
+    const ScopeExit release([screen] { ReleaseDC(nullptr, screen); });
+    ReadEngineSettings(Settings());
+    ScreenState& s = Screen();
+    for (size_t i = 0; i < kStockFontObjects.size(); ++i)
+      s.stockFonts[i] = MeasureStockFonts(kStockFontObjects[i]);
+    InstallDefaults();
+    s.atmBound = BindAtmEntryPoints();
+    CreateStockObjects(screen);
+    s.memoryDc = CreateCompatibleDC(screen);
+    if (s.memoryDc && services.initMemoryDcState) services.initMemoryDcState(s.memoryDc);
+  }
   if (services.setRasterCacheOptions) services.setRasterCacheOptions(nullptr, 100, 256);
 }
 
@@ -112,7 +116,17 @@ void FreeEngine() {
 }
 
 void EngineAddRef() {
-  if (State().uses++ == 0) InitEngine();
+  // A start-up cut short by a failure takes down what it built, so that the next use starts
+  // afresh instead of finding a half-built engine counted as running.
+  if (State().uses == 0) {
+    try {
+      InitEngine();
+    } catch (...) {
+      FreeEngine();
+      throw;
+    }
+  }
+  ++State().uses;
 }
 
 void EngineRelease() {

@@ -4,6 +4,7 @@
 
 #include "base/engine_settings.h"
 #include "base/scope_guard.h"
+#include "crvrendr/gdi.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/bitmap_fill.h"
 #include "support/render/fake_attributes.h"
@@ -137,6 +138,37 @@ TEST_F(BitmapFill, MetafilesGetGreyWhenImageFillsAreOff) {
   EXPECT_TRUE(drawn->empty());
   EXPECT_EQ(pixels.device->picture.At(30, 30), 0x808080u);
   EXPECT_EQ(pixels.device->clipDepth, 0);
+}
+
+TEST_F(BitmapFill, TooManyTilesOrTooManyImagePixelsSentFailBeforeDrawing) {
+  // Pixels of the images sent count where the device takes each tile's image whole.
+  const struct {
+    int16_t deviceKind;
+    int32_t size, imageSize;
+    uint16_t scale;
+    size_t tiles;
+  } cases[] = {
+      {DT_RASDISPLAY, 500, 1, 100, 500 * 500},  // 250,000 tiles
+      {DT_RASDISPLAY, 600, 1, 100, 0},          // 360,000 tiles
+      {DT_RASPRINTER, 600, 1, 100, 0},
+      {DT_RASDISPLAY, 512, 128, 6, 64 * 64},  // 8-pixel tiles of 16,384 pixels
+      {DT_RASPRINTER, 512, 128, 6, 0},
+      {DT_METAFILE, 512, 128, 6, 0},
+      {DT_RASPRINTER, 512, 45, 18, 64 * 64},  // 8,294,400 pixels, under 2^23
+      {DT_RASPRINTER, 512, 46, 17, 0},        // 8,667,136 pixels
+  };
+  for (const auto& c : cases) {
+    PixelContext pixels(c.size, c.size);
+    pixels.device->caps.kind = c.deviceKind;
+    TileImage image(kFillImageDib, c.imageSize, c.imageSize);
+    const auto drawn = image.drawn;
+    CBitmapFill fill(image, false, c.scale, false);
+    ASSERT_TRUE(pixels.context.SetFill(false, &fill));
+    EXPECT_EQ(pixels.context.DrawRectangle({0, 0, c.size - 1, c.size - 1}), c.tiles > 0)
+        << c.deviceKind << " " << c.size << " " << c.imageSize;
+    EXPECT_EQ(drawn->size(), c.tiles) << c.deviceKind << " " << c.size << " " << c.imageSize;
+    EXPECT_EQ(pixels.device->clipDepth, 0);
+  }
 }
 
 TEST_F(BitmapFill, ColoursComeFromTheMonochromePalette) {

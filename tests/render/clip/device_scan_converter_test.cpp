@@ -97,6 +97,13 @@ TEST(DeviceClipConverter, TheEngineScansTallShapesByColumnsWhenTheSettingAllowsI
   }
 }
 
+class Pattern final : public CFill {
+ public:
+  Pattern() : CFill(FT_PATTERN) {}
+  std::unique_ptr<CFill> Clone() const override { return std::make_unique<Pattern>(*this); }
+  void DrawSwatch(CRenderContext&, LongRect, const CLineStyle*) const override {}
+};
+
 // A context that shows only its device clip.
 class ClipHost final : public DeviceHost {
  public:
@@ -120,16 +127,39 @@ TEST(DeviceClipConverter, OnlyTheContextsDeviceClipIsScanned) {
   constexpr int32_t kFar = 2'000'000'000;
   (void)converter.SetClipRoot(
       converter.AddClipPolyPolygon(Spans{Box({-kFar, -kFar, kFar, kFar})}, 1));
-  const TestLine line;
   const Points huge = Box({-kFar, -kFar, kFar, kFar});
-  class Pattern final : public CFill {
-   public:
-    Pattern() : CFill(FT_PATTERN) {}
-    std::unique_ptr<CFill> Clone() const override { return std::make_unique<Pattern>(*this); }
-    void DrawSwatch(CRenderContext&, LongRect, const CLineStyle*) const override {}
-  } pattern;
+  const Pattern pattern;
   ASSERT_TRUE(converter.FillPolyPolygon(Spans{huge}, nullptr, &pattern, nullptr));
   EXPECT_EQ(device.rects, (std::vector<LongRect>{{0, 0, 100, 50}}));
+}
+
+TEST(DeviceClipConverter, OnlyWhatTheDeviceCanShowIsScanned) {
+  // A metafile's records hold 16-bit coordinates, whatever the context's clip.
+  class SmallDevice final : public COutputDevice {
+   public:
+    std::vector<LongRect> rects;
+    LongRect GetClipBox() override { return {0, 0, 99, 49}; }
+    bool DrawPolyPolygon(CElementList& list) override {
+      if (!list.empty()) rects.push_back(list[0].rect);
+      return true;
+    }
+  } device;
+  device.caps.kind = 2;
+  constexpr int32_t kFar = 2'000'000'000;
+  ClipHost host({-kFar, -kFar, kFar, kFar});
+  device.owner = &host;
+  CDeviceClipConverter converter(device);
+  (void)converter.SetMode(0x02);
+  const Points square = Box({-1000, -1000, 1000, 1000});
+  (void)converter.SetClipRoot(converter.AddClipPolyPolygon(Spans{square}, 1));
+  const Pattern pattern;
+  ASSERT_TRUE(converter.FillPolyPolygon(Spans{square}, nullptr, &pattern, nullptr));
+  EXPECT_EQ(device.rects, (std::vector<LongRect>{{0, 0, 100, 50}}));
+  // Nothing of a shape beside it.
+  device.rects.clear();
+  const Points beside = Box({200, 0, 300, 40});
+  ASSERT_TRUE(converter.FillPolyPolygon(Spans{beside}, nullptr, &pattern, nullptr));
+  EXPECT_TRUE(device.rects.empty());
 }
 
 }  // namespace

@@ -6,60 +6,16 @@
 #include "speller/character_classes.h"
 #include "speller/compound/analysis.h"
 #include "speller/spell_command.h"
-#include "speller/word_hash.h"
 #include "support/speller/test_dictionaries.h"
 
 namespace crv {
 namespace {
 
-// The entry flags byte: bit 4 starts a compound, bit 5 ends one; its low nibble is the class.
-constexpr uint8_t kStarts = 0x10;
-constexpr uint8_t kEnds = 0x20;
-constexpr uint8_t kJoin = 0x80;
-constexpr uint8_t kNoLink = 31;
-
-// Puts a head's tag into the head table, hashed with its first letter as a capital.
-void AddHead(Bytes& table, std::string head, bool capital = true) {
-  if (capital) head[0] = static_cast<char>(UpperLetter(static_cast<uint8_t>(head[0])));
-  uint16_t h = 0;
-  uint32_t x = 0;
-  for (const char c : head) {
-    h = NextHash(h, static_cast<uint8_t>(c));
-    x ^= h;
-  }
-  const uint8_t tag = static_cast<uint8_t>(x);
-  ASSERT_NE(tag, 0) << head;
-  uint32_t slot = h & 0x1FFF;
-  int64_t step = 3 - int64_t{tag};
-  while (table[slot] != 0) {
-    step += 2 * int64_t{tag};
-    slot = static_cast<uint32_t>((slot + step) & 0x1FFF);
-  }
-  table[slot] = tag;
+void AddHead(Bytes& table, const std::string& head, bool capital = true) {
+  ASSERT_TRUE(AddCompoundHead(table, head, capital)) << head;
 }
 
-std::string GermanDictionary() {
-  MainDictionaryOptions options;
-  options.language = 6;
-  options.analysis2.assign(8192, 0);
-  AddHead(options.analysis2, "haus");
-  AddHead(options.analysis2, "arbeit");
-  options.analysis3.assign(64, 0);
-  options.analysis3[2 * 4] = 's';  // heads of class 2 are followed by "s"
-  options.analysis4.assign(16, 1);
-  options.analysis5.assign(32 * 3 * 4, 0);
-  options.analysis5[0] = 's';  // linking code 0: "s"
-  std::vector<DictionaryWord> words = {
-      {.spelling = "Haus", .info = {kStarts | 1, kJoin | kNoLink}},
-      {.spelling = "Arbeit", .info = {kStarts | 2, kJoin | 0}},
-      {.spelling = "T\xFCr", .info = {kEnds, 0}},
-      {.spelling = "Zimmer", .info = {kEnds, 0}},
-      {.spelling = "EU", .info = {0, 0}},
-      {.spelling = "Staaten", .info = {kEnds, 0}},
-      {.spelling = "Frau", .info = {0, 0}},
-  };
-  return WriteScratch("de.dic", WriteMainDictionary(words, options).bytes);
-}
+std::string GermanDictionary() { return WriteScratch("de.dic", GermanCompounds().bytes); }
 
 int16_t Check(SpellRequest& request, const char* word) {
   request.function = SF_CHECK;
@@ -96,11 +52,11 @@ TEST(Compounds, DutchVowelsMeetingAtASeamTakeAHyphen) {
   options.analysis3[2 * 4] = 'e';
   options.analysis4.assign(16, 1);
   const std::vector<DictionaryWord> words = {
-      {.spelling = "auto", .info = {kStarts | 2, kJoin | kNoLink}},
-      {.spelling = "ongeluk", .info = {kEnds, 0}},
-      {.spelling = "band", .info = {kEnds, 0}},
-      {.spelling = "zee", .info = {kStarts | 2, kJoin | kNoLink}},
-      {.spelling = "ijs", .info = {kEnds, 0}},
+      {.spelling = "auto", .info = {kStartsCompound | 2, kJoinsCompound | kNoLinkingCode}},
+      {.spelling = "ongeluk", .info = {kEndsCompound, 0}},
+      {.spelling = "band", .info = {kEndsCompound, 0}},
+      {.spelling = "zee", .info = {kStartsCompound | 2, kJoinsCompound | kNoLinkingCode}},
+      {.spelling = "ijs", .info = {kEndsCompound, 0}},
       // Its spelling changes at the break after the 3rd letter: "beëindigen" when written whole.
       {.spelling = "beeindigen", .dialect = 0x40 | 0x20 | 3, .info = {0, 0}},
       {.spelling = "bee\xEFndigen", .info = {0, 0}}};
@@ -155,12 +111,14 @@ std::string GermanChangingDictionary() {
   options.analysis4.assign(16, 1);
   options.analysis5.assign(32 * 3 * 4, 0);
   const std::vector<DictionaryWord> words = {
-      {.spelling = "Zucker", .dialect = kChangesAfter3, .info = {kStarts | 1, kJoin | kNoLink}},
-      {.spelling = "Dose", .info = {kEnds, 0}},
-      {.spelling = "Bett", .info = {kStarts | 1, kJoin | kNoLink}},
-      {.spelling = "Decke", .dialect = kChangesAfter3, .info = {kEnds, 0}},
-      {.spelling = "Fu\xDF", .info = {kStarts | 1, kJoin | kNoLink}},
-      {.spelling = "Ball", .info = {kEnds, 0}},
+      {.spelling = "Zucker",
+       .dialect = kChangesAfter3,
+       .info = {kStartsCompound | 1, kJoinsCompound | kNoLinkingCode}},
+      {.spelling = "Dose", .info = {kEndsCompound, 0}},
+      {.spelling = "Bett", .info = {kStartsCompound | 1, kJoinsCompound | kNoLinkingCode}},
+      {.spelling = "Decke", .dialect = kChangesAfter3, .info = {kEndsCompound, 0}},
+      {.spelling = "Fu\xDF", .info = {kStartsCompound | 1, kJoinsCompound | kNoLinkingCode}},
+      {.spelling = "Ball", .info = {kEndsCompound, 0}},
       {.spelling = kStreetcar, .info = {0, 0}},
   };
   return WriteScratch("de-changing.dic", WriteMainDictionary(words, options).bytes);
@@ -237,8 +195,8 @@ TEST(Compounds, GermanWordsAfterDigitsAndHeadsBeforeAHyphen) {
   options.analysis4.assign(16, 1);
   const std::vector<DictionaryWord> words = {
       {.spelling = "fach", .info = {kFollowsNumber, 0}},
-      {.spelling = "Haus", .info = {kStarts | 1, kNoLink}},
-      {.spelling = "Tor", .info = {kEnds, 0}},
+      {.spelling = "Haus", .info = {kStartsCompound | 1, kNoLinkingCode}},
+      {.spelling = "Tor", .info = {kEndsCompound, 0}},
   };
   const std::string path = WriteScratch("de-digits.dic", WriteMainDictionary(words, options).bytes);
   const std::string breaks = [] {
@@ -274,8 +232,9 @@ TEST(Compounds, AHeadAndTailSharingTheirSeamLetterBreakOnceAfterTheHead) {
   options.analysis4.assign(16, 1);
   constexpr uint8_t kSharedLetter = 1 << 5;  // join type 1
   const std::vector<DictionaryWord> words = {
-      {.spelling = "Schiff", .info = {kStarts | 1, kJoin | kSharedLetter | kNoLink}},
-      {.spelling = "Fahrt", .info = {kEnds, 0}},
+      {.spelling = "Schiff",
+       .info = {kStartsCompound | 1, kJoinsCompound | kSharedLetter | kNoLinkingCode}},
+      {.spelling = "Fahrt", .info = {kEndsCompound, 0}},
   };
   SpellRequest request;
   ASSERT_EQ(

@@ -18,7 +18,7 @@ namespace crv {
 
 class LibraryTest : public ::testing::Test {
  protected:
-  void SetUp() override { StartLibrary(); }
+  void SetUp() override { ASSERT_TRUE(StartLibrary()); }
   void TearDown() override { StopLibrary(); }
 
   // The bytes as a file of this test's own.
@@ -33,12 +33,7 @@ class LibraryTest : public ::testing::Test {
   // A drawing of one sheet with one layer of `objects`, as a file.
   std::string OneSheetFile(std::initializer_list<Bytes> objects,
                            const std::string& name = "sheet.kq8") {
-    // The document's properties come first after the version: the loader takes that chunk
-    // whatever it is.
-    const Bytes properties = Chunk("prop", Block(1, Concat({Tag(0x80000010), Tag(0x80000011)})));
-    const Bytes sheets = Group(0x80000020, {Item(32, Half(0)), Sheet({Layer(objects)})});
-    return File(Kq8File(0x0200, {properties, List("dids", {Chunk("drst", Blocks(1, sheets))})}),
-                name);
+    return File(OneSheetDrawing(Concat(objects)), name);
   }
 
   std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(800) * 600, 0x00FFFFFF);

@@ -33,7 +33,7 @@ Bytes RectPrimitive(Rect32 r, int32_t corner, int32_t index) {
 }
 
 Bytes EllipsePrimitive(Rect32 r, int16_t subtype, int32_t index) {
-  const int32_t middle = r.left + (r.right - r.left) / 2;
+  const auto middle = static_cast<int32_t>(r.left + (int64_t{r.right} - r.left) / 2);
   return Frame(
       0xC0000070, index, 0x80000072,
       Item(112, Concat({Half(static_cast<uint16_t>(subtype)),
@@ -69,6 +69,12 @@ Bytes Sheet(std::initializer_list<Bytes> layers) { return Group(0x80000030, {Con
 Bytes SheetsFile(std::initializer_list<Bytes> sheets) {
   const Bytes items = Group(0x80000020, {Item(32, Half(0)), Concat(sheets)});
   return Kq8File(0x0200, {List("dids", {Chunk("drst", Blocks(1, items))})});
+}
+
+Bytes OneSheetDrawing(const Bytes& objects) {
+  const Bytes properties = Chunk("prop", Block(1, Concat({Tag(0x80000010), Tag(0x80000011)})));
+  const Bytes sheets = Group(0x80000020, {Item(32, Half(0)), Sheet({Layer({objects})})});
+  return Kq8File(0x0200, {properties, List("dids", {Chunk("drst", Blocks(1, sheets))})});
 }
 
 }  // namespace crv

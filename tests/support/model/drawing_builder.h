@@ -36,5 +36,8 @@ Bytes Layer(std::initializer_list<Bytes> objects);
 Bytes Sheet(std::initializer_list<Bytes> layers);
 // A KQ8 file whose one sheets section holds the sheets, the first current.
 Bytes SheetsFile(std::initializer_list<Bytes> sheets);
+// The same for one sheet with one layer of `objects`, behind the chunk of the document's
+// properties that LOADDRAWING takes first whatever it is: a file as the drawing exports read it.
+Bytes OneSheetDrawing(const Bytes& objects);
 
 }  // namespace crv

@@ -7,6 +7,9 @@
 #include <set>
 #include <stdexcept>
 
+#include "speller/character_classes.h"
+#include "speller/word_hash.h"
+
 namespace crv {
 namespace {
 
@@ -484,6 +487,49 @@ MainDictionaryOptions SuggestingOptions() {
       rule(8, 0, {0, 0, 0, 0}, 1, {1, 1, 1, 1}),  // short words
   };
   return options;
+}
+
+bool AddCompoundHead(Bytes& table, std::string head, bool capital) {
+  if (capital) head[0] = static_cast<char>(UpperLetter(static_cast<uint8_t>(head[0])));
+  uint16_t h = 0;
+  uint32_t x = 0;
+  for (const char c : head) {
+    h = NextHash(h, static_cast<uint8_t>(c));
+    x ^= h;
+  }
+  const uint8_t tag = static_cast<uint8_t>(x);
+  if (tag == 0) return false;
+  uint32_t slot = h & 0x1FFF;
+  int64_t step = 3 - int64_t{tag};
+  while (table[slot] != 0) {
+    step += 2 * int64_t{tag};
+    slot = static_cast<uint32_t>((slot + step) & 0x1FFF);
+  }
+  table[slot] = tag;
+  return true;
+}
+
+WrittenDictionary GermanCompounds() {
+  MainDictionaryOptions options;
+  options.language = 6;
+  options.analysis2.assign(8192, 0);
+  (void)AddCompoundHead(options.analysis2, "haus");
+  (void)AddCompoundHead(options.analysis2, "arbeit");
+  options.analysis3.assign(64, 0);
+  options.analysis3[2 * 4] = 's';  // heads of class 2 are followed by "s"
+  options.analysis4.assign(16, 1);
+  options.analysis5.assign(32 * 3 * 4, 0);
+  options.analysis5[0] = 's';  // linking code 0: "s"
+  std::vector<DictionaryWord> words = {
+      {.spelling = "Haus", .info = {kStartsCompound | 1, kJoinsCompound | kNoLinkingCode}},
+      {.spelling = "Arbeit", .info = {kStartsCompound | 2, kJoinsCompound | 0}},
+      {.spelling = "T\xFCr", .info = {kEndsCompound, 0}},
+      {.spelling = "Zimmer", .info = {kEndsCompound, 0}},
+      {.spelling = "EU", .info = {0, 0}},
+      {.spelling = "Staaten", .info = {kEndsCompound, 0}},
+      {.spelling = "Frau", .info = {0, 0}},
+  };
+  return WriteMainDictionary(std::move(words), options);
 }
 
 const std::vector<std::string>& AmericanWords() {

@@ -69,6 +69,24 @@ WrittenDictionary WriteMainDictionary(std::vector<DictionaryWord> words,
 // The rules, key pairs and alternates that the suggestion tests use.
 MainDictionaryOptions SuggestingOptions();
 
+// The info bytes of a compound's parts: the entry flags byte (bit 4 starts a compound, bit 5 ends
+// one, the low nibble is the class), then the attribute byte (bit 7 joins, the rest is the linking
+// code).
+constexpr uint8_t kStartsCompound = 0x10;
+constexpr uint8_t kEndsCompound = 0x20;
+constexpr uint8_t kJoinsCompound = 0x80;
+constexpr uint8_t kNoLinkingCode = 31;
+
+// Puts a compound head's tag into the head table (analysis section 2, 8192 bytes), hashed with its
+// first letter as a capital when `capital`; false when the head's tag would be 0, which no table
+// can hold.
+bool AddCompoundHead(Bytes& table, std::string head, bool capital = true);
+
+// A German dictionary (language 6, variant 0x10) of heads and tails that join: "Haus" and "Arbeit"
+// start compounds, "Arbeit" with a linking "s"; "T\xFCr", "Zimmer" and "Staaten" end them; "EU" and
+// "Frau" stand alone.
+WrittenDictionary GermanCompounds();
+
 // The words of /usr/share/dict/american-english in Windows-1252.
 const std::vector<std::string>& AmericanWords();
 

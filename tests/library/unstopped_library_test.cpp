@@ -19,7 +19,7 @@ std::vector<uint32_t> pixels(800 * 600, 0x00FFFFFF);
 
 // Starts the library, draws the sample, and ends the process without stopping or freeing.
 [[noreturn]] void DrawAndExit() {
-  StartLibrary();
+  if (!StartLibrary()) std::exit(1);
   drawing = LOADDRAWING(SourcePath("samples/poster.kq8").c_str());
   HDC surface = CreateSurfaceDC(pixels.data(), 800, 600, 800 * 4);
   const RECT whole{0, 0, 800, 600};

@@ -8,6 +8,7 @@
 
 #include "base/arithmetic.h"
 #include "base/scope_guard.h"
+#include "geometry/point_kernels.h"
 #include "geometry/transforms/object_transform.h"
 #include "model/attribute_block.h"
 #include "model/attribute_item.h"
@@ -60,7 +61,7 @@ LongRect TurnedBox(const LongRect& r, double radians) {
   std::array<LongPoint, 4> corners{
       {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
   TransformPoints(corners, m);
-  return BoundsOfPoints(corners);
+  return PointsBounds(corners);
 }
 
 // `value` percent of `whole`, the product in 64 bits and cut back to 32 as stored values were.
@@ -290,7 +291,7 @@ bool CObjectPattern::Render(CRenderContext& context, CElementList& list) const {
                                       {layout.visible.right, layout.visible.bottom},
                                       {layout.visible.left, layout.visible.bottom}}};
     UnmapPointsFromWorld(corners, context.transforms);
-    layout.visible = BoundsOfPoints(corners);
+    layout.visible = PointsBounds(corners);
   }
   if (rotationMode == kTurnPattern) {
     layout.area = TurnedBox(layout.area, -Radians(angle));

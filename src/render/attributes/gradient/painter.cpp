@@ -109,6 +109,20 @@ struct BandGeometry {
   uint8_t bandWidth;
 };
 
+// The bands of a linear or square gradient painted by `Render` on `target`, both XOR passes
+// when `masked`.
+template <class Painter, auto Render>
+bool PaintBandsMasked(const GradientSpec& spec, const BandGeometry& g, GradientMode first,
+                      bool masked, CElementList& shape, CRenderContext& target) {
+  Painter painter(target);
+  return RenderMasked(
+      [&](GradientMode mode, Painter& p) {
+        return Render(spec, g.subPolygons, g.rotation, g.clipBox, g.aspectX, g.aspectY, g.bandWidth,
+                      mode, p);
+      },
+      painter, first, masked, shape, target);
+}
+
 // The bands of the spec's type on `target`, both XOR passes when `masked`. A radial gradient is
 // never masked and paints on `context` itself. An unknown type paints nothing and fails, as
 // stored drawings expect.
@@ -116,24 +130,12 @@ bool PaintBands(const GradientSpec& spec, const BandGeometry& g, GradientMode fi
                 bool clipped, CElementList& shape, CRenderContext& target,
                 CRenderContext& context) {
   switch (spec.type) {
-    case GRAD_LINEAR: {
-      CLinearGradientPainter painter(target);
-      return RenderMasked(
-          [&](GradientMode mode, CLinearGradientPainter& p) {
-            return RenderLinearGradient(spec, g.subPolygons, g.rotation, g.clipBox, g.aspectX,
-                                        g.aspectY, g.bandWidth, mode, p);
-          },
-          painter, first, masked, shape, target);
-    }
-    case GRAD_TYPE2: {
-      CType2GradientPainter painter(target);
-      return RenderMasked(
-          [&](GradientMode mode, CType2GradientPainter& p) {
-            return RenderType2Gradient(spec, g.subPolygons, g.rotation, g.clipBox, g.aspectX,
-                                       g.aspectY, g.bandWidth, mode, p);
-          },
-          painter, first, masked, shape, target);
-    }
+    case GRAD_LINEAR:
+      return PaintBandsMasked<CLinearGradientPainter, RenderLinearGradient>(spec, g, first, masked,
+                                                                            shape, target);
+    case GRAD_TYPE2:
+      return PaintBandsMasked<CType2GradientPainter, RenderType2Gradient>(spec, g, first, masked,
+                                                                          shape, target);
     case GRAD_RADIAL: {
       // Without a clip path it paints through spans.
       CRadialGradientPainter painter(context);

@@ -13,8 +13,6 @@ namespace {
 constexpr ItemTag kItemPictureSize = 0x000000A0;
 constexpr ItemTag kItemMetafileBits = 0x000000A1;
 constexpr ItemTag kItemBounds = 0x000000A3;
-constexpr uint32_t kPictureSizeBytes = 8;
-constexpr uint32_t kBoundsBytes = 16;
 
 MetafileConverter*& Converter() {
   static MetafileConverter* converter = nullptr;

@@ -278,6 +278,7 @@ bool Transfer::ChoosePaletteOptions(const VbmHeader& from, const VbmHeader& to) 
           GetSystemPaletteEntries(destinationDc, 0, static_cast<int>(system.size()),
                                   system.data()) == static_cast<int>(system.size())) {
         std::vector<uint32_t> colors;
+        colors.reserve(system.size());
         for (const PALETTEENTRY& e : system)
           colors.push_back(uint32_t{e.peRed} | uint32_t{e.peGreen} << 8 | uint32_t{e.peBlue} << 16);
         for (size_t i = 0; i < count; ++i)

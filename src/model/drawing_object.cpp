@@ -6,6 +6,7 @@
 #include <array>
 
 #include "base/scope_guard.h"
+#include "geometry/point_kernels.h"
 #include "model/attribute_item.h"
 #include "model/object_factory.h"
 #include "model/object_geometry.h"
@@ -364,7 +365,7 @@ bool OutsideClip(CRenderContext& context, CDrawingObject& child) {
   std::array<LongPoint, 4> corners{
       {{own.left, own.top}, {own.right, own.top}, {own.right, own.bottom}, {own.left, own.bottom}}};
   MapPointsToDevice(corners, context.transforms);
-  return !LongRectsOverlap(BoundsOfPoints(corners), context.deviceClip);
+  return !LongRectsOverlap(PointsBounds(corners), context.deviceClip);
 }
 
 }  // namespace

@@ -106,6 +106,16 @@ void RealignRuns(CTextBlock& holder, CTextSettings& settings, TextFrame* frame, 
     ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
 }
 
+// Turns off the frame's automatic height and width; true when either was on.
+bool DisableAutoSize(TextEngine& engine, TextFrame* frame, const FrameUpdate** updates) {
+  uint16_t autoHeight = 0, autoWidth = 0;
+  (void)TEGetAutoHeight(engine, frame, &autoHeight);
+  (void)TEGetAutoWidth(engine, frame, &autoWidth);
+  if (autoHeight) (void)TEDisableAutoHeight(engine, frame, updates);
+  if (autoWidth) (void)TEDisableAutoWidth(engine, frame, updates);
+  return autoHeight || autoWidth;
+}
+
 }  // namespace
 
 int32_t ToEngineVerticalAlignment(int16_t code) {
@@ -357,13 +367,8 @@ void CTextSettings::SetVerticalAlignment(CTextBlock& holder, int16_t code) {
   TextFrame* frame = frameRef->frame();
   const ScopedSelection selection(holder, frame);
   TextEngine& engine = holder.engine();
-  uint16_t autoHeight = 0, autoWidth = 0;
-  (void)TEGetAutoHeight(engine, frame, &autoHeight);
-  (void)TEGetAutoWidth(engine, frame, &autoWidth);
   const FrameUpdate* updates = nullptr;
-  if (autoHeight) (void)TEDisableAutoHeight(engine, frame, &updates);
-  if (autoWidth) (void)TEDisableAutoWidth(engine, frame, &updates);
-  if ((autoHeight || autoWidth) && updates)
+  if (DisableAutoSize(engine, frame, &updates) && updates)
     ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
   FrameSteps steps(holder, frame);
   (void)RefitFrame(steps, code, frameRef->geometry->width, frameRef->geometry->height);
@@ -407,12 +412,8 @@ void CTextSettings::SetAutoSize(CTextBlock& holder, int16_t mode) {
   TextFrame* frame = frameRef->frame();
   const ScopedSelection selection(holder, frame);
   TextEngine& engine = holder.engine();
-  uint16_t autoHeight = 0, autoWidth = 0;
-  (void)TEGetAutoHeight(engine, frame, &autoHeight);
-  (void)TEGetAutoWidth(engine, frame, &autoWidth);
   const FrameUpdate* ignored = nullptr;
-  if (autoHeight) (void)TEDisableAutoHeight(engine, frame, &ignored);
-  if (autoWidth) (void)TEDisableAutoWidth(engine, frame, &ignored);
+  (void)DisableAutoSize(engine, frame, &ignored);
   FrameSteps steps(holder, frame);
   if (mode == 2)
     steps.Then([](TextEngine& e, TextFrame* f, const FrameUpdate** u) {

@@ -39,7 +39,8 @@ class FrameSteps {
     if (status_ != TE_OK) return *this;
     const FrameUpdate* updates = nullptr;
     status_ = call(holder_.engine(), frame_, &updates);
-    if (status_ == TE_OK && updates) ApplyFrameUpdates(holder_, 0, updates, holder_.body, false);
+    if (status_ == TE_OK && updates)
+      ApplyFrameUpdates(holder_, nullptr, updates, holder_.body, false);
     return *this;
   }
   int16_t status() const { return status_; }
@@ -102,7 +103,7 @@ void RealignRuns(CTextBlock& holder, CTextSettings& settings, TextFrame* frame, 
   const FormatRunList copy = *runs;
   const FrameUpdate* updates = nullptr;
   if (TESetSelectionFormats(engine, copy, &updates) == TE_OK)
-    ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+    ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
 }
 
 // Turns off the frame's automatic height and width; true when either was on.
@@ -215,7 +216,7 @@ bool TextFrameRef::CopyRegionAndText(CTextBlock& holder, const TextFrameRef& sou
     }
   }
   Report(status, result);
-  if (result == TE_OK && updates) ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+  if (result == TE_OK && updates) ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
   return result == TE_OK;
 }
 
@@ -342,7 +343,7 @@ void CTextSettings::PlacePointText(CTextBlock& holder, LongPoint point, int16_t 
   if (suspend) {
     const FrameUpdate* updates = nullptr;
     if (TEResumeUpdates(engine, &updates) == TE_OK && updates)
-      ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+      ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
   }
   Report(status, result);
   verticalAlignment = verticalCode;
@@ -368,7 +369,7 @@ void CTextSettings::SetVerticalAlignment(CTextBlock& holder, int16_t code) {
   TextEngine& engine = holder.engine();
   const FrameUpdate* updates = nullptr;
   if (DisableAutoSize(engine, frame, &updates) && updates)
-    ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+    ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
   FrameSteps steps(holder, frame);
   (void)RefitFrame(steps, code, frameRef->geometry->width, frameRef->geometry->height);
 }
@@ -402,7 +403,7 @@ bool CTextSettings::SetFrameShape(int16_t* status, const RefPtr<CPathPrimitive>&
     return false;
   const FrameUpdate* updates = nullptr;
   if (TERecomposeFrame(holder.engine(), frameRef->frame(), &updates) == TE_OK)
-    ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+    ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
   return true;
 }
 

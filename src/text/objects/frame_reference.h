@@ -13,8 +13,8 @@
 
 namespace crv {
 
-class CElementList;
-class CMatrix;
+struct CElementList;
+struct CMatrix;
 class CPathPrimitive;
 class CRiffStream;
 class CTextBlock;

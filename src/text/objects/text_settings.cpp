@@ -535,6 +535,9 @@ void CTextSettings::EnlargePointFrame(CTextBlock& holder) {
   // takes steps that double after the first few, so that growing stays a bounded number of
   // placements.
   int64_t step = kGrowthSteps * h;
+  // Placing the frame again changes neither the text nor its indents: whether it can fit at all
+  // is asked once.
+  std::optional<bool> canFit;
   for (int steps = 1;; ++steps) {
     TextFrame* frame = frameRef->geometry->frame;
     const LineInfo* lines = nullptr;
@@ -544,7 +547,8 @@ void CTextSettings::EnlargePointFrame(CTextBlock& holder) {
         !overflows)
       return;
     // Text after a frame break, or lines without width, overflow whatever the height.
-    if (!TextCanFit(*this, holder)) return;
+    if (!canFit) canFit = TextCanFit(*this, holder);
+    if (!*canFit) return;
     const LongRect rect = frameRef->geometry->frameRect;
     const int64_t height = int64_t{rect.bottom} - rect.top + step;
     if (height > kTextMaxCoord) return;

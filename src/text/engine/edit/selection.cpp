@@ -229,8 +229,14 @@ int16_t TESelectAtPoint(TextEngine& engine, TextFrame* frame, int32_t x, int32_t
                         const TextPosition** position) {
   return GuardedCall([&]() -> int16_t {
     if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
+    if (!frame->text || !frame->lines) return TE_ERR_NO_HIT;
     TextCaret caret;
-    if (!frame->text || !FindPositionAtPoint(engine, frame, x, y, caret)) return TE_ERR_NO_HIT;
+    if (unit == UNIT_WHOLE_TEXT) {
+      // The whole text is the same from any of the frame's lines: none need be hit.
+      caret.paragraph = frame->lines->paragraph;
+    } else if (!FindPositionAtPoint(engine, frame, x, y, caret)) {
+      return TE_ERR_NO_HIT;
+    }
     TextPosition result;
     result.anchor = result.active = caret;
     switch (unit) {

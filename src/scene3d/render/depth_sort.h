@@ -19,6 +19,9 @@ namespace crv {
 // damaged geometry cannot keep the sort cutting.
 inline constexpr size_t kMaxCutsPerFace = 8;
 inline constexpr size_t kMaxExtraCuts = 1024;
+// The most pairs of faces one sort tests for a conflict: 4,096 faces that all overlap on the
+// screen are 8.4 million pairs. A scene that needs more fails instead of testing every pair.
+inline constexpr size_t kMaxConflictTests = size_t{1} << 23;
 // The progress callback is asked once per this many search steps.
 inline constexpr int kSortProgressSteps = 100;
 // The share of the camera's depth range within which depths count as equal.
@@ -50,6 +53,8 @@ class CDepthSortList3D : public CFaceList3D {
   std::vector<Extent> extents_;
   ScreenIndex index_;
   std::vector<size_t> candidates_;
+  // Pairs tested by the current resolution.
+  size_t conflictTests_ = 0;
   // A face is marked moved while its stamp equals the current one.
   std::vector<uint64_t> movedStamps_;
   uint64_t stamp_ = 0;

@@ -202,6 +202,21 @@ TEST_F(DepthSort, ManyFacesWithoutADepthStayInTheList) {
   EXPECT_EQ(list.faces.size(), 64u);
 }
 
+TEST_F(DepthSort, FacesThatAllOverlapFailBeyondTheMostPairsTested) {
+  // Equal faces each meet every later one on the screen: n (n - 1) / 2 pairs are tested.
+  const struct {
+    size_t faces;
+    bool sorted;
+  } cases[] = {{4000, true}, {4200, false}};
+  for (const auto& c : cases) {
+    CDepthSortList3D faces;
+    for (size_t k = 0; k < c.faces; ++k)
+      faces.AppendFace(EyeFace({{0, 0, -1}, {10, 0, -1}, {0, 10, -1}}));
+    EXPECT_EQ(faces.SortFaces(pass, true, true), c.sorted) << c.faces;
+    EXPECT_EQ(faces.FaceCount(), c.sorted ? c.faces : 0) << c.faces;
+  }
+}
+
 TEST(DepthSortTests, OriginInsidePolygonCountsCrossingsToTheRight) {
   const std::vector<double> xs = {-1, 1, 1, -1}, ys = {-1, -1, 1, 1};
   EXPECT_TRUE(OriginInsidePolygon(xs, ys));

@@ -66,6 +66,7 @@ bool CDrawingObject::DrawContent(CRenderContext&, uint32_t) { return true; }
 
 bool CDrawingObject::Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags) {
   if (!IsVisible() && !(drawFlags & kDrawHidden)) return true;
+  if (context.objectsLeftToDraw && --*context.objectsLeftToDraw < 0) return false;
   if (!context.path && context.device) {
     int16_t overprint = 0;
     (void)properties().GetValue(kPropertyOverprint, overprint);

@@ -281,6 +281,12 @@ Bytes DottedOutlines() {
   return Concat({Square(), items});
 }
 
+Bytes Repeated(const Bytes& items, int count) {
+  Bytes repeated;
+  for (int i = 0; i < count; ++i) repeated.insert(repeated.end(), items.begin(), items.end());
+  return repeated;
+}
+
 // The file with the size word after the first `id` (a chunk's id, or a LIST's "LIST") set to
 // `size`.
 Bytes WithChunkSize(Bytes file, std::string_view id, uint32_t size) {
@@ -348,6 +354,8 @@ std::vector<HostileDrawing> HostileDrawings() {
        OneSheetDrawing(patterned({0, 0, 10, 10}, doublingTile(20))), Refused},
       {"pattern tiles of 2^10 squares over the plane",
        OneSheetDrawing(patterned(kWhole, doublingTile(10))), Failed},
+      {"400 shapes whose tiles are groups of 2^15 squares",
+       OneSheetDrawing(Repeated(patterned({0, 0, 2, 2}, doublingTile(15)), 400)), Failed},
       {"patterns nested 8 deep", OneSheetDrawing(ItemsOf(*NestedPatterns(8))), Drawn},
       {"a picture of one stretched blit", StretchedBlits(1), Drawn},
       {"a picture of 20 stretched blits", StretchedBlits(20), Drawn},

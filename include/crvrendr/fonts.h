@@ -244,8 +244,18 @@ CRV_API HFONT CreateFontIndirect(const LOGFONT* font);
    family. Arial, Times New Roman, Courier New and Symbol are listed under those names when the
    system has faces that stand in for them. Answers the last callback result, 0 for none. */
 CRV_API int EnumFontFamilies(HDC dc, const char* family, FONTENUMPROC callback, intptr_t data);
+
+/* EnumFontFamilies with no device context: the same records, with metrics at the screen's
+   resolution (TRUETYPEENUMPROC). Answers the last callback result; 0 for no callback, an unknown
+   family, or a failure. */
 CRV_API int EnumTrueTypeFamilies(const char* family, FONTENUMPROC callback, intptr_t data);
 
+/* The Type 3 font program for `font` (OUTLINEFONTPROC), named `postScriptName`, with the
+   characters 0x20 to 0xFF that the face has, drawn on a 1000-unit em; the font's height, width and
+   escapement are ignored. The three reserved words are ignored; `work`, when given, is set to 0.
+   Answers a new global block of exactly the program's text, not terminated, which the caller frees
+   with GlobalFree. 0 for a null font or name, a SHIFTJIS_CHARSET font, a font that cannot be
+   realized, or no memory. */
 CRV_API HGLOBAL OutlineFontToPostScript(const LOGFONT* font, const char* postScriptName,
                                         uint16_t reserved1, uint16_t reserved2, uint16_t reserved3,
                                         uint16_t* work);

@@ -386,6 +386,10 @@ CRV_API int SaveDC(HDC dc);
 /* A positive `level` goes back to the state saved at that depth, -1 to the last one saved. */
 CRV_API bool RestoreDC(HDC dc, int level);
 
+/* The device's answer for one of the indices above. A metafile context answers DT_METAFILE to
+   TECHNOLOGY and 0 to every other index; NUMMARKERS, PDEVICESIZE, an unknown index and a bad
+   context answer 0. NUMBRUSHES and NUMPENS answer -1 (no limit), as NUMCOLORS does on a 24-bit
+   screen. */
 CRV_API int GetDeviceCaps(HDC dc, int index);
 /* Answers a positive number on success, 0 when the escape is not supported, below 0 when it
    failed. QUERYESCSUPPORT takes the escape number as a 16-bit input. */
@@ -457,15 +461,23 @@ CRV_API bool DPtoLP(HDC dc, POINT* points, int count);
 
 /* Objects. A selected object stays usable by the context even when its handle is deleted. */
 
+/* A new pen of a PS_ style, with an end and a join, of `width` logical units (0: one pixel).
+   Null for a style, end or join outside the PS_ values, or no memory. */
 CRV_API HPEN CreatePen(int style, int width, COLORREF color);
+/* The same from a record; null for a null record too. */
 CRV_API HPEN CreatePenIndirect(const LOGPEN* pen);
+/* A new brush of one colour; null when memory has run out. */
 CRV_API HBRUSH CreateSolidBrush(COLORREF color);
+/* A new brush of an HS_ hatch in `color`, its gaps in the background colour when the background
+   mode is OPAQUE; null for another style. */
 CRV_API HBRUSH CreateHatchBrush(int style, COLORREF color);
 /* The bitmap is copied, so it may be deleted afterwards. A monochrome one draws its 0 bits in the
    text colour and its 1 bits in the background colour. Only its top left 8 by 8 pixels count. */
 CRV_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
 /* `packedDib` holds a BITMAPINFO and the bits that follow its colour table; it is copied. */
 CRV_API HBRUSH CreateDIBPatternBrush(HGLOBAL packedDib, int colorUse);
+/* A new brush of any BS_ style from a record, as the calls above make them; null for a null
+   record, an unknown style or hatch, or a BS_DIBPATTERN block handle wider than 16 bits. */
 CRV_API HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 /* Objects that exist once and ignore DeleteObject. */
 CRV_API HGDIOBJ GetStockObject(int index);
@@ -511,20 +523,33 @@ CRV_API bool Pie(HDC dc, int left, int top, int right, int bottom, int xStart, i
 CRV_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 CRV_API COLORREF GetPixel(HDC dc, int x, int y);
 
-/* Regions. */
+/* Regions. The calls that answer a complexity (NULLREGION, SIMPLEREGION, COMPLEXREGION) answer
+   ERROR for a bad handle. */
 
+/* A new rectangular region; the corners may come in either order. Null when memory has run out. */
 CRV_API HRGN CreateRectRgn(int left, int top, int right, int bottom);
+/* The same from a rectangle; null for a null one. */
 CRV_API HRGN CreateRectRgnIndirect(const RECT* rect);
+/* A new region of the pixels that the polygon covers by ALTERNATE or WINDING. Null for no points,
+   a negative count, another fill mode, or more than 1,048,576 points. */
 CRV_API HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
+/* The same for `figures` polygons one after another in `points`, filled as one; `counts` gives
+   the points of each. */
 CRV_API HRGN CreatePolyPolygonRgn(const POINT* points, const int16_t* counts, int figures,
                                   int fillMode);
 /* Sets `destination` to a combination of the two others (the second is unused by RGN_COPY);
    answers the complexity of the result, ERROR on failure. */
 CRV_API int CombineRgn(HRGN destination, HRGN first, HRGN second, int mode);
+/* Makes the region that rectangle. */
 CRV_API bool SetRectRgn(HRGN region, int left, int top, int right, int bottom);
+/* Moves the region; answers its complexity. */
 CRV_API int OffsetRgn(HRGN region, int dx, int dy);
+/* The smallest rectangle around the region, all zero when it is empty; answers its complexity,
+   ERROR for a null `box`. */
 CRV_API int GetRgnBox(HRGN region, RECT* box);
+/* Whether the pixel is in the region; false for a bad handle. */
 CRV_API bool PtInRegion(HRGN region, int x, int y);
+/* Whether the two cover the same pixels; false when either handle is bad. */
 CRV_API bool EqualRgn(HRGN first, HRGN second);
 /* Paints the region (device units) with the brush. */
 CRV_API bool FillRgn(HDC dc, HRGN region, HBRUSH brush);
@@ -583,6 +608,8 @@ CRV_API bool StretchBlt(HDC dc, int x, int y, int width, int height, HDC source,
 
 /* Palettes. */
 
+/* A new palette of the record's entries, which are copied. Null unless palVersion is 0x300 and
+   there are 1 to 4096 entries, or when memory has run out. */
 CRV_API HPALETTE CreatePalette(const LOGPALETTE* palette);
 /* The palette used by the context's colour lookups. */
 CRV_API HPALETTE SelectPalette(HDC dc, HPALETTE palette, bool forceBackground);
@@ -590,9 +617,14 @@ CRV_API HPALETTE SelectPalette(HDC dc, HPALETTE palette, bool forceBackground);
 CRV_API int RealizePalette(HDC dc);
 /* Replaces entries that carry PC_RESERVED, on the screen too. */
 CRV_API bool AnimatePalette(HPALETTE palette, int start, int count, const PALETTEENTRY* entries);
+/* Entries `start` to `start + count - 1`, cut at the palette's end, are set from or copied to
+   `entries`; each answers the entries done, 0 on failure. The stock palette cannot be set.
+   GetPaletteEntries with null `entries` answers the palette's size. */
 CRV_API int SetPaletteEntries(HPALETTE palette, int start, int count, const PALETTEENTRY* entries);
 CRV_API int GetPaletteEntries(HPALETTE palette, int start, int count, PALETTEENTRY* entries);
+/* Gives the palette 1 to 4096 entries; those added are black. Not the stock palette. */
 CRV_API bool ResizePalette(HPALETTE palette, int count);
+/* The index of the entry nearest to the colour's red, green and blue; -1 for a bad handle. */
 CRV_API int GetNearestPaletteIndex(HPALETTE palette, COLORREF color);
 /* The screen's entries; 0 on a screen without a palette. */
 CRV_API int GetSystemPaletteEntries(HDC dc, int start, int count, PALETTEENTRY* entries);

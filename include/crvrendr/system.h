@@ -138,6 +138,8 @@ typedef struct FileStatus {
   uint64_t node;
 } FileStatus;
 
+/* Fills `status` for the file or directory at `path`, following links. False, with `status`
+   untouched, when either is null, the path names another drive, or nothing is there. */
 CRV_API bool GetFileStatus(const char* path, FileStatus* status);
 
 /* Free space as clusters of sectors. Each file system counts as part of the one drive: the space
@@ -148,6 +150,9 @@ typedef struct DiskFreeSpace {
   uint32_t bytesPerSector;
 } DiskFreeSpace;
 
+/* The space left to the user on the nearest existing directory at or above `path`, as clusters
+   of one sector of the file system's fragment size. False, with `space` untouched, when either is
+   null, the path names another drive, or the file system cannot say. */
 CRV_API bool GetDiskFreeSpace(const char* path, DiskFreeSpace* space);
 
 /* Drives count from A = 1. */
@@ -157,6 +162,8 @@ CRV_API bool SetCurrentDrive(int drive);
 /* The current directory of the drive (0 for the current one) as "C:\DIR\SUB", terminated; false
    for another drive or when the buffer is too short. */
 CRV_API bool GetDriveDirectory(int drive, char* buffer, size_t size);
+/* Changes the process's current directory; false for an empty path, another drive, or a
+   directory that cannot be entered. */
 CRV_API bool SetCurrentDirectory(const char* path);
 
 /* Attributes of found entries and what a search asks for. */
@@ -182,7 +189,14 @@ typedef struct FindData {
   char name[256];
 } FindData;
 
+/* Starts a search with `pattern` (a path whose last name may hold wildcards) and fills `found`
+   with the first entry. FA_DIRECTORY in `attributes` admits directories, FA_LABEL finds nothing,
+   and the other bits are ignored; names of 256 bytes or more are skipped. False when nothing
+   matches, the directory cannot be read, the pattern is too long or names another drive, or an
+   argument is null. */
 CRV_API bool FindFirstFile(const char* pattern, uint8_t attributes, FindData* found);
+/* Moves `found` on to the next entry after the one it holds; false when there is none left or the
+   directory can no longer be read, with `found` left as it was. */
 CRV_API bool FindNextFile(FindData* found);
 
 /* Time and tasks. */

@@ -38,6 +38,8 @@ struct Answers {
   bool loaded = false;
   int16_t drawn = 0, measured = 0, freed = 0, recorded = 0, recordedToDisk = 0;
   bool printed = false;
+  // The numbers of the allocations that FREEDRAWING made, first and last + 1.
+  uint64_t freeingFrom = 0, freeingTo = 0;
   bool AllSucceeded() const {
     return loaded && drawn == 1 && measured == 1 && freed == 1 && recorded == FILTER_OK &&
            recordedToDisk == FILTER_OK && printed;
@@ -110,7 +112,9 @@ class OutOfMemory : public LibraryTest {
       RECT bounds;
       int16_t units;
       answers.measured = GETBOUNDINGRECT(drawing, surface, &bounds, &units);
+      answers.freeingFrom = AllocationsMade() + 1;
       answers.freed = FREEDRAWING(drawing);
+      answers.freeingTo = AllocationsMade() + 1;
     }
     ImportPictureInfo info{};
     answers.recorded = OUTPUTGR(nullptr, 0, &spec_, nullptr, &info, 0, 0, 0);
@@ -213,13 +217,23 @@ TEST_F(OutOfMemory, EveryFailedAllocationIsAnsweredAndForgotten) {
     const uint64_t last = only ? first : allocations;
     for (uint64_t nth = first; nth <= last; nth += stride) {
       Answers answers;
+      const uint64_t failedNumber = AllocationsMade() + nth;
+      bool failed = false;
       {
         const FailingAllocation failing(nth);
         answers = Round();
-        failures += failing.failed();
+        failed = failing.failed();
+        failures += failed;
       }
       // Drawing code lets a part that it cannot draw go and draws the rest; a call that memory
       // ran short for answers failure all the same, and never success over a part missing.
+      // FREEDRAWING alone answers what it freed, which it did whatever ran short on the way.
+      const bool whileFreeing =
+          failedNumber >= answers.freeingFrom && failedNumber < answers.freeingTo;
+      if (failed && !whileFreeing) {
+        EXPECT_FALSE(answers.AllSucceeded())
+            << "allocation " << nth << " failed, answered as success";
+      }
       if (answers.AllSucceeded()) {
         EXPECT_TRUE(pixels == picture) << "allocation " << nth << " failed, unanswered";
         EXPECT_TRUE(TakeMetafile() == metafile) << "allocation " << nth << " failed, unanswered";

@@ -227,9 +227,10 @@ bool SendType1File(const std::string& path, CPostScriptStream& stream, PsFontEnt
 
 HMODULE LoadOutsideLibrary(const char* fileName) {
   const std::string folder = ProfileString(kEngineProfile, "Corvane", "Libraries");
+  // The platform names the module's file itself, so only loading it shows whether it is there.
   if (!folder.empty()) {
     const std::string path = folder + "\\" + fileName;
-    if (OpenFile(path.c_str(), nullptr, OF_EXIST) != HFILE_ERROR) return LoadLibrary(path.c_str());
+    if (HMODULE module = LoadLibrary(path.c_str())) return module;
   }
   // By name the platform looks where modules may live, never in the current directory.
   return LoadLibrary(fileName);

@@ -487,6 +487,28 @@ TEST(PsText, TextReturnsThroughTheInterpreterOncePerFontAndDocument) {
   }
 }
 
+// The converter is looked for in the Libraries folder first, and found there when the system
+// has none of its own.
+TEST(PsText, TheLibrariesFolderSuppliesTheConverter) {
+  const ScreenMemoryContext screen;
+  const WithoutConverter without(true);
+  const SolidFill black(kBlackColor);
+  const FontRecord record = Font("Liberation Sans", 400);
+  const std::string shown = "Ab";
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
+  for (const bool inFolder : {false, true}) {
+    const ScopedSettings settings(
+        {{"crv.ini", inFolder ? "[Corvane]\nLibraries=" CRV_OUTSIDE_CONVERTER_DIR "\n" : ""}});
+    EpsFixture eps(288);
+    eps.device->fill = &black;
+    eps.device->font = &record;
+    eps.device->TextOut({1000, 2000}, bytes, nullptr, nullptr);
+    const std::string document = eps.Finish();
+    EXPECT_EQ(document.find("% made by the outside converter") != std::string::npos, inFolder);
+    EXPECT_EQ(document.find("%%BeginResource: font") != std::string::npos, inFolder);
+  }
+}
+
 // Heights from a damaged drawing reach the device as they are: each is measured as a character
 // height, the most negative one too.
 TEST(PsText, ExtremeHeightsAreMeasuredAsCharacterHeights) {

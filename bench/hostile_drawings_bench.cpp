@@ -23,7 +23,7 @@ struct Worst {
 };
 
 std::optional<Worst> MeasureAll() {
-  StartLibrary();
+  if (!StartLibrary()) return std::nullopt;
   const auto drawings = HostileDrawings();
   StopLibrary();
   const TemporaryFolder folder;

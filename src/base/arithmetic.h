@@ -5,7 +5,6 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -61,14 +60,6 @@ constexpr int32_t SaturateMul(int32_t a, int32_t b) { return Saturate<int32_t>(i
 // (a + b) / 2, rounded toward zero, for any two values: the half of a sum always fits.
 constexpr int32_t Midway(int32_t a, int32_t b) {
   return static_cast<int32_t>((int64_t{a} + b) / 2);
-}
-
-// The product, or nothing when it overflows.
-template <std::integral T>
-constexpr std::optional<T> CheckedMul(T a, std::type_identity_t<T> b) {
-  T product{};
-  if (__builtin_mul_overflow(a, b, &product)) return std::nullopt;
-  return product;
 }
 
 // Divisions by a positive `divisor` that round toward minus and plus infinity, and the remainder

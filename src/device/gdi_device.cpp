@@ -187,7 +187,7 @@ void CGdiDevice::SelectImageBrush(const FillDescription& described, BrushKey& br
     pattern->height = std::min<int16_t>(info.bmHeight, 8);
     pattern->planes = info.bmPlanes;
     pattern->bitsPixel = info.bmBitsPixel;
-    const auto rowBytes = static_cast<size_t>(((pattern->width * info.bmBitsPixel + 15) / 16) * 2);
+    const size_t rowBytes = (size_t(pattern->width) * size_t(info.bmBitsPixel) + 15) / 16 * 2;
     std::vector<uint8_t> rows(static_cast<size_t>(info.bmWidthBytes) *
                               static_cast<size_t>(pattern->height));
     if (rows.empty() || GetBitmapBits(image.bitmap, static_cast<int32_t>(rows.size()),

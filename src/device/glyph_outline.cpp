@@ -145,7 +145,8 @@ bool GlyphOutlineOf(HDC dc, uint16_t code, const FontMetrics& metrics, OutlineFo
                     CPolyPolygon& out) {
   GLYPHMETRICS glyph{};
   const uint32_t size = GetGlyphOutline(dc, code, GGO_NATIVE, &glyph, 0, nullptr, &kIdentityMatrix);
-  if (size == kGdiError || size > kMaxOutlineBytes) return false;
+  // GDI_ERROR lies above the limit too.
+  if (size > kMaxOutlineBytes) return false;
   std::vector<uint8_t> buffer(size);
   if (size && GetGlyphOutline(dc, code, GGO_NATIVE, &glyph, size, buffer.data(),
                               &kIdentityMatrix) == kGdiError)

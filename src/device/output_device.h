@@ -73,7 +73,7 @@ class COutputDevice : public RefCounted {
   COutputDevice& operator=(const COutputDevice&) = delete;
 
   // Slot 0. The last reference's release destroys the device.
-  virtual ~COutputDevice() = default;
+  ~COutputDevice() override = default;
   // A device of the same class bound to the same device context, holding one reference (its
   // receiver's); null when memory runs out. The base copies every field into a base device.
   virtual RefPtr<COutputDevice> Clone() const;

@@ -20,7 +20,6 @@ enum Outcode : uint8_t {
 struct WidePoint {
   int64_t x;
   int64_t y;
-  friend bool operator==(const WidePoint&, const WidePoint&) = default;
 };
 
 uint8_t OutcodeOf(const WidePoint& p) {

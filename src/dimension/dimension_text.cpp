@@ -68,6 +68,7 @@ bool CDimensionText::Read(CRiffStream& stream) {
   const auto index = stream.Peek(sizeof(int32_t));
   if (!index) return false;
   std::memcpy(&readIndex_, index->data(), sizeof readIndex_);
+  // NOLINTNEXTLINE(bugprone-parent-virtual-call): the text object's record follows the label's
   return CTextObject::Read(stream);
 }
 
@@ -75,7 +76,7 @@ bool CDimensionText::Write(CRiffStream& stream) {
   return stream.WriteFields(kTagDimensionText, kItemDimensionFormat) &&
          WriteCountedText(stream, FormatToText(format)) && WriteCountedText(stream, prefix) &&
          WriteCountedText(stream, suffix) && stream.WriteFields(kTagDimensionTextEnd) &&
-         CTextObject::Write(stream);
+         CTextObject::Write(stream);  // NOLINT(bugprone-parent-virtual-call): as in Read
 }
 
 int16_t CreateDimensionText(RefPtr<CDimensionText>& out) {

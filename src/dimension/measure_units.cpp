@@ -79,7 +79,7 @@ uint8_t FlagsOf(const MeasureUnit& unit) {
 // The next "~"-separated field of `texts`, taken off it.
 std::string NextField(std::string_view& texts) {
   const size_t tilde = texts.find('~');
-  const std::string field(texts.substr(0, tilde));
+  std::string field(texts.substr(0, tilde));
   texts = tilde == std::string_view::npos ? std::string_view{} : texts.substr(tilde + 1);
   return field;
 }

@@ -1,6 +1,7 @@
 #include "geometry/matrix.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -42,6 +43,7 @@ void MapFiniteTwoLanes(std::span<LongPoint> points, const CMatrix& m) {
     Double2 r = v >= zero ? v + half : v - half;
     r = r > high ? high : r;
     r = r < -high ? -high : r;
+    // NOLINTNEXTLINE(misc-redundant-expression): only a NaN lane is unequal to itself
     r = r == r ? r : zero;
     const Int2 rounded = __builtin_convertvector(r, Int2);
     p = std::bit_cast<LongPoint>(rounded);
@@ -274,6 +276,12 @@ CMatrix InvertMatrix(const CMatrix& m) {
 }
 
 bool IsIdentityMatrix(const CMatrix& m) { return m == kIdentityMatrix; }
+
+bool SameBytes(const CMatrix& a, const CMatrix& b) {
+  using Bytes = std::array<uint64_t, sizeof(CMatrix) / sizeof(uint64_t)>;
+  return std::bit_cast<Bytes>(a) == std::bit_cast<Bytes>(b);
+}
+
 bool HasTranslation(const CMatrix& m) { return m.tx != 0 || m.ty != 0; }
 
 MatrixClass ClassifyMatrix(const CMatrix& m) {

@@ -97,6 +97,9 @@ inline void ConcatMatrix(CMatrix& target, const CMatrix& m) { target = MultiplyM
 CMatrix InvertMatrix(const CMatrix& m);
 // Exact comparisons.
 bool IsIdentityMatrix(const CMatrix& m);
+// Equal byte for byte, as the stored comparisons of two matrices are: +0.0 and -0.0 differ, and a
+// NaN equals a NaN of the same bits.
+bool SameBytes(const CMatrix& a, const CMatrix& b);
 bool HasTranslation(const CMatrix& m);
 MatrixClass ClassifyMatrix(const CMatrix& m);
 // `angle` is in and out: it keeps what it held unless the rotation test runs (the strict form

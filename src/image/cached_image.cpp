@@ -11,8 +11,6 @@
 namespace crv {
 namespace {
 
-// Count, look-up cache and the entries: the first n x 3 + 7 bytes of a palette block.
-constexpr size_t kPaletteHeadBytes = 7;
 // Rows read before the raster image is made, so that a short record fails without one.
 constexpr size_t kRowsReadAhead = size_t{1} << 20;
 

@@ -142,7 +142,7 @@ CRV_API void* LOADDRAWING(const char* path) {
 CRV_API int16_t SAVEDRAWING(void*) { return 0; }
 
 CRV_API int16_t FREEDRAWING(void* drawing) {
-  return Guarded<int16_t>(0, [&]() -> int16_t {
+  return crv::GuardedRelease<int16_t>(0, [&]() -> int16_t {
     auto document = Drawings().Take(drawing);
     return document && !document->sections().empty() ? 1 : 0;
   });

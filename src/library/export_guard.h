@@ -19,4 +19,15 @@ Result Guarded(Result failure, Body body) noexcept {
   }
 }
 
+// For an entry point that releases what the caller holds: what it released stays released
+// whatever ran short on the way, and it answers so.
+template <class Result, class Body>
+Result GuardedRelease(Result failure, Body body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
 }  // namespace crv

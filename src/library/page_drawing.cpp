@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "base/arithmetic.h"
+#include "base/scope_guard.h"
 #include "library/page_fit.h"
+#include "model/drawing_object.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/readers.h"
 
@@ -50,6 +52,7 @@ bool DrawDocumentPage(CRenderContext& context, const CDrawingDocument& document,
   CSheet* sheet = FindCurrentSheet(document);
   if (!sheet) return false;
   CSheet* background = FindBackgroundSheet(document);
+  const ScopedValue<std::optional<int64_t>> budget(context.objectsLeftToDraw, kMaxDrawnObjects);
   if (clip) ClipToDeviceRect(context, *clip);
 
   // The whole destination is painted, before the inset below.

@@ -30,9 +30,12 @@ namespace crv {
 
 namespace {
 
+// Never destroyed: only StopLibrary ends the application. A program that starts the library from
+// its static objects and ends without stopping it must not have the library torn down by a static
+// destructor, after the caches and tables that shutting down would still use are gone.
 std::optional<CRenderDllApp>& App() {
-  static std::optional<CRenderDllApp> app;
-  return app;
+  static auto* const app = new std::optional<CRenderDllApp>();
+  return *app;
 }
 
 }  // namespace

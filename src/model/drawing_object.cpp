@@ -6,6 +6,7 @@
 #include <array>
 
 #include "base/scope_guard.h"
+#include "geometry/point_kernels.h"
 #include "model/attribute_item.h"
 #include "model/object_factory.h"
 #include "model/object_geometry.h"
@@ -65,6 +66,7 @@ bool CDrawingObject::DrawContent(CRenderContext&, uint32_t) { return true; }
 
 bool CDrawingObject::Draw(CRenderContext& context, uint16_t simplify, uint16_t drawFlags) {
   if (!IsVisible() && !(drawFlags & kDrawHidden)) return true;
+  if (context.objectsLeftToDraw && --*context.objectsLeftToDraw < 0) return false;
   if (!context.path && context.device) {
     int16_t overprint = 0;
     (void)properties().GetValue(kPropertyOverprint, overprint);
@@ -364,7 +366,7 @@ bool OutsideClip(CRenderContext& context, CDrawingObject& child) {
   std::array<LongPoint, 4> corners{
       {{own.left, own.top}, {own.right, own.top}, {own.right, own.bottom}, {own.left, own.bottom}}};
   MapPointsToDevice(corners, context.transforms);
-  return !LongRectsOverlap(BoundsOfPoints(corners), context.deviceClip);
+  return !LongRectsOverlap(PointsBounds(corners), context.deviceClip);
 }
 
 }  // namespace

@@ -42,6 +42,11 @@ constexpr ItemTag kTagAttachedObjectsEnd = 0x80000055;
 // of groups that each name the one below twice stand for 2^40 objects, which no machine draws:
 // such a file is refused as it is read.
 inline constexpr uint64_t kMaxExpandedObjects = uint64_t{1} << 20;
+// The most drawing objects one page draws: twice what a drawing may stand for, so that patterns
+// and symbols may still repeat small objects many times. Each pattern render is bounded, but a
+// thousand shapes whose tiles are large shared groups would still draw for hours; past this
+// bound the page fails.
+inline constexpr int64_t kMaxDrawnObjects = int64_t{2} << 20;
 
 class CDrawingObject;
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/arithmetic.h"
+#include "geometry/point_kernels.h"
 
 namespace crv {
 
@@ -19,22 +20,11 @@ void NormaliseLongRect(LongRect& r) {
   if (r.bottom < r.top) std::swap(r.top, r.bottom);
 }
 
-LongRect BoundsOfPoints(std::span<const LongPoint> points) {
-  LongRect bounds = kEmptyLongRect;
-  for (const LongPoint& p : points) {
-    bounds.left = std::min(bounds.left, p.x);
-    bounds.top = std::min(bounds.top, p.y);
-    bounds.right = std::max(bounds.right, p.x);
-    bounds.bottom = std::max(bounds.bottom, p.y);
-  }
-  return bounds;
-}
-
 LongRect MapRectCorners(const LongRect& r, const CMatrix& m) {
   std::array<LongPoint, 4> corners{
       {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
   TransformPoints(corners, m);
-  return BoundsOfPoints(corners);
+  return PointsBounds(corners);
 }
 
 double TenthsToRadians(int32_t angle) {

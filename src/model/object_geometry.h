@@ -41,8 +41,6 @@ inline void TranslateMatrixD(CMatrix& m, double dx, double dy) {
 }
 void OffsetLongRect(LongRect& r, LongPoint delta);
 void NormaliseLongRect(LongRect& r);
-// The box of `points`, or the empty rectangle for none.
-LongRect BoundsOfPoints(std::span<const LongPoint> points);
 // The box of the four corners of `r` under `m`.
 LongRect MapRectCorners(const LongRect& r, const CMatrix& m);
 // Tenths of a degree to radians, angles above 1800 taken as the negative turn.

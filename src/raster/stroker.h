@@ -36,9 +36,11 @@ inline constexpr size_t kFlatSegmentPoints = 33;
 size_t FlattenBezierSegment(std::span<LongPoint, kFlatSegmentPoints> out,
                             std::span<const LongPoint> in);
 
-// Dash runs one `Stroke` may step through; past it the stroke fails rather than run for hours
-// on a pattern of tiny dashes along a huge line.
-inline constexpr int64_t kMaxDashRuns = int64_t{1} << 24;
+// Dash runs one `Stroke` may step through; past it the stroke fails rather than run for
+// minutes on a pattern of tiny dashes along a huge line. Runs are a pen width or more, so the
+// count does not grow with the resolution: a metre of dotted hairline at 2400 dots an inch, a
+// pen of one dot, takes some 50,000.
+inline constexpr int64_t kMaxDashRuns = int64_t{1} << 18;
 
 class CStroker : public COutlineBuffer {
  public:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -141,6 +142,21 @@ TEST(Matrix, RectanglesUnderRotationAreAnchoredAndNormalised) {
   LongRect back{0, 0, 100, 50};
   InvTransformRect(back, {2, 0, 0, 2, 10, 10});
   EXPECT_EQ(back, (LongRect{-5, -5, 45, 20}));
+}
+
+TEST(Matrix, SameBytesTellsSignedZerosApartAndKeepsANaNEqualToItself) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const CMatrix withNaN{1, 0, 0, 1, nan, 0};
+  const struct {
+    CMatrix a, b;
+    bool same;
+  } cases[] = {
+      {kRotate90, kRotate90, true},
+      {kIdentityMatrix, {1, -0.0, 0, 1, 0, 0}, false},
+      {withNaN, withNaN, true},
+      {kIdentityMatrix, {1, 0, 0, 1, 0, 1e-300}, false},
+  };
+  for (const auto& [a, b, same] : cases) EXPECT_EQ(SameBytes(a, b), same) << a.b << " " << b.ty;
 }
 
 TEST(Matrix, ClassesPickThePath) {

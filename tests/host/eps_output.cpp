@@ -8,6 +8,7 @@
 #include "library/page_drawing.h"
 #include "library/startup.h"
 #include "model/section_loader.h"
+#include "platform/memory_shortage.h"
 #include "render/context/render_context.h"
 
 namespace kq8host {
@@ -36,6 +37,8 @@ std::string WriteEps(const std::string& drawingPath, const std::string& outPath)
 
 std::string WriteDocumentEps(const crv::CDrawingDocument& document, const std::string& title,
                              const std::string& outPath) {
+  // No entry point guards this path: it watches for a shortage of memory as they do.
+  const crv::platform::MemoryShortageWatch watch;
   crv::RefPtr<crv::CPostScriptDevice> device(new crv::CPostScriptDevice);
   device->OpenEpsFile(outPath.c_str(), 0, crv::kEpsNoHeader, nullptr, kPointsPerInch,
                       {0, 0, kPageWidth, kPageHeight});
@@ -53,6 +56,7 @@ std::string WriteDocumentEps(const crv::CDrawingDocument& document, const std::s
   const bool ended = device->EndPage();
   context.reset();
   const bool written = device->EndDoc();
+  if (watch.ranOut()) return "out of memory";
   if (!drawn) return "cannot draw " + title;
   if (!ended || !written) return "cannot write " + outPath;
   return {};

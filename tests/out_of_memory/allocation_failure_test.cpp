@@ -18,10 +18,12 @@
 #include "device/postscript/ps_device.h"
 #include "failing_allocator.h"
 #include "library/page_drawing.h"
+#include "model/memory_transfer.h"
 #include "model/section_loader.h"
 #include "platform/live_handles.h"
 #include "platform/memory_shortage.h"
 #include "support/library/library_fixture.h"
+#include "support/library/sample_objects.h"
 
 // The leak check of the sanitizers' runtime; nothing without one.
 extern "C" __attribute__((weak)) int __lsan_do_recoverable_leak_check();
@@ -288,6 +290,51 @@ TEST_F(OutOfMemory, AStartThatRunsOutLeavesNothingAndTheNextStartWorks) {
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
   }
   ASSERT_TRUE(StartLibrary());
+}
+
+// The 3D conversion of a memory transfer block: a conversion that memory ran short for is not
+// handed over, and none leaves a block behind.
+TEST_F(OutOfMemory, AConversionThatRunsShortAnswersNothing) {
+  CObjectList sent;
+  sent.AddTail(SampleCubeScene({20000, 20000}));
+  HGLOBAL block = 0;
+  ASSERT_TRUE(WriteObjectsToMemory(block, 0x3000, 0, 0, sent));
+  const auto bytesOf = [](HGLOBAL converted) {
+    const auto* data = static_cast<const uint8_t*>(GlobalLock(converted));
+    Bytes bytes(data, data + GlobalSize(converted));
+    GlobalUnlock(converted);
+    GlobalFree(converted);
+    return bytes;
+  };
+  const HGLOBAL first = READANDCONVERT3DSCENE(block);
+  ASSERT_NE(first, 0);
+  const Bytes converted = bytesOf(first);
+  const size_t blocks = platform::CountLiveHandles().globalBlocks;
+  const uint64_t before = AllocationsMade();
+  ASSERT_EQ(bytesOf(READANDCONVERT3DSCENE(block)), converted);
+  const uint64_t allocations = AllocationsMade() - before;
+  uint64_t failures = 0;
+  for (uint64_t nth = 1; nth <= allocations; ++nth) {
+    HGLOBAL answered;
+    {
+      const FailingAllocation failing(nth);
+      answered = READANDCONVERT3DSCENE(block);
+      failures += failing.failed();
+    }
+    if (answered) {
+      EXPECT_EQ(bytesOf(answered), converted) << nth;
+    }
+    EXPECT_EQ(platform::CountLiveHandles().globalBlocks, blocks) << nth;
+    const HGLOBAL again = READANDCONVERT3DSCENE(block);
+    ASSERT_NE(again, 0) << nth;
+    EXPECT_EQ(bytesOf(again), converted) << nth;
+    if (HasFailure()) break;
+  }
+  GlobalFree(block);
+  EXPECT_GT(failures, 0u);
+  if (__lsan_do_recoverable_leak_check) {
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  }
 }
 
 // Measuring draws into the task's own context, which outlives the call: a failure thrown from

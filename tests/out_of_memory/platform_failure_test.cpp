@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "base/memory_pool.h"
@@ -13,6 +15,8 @@
 #include "crvrendr/gdi.h"
 #include "crvrendr/system.h"
 #include "failing_allocator.h"
+#include "platform/fonts/faces/font_catalog.h"
+#include "platform/fonts/faces/loaded_face.h"
 #include "platform/live_handles.h"
 #include "platform/memory_shortage.h"
 #include "support/test_files.h"
@@ -152,6 +156,36 @@ TEST(PlatformOutOfMemory, APoolBlockThatCannotBeMadeIsNotMade) {
     EXPECT_EQ(EnginePool()->BlockCount(), 1u) << nth;
   }
   EXPECT_TRUE(MemFree(kept));
+}
+
+// FreeType's memory comes through `new` too. A face that could not be opened for want of memory
+// opens the next time; only a file that cannot be read is given up for good.
+TEST(PlatformOutOfMemory, AFaceThatRanShortOfMemoryOpensTheNextTime) {
+  using platform::fonts::FaceFile;
+  const platform::fonts::FaceChoice choice =
+      platform::fonts::FontCatalog::Get().Choose({.name = "Liberation Serif"});
+  ASSERT_NE(choice.file, nullptr);
+  const TemporaryFolder folder;
+  uint64_t failures = 0;
+  for (uint64_t nth = 1;; ++nth) {
+    // A path of its own each time, so that the face is new to the layer.
+    FaceFile file = *choice.file;
+    file.path = folder / ("face-" + std::to_string(nth));
+    std::filesystem::create_symlink(choice.file->path, file.path);
+    bool failed;
+    {
+      const FailingAllocation failing(nth);
+      try {
+        (void)platform::fonts::OpenFace(file);
+      } catch (const std::bad_alloc&) {
+      }
+      failed = failing.failed();
+    }
+    EXPECT_NE(platform::fonts::OpenFace(file), nullptr) << nth;
+    if (!failed || HasFailure()) break;
+    ++failures;
+  }
+  EXPECT_GT(failures, 10u);
 }
 
 // A line's record takes three buffers of its own on the way; the metafile's bytes move only now

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "base/engine_settings.h"
 #include "base/profile.h"
@@ -157,7 +156,7 @@ void CPostScriptDevice::SetMatrix(const CMatrix* matrix) {
     }
     return;
   }
-  if (state_.matrixSet && std::memcmp(&state_.matrix, matrix, sizeof(CMatrix)) == 0) return;
+  if (state_.matrixSet && SameBytes(state_.matrix, *matrix)) return;
   if (state_.matrixSet) EmitRestoreCtm(*stream_);
   EmitConcat(*stream_, *matrix);
   state_.matrix = *matrix;

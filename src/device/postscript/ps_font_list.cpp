@@ -206,7 +206,7 @@ bool SendType1File(const std::string& path, CPostScriptStream& stream, PsFontEnt
     position += header.size();
     const uint8_t type = uint8_t(header[1]);
     uint64_t length = 0;
-    for (int i = 0; i < 4; ++i) length |= uint64_t(uint8_t(header[size_t(2 + i)])) << (8 * i);
+    for (int i = 0; i < 4; ++i) length |= uint64_t(uint8_t(header[2 + size_t(i)])) << (8 * i);
     // A segment never reaches past the file.
     length = std::min(length, fileSize - std::min(fileSize, position));
     position += length;

@@ -172,6 +172,7 @@ bool FitBetweenCorners(PointArray& out, std::span<const LongPoint> p,
     return fitter.FitCubic(p, Direction(p[0], p[1]), Direction(p[n - 2], p[n - 1]));
   }
   std::vector<size_t> stops;
+  stops.reserve(corners.size() + 1);
   for (const int32_t corner : corners) stops.push_back(corner == kClosedMarker ? 0 : corner);
   if (stops.back() != n - 1) stops.push_back(n - 1);
   // A closed list whose first point is no corner runs smoothly through it.

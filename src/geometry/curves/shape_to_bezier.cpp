@@ -91,7 +91,7 @@ bool AppendArc(PointArray& out, const LongRect& rect, const Ellipse& ellipse, co
 bool AppendClosingLines(PointArray& out, const LongPoint& centre, bool pie, bool close) {
   if (pie && !AppendLineToBezier(out, centre)) return false;
   if (close) {
-    if (out.size() == 0) return false;
+    if (out.empty()) return false;
     const LongPoint first = out[0];
     if (!AppendLineToBezier(out, first)) return false;
   }
@@ -121,7 +121,7 @@ bool LineToBezier(PointArray& out, const LongPoint& from, const LongPoint& to) {
 }
 
 bool AppendLineToBezier(PointArray& out, const LongPoint& to) {
-  if (out.size() == 0) return false;
+  if (out.empty()) return false;
   const LongPoint from = out[out.size() - 1];
   return LineToBezier(out, from, to);
 }
@@ -217,15 +217,15 @@ bool ArcToBezier(PointArray& out, const LongRect& rect, const LongPoint& start,
     // before stay where they are.
     PointArray arc;
     ok = AppendArc(arc, r, ellipse, end, start) && AppendClosingLines(arc, c, pie, close);
-    if (ok && arc.size() > 0) {
+    if (ok && !arc.empty()) {
       ReversePoints(arc);
-      const size_t skip = out.size() == 0 ? 0 : 1;
+      const size_t skip = out.empty() ? 0 : 1;
       ok = AppendPoints(out, arc.points().subspan(skip));
     }
   } else {
     ok = AppendArc(out, r, ellipse, start, end) && AppendClosingLines(out, c, pie, close);
   }
-  if (ok && out.size() == 0) {
+  if (ok && out.empty()) {
     const LongPoint fallback[] = {start, start, end, end};
     ok = AppendPointsMerged(out, fallback);
   }

@@ -192,8 +192,8 @@ std::optional<std::vector<uint8_t>> RasterImageToDib(RasterImage* image,
   if (r.left < 0 || r.top < 0 || r.right >= image->width || r.bottom >= image->height ||
       r.right < r.left || r.bottom < r.top)
     return std::nullopt;
-  const auto w = static_cast<size_t>(r.right - r.left + 1);
-  const auto h = static_cast<size_t>(r.bottom - r.top + 1);
+  const auto w = static_cast<size_t>(r.right - r.left) + 1;
+  const auto h = static_cast<size_t>(r.bottom - r.top) + 1;
   const DibShape shape = ShapeFor(image->type, w);
   std::vector<uint8_t> dib, rgbRow;
   try {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/scope_guard.h"
@@ -97,6 +99,35 @@ uint32_t ConvertPixel(const PixelJob& job, uint32_t raw, int32_t dx, int32_t dy,
   if (job.nearest) return job.cache->Lookup(color & kWhite, job.destinationPalette);
   if (job.mode & XM_TO_RAW) return VbmColorToPixel(*job.destination, color);
   return color;
+}
+
+// The most common pair: eight-bit palette pixels, through their values in `table`, onto a 24-bit
+// true-colour row. Source pixel s lies at in[s - inLeft], destination offset o at pixel
+// o + outShift of `out`. Steps that run to the right store each pixel as a 4-byte word, whose last
+// byte the next column overwrites; the last column's pixels, and steps that run to the left,
+// store their 3 bytes alone.
+void EightBitTo24(std::span<const TransferStep> xs, const std::array<uint32_t, 256>& table,
+                  const uint8_t* in, int32_t inLeft, uint8_t* out, int32_t outShift) {
+  static_assert(std::endian::native == std::endian::little, "a word stores B, G, R in this order");
+  const auto valueOf = [&](const TransferStep& step) { return table[in[step.source - inLeft]]; };
+  const auto pixelAt = [&](const TransferStep& step) {
+    return out + 3 * static_cast<size_t>(step.offset + outShift);
+  };
+  size_t i = 0;
+  if (xs.back().offset > xs.front().offset) {
+    const int32_t lastColumn = xs.back().offset;
+    for (; xs[i].offset != lastColumn; ++i) {
+      const uint32_t value = valueOf(xs[i]);
+      std::memcpy(pixelAt(xs[i]), &value, sizeof value);
+    }
+  }
+  for (; i < xs.size(); ++i) {
+    const uint32_t value = valueOf(xs[i]);
+    uint8_t* pixel = pixelAt(xs[i]);
+    pixel[0] = static_cast<uint8_t>(value);
+    pixel[1] = static_cast<uint8_t>(value >> 8);
+    pixel[2] = static_cast<uint8_t>(value >> 16);
+  }
 }
 
 // True when converting through colours gives back the raw value: the same direct-colour
@@ -247,6 +278,7 @@ bool Transfer::ChoosePaletteOptions(const VbmHeader& from, const VbmHeader& to) 
           GetSystemPaletteEntries(destinationDc, 0, static_cast<int>(system.size()),
                                   system.data()) == static_cast<int>(system.size())) {
         std::vector<uint32_t> colors;
+        colors.reserve(system.size());
         for (const PALETTEENTRY& e : system)
           colors.push_back(uint32_t{e.peRed} | uint32_t{e.peGreen} << 8 | uint32_t{e.peBlue} << 16);
         for (size_t i = 0; i < count; ++i)
@@ -347,17 +379,8 @@ void Transfer::PixelRow(const uint8_t* in, uint8_t* out, int32_t inLeft, int32_t
     return;
   }
   if (job.useTable && !skip) {
-    // The most common pair, eight-bit palette pixels onto a true-colour device row, unrolled.
-    if (reading.format == kVbmEightBit && writing.format == kVbm24) {
-      for (const TransferStep& step : xs) {
-        const uint32_t value = job.table[in[step.source - inLeft]];
-        uint8_t* pixel = out + 3 * static_cast<size_t>(startX + step.offset - outLeft);
-        pixel[0] = static_cast<uint8_t>(value);
-        pixel[1] = static_cast<uint8_t>(value >> 8);
-        pixel[2] = static_cast<uint8_t>(value >> 16);
-      }
-      return;
-    }
+    if (reading.format == kVbmEightBit && writing.format == kVbm24)
+      return EightBitTo24(xs, job.table, in, inLeft, out, startX - outLeft);
     for (const TransferStep& step : xs) {
       const uint32_t raw = ReadVbmPixelRaw(from, in, static_cast<size_t>(step.source - inLeft));
       WriteVbmPixelRaw(to, out, static_cast<size_t>(startX + step.offset - outLeft),
@@ -407,12 +430,16 @@ bool Transfer::OutputRow(int32_t y) {
 bool Transfer::RepeatRow(int32_t y) {
   if (mode & XM_ROW_ESCAPE) return OutputRow(y);
   RowBuffer& band = destinationRow;
-  // The finished row: the band's last, kept aside in case the band is flushed first.
+  // The finished row: the band's last, kept aside when the band is flushed first.
   const int32_t last = band.bandRows > 0 ? band.bandRows - 1 : 0;
   const size_t rowBytes = band.vbm->bytesPerRow;
   const uint8_t* finished = band.vbm->Row(last);
-  repeated.assign(finished, finished + rowBytes);
-  std::memcpy(BandRow(y), repeated.data(), rowBytes);
+  if (band.bandRows > 0 && y == band.bandTop + band.bandRows && band.bandRows < band.rows) {
+    std::memcpy(BandRow(y), finished, rowBytes);
+  } else {
+    repeated.assign(finished, finished + rowBytes);
+    std::memcpy(BandRow(y), repeated.data(), rowBytes);
+  }
   return OutputRow(y);
 }
 
@@ -469,9 +496,13 @@ bool Transfer::DoRows() {
 
 bool Transfer::Run() {
   Prepare();
-  // The clip box: the destination DC's, or the destination rectangle.
-  const int32_t dl = std::min(destinationStart.x, destinationStart.x + destinationWidth);
-  const int32_t dt = std::min(destinationStart.y, destinationStart.y + destinationHeight);
+  // The clip box: the destination DC's, or the destination rectangle. A mirrored side runs from
+  // its start down to just above its exclusive end.
+  const auto low = [](int32_t start, int32_t extent) {
+    return extent < 0 ? start + extent + 1 : start;
+  };
+  const int32_t dl = low(destinationStart.x, destinationWidth);
+  const int32_t dt = low(destinationStart.y, destinationHeight);
   LongRect clip{dl, dt, dl + std::abs(destinationWidth), dt + std::abs(destinationHeight)};
   RECT box{};
   if (destinationDc && GetClipBox(destinationDc, &box) != ERROR)

@@ -28,6 +28,27 @@ void KqvInput::Release() {
   file_ = HFILE_ERROR;
 }
 
+namespace {
+
+// A run of three stored bytes unpacks to at most 255: no record holds more than 85 bytes for
+// each of its stored bytes.
+constexpr size_t kMostUnpackedPerStoredByte = 85;
+
+// The size of an open file, the file put back at its start; 0 when it cannot tell.
+size_t FileSize(HFILE file) {
+  const int32_t size = _llseek(file, 0, 2);
+  if (_llseek(file, 0, 0) != 0) return 0;
+  return size > 0 ? static_cast<size_t>(size) : 0;
+}
+
+}  // namespace
+
+bool KqvInput::ReserveUnpackedBytes(size_t bytes) {
+  if (bytes > unpackedBytesLeft_) return false;
+  unpackedBytesLeft_ -= bytes;
+  return true;
+}
+
 bool KqvInput::OpenInput(const std::string& fileName, HGLOBAL memory, uint16_t highestVersion) {
   Release();
   buffer_.assign(kBufferSize, 0);
@@ -51,10 +72,12 @@ bool KqvInput::OpenInput(const std::string& fileName, HGLOBAL memory, uint16_t h
     data_ = block + start;
     dataSize_ = length;
     dataFilled_ = 0;
+    unpackedBytesLeft_ = dataSize_ * kMostUnpackedPerStoredByte;
   } else {
     file_ = _lopen(fileName.c_str(), OF_READ);
     if (file_ == HFILE_ERROR) return false;
     fileFilled_ = 0;
+    unpackedBytesLeft_ = FileSize(file_) * kMostUnpackedPerStoredByte;
   }
   mode_ = ORM_AS_READ_V2;
   version_ = 0;

@@ -71,6 +71,9 @@ class KqvInput {
   // Whether a record's header was read and its body not yet; each header read counts.
   bool pending() const { return opcode_ != 0; }
   uint32_t recordSerial() const { return serial_; }
+  // Takes `bytes` from what the input's records can unpack to at most, for storage that they
+  // are to fill: false, taking nothing, when the input is too short to fill it.
+  [[nodiscard]] bool ReserveUnpackedBytes(size_t bytes);
 
  private:
   uint8_t ReadRecordHeader();
@@ -102,6 +105,8 @@ class KqvInput {
   uint32_t lastRecordEnd_ = 0;
   uint16_t mode_ = ORM_AS_READ_V2;
   uint32_t serial_ = 0;
+  // What the stored bytes of the whole input unpack to at most, less what was reserved.
+  size_t unpackedBytesLeft_ = 0;
 };
 
 }  // namespace crv

@@ -107,8 +107,9 @@ bool ReadText(LegacyRecord& record, std::span<const uint8_t> body) {
   return true;
 }
 
-// The strip bitmap that the record's description announces; rows are even in length.
-bool CreateBitmap(LegacyRecord& record) {
+// The strip bitmap that the record's description announces; rows are even in length. Its rows
+// come from the records that follow, so the input must be able to hold them.
+bool CreateBitmap(KqvInput& input, LegacyRecord& record) {
   if (record.bitmap) return true;
   auto bitmap = std::make_unique<LegacyBitmap>();
   bitmap->width = record.Int16(kBitmapWidth);
@@ -122,7 +123,8 @@ bool CreateBitmap(LegacyRecord& record) {
   bitmap->bitsPerPixel = static_cast<uint8_t>(depth);
   bitmap->rowBytes = static_cast<uint16_t>((rowBytes + 1) & ~1);
   const size_t size = size_t(bitmap->height) * bitmap->rowBytes;
-  if (size > kMaxLegacyBitmapBytes || bitmap->rowBytes * 8u < uint32_t(bitmap->width) * depth)
+  if (size > kMaxLegacyBitmapBytes || bitmap->rowBytes * 8u < uint32_t(bitmap->width) * depth ||
+      !input.ReserveUnpackedBytes(size))
     return false;
   bitmap->bits.assign(size, 0);
   record.bitmap = std::move(bitmap);
@@ -130,8 +132,8 @@ bool CreateBitmap(LegacyRecord& record) {
   return true;
 }
 
-bool ReadBits(LegacyRecord& record, std::span<const uint8_t> body) {
-  if (!CreateBitmap(record)) return false;
+bool ReadBits(KqvInput& input, LegacyRecord& record, std::span<const uint8_t> body) {
+  if (!CreateBitmap(input, record)) return false;
   LegacyBitmap& bitmap = *record.bitmap;
   if (body.size() > bitmap.bits.size()) return false;
   // Odd rows are not padded again: the bits go in as they come, and the tail stays 0xFF.
@@ -143,8 +145,8 @@ bool ReadBits(LegacyRecord& record, std::span<const uint8_t> body) {
   return true;
 }
 
-bool ReadRows(LegacyRecord& record, std::span<const uint8_t> body) {
-  if (body.size() < kRowsHeader || !CreateBitmap(record)) return false;
+bool ReadRows(KqvInput& input, LegacyRecord& record, std::span<const uint8_t> body) {
+  if (body.size() < kRowsHeader || !CreateBitmap(input, record)) return false;
   LegacyBitmap& bitmap = *record.bitmap;
   const uint16_t first = WordAt(body, 2);
   const uint16_t count = WordAt(body, 6);
@@ -256,8 +258,8 @@ bool ReadSubRecord(CLegacyReader& reader, LegacyRecord& record, uint8_t opcode, 
     case SR_NAME: record.name = TextOf(body); return true;
     case SR_POINTS: return ReadPoints(record, body);
     case SR_TEXT: return ReadText(record, body);
-    case SR_BITS: return ReadBits(record, body);
-    case SR_ROWS: return ReadRows(record, body);
+    case SR_BITS: return ReadBits(*reader.input(), record, body);
+    case SR_ROWS: return ReadRows(*reader.input(), record, body);
     case SR_PALETTE:
     case SR_PALETTE_ALT: return ReadPalette(record, body);
     case SR_TEXT_BLOCK: return ReadTextBlock(reader, record, body, depth);

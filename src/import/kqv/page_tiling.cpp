@@ -44,7 +44,8 @@ LongPoint TileShift(const CLegacyReader& reader, int32_t column, int32_t row) {
 
 }  // namespace
 
-bool PlaceOnPages(CLegacyReader& reader, RefPtr<CDrawingObject> object, const Rect16& bounds) {
+bool PlaceOnPages(CLegacyReader& reader, const RefPtr<CDrawingObject>& object,
+                  const Rect16& bounds) {
   LegacyPageGeometry& page = reader.page;
   if (!page.divisor && page.tileHeight > 0)
     page.divisor = static_cast<int16_t>(std::min(kDivisorBase / page.tileHeight, 0x7FFF));

@@ -13,7 +13,7 @@ class CLegacyReader;
 constexpr int64_t kMaxTilesPerObject = 1024;
 
 // False when a page or layer cannot be made, or the object would need too many.
-[[nodiscard]] bool PlaceOnPages(CLegacyReader& reader, RefPtr<CDrawingObject> object,
+[[nodiscard]] bool PlaceOnPages(CLegacyReader& reader, const RefPtr<CDrawingObject>& object,
                                 const Rect16& bounds);
 
 }  // namespace crv

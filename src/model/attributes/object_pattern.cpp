@@ -8,6 +8,7 @@
 
 #include "base/arithmetic.h"
 #include "base/scope_guard.h"
+#include "geometry/point_kernels.h"
 #include "geometry/transforms/object_transform.h"
 #include "model/attribute_block.h"
 #include "model/attribute_item.h"
@@ -60,7 +61,7 @@ LongRect TurnedBox(const LongRect& r, double radians) {
   std::array<LongPoint, 4> corners{
       {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
   TransformPoints(corners, m);
-  return BoundsOfPoints(corners);
+  return PointsBounds(corners);
 }
 
 // `value` percent of `whole`, the product in 64 bits and cut back to 32 as stored values were.
@@ -189,6 +190,42 @@ bool TileLines(const CObjectPattern& pattern, const Layout& layout, TilePlacer& 
   return true;
 }
 
+// The area the tiles cover, in the units they are placed in: the bounds on the context's stack
+// when asked for and filled, else the figure's. `setAside` tells that the figure was taken back
+// through the view and device matrices alone; the tiles are then placed in world units.
+LongRect PatternArea(CRenderContext& context, const CElementList& list, bool useBoundsStack,
+                     bool& setAside) {
+  const std::vector<LongRect>& boundsStack = context.boundsStack;
+  if (useBoundsStack && !boundsStack.empty() && IsFilledRect(boundsStack.back()))
+    return boundsStack.back();
+  CElementList copy;
+  CopyElementList(list, copy);
+  if (useBoundsStack && context.transforms.stack.size() == 0) {
+    EnsureFullMatrix(context.transforms);
+    TransformElementList(InvertMatrix(context.transforms.fullMatrix), copy);
+  } else {
+    TransformElementList(InvertMatrix(context.transforms.viewDeviceMatrix), copy);
+    setAside = true;
+  }
+  LongRect area = kEmptyLongRect;
+  ElementListBounds(area, copy);
+  return area;
+}
+
+// The tile's fills, outlines or both imposed in `color`, as `mode` asks.
+void Recolour(CDrawingObject& tile, uint16_t mode, const ColorRecord& color) {
+  const CSolidFill fill(color, kFillRuleAlternate);
+  const CDashedLineStyle line(color, 0);
+  if (mode & kRecolourFills) {
+    if (const auto record = AttributeRecordOf<CFill>(&fill, kAttributeCodeFill))
+      tile.SetFill(&*record, kImposeFill);
+  }
+  if (mode & kRecolourOutlines) {
+    if (const auto record = AttributeRecordOf<CLineStyle>(&line, kAttributeCodeLineStyle))
+      tile.SetLineStyle(&*record, kImposeLineStyle);
+  }
+}
+
 }  // namespace
 
 CObjectPattern::CObjectPattern() : CFill(FT_PATTERN, kFillRuleAlternate) {}
@@ -217,25 +254,9 @@ CObjectPattern::CObjectPattern(const CObjectPattern& other)
 void CObjectPattern::SetObject(CDrawingObject* tile) { tile_ = CloneCentredOnOrigin(tile); }
 
 bool CObjectPattern::Render(CRenderContext& context, CElementList& list) const {
-  // The area, in the units the tiles are placed in.
   Layout layout;
   bool setAside = false;
-  const std::vector<LongRect>& boundsStack = context.boundsStack;
-  if (useBoundsStack && !boundsStack.empty() && IsFilledRect(boundsStack.back())) {
-    layout.area = boundsStack.back();
-  } else {
-    CElementList copy;
-    CopyElementList(list, copy);
-    if (useBoundsStack && context.transforms.stack.size() == 0) {
-      EnsureFullMatrix(context.transforms);
-      TransformElementList(InvertMatrix(context.transforms.fullMatrix), copy);
-    } else {
-      TransformElementList(InvertMatrix(context.transforms.viewDeviceMatrix), copy);
-      setAside = true;
-    }
-    layout.area = kEmptyLongRect;
-    ElementListBounds(layout.area, copy);
-  }
+  layout.area = PatternArea(context, list, useBoundsStack != 0, setAside);
 
   const NoProgressScope noProgress;
   const DefaultAttributes& defaults = Defaults();
@@ -268,18 +289,7 @@ bool CObjectPattern::Render(CRenderContext& context, CElementList& list) const {
   context.renderFlags &= uint16_t(~RF_DEVICE_COORDS);
   if (!tile_) return true;
 
-  if (recolourMode) {
-    const CSolidFill fill(foreColor, kFillRuleAlternate);
-    const CDashedLineStyle line(foreColor, 0);
-    if (recolourMode & kRecolourFills) {
-      if (const auto record = AttributeRecordOf<CFill>(&fill, kAttributeCodeFill))
-        tile_->SetFill(&*record, kImposeFill);
-    }
-    if (recolourMode & kRecolourOutlines) {
-      if (const auto record = AttributeRecordOf<CLineStyle>(&line, kAttributeCodeLineStyle))
-        tile_->SetLineStyle(&*record, kImposeLineStyle);
-    }
-  }
+  if (recolourMode) Recolour(*tile_, recolourMode, foreColor);
 
   LongRect tileBox = TileBox(*tile_, context);
   context.GetClipRect(layout.visible);
@@ -290,7 +300,7 @@ bool CObjectPattern::Render(CRenderContext& context, CElementList& list) const {
                                       {layout.visible.right, layout.visible.bottom},
                                       {layout.visible.left, layout.visible.bottom}}};
     UnmapPointsFromWorld(corners, context.transforms);
-    layout.visible = BoundsOfPoints(corners);
+    layout.visible = PointsBounds(corners);
   }
   if (rotationMode == kTurnPattern) {
     layout.area = TurnedBox(layout.area, -Radians(angle));

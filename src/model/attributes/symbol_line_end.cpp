@@ -34,8 +34,6 @@ constexpr LongPoint kTriangle[] = {{0, -100}, {100, 100}, {-100, 100}};
 constexpr LongRect kStandardBox = {-100, -100, 100, 100};
 // The bar of styles 4 to 6 for a geometric line drawn with the line's own attributes.
 constexpr int32_t kGeometricBarX = 50;
-// How far back along an end's direction the second mapped point lies: one Frac14 unit vector.
-constexpr int32_t kDirectionLength = 16384;
 constexpr uint16_t kCapFlat = 1;
 constexpr uint16_t kSolidFillRule = 1;
 // The flag words that impose a line style and a fill on every child of a custom symbol.

@@ -22,7 +22,7 @@ class CBitmapPayload final : public CRefObject {
   explicit CBitmapPayload(CDibImage& image) : image_(image, true) {}
   explicit CBitmapPayload(CVbmImage& image) : image_(image, true) {}
   // Copies the image.
-  CBitmapPayload(const CBitmapPayload& other) : CRefObject(), image_(other.image_) {}
+  CBitmapPayload(const CBitmapPayload& other) : CRefObject(other), image_(other.image_) {}
 
   RefPtr<CRefObject> Clone() const override { return MakeRef<CBitmapPayload>(*this); }
   // Called after kTagPayloadFrame.

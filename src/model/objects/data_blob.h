@@ -56,7 +56,8 @@ class CDataBlob : public CRefObject {
 
  private:
   uint16_t kind_;
-  uint32_t reserved_;
+  // Kept as the holder gave it, and copied; nothing reads it.
+  [[maybe_unused]] uint32_t reserved_;
   ServiceId service_;
   uint32_t dataSize_ = 0;
   ItemTag marker_ = 0;

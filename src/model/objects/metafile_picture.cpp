@@ -13,8 +13,6 @@ namespace {
 constexpr ItemTag kItemPictureSize = 0x000000A0;
 constexpr ItemTag kItemMetafileBits = 0x000000A1;
 constexpr ItemTag kItemBounds = 0x000000A3;
-constexpr uint32_t kPictureSizeBytes = 8;
-constexpr uint32_t kBoundsBytes = 16;
 
 MetafileConverter*& Converter() {
   static MetafileConverter* converter = nullptr;
@@ -132,8 +130,9 @@ bool CMetafilePicture::DrawContent(CRenderContext& context, uint32_t flags) {
     return context.DrawMetafile(picture_.metafile, bounds_, resolution_);
   if (context.renderFlags & RF_BOUNDS) (void)MeasureBounds(context);
   if (context.renderFlags & RF_DRAW) {
+    // A picture that converts to nothing draws nothing; one whose objects fail to draw fails.
     if (const RefPtr<CGroupObject> group = ConvertMetafileToObjects(*this))
-      (void)group->Draw(context, static_cast<uint16_t>(flags >> 16), static_cast<uint16_t>(flags));
+      return group->Draw(context, static_cast<uint16_t>(flags >> 16), static_cast<uint16_t>(flags));
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/byte_order.h"
+#include "geometry/point_kernels.h"
 #include "model/bounds_measure.h"
 #include "model/object_frame.h"
 #include "model/object_geometry.h"
@@ -68,7 +69,7 @@ bool CPictureHolder::DrawFrame(CRenderContext& context) {
   std::array<LongPoint, 4> corners{
       {{b.left, b.top}, {b.left, b.bottom}, {b.right, b.bottom}, {b.right, b.top}}};
   InvTransformPoints(corners, GetTransform().matrix);
-  return context.DrawRectangle(BoundsOfPoints(corners));
+  return context.DrawRectangle(PointsBounds(corners));
 }
 
 bool CPictureHolder::DrawContent(CRenderContext& context, uint32_t state) {

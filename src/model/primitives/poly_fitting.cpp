@@ -56,13 +56,13 @@ bool FitRun(CPolyPrimitive& poly, const PolyRun& run, int32_t tolerance) {
   const std::optional<PointArray> input = FittingInput(poly, run, tolerance);
   if (!input) return true;
   const std::optional<PointArray> fitted = FitCurves(*input, 0, kFittingLevel, tolerance);
-  if (fitted && fitted->size() > 0 && fitted->size() < count) {
+  if (fitted && !fitted->empty() && fitted->size() < count) {
     const size_t n = fitted->size();
     return ReplaceRun(poly, run, *fitted, [n](size_t i) { return BezierPattern(i, n); });
   }
   if (run.kind != RunKind::Polyline) return true;
   const std::optional<PointArray> simpler = CreateSimplifiedPoints(*input, 0);
-  if (simpler && simpler->size() > 0 && simpler->size() < count)
+  if (simpler && !simpler->empty() && simpler->size() < count)
     return ReplaceRun(poly, run, *simpler, [](size_t) { return uint8_t{0}; });
   return true;
 }

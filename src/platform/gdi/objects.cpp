@@ -55,7 +55,7 @@ std::shared_ptr<Brush> MakePattern(HBITMAP handle) {
   for (int row = 0; row < 8; ++row)
     for (int column = 0; column < 8; ++column) {
       const uint32_t pixel = bitmap->Row(row % bitmap->height)[column % bitmap->width];
-      tile.colors[static_cast<size_t>(row * 8 + column)] = pixel;
+      tile.colors[static_cast<size_t>(row) * 8 + static_cast<size_t>(column)] = pixel;
       if (pixel) tile.mask[static_cast<size_t>(row)] |= static_cast<uint8_t>(0x80 >> column);
     }
   return std::make_shared<Brush>(LOGBRUSH{BS_PATTERN, 0, reinterpret_cast<uintptr_t>(handle)},

@@ -1,4 +1,6 @@
 // Logical palettes, and the system palette of a palette screen that realising maps them into.
+#include <algorithm>
+
 #include "platform/gdi/device_context.h"
 
 using namespace crv::platform;
@@ -9,6 +11,13 @@ namespace {
 constexpr size_t kFirstFree = 10;
 constexpr size_t kEndFree = 246;
 constexpr size_t kMaxEntries = 4096;
+
+// How many entries from `start` a request for `count` of them reaches in a table of `size`. The
+// caller has refused a negative start or count.
+size_t EntriesReached(int start, int count, size_t size) {
+  const auto first = static_cast<size_t>(start);
+  return first < size ? std::min(static_cast<size_t>(count), size - first) : 0;
+}
 
 // Which free entries of the system palette realised palettes hold, and which of those belong to
 // entries kept for animation, which no other palette may share.
@@ -169,8 +178,9 @@ int RealizePalette(HDC handle) {
 bool AnimatePalette(HPALETTE handle, int start, int count, const PALETTEENTRY* entries) {
   return WithPalette(handle, false, [&](Palette& palette) {
     if (!entries || start < 0 || count < 0) return false;
-    for (int i = 0; i < count && static_cast<size_t>(start + i) < palette.entries.size(); ++i) {
-      const size_t index = static_cast<size_t>(start + i);
+    const size_t reached = EntriesReached(start, count, palette.entries.size());
+    for (size_t i = 0; i < reached; ++i) {
+      const size_t index = static_cast<size_t>(start) + i;
       if (!(palette.entries[index].peFlags & PC_RESERVED)) continue;
       palette.entries[index] = {entries[i].peRed, entries[i].peGreen, entries[i].peBlue,
                                 palette.entries[index].peFlags};
@@ -185,10 +195,9 @@ bool AnimatePalette(HPALETTE handle, int start, int count, const PALETTEENTRY* e
 int SetPaletteEntries(HPALETTE handle, int start, int count, const PALETTEENTRY* entries) {
   return WithPalette(handle, 0, [&](Palette& palette) -> int {
     if (!entries || start < 0 || count < 0 || palette.IsStock()) return 0;
-    int set = 0;
-    for (; set < count && static_cast<size_t>(start + set) < palette.entries.size(); ++set)
-      palette.entries[static_cast<size_t>(start + set)] = entries[set];
-    return set;
+    const size_t set = EntriesReached(start, count, palette.entries.size());
+    std::copy_n(entries, set, palette.entries.begin() + start);
+    return static_cast<int>(set);
   });
 }
 
@@ -196,10 +205,9 @@ int GetPaletteEntries(HPALETTE handle, int start, int count, PALETTEENTRY* entri
   return WithPalette(handle, 0, [&](Palette& palette) -> int {
     if (!entries) return static_cast<int>(palette.entries.size());
     if (start < 0 || count < 0) return 0;
-    int copied = 0;
-    for (; copied < count && static_cast<size_t>(start + copied) < palette.entries.size(); ++copied)
-      entries[copied] = palette.entries[static_cast<size_t>(start + copied)];
-    return copied;
+    const size_t copied = EntriesReached(start, count, palette.entries.size());
+    std::copy_n(palette.entries.begin() + start, copied, entries);
+    return static_cast<int>(copied);
   });
 }
 
@@ -224,10 +232,9 @@ int GetSystemPaletteEntries(HDC handle, int start, int count, PALETTEENTRY* entr
     const std::vector<PALETTEENTRY>& system = SystemPalette();
     if (!entries) return static_cast<int>(system.size());
     if (start < 0 || count < 0) return 0;
-    int copied = 0;
-    for (; copied < count && static_cast<size_t>(start + copied) < system.size(); ++copied)
-      entries[copied] = system[static_cast<size_t>(start + copied)];
-    return copied;
+    const size_t copied = EntriesReached(start, count, system.size());
+    std::copy_n(system.begin() + start, copied, entries);
+    return static_cast<int>(copied);
   });
 }
 

@@ -45,7 +45,8 @@ std::vector<uint8_t> PatternBrushParameters(const Brush& brush) {
   PutDibHeader(out, 24, 3 * kTileSide * kTileSide, 0);
   for (int row = kTileSide - 1; row >= 0; --row)
     for (int column = 0; column < kTileSide; ++column) {
-      const uint32_t pixel = tile.colors[static_cast<size_t>(row * kTileSide + column)];
+      const uint32_t pixel =
+          tile.colors[static_cast<size_t>(row) * kTileSide + static_cast<size_t>(column)];
       out.push_back(static_cast<uint8_t>(pixel));
       out.push_back(static_cast<uint8_t>(pixel >> 8));
       out.push_back(static_cast<uint8_t>(pixel >> 16));

@@ -2,6 +2,7 @@
 // pattern P, the source S and the destination D; a ROP2 mix is the table that ignores S.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace crv::platform {
@@ -56,7 +57,7 @@ void MixRow(uint8_t table, uint32_t* dest, const uint32_t* source, Pattern patte
       for (int32_t i = 0; i < count; ++i) dest[i] ^= pattern(i);
       return;
     case 0xCC:
-      for (int32_t i = 0; i < count; ++i) dest[i] = source[i];
+      if (source) std::copy_n(source, count, dest);
       return;
     case 0x66:
       for (int32_t i = 0; i < count; ++i) dest[i] ^= source[i];

@@ -48,8 +48,6 @@ FillImageMaker& Maker() {
   return maker;
 }
 
-// What the metafile shows of a bitmap fill when WMFImageFill is off.
-constexpr ColorRecord kMetafileStandIn = kGreyColor;
 constexpr int16_t kMetafileDeviceKind = 5;
 constexpr int32_t kDefaultImageDpi = 96;
 // What one fill may lay; beyond either the fill fails instead of drawing. The tiles of a tiny

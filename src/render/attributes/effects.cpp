@@ -1,7 +1,5 @@
 #include "render/attributes/effects.h"
 
-#include <cstring>
-
 #include "geometry/transforms/object_transform.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/pens.h"
@@ -88,7 +86,7 @@ bool CTransformedCopyEffect::Render(CRenderContext& context, CElementList& list)
 bool CTransformedCopyEffect::IsEqual(const CShapeEffect& other) const {
   const auto* copy = dynamic_cast<const CTransformedCopyEffect*>(&other);
   if (!copy || copy->kind != kind || copy->anchor != anchor) return false;
-  if (std::memcmp(&matrix, &copy->matrix, sizeof matrix) != 0) return false;
+  if (!SameBytes(matrix, copy->matrix)) return false;
   const DefaultAttributes& defaults = Defaults();
   const CFill* theirFill = copy->fill ? copy->fill.get() : defaults.blackFill;
   const CLineStyle* theirLine = copy->lineStyle ? copy->lineStyle.get() : defaults.noLine;

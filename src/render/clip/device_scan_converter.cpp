@@ -38,21 +38,17 @@ bool CDeviceClipConverter::OutputPolyline(std::span<const LongPoint> points, boo
 
 bool CDeviceClipConverter::OutputImageRect(int32_t x, int32_t y, int32_t widthLess1,
                                            int32_t heightLess1, int32_t sourceX, int32_t sourceY,
-                                           uint32_t rop) {
-  const LongRect destination = Destination(x, y, widthLess1, heightLess1);
-  const LongPoint source{sourceX, sourceY};
-  if (transferPiece_) return transferPiece_(destination, source);
-  if (sourceImage_) return device_.DrawImage(destination, rop, *sourceImage_, source);
-  return device_.BitBlt(destination, rop, sourceDevice_, &source);
+                                           uint32_t) {
+  // Only a transfer has a source for its pieces.
+  if (!transferPiece_) return false;
+  return transferPiece_(Destination(x, y, widthLess1, heightLess1), {sourceX, sourceY});
 }
 
 bool CDeviceClipConverter::OutputStretchRect(int32_t x, int32_t y, int32_t widthLess1,
                                              int32_t heightLess1, int32_t sourceX, int32_t sourceY,
-                                             uint32_t) {
-  if (transferPiece_)
-    return transferPiece_(Destination(x, y, widthLess1, heightLess1), {sourceX, sourceY});
-  if (!stretchPiece_) return false;
-  return stretchPiece_(Destination(x, y, widthLess1, heightLess1), {sourceX, sourceY});
+                                             uint32_t rop) {
+  // The transfer's piece does the stretching.
+  return OutputImageRect(x, y, widthLess1, heightLess1, sourceX, sourceY, rop);
 }
 
 bool CDeviceClipConverter::Transfer(int32_t x, int32_t y, int32_t width, int32_t height,

@@ -1,10 +1,9 @@
 // The software clip of a rendering context: the scan converter whose visible pieces go to the
-// context's output device. The context sets the source of a transfer before it calls
-// `BlitRect`, and its own stretched transfer for the pieces of a stretch.
+// context's output device. A transfer hands the pieces it leaves visible to the context's own
+// piece, which knows the transfer's source.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "device/output_device.h"
 #include "render/clip/scan_converter.h"
@@ -12,21 +11,10 @@
 
 namespace crv {
 
-class CImageRef;
-
 class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
  public:
   // The device is borrowed; its capabilities choose the converter's mode.
   explicit CDeviceClipConverter(COutputDevice& device, bool allowVerticalScans = false);
-
-  // The source of the transfers that follow: an image, or another device.
-  void SetSourceImage(const CImageRef* image) { sourceImage_ = image, sourceDevice_ = nullptr; }
-  void SetSourceDevice(const COutputDevice* device) {
-    sourceDevice_ = device, sourceImage_ = nullptr;
-  }
-  // Draws one piece (destination inclusive, source origin) of the current stretched transfer.
-  using StretchPiece = std::function<bool(const LongRect& destination, LongPoint source)>;
-  void SetStretchPiece(StretchPiece piece) { stretchPiece_ = std::move(piece); }
 
   // The context's side.
   using CScanConverter::AddClipPolyPolygon;
@@ -45,7 +33,7 @@ class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
   int16_t CombineClipNodes(int16_t first, int16_t second, uint16_t type) override {
     return CScanConverter::CombineClipNodes(first, second, type);
   }
-  // The pieces go to `piece` instead of the source set above, for this one transfer.
+  // Each visible piece of the transfer goes to `piece`.
   [[nodiscard]] bool Transfer(int32_t x, int32_t y, int32_t width, int32_t height, LongPoint source,
                               uint32_t rop, bool stretch, TransferPiece piece) override;
 
@@ -65,9 +53,7 @@ class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
 
  private:
   COutputDevice& device_;
-  const CImageRef* sourceImage_ = nullptr;
-  const COutputDevice* sourceDevice_ = nullptr;
-  StretchPiece stretchPiece_;
+  // Set only while `Transfer` runs.
   TransferPiece transferPiece_;
 };
 

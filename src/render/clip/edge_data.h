@@ -45,9 +45,6 @@ struct EdgeData {
   }
   // The points of sub-polygon i.
   std::span<const LongPoint> SubPolygon(size_t i) const;
-  const std::vector<uint16_t>& SortedBy(ScanAxis axis) const {
-    return axis == ScanAxis::Rows ? byY : byX;
-  }
   const std::vector<bool>& PassThrough(ScanAxis axis) const {
     return axis == ScanAxis::Rows ? passY : passX;
   }

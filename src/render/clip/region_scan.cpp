@@ -13,6 +13,11 @@ namespace {
 using Runs = std::vector<PixelRun>;
 
 void Normalise(Runs& runs) {
+  // Most lines hold a run or two, already in order.
+  const auto outOfOrder = [](const PixelRun& a, const PixelRun& b) {
+    return b.first <= a.last + 1;
+  };
+  if (std::adjacent_find(runs.begin(), runs.end(), outOfOrder) == runs.end()) return;
   std::sort(runs.begin(), runs.end(),
             [](const PixelRun& a, const PixelRun& b) { return a.first < b.first; });
   size_t kept = 0;
@@ -26,26 +31,32 @@ void Normalise(Runs& runs) {
   runs.resize(kept);
 }
 
-Runs Union(const Runs& a, const Runs& b) {
-  Runs all = a;
-  all.insert(all.end(), b.begin(), b.end());
-  Normalise(all);
-  return all;
+// The set operations write into `out`, which is neither operand: its storage is kept from line
+// to line.
+void Union(const Runs& a, const Runs& b, Runs& out) {
+  out.assign(a.begin(), a.end());
+  out.insert(out.end(), b.begin(), b.end());
+  Normalise(out);
 }
 
-Runs Intersect(const Runs& a, const Runs& b) {
-  Runs out;
+// `into` becomes its union with `runs`.
+void Add(Runs& into, const Runs& runs) {
+  into.insert(into.end(), runs.begin(), runs.end());
+  Normalise(into);
+}
+
+void Intersect(const Runs& a, const Runs& b, Runs& out) {
+  out.clear();
   for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
     const int64_t lo = std::max(a[i].first, b[j].first);
     const int64_t hi = std::min(a[i].last, b[j].last);
     if (lo <= hi) out.push_back({lo, hi});
     (a[i].last < b[j].last ? i : j)++;
   }
-  return out;
 }
 
-Runs Subtract(const Runs& a, const Runs& b) {
-  Runs out;
+void Subtract(const Runs& a, const Runs& b, Runs& out) {
+  out.clear();
   size_t j = 0;
   for (PixelRun run : a) {
     while (j < b.size() && b[j].last < run.first) ++j;
@@ -57,7 +68,6 @@ Runs Subtract(const Runs& a, const Runs& b) {
     }
     if (run.first <= run.last) out.push_back(run);
   }
-  return out;
 }
 
 int64_t LineOf(LongPoint p, ScanAxis axis) { return axis == ScanAxis::Rows ? p.y : p.x; }
@@ -168,10 +178,10 @@ size_t AdvanceLine(ObjectScan& object, int64_t line, int lineStep) {
   return object.active.size();
 }
 
-Runs InsideRuns(std::vector<Crossing>& crossings, bool winding) {
+void InsideRuns(std::vector<Crossing>& crossings, bool winding, Runs& runs) {
   std::sort(crossings.begin(), crossings.end(),
             [](const Crossing& a, const Crossing& b) { return a.pixel < b.pixel; });
-  Runs runs;
+  runs.clear();
   int64_t sum = 0, start = 0;
   bool inside = false;
   for (size_t i = 0; i < crossings.size();) {
@@ -185,7 +195,6 @@ Runs InsideRuns(std::vector<Crossing>& crossings, bool winding) {
     inside = now;
   }
   if (inside) runs.push_back({start, INT64_MAX / 4});
-  return runs;
 }
 
 // The object's edge runs and interior on `line`.
@@ -222,38 +231,47 @@ void ScanObjectLine(ObjectScan& object, int64_t line, ScanAxis axis,
        {&object.outline, &object.polyline, &object.hatch, &object.selected, &object.smaller}) {
     Normalise(*runs);
   }
-  object.inside = InsideRuns(crossings, object.winding);
+  InsideRuns(crossings, object.winding, object.inside);
 }
 
-// Where the request shows on the line, before occluders and the clip.
-Runs RequestVisible(const ObjectScan& request, const ScanParameters& parameters) {
+// Where the request shows on the line, before occluders and the clip; `t1` and `t2` are scratch.
+void RequestVisible(const ObjectScan& request, const ScanParameters& parameters, Runs& visible,
+                    Runs& t1, Runs& t2) {
   const uint16_t flags = parameters.flags;
-  Runs visible;
+  visible.clear();
   if (flags & kDrawSegment) {
-    Runs segment = Subtract(request.selected, request.smaller);
-    if (!request.entry->polyline && !(flags & kDrawOutline)) {
-      segment = (flags & kDrawHatch) ? Intersect(segment, request.inside) : Runs{};
+    Subtract(request.selected, request.smaller, t1);
+    if (request.entry->polyline || (flags & kDrawOutline)) {
+      Add(visible, t1);
+    } else if (flags & kDrawHatch) {
+      Intersect(t1, request.inside, t2);
+      Add(visible, t2);
     }
-    visible = Union(visible, segment);
   } else {
-    if (request.entry->polyline) visible = Union(visible, request.polyline);
-    if (flags & kDrawOutline) visible = Union(visible, request.outline);
+    if (request.entry->polyline) Add(visible, request.polyline);
+    if (flags & kDrawOutline) Add(visible, request.outline);
     if (flags & kDrawHatch) {
-      visible = Union(visible, Subtract(Intersect(request.hatch, request.inside), request.outline));
+      Intersect(request.hatch, request.inside, t1);
+      Subtract(t1, request.outline, t2);
+      Add(visible, t2);
     }
   }
   if (flags & kDrawInterior) {
-    visible = Union(visible, Subtract(Subtract(request.inside, request.outline), request.hatch));
+    Subtract(request.inside, request.outline, t1);
+    Subtract(t1, request.hatch, t2);
+    Add(visible, t2);
   }
-  return visible;
 }
 
 // What an occluder hides: its edges, its hatch inside it and, when filled, its interior.
-Runs Hidden(const ObjectScan& occluder) {
-  if (occluder.entry->polyline) return occluder.polyline;
-  Runs hidden = Union(occluder.outline, Intersect(occluder.hatch, occluder.inside));
-  if (occluder.entry->filled) hidden = Union(hidden, occluder.inside);
-  return hidden;
+void Hidden(const ObjectScan& occluder, Runs& hidden, Runs& scratch) {
+  if (occluder.entry->polyline) {
+    hidden.assign(occluder.polyline.begin(), occluder.polyline.end());
+    return;
+  }
+  Intersect(occluder.hatch, occluder.inside, scratch);
+  Union(occluder.outline, scratch, hidden);
+  if (occluder.entry->filled) Add(hidden, occluder.inside);
 }
 
 class ClipTree {
@@ -272,72 +290,120 @@ class ClipTree {
       if (nodes[i].leftIsNode) pending.push_back(nodes[i].left);
       if (nodes[i].rightIsNode) pending.push_back(nodes[i].right);
     }
+    values_.resize(size_t(root) + 1);
   }
 
   bool exists() const { return !reachable_.empty(); }
 
-  // `regionRuns(objectNumber)` gives a region's pixels on the line.
+  // `regionRuns(objectNumber, out)` gives a region's pixels on the line. The answer lives until
+  // the next line is evaluated.
   template <typename RegionRuns>
-  Runs Evaluate(RegionRuns regionRuns) {
-    values_.assign(size_t(root_) + 1, Runs{});
+  const Runs& Evaluate(RegionRuns regionRuns) {
     for (size_t i = 0; i <= size_t(root_); ++i) {
       if (!reachable_[i]) continue;
       const ClipNode& node = nodes_[i];
-      const auto operand = [&](bool isNode, uint16_t value) {
-        if (!isNode) return regionRuns(value);
-        return value < i ? values_[value] : Runs{};
+      // A node's operands are reachable and come before it, so this line has made them.
+      const auto operand = [&](bool isNode, uint16_t value, Runs& region) -> const Runs& {
+        if (!isNode) {
+          regionRuns(value, region);
+          return region;
+        }
+        return value < i ? values_[value] : kNoRuns;
       };
-      const Runs left = operand(node.leftIsNode, node.left);
+      const Runs& left = operand(node.leftIsNode, node.left, leftRegion_);
       if (node.operation == ClipOperation::Leaf) {
-        values_[i] = left;
+        values_[i].assign(left.begin(), left.end());
         continue;
       }
-      const Runs right = operand(node.rightIsNode, node.right);
+      const Runs& right = operand(node.rightIsNode, node.right, rightRegion_);
       switch (node.operation) {
-        case ClipOperation::Intersection: values_[i] = Intersect(left, right); break;
-        case ClipOperation::Difference: values_[i] = Subtract(left, right); break;
-        case ClipOperation::Union: values_[i] = Union(left, right); break;
-        default: values_[i] = Union(Subtract(left, right), Subtract(right, left)); break;
+        case ClipOperation::Intersection: Intersect(left, right, values_[i]); break;
+        case ClipOperation::Difference: Subtract(left, right, values_[i]); break;
+        case ClipOperation::Union: Union(left, right, values_[i]); break;
+        default:
+          Subtract(left, right, leftOnly_);
+          Subtract(right, left, rightOnly_);
+          Union(leftOnly_, rightOnly_, values_[i]);
+          break;
       }
     }
     return values_[size_t(root_)];
   }
 
  private:
+  static inline const Runs kNoRuns;
   std::span<const ClipNode> nodes_;
   int16_t root_;
   std::vector<bool> reachable_;
   std::vector<Runs> values_;
+  Runs leftRegion_, rightRegion_, leftOnly_, rightOnly_;
 };
 
+// The runs of one line, and the scratch that makes them; kept from line to line so that a line
+// allocates nothing once the first lines have made room.
 struct LineResult {
   Runs visible;  // where the request shows
   Runs shown;    // and of that, what no occluder hides and the clip lets through
+  Runs request, hidden, occluder, t1, t2;
 };
 
-LineResult ProcessLine(const std::vector<ObjectScan>& objects, ClipTree& tree,
-                       const PreparedRequest& request, const ScanParameters& parameters,
-                       const Runs& universe) {
-  LineResult result;
-  result.visible = Intersect(RequestVisible(objects[0], parameters), universe);
-  Runs hidden;
+void ProcessLine(const std::vector<ObjectScan>& objects, ClipTree& tree,
+                 const PreparedRequest& request, const ScanParameters& parameters,
+                 const Runs& universe, LineResult& result) {
+  RequestVisible(objects[0], parameters, result.request, result.t1, result.t2);
+  Intersect(result.request, universe, result.visible);
+  result.hidden.clear();
   for (size_t i = 1; i < objects.size(); ++i) {
     if (objects[i].entry->kind == ScanEntryKind::Occluder) {
-      hidden = Union(hidden, Hidden(objects[i]));
+      Hidden(objects[i], result.occluder, result.t1);
+      Add(result.hidden, result.occluder);
     }
   }
-  Runs clip = universe;
+  const Runs* clip = &universe;
   if (tree.exists()) {
-    clip = tree.Evaluate([&](uint16_t number) {
+    clip = &tree.Evaluate([&](uint16_t number, Runs& out) {
       // A region that does not take part in the request covers nothing of it.
       const int16_t entry = number < request.objectMap.size() ? request.objectMap[number] : -1;
-      if (entry <= 0) return Runs{};
+      if (entry <= 0) {
+        out.clear();
+        return;
+      }
       const ObjectScan& region = objects[size_t(entry)];
-      return Union(region.outline, region.inside);
+      Union(region.outline, region.inside, out);
     });
   }
-  result.shown = Intersect(Subtract(result.visible, hidden), clip);
-  return result;
+  Subtract(result.visible, result.hidden, result.t1);
+  Intersect(result.t1, *clip, result.shown);
+}
+
+// A rectangle of pixels, inclusive, wide enough for a scan's bounds.
+struct LongRect64 {
+  int64_t left, top, right, bottom;
+};
+
+// Whether the segment p-q passes through the rectangle or touches it.
+bool SegmentMeets(LongPoint p, LongPoint q, const LongRect64& r) {
+  if (std::max(p.x, q.x) < r.left || std::min(p.x, q.x) > r.right || std::max(p.y, q.y) < r.top ||
+      std::min(p.y, q.y) > r.bottom)
+    return false;
+  // Apart when every corner lies strictly on one side of the segment's line.
+  const auto side = [&](int64_t x, int64_t y) {
+    const Int128 cross =
+        Int128{int64_t{q.x} - p.x} * (y - p.y) - Int128{int64_t{q.y} - p.y} * (x - p.x);
+    return (cross > 0) - (cross < 0);
+  };
+  const int sides =
+      side(r.left, r.top) + side(r.right, r.top) + side(r.right, r.bottom) + side(r.left, r.bottom);
+  return sides != 4 && sides != -4;
+}
+
+// Whether an edge of the object, of whatever role, comes within two pixels of the rectangle:
+// the pixels the scan gives an edge, and where its crossings fall, lie within one pixel of it.
+bool ComesNear(const ObjectScan& object, const LongRect64& r) {
+  constexpr int64_t kMargin = 2;
+  const LongRect64 near{r.left - kMargin, r.top - kMargin, r.right + kMargin, r.bottom + kMargin};
+  return std::any_of(object.edges.begin(), object.edges.end(),
+                     [&](const ScanEdge& edge) { return SegmentMeets(edge.p, edge.q, near); });
 }
 
 ScanAxis TestScanAxis(const LongRect& bounds, bool allowVerticalScans) {
@@ -443,8 +509,15 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
   }
   ClipTree tree(clipNodes, clipRoot);
   const Runs universe{{alongLow, alongHigh}};
+  // Where no edge of the request comes near the lines scanned, every line shows the same: all
+  // of them or none.
+  const bool sameOnEveryLine =
+      parameters.deviceClip &&
+      !ComesNear(objects[0], rows ? LongRect64{alongLow, lineLow, alongHigh, lineHigh}
+                                  : LongRect64{lineLow, alongLow, lineHigh, alongHigh});
   bool drawn = false;
   int64_t work = 0;
+  LineResult result;
   for (int64_t line = step > 0 ? lineLow : lineHigh; step > 0 ? line <= lineHigh : line >= lineLow;
        line += step) {
     for (ObjectScan& object : objects) {
@@ -452,9 +525,10 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
       ScanObjectLine(object, line, axis, parameters);
     }
     if (work > kMaxScanWork) return ScanResult::Failed;
-    const LineResult result = ProcessLine(objects, tree, request, parameters, universe);
+    ProcessLine(objects, tree, request, parameters, universe, result);
     const Runs& shown = result.shown;
     const Runs& visible = result.visible;
+    if (sameOnEveryLine && visible.empty()) break;
     if (test) {
       if (shown != visible) return ScanResult::Cut;
       continue;

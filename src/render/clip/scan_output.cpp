@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "base/arithmetic.h"
 #include "geometry/simplify.h"
@@ -10,6 +11,11 @@ namespace crv {
 namespace {
 
 int32_t Sign(int64_t v) { return (v > 0) - (v < 0); }
+
+// The two ends of an extent in one key.
+uint64_t ExtentKey(int32_t low, int32_t high) {
+  return uint64_t{static_cast<uint32_t>(low)} << 32 | static_cast<uint32_t>(high);
+}
 
 bool AreNeighbours(LongPoint a, LongPoint b) {
   return std::llabs(int64_t{a.x} - b.x) <= 1 && std::llabs(int64_t{a.y} - b.y) <= 1;
@@ -86,25 +92,30 @@ void CScanOutput::FlushPolylines() {
 }
 
 void CScanOutput::FlushRectangles() {
-  // Runs stacked on consecutive lines with the same extent along them become one rectangle.
+  // Runs stacked on consecutive lines with the same extent along them become one rectangle: a
+  // run joins the first rectangle opened that it continues. A rectangle keeps its extent along
+  // the lines as it grows, so only those of the run's own extent are looked at.
   std::vector<LongRect> open;
+  std::unordered_map<uint64_t, std::vector<size_t>> openByExtent;
+  const bool columns = settings_.columns;
   for (const Record& record : records_) {
     const LongRect r{
         std::min(record.first.x, record.last.x), std::min(record.first.y, record.last.y),
         std::max(record.first.x, record.last.x), std::max(record.first.y, record.last.y)};
-    const auto stacks = [&](const LongRect& o) {
-      if (settings_.columns) {
-        const int64_t gap = int64_t{r.left} - o.right;
-        return o.top == r.top && o.bottom == r.bottom && gap >= 0 && gap <= 1;
-      }
-      const int64_t gap = int64_t{r.top} - o.bottom;
-      return o.left == r.left && o.right == r.right && gap >= 0 && gap <= 1;
+    const auto continues = [&](size_t i) {
+      const LongRect& o = open[i];
+      const int64_t gap = columns ? int64_t{r.left} - o.right : int64_t{r.top} - o.bottom;
+      return gap >= 0 && gap <= 1;
     };
-    const auto it = std::find_if(open.begin(), open.end(), stacks);
-    if (it != open.end()) {
-      it->right = std::max(it->right, r.right);
-      it->bottom = std::max(it->bottom, r.bottom);
+    std::vector<size_t>& same =
+        openByExtent[columns ? ExtentKey(r.top, r.bottom) : ExtentKey(r.left, r.right)];
+    const auto it = std::find_if(same.begin(), same.end(), continues);
+    if (it != same.end()) {
+      LongRect& o = open[*it];
+      o.right = std::max(o.right, r.right);
+      o.bottom = std::max(o.bottom, r.bottom);
     } else {
+      same.push_back(open.size());
       open.push_back(r);
     }
   }

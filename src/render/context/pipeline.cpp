@@ -18,9 +18,6 @@ bool StrokesBeforeFill(const CLineStyle* style) {
 
 uint16_t RuleOf(const CFill* fill) { return fill ? fill->fillRule : kFillRuleAlternate; }
 
-// The flattening tolerance of the pipeline's own conversions, in device pixels.
-constexpr int32_t kFlatTolerance = 1;
-
 }  // namespace
 
 bool CRenderContext::RenderElements(CElementList& list) {

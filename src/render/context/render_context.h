@@ -281,6 +281,9 @@ class CRenderContext : public DeviceHost {
   // Gradient band width in device units; 0 = the fill's own.
   uint8_t gradientBandWidth = 0;
   AbortProc abortProc = nullptr;
+  // How many more drawing objects the page being drawn may draw, when it is bounded: every
+  // object drawn counts, however often shared objects, pattern tiles and symbols repeat it.
+  std::optional<int64_t> objectsLeftToDraw;
   uint16_t renderFlags = RF_DRAW;
   // World units after the object transforms.
   LongRect bounds = kEmptyLongRect;

@@ -7,6 +7,7 @@
 
 namespace crv {
 
+// NOLINTNEXTLINE(bugprone-copy-constructor-init): a copy takes the kind and the style, not the name
 CLineStyle3D::CLineStyle3D(const CLineStyle3D& source) : CLineStyle3DObjectSide() {
   kind = source.kind;
   if (source.lineStyle) lineStyle = source.lineStyle->Clone();

@@ -29,7 +29,6 @@ constexpr uint32_t kConeShapeTypeId = 0x1004;
 constexpr uint32_t kCylinderShapeTypeId = 0x1008;
 // A root transform within this of the pinned one still counts as pinned.
 constexpr double kPinnedTolerance = 2.220446049250313e-16;
-constexpr uint32_t kPlacementValueBytes = 12 * 8 + 8;
 
 // The settings a variant has unless changed: no item is written for them.
 bool DefaultSettings(int16_t spare, int16_t perspective, int16_t quality) {

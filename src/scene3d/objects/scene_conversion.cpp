@@ -113,7 +113,7 @@ std::unique_ptr<CObjectList> CSceneHolder::RenderToDrawingObjects(
       },
       scene());
   // A conversion cut short is no conversion: the shapes made so far go.
-  if (!rendered || list->size() == 0) return nullptr;
+  if (!rendered || list->empty()) return nullptr;
   return list;
 }
 

@@ -25,7 +25,6 @@ constexpr uint16_t kDrawFlagReverse = 0x8000;
 constexpr uint16_t kSceneReverseOrder = 1;
 // The device kind that never takes an image.
 constexpr int16_t kPlotterKind = 0;
-constexpr uint32_t kHolderFieldsBytes = 16;
 
 // The index of a shared record in front of its body: 0 for one holder, else the stream's.
 int32_t SharedIndex(CRiffStream& stream, CRefObject& self) {

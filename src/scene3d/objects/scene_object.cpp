@@ -77,7 +77,7 @@ RenderType RenderTypeForMode(int16_t renderMode) {
     case kSceneModeBoxes: return kRenderTypeBoxes;
     case kSceneModeWireframe: return kRenderTypeLines;
     case kSceneModeImage: return kRenderTypeImage;
-    case kSceneModeSmoothImage: return kRenderTypeSmoothImage;
+    case kSceneModeSmoothImage:
     case kSceneModeSmoothImageToo: return kRenderTypeSmoothImage;
     case kSceneModeImageToo: return kRenderTypeImage;
     default: return kRenderTypeFaces;

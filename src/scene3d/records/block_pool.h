@@ -37,7 +37,6 @@ class BlockPool3D {
   // The pool's last use: every block goes.
   void PoolDestroy() { PoolReset(); }
 
-  void SetBlockSize(uint16_t blockSize) { blockSize_ = blockSize; }
   size_t blockCount() const { return blocks_.size(); }
   // Bytes handed out of block `index` (alignment padding included), and its usable size.
   size_t BlockUsed(size_t index) const { return blocks_[index].used; }

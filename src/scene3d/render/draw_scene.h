@@ -8,7 +8,7 @@
 
 namespace crv {
 
-class CElementList;
+struct CElementList;
 class CRenderContext;
 class CScene3D;
 

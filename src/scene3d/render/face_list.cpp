@@ -58,7 +58,7 @@ bool InitFaceFromIndices(std::span<const int16_t> indices, std::span<const Vecto
                          std::span<const Vector3F> normals, std::span<const Vector3F> eyeCoords,
                          const RefPtr<CObject3D>& appearance, bool multiContour, bool moved,
                          Face3D& face) {
-  if (indices.size() > 0 && !multiContour &&
+  if (!indices.empty() && !multiContour &&
       std::any_of(indices.begin(), indices.end(), [](int16_t i) { return i < 0; }))
     return false;
   const bool filled = FillVertices(indices.size(), face, [&](size_t k, FaceVertex3D& vertex) {

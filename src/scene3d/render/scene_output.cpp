@@ -8,6 +8,7 @@
 #include "base/arithmetic.h"
 #include "geometry/elements/element.h"
 #include "geometry/elements/element_list.h"
+#include "geometry/point_kernels.h"
 #include "geometry/transforms/transform_state.h"
 #include "image/image_ref.h"
 #include "render/attributes/plain_fills.h"
@@ -49,17 +50,6 @@ class DeviceFaceScope {
   // Declared after the substitute, so that the saved style returns before it is destroyed.
   std::optional<ScopedAttributes> lineStyle_;
 };
-
-LongRect PointsBounds(std::span<const LongPoint> points) {
-  LongRect bounds{points[0].x, points[0].y, points[0].x, points[0].y};
-  for (const LongPoint& p : points) {
-    bounds.left = std::min(bounds.left, p.x);
-    bounds.top = std::min(bounds.top, p.y);
-    bounds.right = std::max(bounds.right, p.x);
-    bounds.bottom = std::max(bounds.bottom, p.y);
-  }
-  return bounds;
-}
 
 Vector3F FirstColour(std::span<const Vector3F> colours) {
   return colours.empty() ? Vector3F{} : colours.front();

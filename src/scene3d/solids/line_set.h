@@ -47,9 +47,4 @@ class CLineSetShape3D final : public CShape3D {
   bool SetDetail(int32_t) override { return true; }
 };
 
-// `high` as the high word, `low` as the low word.
-constexpr uint32_t JoinWords(uint16_t high, uint16_t low) {
-  return static_cast<uint32_t>(high) << 16 | low;
-}
-
 }  // namespace crv

@@ -48,7 +48,6 @@ class CMesh3D : public CGeometry3D {
   size_t InsertVertex(size_t index, const Vector3F& point);
   void ClearFaces();
   void ExtendBounds(const Vector3F& point);
-  void ResetBounds() { bounds_ = Box3D{}; }
   void SetBounds(const Box3D& bounds) { bounds_ = bounds; }
   void SetClosed(bool closed) { closed_ = closed; }
   // Gives back the spare capacity of the face list and normals.

@@ -33,6 +33,7 @@ Vector3F CirclePoint(double a, float y = -kHalf) {
 // The points at `first` x s, (first + step) x s, ... for n points.
 std::vector<Vector3F> Circle(int32_t n, int32_t first, int32_t step, float y = -kHalf) {
   std::vector<Vector3F> points;
+  points.reserve(static_cast<size_t>(std::max(n, 0)));
   const double s = kWholeTurn / n;
   for (int32_t i = 0; i < n; ++i) points.push_back(CirclePoint((first + i * step) * s, y));
   return points;

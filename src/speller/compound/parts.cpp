@@ -232,7 +232,7 @@ int16_t LookUpLinkedRest(SpellRequest& request, const CompoundSplit& split, bool
     }
     for (size_t j = 0; j < kElementsPerCode && split.linkingCode != kNoLinking; ++j) {
       const std::string element = LinkingElement(request, split.linkingCode, j);
-      if (element.empty() || !found(head + element + rest)) continue;
+      if (element.empty() || !found(std::string(head).append(element).append(rest))) continue;
       linkingIndex = j + 1;
       if (request.hyphenate && element.front() == '-') request.changedBreakMask.Clear(h - 1);
       return kSpellCorrect;

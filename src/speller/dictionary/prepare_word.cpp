@@ -141,7 +141,7 @@ int16_t PrepareWord(std::string_view text, SpellRequest& request) {
         request.word.assign(1, 'i');
         return kSpellNothingToCheck;
       }
-      if ((edges.flags & kEdgeTrailingPeriod) || edges.flags == 0 || core.size() < 1) {
+      if ((edges.flags & kEdgeTrailingPeriod) || edges.flags == 0 || core.empty()) {
         request.word = LowerCaseCopy(core);
         return kSpellNothingToCheck;
       }

@@ -23,10 +23,9 @@ std::string_view TriplingLetters(uint8_t language) {
   }
 }
 
-constexpr std::string_view kCkBeginnings[] = {"dreck", "fleck", "scheck",
-                                              "zur\xFC"
-                                              "ck",
-                                              "druck"};
+// \374 is the u with diaeresis: an octal escape ends after three digits, where a hex one would
+// take the "c" too.
+constexpr std::string_view kCkBeginnings[] = {"dreck", "fleck", "scheck", "zur\374ck", "druck"};
 constexpr std::string_view kKkContexts[] = {
     "kki",  "\xFCkku", "ukke", "ukku",    "\xFCkke", "okke",  "akke",  "\xF6kke", "ikku",
     "ikke", "ekko",    "ekku", "\xE4kke", "ekke",    "akkun", "okkun", "okkad",   "ekkar"};

@@ -30,11 +30,8 @@ namespace {
 constexpr uint16_t kVersion0100 = 0x0100;
 constexpr uint32_t kTagEngineImage = kItemEngineImage;
 constexpr uint32_t kSavedTransformSize = 54;
-constexpr uint32_t kSavedTransformReserved = 6;
-constexpr uint32_t kTextSettingsSize = 22;
 // The engine image is read in pieces of this size, so that storage follows the bytes there are.
 constexpr size_t kImageReadPiece = 0x10000;
-constexpr uint16_t kGroupKind = static_cast<uint16_t>(ObjectKind::Group);
 
 AttributeSet BodyAttributes(const TextAttributes& attributes) {
   return {.lineStyle = attributes.lineStyle,
@@ -334,7 +331,7 @@ bool BodyReader::ReadAttributes() {
   attributes.lineStyle = std::move(set.lineStyle);
   attributes.fill = std::move(set.fill);
   attributes.effect = std::move(set.effect);
-  attributes.font = std::move(set.font);
+  attributes.font = set.font;
   return true;
 }
 

@@ -39,7 +39,8 @@ class FrameSteps {
     if (status_ != TE_OK) return *this;
     const FrameUpdate* updates = nullptr;
     status_ = call(holder_.engine(), frame_, &updates);
-    if (status_ == TE_OK && updates) ApplyFrameUpdates(holder_, 0, updates, holder_.body, false);
+    if (status_ == TE_OK && updates)
+      ApplyFrameUpdates(holder_, nullptr, updates, holder_.body, false);
     return *this;
   }
   int16_t status() const { return status_; }
@@ -102,7 +103,17 @@ void RealignRuns(CTextBlock& holder, CTextSettings& settings, TextFrame* frame, 
   const FormatRunList copy = *runs;
   const FrameUpdate* updates = nullptr;
   if (TESetSelectionFormats(engine, copy, &updates) == TE_OK)
-    ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+    ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
+}
+
+// Turns off the frame's automatic height and width; true when either was on.
+bool DisableAutoSize(TextEngine& engine, TextFrame* frame, const FrameUpdate** updates) {
+  uint16_t autoHeight = 0, autoWidth = 0;
+  (void)TEGetAutoHeight(engine, frame, &autoHeight);
+  (void)TEGetAutoWidth(engine, frame, &autoWidth);
+  if (autoHeight) (void)TEDisableAutoHeight(engine, frame, updates);
+  if (autoWidth) (void)TEDisableAutoWidth(engine, frame, updates);
+  return autoHeight || autoWidth;
 }
 
 }  // namespace
@@ -205,7 +216,7 @@ bool TextFrameRef::CopyRegionAndText(CTextBlock& holder, const TextFrameRef& sou
     }
   }
   Report(status, result);
-  if (result == TE_OK && updates) ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+  if (result == TE_OK && updates) ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
   return result == TE_OK;
 }
 
@@ -278,6 +289,23 @@ bool TextFrameRef::Write(CRiffStream& stream) const {
 void TextFrameRef::GetFrameWords(CTextBlock&, uint16_t pair[2]) const { (void)pair; }
 void TextFrameRef::SetFrameWords(CTextBlock&, const uint16_t pair[2]) { (void)pair; }
 
+LongRect PointTextRect(LongPoint point, int16_t alignment, int16_t verticalCode, int64_t width,
+                       int64_t height) {
+  const int64_t w = width, h = height;
+  int64_t left = point.x, right = int64_t{point.x} + w;
+  if (alignment == 0)
+    left = point.x - w / 2, right = point.x + w / 2;
+  else if (alignment == 2 || alignment == 4)
+    left = int64_t{point.x} - w, right = point.x;
+  int64_t top = point.y, bottom = int64_t{point.y} + h;
+  if (verticalCode == 1)
+    top = point.y - h / 2, bottom = point.y + h / 2;
+  else if (verticalCode == 3)
+    top = int64_t{point.y} - h, bottom = point.y;
+  return {Saturate<int32_t>(left), Saturate<int32_t>(top), Saturate<int32_t>(right),
+          Saturate<int32_t>(bottom)};
+}
+
 // ---- Settings operations.
 
 void CTextSettings::PlacePointText(CTextBlock& holder, LongPoint point, int16_t newAlignment,
@@ -295,19 +323,7 @@ void CTextSettings::PlacePointText(CTextBlock& holder, LongPoint point, int16_t 
   const int64_t h = height  ? height
                     : frame ? fontHeight * (CountParagraphs(text) + 5)
                             : 4 * fontHeight;
-  const int64_t w = sizeLimit;
-  int64_t left = point.x, right = int64_t{point.x} + w;
-  if (newAlignment == 0)
-    left = point.x - w / 2, right = point.x + w / 2;
-  else if (newAlignment == 2 || newAlignment == 4)
-    left = int64_t{point.x} - w, right = point.x;
-  int64_t top = point.y, bottom = int64_t{point.y} + h;
-  if (verticalCode == 1)
-    top = point.y - h / 2, bottom = point.y + h / 2;
-  else if (verticalCode == 3)
-    top = int64_t{point.y} - h, bottom = point.y;
-  const LongRect rect{Saturate<int32_t>(left), Saturate<int32_t>(top), Saturate<int32_t>(right),
-                      Saturate<int32_t>(bottom)};
+  const LongRect rect = PointTextRect(point, newAlignment, verticalCode, sizeLimit, h);
 
   transform = CObjectTransform{};
   if (HasPath()) FreePathData(*this);
@@ -332,7 +348,7 @@ void CTextSettings::PlacePointText(CTextBlock& holder, LongPoint point, int16_t 
   if (suspend) {
     const FrameUpdate* updates = nullptr;
     if (TEResumeUpdates(engine, &updates) == TE_OK && updates)
-      ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+      ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
   }
   Report(status, result);
   verticalAlignment = verticalCode;
@@ -356,14 +372,9 @@ void CTextSettings::SetVerticalAlignment(CTextBlock& holder, int16_t code) {
   TextFrame* frame = frameRef->frame();
   const ScopedSelection selection(holder, frame);
   TextEngine& engine = holder.engine();
-  uint16_t autoHeight = 0, autoWidth = 0;
-  (void)TEGetAutoHeight(engine, frame, &autoHeight);
-  (void)TEGetAutoWidth(engine, frame, &autoWidth);
   const FrameUpdate* updates = nullptr;
-  if (autoHeight) (void)TEDisableAutoHeight(engine, frame, &updates);
-  if (autoWidth) (void)TEDisableAutoWidth(engine, frame, &updates);
-  if ((autoHeight || autoWidth) && updates)
-    ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+  if (DisableAutoSize(engine, frame, &updates) && updates)
+    ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
   FrameSteps steps(holder, frame);
   (void)RefitFrame(steps, code, frameRef->geometry->width, frameRef->geometry->height);
 }
@@ -397,7 +408,7 @@ bool CTextSettings::SetFrameShape(int16_t* status, const RefPtr<CPathPrimitive>&
     return false;
   const FrameUpdate* updates = nullptr;
   if (TERecomposeFrame(holder.engine(), frameRef->frame(), &updates) == TE_OK)
-    ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+    ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
   return true;
 }
 
@@ -406,12 +417,8 @@ void CTextSettings::SetAutoSize(CTextBlock& holder, int16_t mode) {
   TextFrame* frame = frameRef->frame();
   const ScopedSelection selection(holder, frame);
   TextEngine& engine = holder.engine();
-  uint16_t autoHeight = 0, autoWidth = 0;
-  (void)TEGetAutoHeight(engine, frame, &autoHeight);
-  (void)TEGetAutoWidth(engine, frame, &autoWidth);
   const FrameUpdate* ignored = nullptr;
-  if (autoHeight) (void)TEDisableAutoHeight(engine, frame, &ignored);
-  if (autoWidth) (void)TEDisableAutoWidth(engine, frame, &ignored);
+  (void)DisableAutoSize(engine, frame, &ignored);
   FrameSteps steps(holder, frame);
   if (mode == 2)
     steps.Then([](TextEngine& e, TextFrame* f, const FrameUpdate** u) {

@@ -70,7 +70,7 @@ bool SetRectFrame(CTextBlock& holder, const LongRect& rect, int16_t* status, boo
     const FrameUpdate* updates = nullptr;
     result = TESetFrameRegion(engine, frame, frameRef.region.get(), &updates);
     Report(status, result);
-    if (result == TE_OK && redraw) ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+    if (result == TE_OK && redraw) ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
   }
   if (result != TE_OK || !saved)
     holder.position = nullptr;
@@ -103,7 +103,7 @@ bool SetFrameFromElement(CTextBlock& holder, const CGraphicElement& element, con
   if (result == TE_OK) {
     const FrameUpdate* updates = nullptr;
     result = TESetFrameRegion(holder.engine(), frameRef.frame(), frameRef.region.get(), &updates);
-    if (result == TE_OK && redraw) ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+    if (result == TE_OK && redraw) ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
   }
   Report(status, result);
   return result == TE_OK;
@@ -133,7 +133,7 @@ bool CombineWithElement(CTextBlock& holder, CGraphicElement& element, TextFrameR
   if (result == TE_OK) {
     const FrameUpdate* updates = nullptr;
     result = TESetFrameRegion(holder.engine(), frameRef.frame(), frameRef.region.get(), &updates);
-    if (result == TE_OK) ApplyFrameUpdates(holder, 0, updates, holder.body, false);
+    if (result == TE_OK) ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
   }
   (void)DestroySpanRegion(std::move(region));
   return result == TE_OK;

@@ -10,7 +10,7 @@
 
 namespace crv {
 
-class CMatrix;
+struct CMatrix;
 class CPathPrimitive;
 class CTextBlock;
 struct CElementList;

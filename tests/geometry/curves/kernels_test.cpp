@@ -55,8 +55,9 @@ TEST(FlattenCubic, StepsFollowTheControlPolygonExtent) {
       {{{0, 0}, {0, 0}, {4, 0}, {4, 0}}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
   };
   for (const auto& [cubic, expected] : cases)
-    EXPECT_EQ(Collect([&](PointCallback sink) { return FlattenCubic(sink, cubic.data()); }),
-              expected);
+    EXPECT_EQ(
+        Collect([&cubic = cubic](PointCallback sink) { return FlattenCubic(sink, cubic.data()); }),
+        expected);
   const LongPoint wide[] = {{0, 0}, {300, 0}, {700, 0}, {1000, 0}};
   EXPECT_EQ(Collect([&](PointCallback sink) { return FlattenCubic(sink, wide); }).size(), 33u);
 }
@@ -88,8 +89,8 @@ TEST(CurveKernels, EndModesChooseTheEndPieces) {
     size_t count;
   } cases[] = {{1, p[0], p[2], 32 + 32 + 1}, {2, p[1], p[3], 32 + 32 + 1}, {0, p[1], p[2], 33}};
   for (const auto& [mode, first, last, count] : cases) {
-    const auto points =
-        Collect([&](PointCallback sink) { return FlattenCurveKernelEnds(sink, p, mode); });
+    const auto points = Collect(
+        [&, mode = mode](PointCallback sink) { return FlattenCurveKernelEnds(sink, p, mode); });
     ASSERT_EQ(points.size(), count) << mode;
     EXPECT_EQ(points.front(), first) << mode;
     EXPECT_EQ(points.back(), last) << mode;

@@ -83,6 +83,35 @@ TEST(Transfer, ADestinationWhoseEndLiesBeforeItsStartIsMirrored) {
   for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(GetVbmPixel(to.get(), x, 0) & 0xFF, 2 - x) << x;
 }
 
+TEST(Transfer, EightBitPixelsTakeTheirPaletteColoursAlongTheStepsAndTouchNothingBeside) {
+  // Pixel i of a row of 20 has palette entry i; each destination column takes the colour of the
+  // last step that lands on it, and the marked pixels around the destination stay.
+  constexpr int32_t kSourceWidth = 20;
+  HVBM from = CreateVbm(kSourceWidth, 1, 1, 8, kGmemMoveable);
+  std::vector<uint32_t> palette;
+  for (uint32_t i = 0; i < kSourceWidth; ++i) palette.push_back(11 * i << 16 | 0x0201 * (i + 3));
+  ASSERT_EQ(SetVbmPalette(from.get(), 0, palette), palette.size());
+  for (int32_t x = 0; x < kSourceWidth; ++x) from->Row(0)[x] = static_cast<uint8_t>(x);
+  const struct {
+    int32_t sourceWidth, start, end, bitmapWidth;
+  } cases[] = {{7, 0, 20, 20},  {7, 1, 20, 21},  {20, 0, 7, 8},   {20, 2, 9, 12},
+               {9, 0, 9, 9},    {9, 3, 12, 16},  {7, 19, -1, 20}, {20, 6, -1, 7},
+               {7, -3, 10, 10}, {20, 5, 25, 10}, {1, 0, 10, 10},  {20, 0, 1, 1}};
+  for (const auto& [sourceWidth, start, end, bitmapWidth] : cases) {
+    HVBM to = CreateVbm(bitmapWidth, 1, 1, 24, kGmemMoveable);
+    FillVbmStrips(to.get(), 0xEE);
+    ASSERT_TRUE(VbmToVbm(from.get(), to.get(), {sourceWidth, 1}, {end, 1}, {start, 0}));
+    std::vector<uint32_t> expected(static_cast<size_t>(bitmapWidth), 0xEEEEEE);
+    for (const TransferStep& step : BuildStepTable(0, sourceWidth, end - start)) {
+      const int32_t x = start + step.offset;
+      if (x >= 0 && x < bitmapWidth) expected[static_cast<size_t>(x)] = palette[step.source];
+    }
+    for (int32_t x = 0; x < bitmapWidth; ++x)
+      EXPECT_EQ(static_cast<uint32_t>(GetVbmPixel(to.get(), x, 0)), expected[size_t(x)])
+          << sourceWidth << " pixels to " << start << ".." << end << ", column " << x;
+  }
+}
+
 TEST(Transfer, ShrinkingKeepsTheLaterSourcePixel) {
   const HVBM from = Numbered(4, 1);
   const HVBM to = CreateVbm(2, 1, 1, 24, kGmemMoveable);

@@ -87,7 +87,7 @@ TEST(SymbolLineEnd, AutomaticSizeIsStoredAsFourInVersion0100Files) {
   const Bytes file = WriteMemoryFile(
       kWriteRaw, {[](CRiffStream& stream) { EXPECT_TRUE(Sample().Write(stream)); }}, 0x0100);
   const Bytes stored = Item(198, SampleWords(4));
-  EXPECT_NE(std::ranges::search(file, stored).begin(), file.end());
+  EXPECT_NE(std::search(file.begin(), file.end(), stored.begin(), stored.end()), file.end());
 }
 
 // A 20-unit cosmetic line from (100, 100) to (300, 100), symbols 80 units across.

@@ -13,6 +13,7 @@
 namespace crv {
 namespace {
 
+using test::FieldsOf;
 using test::Logical;
 
 constexpr COLORREF kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0x0000FF;
@@ -77,7 +78,7 @@ TEST(DeviceText, FontObjectsDescribeTheirLogicalFont) {
   EXPECT_EQ(GetObjectType(font), OBJ_FONT);
   LOGFONT described{};
   EXPECT_EQ(GetObject(font, sizeof described, &described), static_cast<int>(sizeof described));
-  EXPECT_EQ(std::memcmp(&described, &asked, sizeof asked), 0);
+  EXPECT_EQ(FieldsOf(described), FieldsOf(asked));
   EXPECT_TRUE(DeleteObject(font));
   EXPECT_EQ(CreateFontIndirect(nullptr), nullptr);
   LOGFONT system{};

@@ -1,6 +1,9 @@
 // The pixel rules that callers' arithmetic relies on, each shown as a small picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "crvrendr/gdi.h"
 #include "support/platform/canvas.h"
 
@@ -205,6 +208,30 @@ TEST(PixelRules, BlitsCoverTheirSizeWhateverTheMixAndMirrorOnOppositeSigns) {
   ASSERT_TRUE(BitBlt(canvas.dc(), 0, 2, 0, 2, source.dc(), 0, 0, BLACKNESS));
   ASSERT_TRUE(StretchBlt(canvas.dc(), 0, 2, 6, 2, source.dc(), 0, 0, 3, 1, SRCCOPY));
   EXPECT_EQ(canvas.Picture(), Rows({"#.....#.", "........", "##......", "##......"}));
+}
+
+TEST(PixelRules, StretchedBlitsTakeTheNearestSourcePixelOfEachTargetPixel) {
+  // Target pixel i of w takes source pixel (2i + 1) * count / 2w; the canvas's left edge cuts
+  // targets that begin before it.
+  const struct {
+    int count, x, width;
+  } cases[] = {{7, 0, 3},   {7, 0, 7},      {13, 0, 20},   {50, 0, 97},     {500, 0, 2000},
+               {3, -5, 40}, {97, -90, 300}, {13, 10, -20}, {50, 200, -297}, {1999, -7, 2000}};
+  for (const auto& [count, x, width] : cases) {
+    Canvas source(count, 1);
+    for (int i = 0; i < count; ++i) SetPixel(source.dc(), i, 0, RGB(i % 256, i / 256, 1));
+    Canvas canvas(300, 1);
+    ASSERT_TRUE(StretchBlt(canvas.dc(), x, 0, width, 1, source.dc(), 0, 0, count, 1, SRCCOPY));
+    const int64_t w = std::abs(width);
+    const int left = width < 0 ? x + width : x;
+    for (int at = std::max(left, 0); at < std::min<int64_t>(left + w, canvas.width()); ++at) {
+      const int64_t i = at - left;
+      const int64_t nearest = (2 * i + 1) * count / (2 * w);
+      const int64_t taken = width < 0 ? count - 1 - nearest : nearest;
+      ASSERT_EQ(canvas.At(at, 0), static_cast<uint32_t>(taken % 256 << 16 | taken / 256 << 8 | 1))
+          << count << " to " << width << " at " << x << ", pixel " << at;
+    }
+  }
 }
 
 TEST(PixelRules, MonochromeTakesTextAndBackgroundColoursAndBackgroundBecomesWhite) {

@@ -292,6 +292,17 @@ TEST(Stroker, DashesOutsideTheClipAreSteppedOver) {
   EXPECT_LT(clipped.polygons.size(), 100u);
 }
 
+TEST(Stroker, ALineOfTooManyDashesFails) {
+  // Half a million dashes and gaps of two units, none of them passed over by a clip.
+  const int32_t length = 2 * (1 << 19);
+  std::vector<LongPoint> points{{-length / 2, 0}, {length / 2, 0}};
+  StrokeRecorder stroker({.widths = {2, 2}, .dashIndex = 2}, false);
+  EXPECT_FALSE(stroker.Stroke(points, false, false));
+  // A line of the same pattern within reach strokes.
+  points = {{0, 0}, {2000, 0}};
+  EXPECT_TRUE(stroker.Stroke(points, false, false));
+}
+
 TEST(Stroker, BezierChainsFollowTheirCurve) {
   // A straight cubic: the area of the plain line.
   const std::vector<LongPoint> straight{{0, 0}, {300, 0}, {700, 0}, {1000, 0}};

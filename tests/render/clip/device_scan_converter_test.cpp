@@ -50,8 +50,10 @@ TEST(DeviceClipConverter, PiecesReachTheDevice) {
   (void)converter.SetClipRoot(converter.AddClipPolyPolygon(Spans{clip}, 1));
   // A transfer from another device, cut at the clip's left edge.
   RecordingDevice source;
-  converter.SetSourceDevice(&source);
-  ASSERT_TRUE(converter.BlitRect(0, 0, 10, 4, 100, 200, 0x00CC0020, false));
+  ASSERT_TRUE(converter.Transfer(0, 0, 10, 4, {100, 200}, 0x00CC0020, false,
+                                 [&](const LongRect& piece, LongPoint from) {
+                                   return device.BitBlt(piece, 0x00CC0020, &source, &from);
+                                 }));
   EXPECT_EQ(device.blits, (std::vector<LongRect>{{5, 0, 9, 3}}));
   EXPECT_EQ(device.sources, (std::vector<LongPoint>{{105, 200}}));
   // Rectangles as one rectangle element, right and bottom exclusive; pattern pieces inclusive.
@@ -59,9 +61,10 @@ TEST(DeviceClipConverter, PiecesReachTheDevice) {
   EXPECT_EQ(device.rects, (std::vector<LongRect>{{1, 2, 3, 4}}));
   EXPECT_TRUE(converter.OutputPatternRect(1, 2, 9, 4));
   EXPECT_EQ(device.patterns, (std::vector<LongRect>{{1, 2, 10, 6}}));
-  // Polylines go through whatever the device answers; a stretch without its piece fails.
+  // Polylines go through whatever the device answers; image pieces outside a transfer fail.
   EXPECT_TRUE(converter.OutputPolyline(clip, true));
   EXPECT_EQ(device.polylines.size(), 1u);
+  EXPECT_FALSE(converter.OutputImageRect(0, 0, 1, 1, 0, 0, 0));
   EXPECT_FALSE(converter.OutputStretchRect(0, 0, 1, 1, 0, 0, 0));
 }
 

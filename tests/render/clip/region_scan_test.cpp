@@ -289,6 +289,23 @@ TEST(RegionScan, ARequestBesideTheDeviceClipVisitsNoLine) {
   EXPECT_TRUE(drawn->sink.pixels.empty());
 }
 
+TEST(RegionScan, AClipNoEdgeComesNearShowsTheSameOnEveryLine) {
+  // An arch over a tall clip between its legs: its bounds hold the clip's lines, its edges keep
+  // far from them. Scanning every line would run into the work limit and fail.
+  const Scene scene;
+  constexpr int32_t kHigh = 1 << 30;
+  const Points arch{{-1000, 0}, {-100, 0}, {-100, kHigh},      {100, kHigh},
+                    {100, 0},   {1000, 0}, {1000, kHigh + 10}, {-1000, kHigh + 10}};
+  const auto between =
+      Draw(scene, arch, {.flags = 9, .deviceClip = LongRect{0, 0, 19, kHigh - 100}});
+  EXPECT_EQ(between->result, ScanResult::Nothing);
+  EXPECT_TRUE(between->sink.pixels.empty());
+  // A clip inside a leg shows on every line.
+  const auto inside = Draw(scene, arch, {.flags = 9, .deviceClip = LongRect{-900, 0, -801, 19}});
+  EXPECT_EQ(inside->result, ScanResult::Drawn);
+  EXPECT_EQ(inside->sink.pixels, Rect(-900, 0, -801, 19));
+}
+
 TEST(ScanOutput, TracedPiecesReachOnePixelFurtherOnADisplay) {
   PixelSink sink;
   CScanOutput output(sink, {.mode = ScanOutputMode::Polylines, .deviceKind = 1});

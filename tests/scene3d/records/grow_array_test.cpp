@@ -69,7 +69,7 @@ TEST(GrowArray3D, StreamFormKeepsTheElementsAndRefusesBadCounts) {
   };
   for (const auto& [bytes, good] : cases) {
     GrowArray3D<Vector3F> array = points;
-    ASSERT_TRUE(Read3D(FromHex(bytes), [&](auto& stream) {
+    ASSERT_TRUE(Read3D(FromHex(bytes), [&, &bytes = bytes, good = good](auto& stream) {
       EXPECT_EQ(ReadVectorArray3D(stream, array), good) << bytes;
     }));
     EXPECT_TRUE(array.empty()) << bytes;
@@ -125,11 +125,11 @@ TEST(SortedInsertion, EqualItemsGoBeforeAMidpointAndAfterTheLast) {
       {{10, 20, 30}, 5, 0}, {{10, 20, 30}, 30, 3}};
   for (auto [list, item, position] : cases) {
     size_t compared = 0;
-    const auto compare = [&](const int& value, size_t index) {
+    const auto compare = [&, &list = list](const int& value, size_t index) {
       ++compared;
       return value - list[index];
     };
-    const auto insert = [&](size_t at, const int& value) {
+    const auto insert = [&list = list](size_t at, const int& value) {
       list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), value);
     };
     const SortedListOps<int> ops{.compare = compare, .insert = insert, .count = list.size()};

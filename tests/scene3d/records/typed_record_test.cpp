@@ -96,7 +96,8 @@ TEST_F(TypedRecord, DamagedOrMisplacedRecordsFail) {
       {"the lowest number", "002f00c0 00000080 012f00c0", Class3DGroup::Any, true},
   };
   for (const auto& [what, items, group, consumed] : cases) {
-    ASSERT_TRUE(Read3D(FromHex(items), [&](CObjectStream3D& stream) {
+    ASSERT_TRUE(Read3D(FromHex(items), [&what = what, group = group,
+                                        consumed = consumed](CObjectStream3D& stream) {
       RefPtr<CObject3D> object;
       const bool read = ReadObject3D(stream, object, group);
       if (consumed && !read) return;  // some of these fail, some read a null reference

@@ -7,18 +7,27 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "import/kqv/legacy_record.h"
 #include "model/attribute_block.h"
 #include "model/attributes/object_pattern.h"
 #include "model/objects/group.h"
+#include "model/objects/metafile_picture.h"
 #include "model/objects/path_shape.h"
+#include "model/objects/picture_holder.h"
+#include "model/primitives/line_primitive.h"
 #include "model/primitives/rect_primitive.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/hatch_fill.h"
+#include "render/attributes/pens.h"
+#include "support/import/kqv_builder.h"
 #include "support/library/sample_objects.h"
+#include "support/library/sheets_file.h"
 #include "support/model/drawing_builder.h"
 #include "support/model/stream_fixtures.h"
+#include "support/platform/metafile_scene.h"
 
 namespace crv {
 namespace {
@@ -46,6 +55,17 @@ Bytes DoublingGroup(int levels) {
     below = kGroupClass;
   }
   return group;
+}
+
+// The same with path shapes whose compound primitive holds the shape below twice.
+Bytes DoublingCompound(int levels) {
+  Bytes shape = Shape(RectPrimitive({0, 0, 1000, 1000}), {}, 1);
+  for (int32_t index = 2; index <= levels + 1; ++index) {
+    const Bytes twice = ObjectList({shape, BackReference(kObjectOpen, index - 1, kShapeClass)});
+    shape = Shape(Frame(kPrimitiveOpen, 0, kCompoundClass, Concat({Item(115, Half(0)), twice})), {},
+                  index);
+  }
+  return shape;
 }
 
 // The doubling group, then `copies` more references to it in the same list.
@@ -170,6 +190,114 @@ std::vector<LimitPrimitive> PrimitivesAtTheLimits() {
   };
 }
 
+// A picture whose metafile stretches an 8 x 1 bitmap of 8-bit pixels over 32,000 x 8,000
+// pixels, `count` times: 256 MB of converted bitmap each.
+Bytes StretchedBlits(int count) {
+  constexpr uint32_t kSourceCopy = 0x00CC0020;
+  const std::vector<uint16_t> blit = {META_STRETCHBLT,
+                                      uint16_t(kSourceCopy),
+                                      uint16_t(kSourceCopy >> 16),
+                                      1,
+                                      8,
+                                      0,
+                                      0,
+                                      8000,
+                                      32000,
+                                      0,
+                                      0,
+                                      0,
+                                      8,
+                                      1,
+                                      8,
+                                      0x0801,
+                                      0,
+                                      0,
+                                      0x1122,
+                                      0x3344,
+                                      0x5566,
+                                      0x7788};
+  const std::vector<uint8_t> bits = MetafileOf(std::vector(size_t(count), blit), 0);
+  HMETAFILE metafile = SetMetaFileBitsEx(static_cast<uint32_t>(bits.size()), bits.data());
+  auto picture = MakeRef<CMetafilePicture>();
+  picture->SetMetafile(metafile, MM_ANISOTROPIC, 32000, 8000);
+  picture->SetBounds({0, 0, 32000, 8000});
+  // The picture keeps its metafile in a chunk of its own: only the writer of files makes it.
+  CObjectList objects;
+  objects.AddTail(MakeRef<CPictureHolder>(picture));
+  const TemporaryFolder folder;
+  const std::string path = folder / "picture.kq8";
+  EXPECT_TRUE(WriteOneLayerFile(path, objects));
+  return ReadWholeFile(path);
+}
+
+// KQV bitmaps of 4,000 24-bit pixels a row, each announcing `rows` rows and bringing at most
+// two, in one record of bits.
+Bytes KqvBitmaps(int count, int16_t rows) {
+  constexpr uint8_t kObjectRecord = 7;
+  constexpr uint8_t kBitsRecord = 20;
+  constexpr int16_t kWidth = 4000;
+  const std::vector<uint8_t> bits(size_t{kWidth} * 3 * std::min<int16_t>(rows, 2), 0x80);
+  KqvBuilder builder;
+  builder.Words(27, {4800, 3600, 0, 0, 0, 0});
+  for (int i = 0; i < count; ++i) {
+    builder
+        .Record(kObjectRecord, ObjectBody(LR_DEVICE_BITMAP)
+                                   .Bounds(0, 0, 4800, 3600)
+                                   .Rect(36, 0, 0, kWidth - 1, static_cast<int16_t>(rows - 1))
+                                   .Word(44, 24)
+                                   .Word(46, kWidth * 3)
+                                   .Word(48, 1)
+                                   .Word(50, rows)
+                                   .Word(52, kWidth)
+                                   .bytes())
+        .Record(kBitsRecord, bits);
+  }
+  return builder.bytes();
+}
+
+// A square and a copy of it under `matrix`.
+Bytes TransformedSquare(const CMatrix& matrix) {
+  const auto line = AttributeRecordOf<CLineStyle>(Defaults().blackPen, kAttributeCodeLineStyle);
+  auto square = MakeRef<CPathShape>(MakeRef<CRectPrimitive>(LongRect{0, 0, 1000, 1000}, 0));
+  square->SetLineStyle(&*line, 0);
+  square->Transform(matrix);
+  return Concat({Square(), ItemsOf(*square)});
+}
+
+// Dotted outlines around the whole plane and across it.
+Bytes DottedOutlines() {
+  const CDashedLineStyle dots(kBlackColor, 1);
+  const auto pen = *AttributeRecordOf<CLineStyle>(&dots, kAttributeCodeLineStyle);
+  Bytes items;
+  for (const RefPtr<CPathPrimitive>& outline :
+       {RefPtr<CPathPrimitive>(MakeRef<CRectPrimitive>(LongRect{kLow, kLow, kHigh, kHigh}, 0)),
+        RefPtr<CPathPrimitive>(
+            MakeRef<CLinePrimitive>(LongPoint{kLow, kLow}, LongPoint{kHigh, kHigh}))}) {
+    auto shape = MakeRef<CPathShape>(outline);
+    shape->SetLineStyle(&pen, 0);
+    const Bytes own = ItemsOf(*shape);
+    items.insert(items.end(), own.begin(), own.end());
+  }
+  return Concat({Square(), items});
+}
+
+Bytes Repeated(const Bytes& items, int count) {
+  Bytes repeated;
+  for (int i = 0; i < count; ++i) repeated.insert(repeated.end(), items.begin(), items.end());
+  return repeated;
+}
+
+// The file with the size word after the first `id` (a chunk's id, or a LIST's "LIST") set to
+// `size`.
+Bytes WithChunkSize(Bytes file, std::string_view id, uint32_t size) {
+  const auto at = std::search(file.begin(), file.end(), id.begin(), id.end());
+  if (at + 8 <= file.end()) {
+    const Bytes word = Word(size);
+    std::copy(word.begin(), word.end(), at + 4);
+  }
+  return file;
+}
+
 }  // namespace
 
 std::vector<HostileDrawing> HostileDrawings() {
@@ -194,6 +322,14 @@ std::vector<HostileDrawing> HostileDrawings() {
   };
   std::vector<HostileDrawing> drawings = {
       {"plain square", OneSheetDrawing(Square()), Drawn},
+      {"a form that says it holds 4 GB", WithChunkSize(OneSheetDrawing(Square()), "RIFF", ~0u),
+       Drawn},
+      {"a LIST that says it holds 4 GB", WithChunkSize(OneSheetDrawing(Square()), "LIST", ~0u),
+       Drawn},
+      {"a sheets chunk that says it holds 4 GB",
+       WithChunkSize(OneSheetDrawing(Square()), "drst", ~0u - 1), Drawn},
+      {"a properties chunk that says it holds 4 GB",
+       WithChunkSize(OneSheetDrawing(Square()), "prop", ~0u - 1), Drawn},
       {"shared group of 2^12 squares", OneSheetDrawing(DoublingGroup(12)), Drawn},
       // With its groups, 2^20 - 1 objects: the most a drawing may stand for.
       {"shared group of 2^19 squares", OneSheetDrawing(DoublingGroup(19)), Drawn, true},
@@ -203,6 +339,8 @@ std::vector<HostileDrawing> HostileDrawings() {
       {"a group of 2^18 squares named three times", OneSheetDrawing(SharedGroupCopies(18, 2)),
        Refused},
       {"shared group of 2^40 squares", OneSheetDrawing(DoublingGroup(40)), Refused},
+      {"a compound of 2^10 squares", OneSheetDrawing(DoublingCompound(10)), Drawn},
+      {"a compound of 2^30 squares", OneSheetDrawing(DoublingCompound(30)), Refused},
       {"2^16 squares shared 30,000 times", OneSheetDrawing(SharedGroupCopies(16, 30'000)), Refused},
       {"groups nested 60 deep", OneSheetDrawing(NestedGroups(60)), Drawn},
       {"groups nested 20,000 deep", OneSheetDrawing(NestedGroups(20'000)), Failed},
@@ -216,7 +354,27 @@ std::vector<HostileDrawing> HostileDrawings() {
        OneSheetDrawing(patterned({0, 0, 10, 10}, doublingTile(20))), Refused},
       {"pattern tiles of 2^10 squares over the plane",
        OneSheetDrawing(patterned(kWhole, doublingTile(10))), Failed},
+      {"400 shapes whose tiles are groups of 2^15 squares",
+       OneSheetDrawing(Repeated(patterned({0, 0, 2, 2}, doublingTile(15)), 400)), Failed},
       {"patterns nested 8 deep", OneSheetDrawing(ItemsOf(*NestedPatterns(8))), Drawn},
+      {"a picture of one stretched blit", StretchedBlits(1), Drawn},
+      {"a picture of 20 stretched blits", StretchedBlits(20), Drawn},
+      {"a KQV bitmap of 4,000 x 2 pixels", KqvBitmaps(1, 2), Drawn},
+      {"a KQV bitmap announcing 2.4 MB and bringing 24 KB", KqvBitmaps(1, 200), Refused},
+      {"a KQV bitmap announcing 240 MB", KqvBitmaps(1, 20'000), Refused},
+      {"60 KQV bitmaps announcing 24 MB each", KqvBitmaps(60, 2'000), Refused},
+      {"a square scaled by 10^300", OneSheetDrawing(TransformedSquare({.a = 1e300, .d = 1e300})),
+       Drawn},
+      {"a square moved by 10^300", OneSheetDrawing(TransformedSquare({.tx = 1e300, .ty = -1e300})),
+       Drawn},
+      {"a square squeezed to 10^-300",
+       OneSheetDrawing(TransformedSquare({.a = 1e-300, .b = 1e300, .c = -1e300, .d = 1e-300})),
+       Drawn},
+      {"a square under a matrix of no numbers",
+       OneSheetDrawing(TransformedSquare({.a = std::numeric_limits<double>::quiet_NaN(),
+                                          .tx = std::numeric_limits<double>::infinity()})),
+       Drawn},
+      {"dotted outlines over the plane", OneSheetDrawing(DottedOutlines()), Drawn},
       {"text at the 32-bit limits",
        OneSheetDrawing(ItemsOfAll({SamplePointText("At the limits", kHigh, {kHigh - 10, kLow + 10}),
                                    SamplePointText("Huge", 1 << 30, {0, 0})})),

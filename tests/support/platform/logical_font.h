@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstring>
+#include <string_view>
+#include <tuple>
 
 #include "crvrendr/fonts.h"
 
@@ -31,6 +33,14 @@ inline LOGFONT Logical(const FontAsk& ask) {
   font.lfCharSet = ask.charSet;
   std::strncpy(font.lfFaceName, ask.face, sizeof font.lfFaceName);
   return font;
+}
+
+// Every field, for comparing two logical fonts whatever their padding holds.
+inline auto FieldsOf(const LOGFONT& f) {
+  return std::tuple(f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight, f.lfItalic,
+                    f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
+                    f.lfQuality, f.lfPitchAndFamily,
+                    std::string_view(f.lfFaceName, strnlen(f.lfFaceName, sizeof f.lfFaceName)));
 }
 
 }  // namespace crv::test

@@ -41,13 +41,21 @@ TEST_F(PositionTest, SelectionUnits) {
   ASSERT_EQ(TESelectAtPoint(engine, first, 700, 1000, 1, &position), TE_OK);
   EXPECT_EQ(position->anchor.itemIndex, 0);
   EXPECT_EQ(position->active.itemIndex, 3);
-  ASSERT_EQ(TESelectAtPoint(engine, first, 700, 1000, 6, &position), TE_OK);
-  EXPECT_EQ(position->anchor.paragraphNumber, 0);
-  EXPECT_EQ(position->anchor.itemIndex, 0);
-  EXPECT_EQ(position->active.paragraphNumber, 2);
-  EXPECT_EQ(position->active.itemIndex, 8);
+  // The whole text, from any point of either linked frame.
+  const struct {
+    TextFrame* frame;
+    int32_t x, y;
+  } wholeText[] = {{first, 700, 1000}, {first, 0, 0}, {second, 50000, 100000}, {second, -9, -9}};
+  for (const auto& [frame, x, y] : wholeText) {
+    ASSERT_EQ(TESelectAtPoint(engine, frame, x, y, 6, &position), TE_OK) << x << ", " << y;
+    EXPECT_EQ(position->anchor.paragraphNumber, 0);
+    EXPECT_EQ(position->anchor.itemIndex, 0);
+    EXPECT_EQ(position->active.paragraphNumber, 2);
+    EXPECT_EQ(position->active.itemIndex, 8);
+  }
   TextFrame* empty = NewFrame(100, 100);
-  EXPECT_EQ(TESelectAtPoint(engine, empty, 0, 0, 1, &position), TE_ERR_NO_HIT);
+  for (const uint16_t unit : {1, 6})
+    EXPECT_EQ(TESelectAtPoint(engine, empty, 0, 0, unit, &position), TE_ERR_NO_HIT) << unit;
 }
 
 TEST_F(PositionTest, MoveCodes) {

@@ -16,11 +16,9 @@ TEST_F(EngineTest, RandomCallsKeepTheObjectsSound) {
   host.hyphenation["alpha"] = {2, 3};
   host.hyphenation["epsilon"] = {2, 4};
   const FormatHandle formats[] = {format, justified, graphic};
-  const char* texts[] = {"alpha beta\ngamma\tdelta epsilon zeta",
-                         "\x10"
-                         "alpha\x1b beta",
-                         "\x10", "epsilon\x1a\x19xx\n\n\x17 ab\x18",
-                         "a\tb\tc alphaalphaalphaalpha"};
+  // \020 is an inline graphic: in octal, so that the escape ends before the "a".
+  const char* texts[] = {"alpha beta\ngamma\tdelta epsilon zeta", "\020alpha\x1b beta", "\x10",
+                         "epsilon\x1a\x19xx\n\n\x17 ab\x18", "a\tb\tc alphaalphaalphaalpha"};
   for (uint32_t seed : {3u, 5u, 8u, 13u, 21u, 34u, 55u, 89u, 144u, 233u, 377u, 610u}) {
     ASSERT_EQ(TEInitialize(engine, &host), TE_OK);
     std::mt19937 random(seed);

@@ -95,6 +95,16 @@ TEST_F(EngineTest, FormatSelectionEmptiesTheWidthCache) {
   EXPECT_EQ(CharAdvance(engine, 0x42), 910);
 }
 
+TEST_F(EngineTest, AdvancesRoundHalvesAwayFromZero) {
+  // A negative extent keeps its whole units: truncating x + 0.5 would make -5 into -4.
+  for (const int32_t advance : {-5, 0, 5}) {
+    host.Format(format).advance = advance;
+    ASSERT_EQ(TESelectFormat(engine, format), TE_OK);
+    EXPECT_EQ(CharAdvance(engine, 'x'), advance);
+    ForgetFormat(engine, format);
+  }
+}
+
 TEST_F(EngineTest, PlainTextReadsAndWritesParagraphBytes) {
   TextParagraph* text = nullptr;
   ASSERT_EQ(ImportPlainText(engine, &text, format,

@@ -272,13 +272,13 @@ TEST_F(BodyDrawingTest, FrameUpdatesKeepTheTextBoxAndTellTheHostTheWorldArea) {
   updates[0].hostData = reinterpret_cast<uintptr_t>(&geometry);
   updates[0].textBounds = {10, 20, 3000, 1500};
   updates[0].removedArea = {100, 200, 300, 400};
-  ApplyFrameUpdates(*body->holder(), 0, updates, body.get(), false);
+  ApplyFrameUpdates(*body->holder(), nullptr, updates, body.get(), false);
   EXPECT_EQ(geometry.textRect, (LongRect{2010, 3020, 5010, 4520}));
   ASSERT_EQ(ToldAreas().size(), 1u);
   EXPECT_EQ(ToldAreas()[0], (LongRect{2100, 3200, 2400, 3600}));
   // An empty area of framed text stands for the whole frame.
   updates[0].removedArea = {};
-  ApplyFrameUpdates(*body->holder(), 0, updates, body.get(), false);
+  ApplyFrameUpdates(*body->holder(), nullptr, updates, body.get(), false);
   ASSERT_EQ(ToldAreas().size(), 2u);
   EXPECT_EQ(ToldAreas()[1], geometry.frameRect);
   // Vertical text: an empty area takes the last box, reaches across the text box and stops at
@@ -286,7 +286,7 @@ TEST_F(BodyDrawingTest, FrameUpdatesKeepTheTextBoxAndTellTheHostTheWorldArea) {
   body->holder()->directionWords[1] = 3;
   updates[0].caretBox = {50, 60, 70, 80};
   updates[0].width = 2000;
-  ApplyFrameUpdates(*body->holder(), 0, updates, body.get(), false);
+  ApplyFrameUpdates(*body->holder(), nullptr, updates, body.get(), false);
   ASSERT_EQ(ToldAreas().size(), 3u);
   EXPECT_EQ(ToldAreas()[2], (LongRect{2010, 3020, 4000, 4520}));
 }

@@ -3,14 +3,19 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
+#include FT_MODULE_H
+#include FT_SYSTEM_H
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <new>
 #include <string>
 
 #include "crvrendr/fonts.h"
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
+#include "platform/memory_shortage.h"
 
 namespace crv::platform::fonts {
 namespace {
@@ -117,10 +122,37 @@ DesignOutline OutlineOf(const FT_Outline& outline) {
 
 }  // namespace
 
+namespace {
+
+// FreeType's memory comes from the allocator of `new`, so that the program's new handler, and
+// the watch of a call for a shortage, see FreeType run out as they see the rest of the layer.
+void* FreeTypeAllocate(FT_Memory, long size) {
+  return ::operator new(static_cast<size_t>(std::max(size, 1L)), std::nothrow);
+}
+
+void FreeTypeFree(FT_Memory, void* block) { ::operator delete(block); }
+
+// Null with the block as it was when the new one cannot be made, as FreeType expects.
+void* FreeTypeResize(FT_Memory memory, long size, long newSize, void* block) {
+  void* moved = FreeTypeAllocate(memory, newSize);
+  if (!moved) return nullptr;
+  if (block) std::memcpy(moved, block, static_cast<size_t>(std::clamp(size, 0L, newSize)));
+  ::operator delete(block);
+  return moved;
+}
+
+FT_MemoryRec_ freeTypeMemory{nullptr, &FreeTypeAllocate, &FreeTypeFree, &FreeTypeResize};
+
+}  // namespace
+
 FT_Library FreeTypeLibrary() {
+  // What FT_Init_FreeType does, on the memory above.
   static FT_Library library = [] {
     FT_Library started = nullptr;
-    return FT_Init_FreeType(&started) == 0 ? started : nullptr;
+    if (FT_New_Library(&freeTypeMemory, &started) != 0) return FT_Library{nullptr};
+    FT_Add_Default_Modules(started);
+    FT_Set_Default_Properties(started);
+    return started;
   }();
   return library;
 }
@@ -130,11 +162,12 @@ std::unique_ptr<LoadedFace> LoadedFace::Open(const FaceFile& file) {
   if (!FreeTypeLibrary() ||
       FT_New_Face(FreeTypeLibrary(), file.path.c_str(), file.index, &face) != 0)
     return nullptr;
-  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-    FT_Done_Face(face);
-    return nullptr;
-  }
-  return std::unique_ptr<LoadedFace>(new LoadedFace(file, face));
+  // Done with here until the loaded face, once made whole, takes it.
+  std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> owned(face, &FT_Done_Face);
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return nullptr;
+  std::unique_ptr<LoadedFace> loaded(new LoadedFace(file, face));
+  (void)owned.release();
+  return loaded;
 }
 
 LoadedFace::LoadedFace(const FaceFile& file, FT_Face face) : file_(file), face_(face) {
@@ -255,10 +288,13 @@ size_t CountOpenFaces() { return Immortal<OpenFaces>().size(); }
 
 LoadedFace* OpenFace(const FaceFile& file) {
   OpenFaces& faces = Immortal<OpenFaces>();
-  const auto key = std::make_pair(file.path, file.index);
-  auto found = faces.find(key);
-  if (found == faces.end()) found = faces.emplace(key, LoadedFace::Open(file)).first;
-  return found->second.get();
+  auto key = std::make_pair(file.path, file.index);
+  if (const auto found = faces.find(key); found != faces.end()) return found->second.get();
+  // A face that memory ran short for is no unreadable file: the next call tries it again.
+  const MemoryShortageWatch watch;
+  auto face = LoadedFace::Open(file);
+  if (!face && watch.ranOut()) return nullptr;
+  return faces.emplace(std::move(key), std::move(face)).first->second.get();
 }
 
 }  // namespace crv::platform::fonts

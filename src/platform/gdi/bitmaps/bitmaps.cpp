@@ -1,5 +1,8 @@
 // Device bitmaps and device-independent bitmaps: making them, reading and writing their bits,
 // and drawing DIBs on a context.
+#include <algorithm>
+#include <cstring>
+
 #include "platform/gdi/bitmaps/bitmap_bits.h"
 #include "platform/gdi/bitmaps/blit.h"
 #include "platform/gdi/bitmaps/dib_format.h"
@@ -16,11 +19,18 @@ std::shared_ptr<Bitmap> MakeBitmap(int width, int height, int bitsPixel) {
   return std::make_shared<Bitmap>(width, height, bitsPixel);
 }
 
+// A row stored as the one before it, as enlarged pictures give, is copied from that row's pixels
+// rather than unpacked again.
 void WriteStoredBits(Bitmap& bitmap, const uint8_t* bits, size_t size) {
   const size_t rowBytes = bitmap.StoredRowBytes();
-  for (int32_t y = 0; y < bitmap.height && (static_cast<size_t>(y) + 1) * rowBytes <= size; ++y)
-    UnpackRow(bits + static_cast<size_t>(y) * rowBytes, bitmap.bitsPixel, true,
-              {bitmap.Row(y), static_cast<size_t>(bitmap.width)});
+  const auto width = static_cast<size_t>(bitmap.width);
+  for (int32_t y = 0; y < bitmap.height && (static_cast<size_t>(y) + 1) * rowBytes <= size; ++y) {
+    const uint8_t* row = bits + static_cast<size_t>(y) * rowBytes;
+    if (y > 0 && std::memcmp(row, row - rowBytes, rowBytes) == 0)
+      std::copy_n(bitmap.Row(y - 1), width, bitmap.Row(y));
+    else
+      UnpackRow(row, bitmap.bitsPixel, true, {bitmap.Row(y), width});
+  }
 }
 
 // A DIB's layout, checked, and its colours.

@@ -9,17 +9,28 @@
 namespace crv::platform {
 namespace {
 
-// The source pixel of destination pixels `first` to `end` - 1 of `destinationCount` (counted
-// from the target's edge): the nearest of `count` source pixels from `from` on, mirrored when
-// asked.
+// The source pixel of destination pixels `first` (not negative) to `end` - 1 of
+// `destinationCount` (counted from the target's edge): the nearest of `count` source pixels from
+// `from` on, mirrored when asked. Pixel i takes (2i + 1) * count / (2 * destinationCount), whose
+// quotient and remainder grow by the same amount from one pixel to the next.
 std::vector<int32_t> SampleMap(int32_t first, int32_t end, int32_t destinationCount, int32_t from,
                                int32_t count, bool mirror) {
-  std::vector<int32_t> map;
-  map.reserve(static_cast<size_t>(std::max(end - first, 0)));
-  for (int32_t i = first; i < end; ++i) {
-    const auto step =
-        static_cast<int32_t>((int64_t{2} * i + 1) * count / (int64_t{2} * destinationCount));
-    map.push_back(from + (mirror ? count - 1 - step : step));
+  std::vector<int32_t> map(static_cast<size_t>(std::max(end - first, 0)));
+  const int64_t denominator = int64_t{2} * destinationCount;
+  const int64_t numerator = (int64_t{2} * first + 1) * count;
+  int64_t step = numerator / denominator;
+  int64_t remainder = numerator % denominator;
+  const int64_t wholeStride = int64_t{2} * count / denominator;
+  const int64_t partStride = int64_t{2} * count % denominator;
+  for (int32_t& pixel : map) {
+    const auto taken = static_cast<int32_t>(step);
+    pixel = from + (mirror ? count - 1 - taken : taken);
+    step += wholeStride;
+    remainder += partStride;
+    if (remainder >= denominator) {
+      remainder -= denominator;
+      ++step;
+    }
   }
   return map;
 }
@@ -94,11 +105,14 @@ bool Blit(DeviceContext& dc, const PixelRect& target, bool mirrorX, bool mirrorY
   std::shared_ptr<Bitmap> copy;
   const Bitmap* pixels = nullptr;
   SourceConversion conversion;
+  // Unscaled and unmirrored, target column x reads the source column as far from its left edge.
+  const bool sameColumns = source && !mirrorX && source->rect.Width() == target.Width();
   if (UsesSource(table)) {
     // Only what can be seen is sampled.
     const PixelRect shown = oneBox ? box : area.Bounds();
-    columns = SampleMap(shown.left - target.left, shown.right - target.left, target.Width(),
-                        source->rect.left, source->rect.Width(), mirrorX);
+    if (!sameColumns)
+      columns = SampleMap(shown.left - target.left, shown.right - target.left, target.Width(),
+                          source->rect.left, source->rect.Width(), mirrorX);
     rows = SampleMap(shown.top - target.top, shown.bottom - target.top, target.Height(),
                      source->rect.top, source->rect.Height(), mirrorY);
     columnBase = shown.left;
@@ -118,8 +132,12 @@ bool Blit(DeviceContext& dc, const PixelRect& target, bool mirrorX, bool mirrorY
     }
   }
   // Unscaled copies of pixels that need no conversion read the source row where it lies.
-  const bool direct = pixels && !mirrorX && source->rect.Width() == target.Width() &&
-                      conversion.kind == SourceConversion::Kind::None;
+  const bool direct = pixels && sameColumns && conversion.kind == SourceConversion::Kind::None;
+  const auto sourceColumn = [&](int32_t x) {
+    return (sameColumns ? x - target.left + source->rect.left
+                        : columns[static_cast<size_t>(x - columnBase)]) +
+           source->origin.x;
+  };
   Bitmap& surface = *dc.surface;
   const bool snap = NeedsSnapping(surface.bitsPixel, table);
   std::vector<uint32_t> sourceRow;
@@ -131,7 +149,7 @@ bool Blit(DeviceContext& dc, const PixelRect& target, bool mirrorX, bool mirrorY
       const int32_t sourceY = rows[static_cast<size_t>(y - rowBase)] + source->origin.y;
       if (sourceY < 0 || sourceY >= pixels->height) return;
       const uint32_t* line = pixels->Row(sourceY);
-      const int32_t first = columns[static_cast<size_t>(left - columnBase)] + source->origin.x;
+      const int32_t first = sourceColumn(left);
       if (direct && first >= 0 && first + count <= pixels->width) {
         sourcePixels = line + first;
       } else {
@@ -139,8 +157,7 @@ bool Blit(DeviceContext& dc, const PixelRect& target, bool mirrorX, bool mirrorY
         sourcePixels = sourceRow.data();
       }
       for (int32_t i = 0; sourcePixels == sourceRow.data() && i < count; ++i) {
-        const int32_t sourceX =
-            columns[static_cast<size_t>(left + i - columnBase)] + source->origin.x;
+        const int32_t sourceX = sourceColumn(left + i);
         // Pixels from beyond the source stay as they are: the mix sees the destination.
         sourceRow[static_cast<size_t>(i)] =
             sourceX >= 0 && sourceX < pixels->width ? conversion(line[sourceX]) : row[i];

@@ -58,7 +58,7 @@ void DecodeDibRow(const DibLayout& layout, const uint8_t* row, std::span<const u
                   int32_t first, int32_t count, uint32_t* out) {
   const auto indexed = [&](size_t index) { return index < colors.size() ? colors[index] : 0u; };
   for (int32_t i = 0; i < count; ++i) {
-    const size_t x = static_cast<size_t>(first + i);
+    const size_t x = static_cast<size_t>(first) + static_cast<size_t>(i);
     switch (layout.bitsPixel) {
       case 1: out[i] = indexed(row[x / 8] >> (7 - x % 8) & 1); break;
       case 4: out[i] = indexed(row[x / 2] >> (x % 2 ? 0 : 4) & 15); break;

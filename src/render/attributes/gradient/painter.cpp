@@ -99,6 +99,57 @@ bool RenderMasked(Engine engine, Painter& painter, GradientMode first, bool mask
   return result;
 }
 
+// What every band engine is given besides the spec and the way.
+struct BandGeometry {
+  std::span<SubPolygon> subPolygons;
+  AngleTenths rotation;
+  const LongRect* clipBox;
+  int32_t aspectX;
+  int32_t aspectY;
+  uint8_t bandWidth;
+};
+
+// The bands of a linear or square gradient painted by `Render` on `target`, both XOR passes
+// when `masked`.
+template <class Painter, auto Render>
+bool PaintBandsMasked(const GradientSpec& spec, const BandGeometry& g, GradientMode first,
+                      bool masked, CElementList& shape, CRenderContext& target) {
+  Painter painter(target);
+  return RenderMasked(
+      [&](GradientMode mode, Painter& p) {
+        return Render(spec, g.subPolygons, g.rotation, g.clipBox, g.aspectX, g.aspectY, g.bandWidth,
+                      mode, p);
+      },
+      painter, first, masked, shape, target);
+}
+
+// The bands of the spec's type on `target`, both XOR passes when `masked`. A radial gradient is
+// never masked and paints on `context` itself. An unknown type paints nothing and fails, as
+// stored drawings expect.
+bool PaintBands(const GradientSpec& spec, const BandGeometry& g, GradientMode first, bool masked,
+                bool clipped, CElementList& shape, CRenderContext& target,
+                CRenderContext& context) {
+  switch (spec.type) {
+    case GRAD_LINEAR:
+      return PaintBandsMasked<CLinearGradientPainter, RenderLinearGradient>(spec, g, first, masked,
+                                                                            shape, target);
+    case GRAD_TYPE2:
+      return PaintBandsMasked<CType2GradientPainter, RenderType2Gradient>(spec, g, first, masked,
+                                                                          shape, target);
+    case GRAD_RADIAL: {
+      // Without a clip path it paints through spans.
+      CRadialGradientPainter painter(context);
+      const bool ellipses = (context.device->caps.shapeCaps & DCAPS_ELLIPSE) != 0;
+      const bool result =
+          RenderRadialGradient(spec, g.subPolygons, g.rotation, g.clipBox, g.aspectX, g.aspectY,
+                               ellipses, g.bandWidth, clipped, painter);
+      painter.Destroy();
+      return result;
+    }
+    default: return false;
+  }
+}
+
 }  // namespace
 
 bool RenderGradient(const GradientSpec& spec, const CElementList& list, CRenderContext& context) {
@@ -181,47 +232,17 @@ bool RenderGradient(const GradientSpec& spec, const CElementList& list, CRenderC
   CPolyPolygon polygons;
   if (!FlattenElementList(false, false, shape) || !ElementListToPolyPolygon(polygons, shape))
     return false;
-  const AngleTenths rotation = ContextRotation(context);
-  std::span<SubPolygon> subPolygons(polygons.subpolygons);
   const GradientMode first = spans                ? GradientMode::SPANS
                              : mask != Mask::NONE ? GradientMode::XOR_FIRST
                                                   : GradientMode::CLIPPED;
-  const bool masked = mask != Mask::NONE;
-  bool result = false;
-  switch (spec.type) {
-    case GRAD_LINEAR: {
-      CLinearGradientPainter painter(*target);
-      result = RenderMasked(
-          [&](GradientMode mode, CLinearGradientPainter& p) {
-            return RenderLinearGradient(spec, subPolygons, rotation, &clipBox, aspectX, aspectY,
-                                        bandWidth, mode, p);
-          },
-          painter, first, masked, shape, *target);
-      break;
-    }
-    case GRAD_TYPE2: {
-      CType2GradientPainter painter(*target);
-      result = RenderMasked(
-          [&](GradientMode mode, CType2GradientPainter& p) {
-            return RenderType2Gradient(spec, subPolygons, rotation, &clipBox, aspectX, aspectY,
-                                       bandWidth, mode, p);
-          },
-          painter, first, masked, shape, *target);
-      break;
-    }
-    case GRAD_RADIAL: {
-      // Never masked: without a clip path it paints through spans.
-      CRadialGradientPainter painter(context);
-      const bool ellipses = (device->caps.shapeCaps & DCAPS_ELLIPSE) != 0;
-      result = RenderRadialGradient(spec, subPolygons, rotation, &clipBox, aspectX, aspectY,
-                                    ellipses, bandWidth, clipped, painter);
-      painter.Destroy();
-      break;
-    }
-    default:
-      // An unknown type paints nothing and fails, as stored drawings expect.
-      return false;
-  }
+  const BandGeometry geometry{.subPolygons = polygons.subpolygons,
+                              .rotation = ContextRotation(context),
+                              .clipBox = &clipBox,
+                              .aspectX = aspectX,
+                              .aspectY = aspectY,
+                              .bandWidth = bandWidth};
+  bool result =
+      PaintBands(spec, geometry, first, mask != Mask::NONE, clipped, shape, *target, context);
   if (mask == Mask::OFFSCREEN && result) {
     // Back onto the context in one transfer, in its device pixels.
     offscreen->SetDeviceMatrix(kIdentityMatrix);

@@ -1,6 +1,7 @@
 // The position calls of the interface: carets from points, mouse selection, selection units,
 // moves and the selection highlight.
 #include <algorithm>
+#include <optional>
 
 #include "base/arithmetic.h"
 #include "text/engine/engine_internal.h"
@@ -67,6 +68,18 @@ TextPosition Between(const TextCaret& anchor, const TextCaret& active) {
   return position;
 }
 
+// The position in order, anchor first; nothing unless both of its lines are live.
+std::optional<TextPosition> LiveSelection(TextEngine& engine, const TextPosition& position) {
+  TextPosition normal = position;
+  NormalisePosition(normal);
+  TextLine* first = normal.anchor.line;
+  TextLine* last = normal.active.line;
+  if (!first || !last || !IsLive(engine, first, TE_KIND_LINE) ||
+      !IsLive(engine, last, TE_KIND_LINE))
+    return std::nullopt;
+  return normal;
+}
+
 }  // namespace
 
 TextPosition SelectWordAt(TextEngine& engine, const TextCaret& hit) {
@@ -94,13 +107,11 @@ TextPosition SelectWholeText(TextEngine& engine, const TextCaret& hit) {
 }
 
 void ShowSelection(TextEngine& engine, const TextPosition& position, HighlightProcedure highlight) {
-  TextPosition normal = position;
-  NormalisePosition(normal);
+  const auto selection = LiveSelection(engine, position);
+  if (!selection) return;
+  const TextPosition& normal = *selection;
   TextLine* first = normal.anchor.line;
   TextLine* last = normal.active.line;
-  if (!first || !last || !IsLive(engine, first, TE_KIND_LINE) ||
-      !IsLive(engine, last, TE_KIND_LINE))
-    return;
   for (TextLine* line = first; line; line = NextLine(line)) {
     const int32_t from = line == first ? normal.anchor.x : line->x;
     const int32_t to = line == last ? normal.active.x : LineEndX(engine, *line);
@@ -117,13 +128,10 @@ void ShowSelection(TextEngine& engine, const TextPosition& position, HighlightPr
 }
 
 void MarkSelectionLines(TextEngine& engine, const TextPosition& position, uint16_t flags) {
-  TextPosition normal = position;
-  NormalisePosition(normal);
-  TextLine* first = normal.anchor.line;
-  TextLine* last = normal.active.line;
-  if (!first || !last || !IsLive(engine, first, TE_KIND_LINE) ||
-      !IsLive(engine, last, TE_KIND_LINE))
-    return;
+  const auto selection = LiveSelection(engine, position);
+  if (!selection) return;
+  TextLine* first = selection->anchor.line;
+  TextLine* last = selection->active.line;
   for (TextLine* line = first; line; line = NextLine(line)) {
     MarkLine(line, flags);
     if (line == last) break;
@@ -221,8 +229,14 @@ int16_t TESelectAtPoint(TextEngine& engine, TextFrame* frame, int32_t x, int32_t
                         const TextPosition** position) {
   return GuardedCall([&]() -> int16_t {
     if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
+    if (!frame->text || !frame->lines) return TE_ERR_NO_HIT;
     TextCaret caret;
-    if (!frame->text || !FindPositionAtPoint(engine, frame, x, y, caret)) return TE_ERR_NO_HIT;
+    if (unit == UNIT_WHOLE_TEXT) {
+      // The whole text is the same from any of the frame's lines: none need be hit.
+      caret.paragraph = frame->lines->paragraph;
+    } else if (!FindPositionAtPoint(engine, frame, x, y, caret)) {
+      return TE_ERR_NO_HIT;
+    }
     TextPosition result;
     result.anchor = result.active = caret;
     switch (unit) {

@@ -86,14 +86,14 @@ int32_t CharAdvanceWhole(TextEngine& engine, uint16_t code) {
     switch (code) {
       case CODE_END: return 0;
       case CODE_DIGIT_SPACE: return CharAdvanceWhole(engine, '0');
-      case CODE_THIN_SPACE: return static_cast<int32_t>(m.extentScale * 167 + 0.5);
-      case CODE_HALF_SPACE: return static_cast<int32_t>(m.extentScale * 500 + 0.5);
-      case CODE_EM_SPACE: return static_cast<int32_t>(m.extentScale * 1000 + 0.5);
+      case CODE_THIN_SPACE: return RoundMeasure(m.extentScale * 167);
+      case CODE_HALF_SPACE: return RoundMeasure(m.extentScale * 500);
+      case CODE_EM_SPACE: return RoundMeasure(m.extentScale * 1000);
       case CODE_SOFT_HYPHEN:
       case CODE_HYPHEN_POINT: return m.hyphenAdvance;
       default:
         if (!engine.host || !m.format) return 0;
-        return Saturate<int32_t>(engine.host->CharExtent(m.format, code) * m.extentScale + 0.5);
+        return RoundMeasure(engine.host->CharExtent(m.format, code) * m.extentScale);
     }
   };
   // The cache is indexed by the low byte: double-byte codes are measured outside it.

@@ -34,6 +34,7 @@ int16_t ReplaceWords(TextEngine& engine, TextParagraph* paragraph, WordProcedure
     if ((answer == 0 || answer == 2) && !replacement.empty()) {
       const FormatHandle format = TEFindRunFormat(paragraph->runs, start);
       std::vector<TextItem> items;
+      items.reserve(replacement.size());
       for (uint16_t code : replacement) items.push_back({code, 0, 0, 0});
       DeleteItems(paragraph->items, start, end);
       DeleteRunRange(paragraph->runs, start, end, paragraph->ItemCount());

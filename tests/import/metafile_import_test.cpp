@@ -280,7 +280,7 @@ HMETAFILE MetafileOf(const std::vector<std::vector<uint16_t>>& records) {
 TEST(MetafileImport, DeviceBitmapsAreReadAtTheirStoredRowWidthAndBlitSize) {
   constexpr uint32_t kSourceCopy = 0x00CC0020;
   // A 64 x 2 monochrome bitmap, black but for the first byte of each row, copied 8 x 2.
-  const auto blit = [&](uint16_t widthBytes, size_t storedBytes) {
+  const auto blit = [&](uint16_t widthBytes, size_t storedBytes, uint16_t planesAndDepth) {
     std::vector<uint16_t> record = {META_BITBLT,
                                     uint16_t(kSourceCopy),
                                     uint16_t(kSourceCopy >> 16),
@@ -294,20 +294,23 @@ TEST(MetafileImport, DeviceBitmapsAreReadAtTheirStoredRowWidthAndBlitSize) {
                                     64,
                                     2,
                                     widthBytes,
-                                    0x0101,
+                                    planesAndDepth,
                                     0,
                                     0};
     for (size_t i = 0; i < storedBytes / 2; ++i)
-      record.push_back(i % (widthBytes / 2) ? 0 : 0x00FF);
+      record.push_back(widthBytes && i % (widthBytes / 2) ? 0 : 0x00FF);
     return record;
   };
+  constexpr uint16_t kOneBit = 0x0101, kNoBits = 0x0001;  // one plane, of 1 bit or of none
   const struct {
     uint16_t widthBytes;
     size_t storedBytes;
+    uint16_t planesAndDepth;
     bool made;
-  } cases[] = {{8, 16, true}, {12, 24, true}, {2, 4, false}, {8, 14, false}};
-  for (const auto& [widthBytes, storedBytes, made] : cases) {
-    HMETAFILE metafile = MetafileOf({blit(widthBytes, storedBytes)});
+  } cases[] = {{8, 16, kOneBit, true},  {12, 24, kOneBit, true}, {2, 4, kOneBit, false},
+               {8, 14, kOneBit, false}, {0, 16, kNoBits, false}, {8, 16, kNoBits, false}};
+  for (const auto& [widthBytes, storedBytes, planesAndDepth, made] : cases) {
+    HMETAFILE metafile = MetafileOf({blit(widthBytes, storedBytes, planesAndDepth)});
     ASSERT_NE(metafile, nullptr);
     CLegacyReader reader;
     LegacyRecordChain records;

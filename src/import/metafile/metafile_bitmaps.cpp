@@ -54,7 +54,8 @@ std::optional<Blit> ReadBlit(const MetaParameters& p, uint16_t function) {
 }
 
 bool SizeIsSound(int width, int height, int bitsPerPixel) {
-  if (width <= 0 || height <= 0) return false;
+  // A bitmap of no bits per pixel has rows of no bytes: nothing to read it by.
+  if (width <= 0 || height <= 0 || bitsPerPixel <= 0) return false;
   const size_t rowBytes = (size_t(width) * size_t(bitsPerPixel) + 15) / 16 * 2;
   return rowBytes * size_t(height) <= kMaxLegacyBitmapBytes;
 }

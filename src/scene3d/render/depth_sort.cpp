@@ -222,7 +222,7 @@ bool CDepthSortList3D::SortFaces(RenderPass3D& pass, bool resolve, bool includeM
 
 bool CDepthSortList3D::Resolve(RenderPass3D& pass, size_t count) {
   movedStamps_.assign(count, 0);
-  conflictTests_ = 0;
+  conflictTests_ = outlineComparisons_ = 0;
   index_.Build(extents_);
   const size_t cutLimit = count * kMaxCutsPerFace + kMaxExtraCuts;
   size_t cuts = 0;
@@ -238,7 +238,7 @@ bool CDepthSortList3D::Resolve(RenderPass3D& pass, size_t count) {
     }
     ++progress;
     const Step step = ResolveAt(i, count, pass);
-    if (conflictTests_ > kMaxConflictTests) return false;
+    if (OverBudget()) return false;
     switch (step) {
       case Step::Next:
         ++i;
@@ -267,6 +267,10 @@ bool CDepthSortList3D::Conflicts(size_t i, size_t m) {
     return false;
   if (!p.IsLine() && !HasVertexBeyondPlane(p, q, depthTolerance)) return false;
   if (!q.IsLine() && !HasVertexBeforePlane(p, q, depthTolerance)) return false;
+  outlineComparisons_ += p.IsLine()   ? q.points.size()
+                         : q.IsLine() ? p.points.size()
+                                      : p.points.size() * q.points.size();
+  if (OverBudget()) return false;
   if (p.IsLine()) return ProjectedLineOverlaps(p, q, xs, ys);
   if (q.IsLine()) return ProjectedLineOverlaps(q, p, xs, ys);
   return ProjectedFacesOverlap(p, q, xs, ys);
@@ -277,9 +281,12 @@ CDepthSortList3D::Step CDepthSortList3D::ResolveAt(size_t i, size_t& count, Rend
   index_.Candidates(extents_[i], i, candidates_);
   const auto found = std::find_if(candidates_.begin(), candidates_.end(), [&](size_t m) {
     if (m >= count) return false;
+    // Over the budget the search ends here and the resolution with it.
+    if (OverBudget()) return true;
     ++conflictTests_;
     return Conflicts(i, m);
   });
+  if (OverBudget()) return Step::Stop;
   if (found == candidates_.end()) return Step::Next;
   const size_t m = *found;
   Face3D& p = *faces[i];

@@ -19,9 +19,12 @@ namespace crv {
 // damaged geometry cannot keep the sort cutting.
 inline constexpr size_t kMaxCutsPerFace = 8;
 inline constexpr size_t kMaxExtraCuts = 1024;
-// The most pairs of faces one sort tests for a conflict: 4,096 faces that all overlap on the
-// screen are 8.4 million pairs. A scene that needs more fails instead of testing every pair.
+// What one sort may spend on conflicts; a scene that needs more fails instead of testing on. The
+// pairs of faces tested: 4,096 faces that all overlap on the screen are 8.4 million pairs.
 inline constexpr size_t kMaxConflictTests = size_t{1} << 23;
+// The edges of one outline compared with those (or the points) of another, summed: the caps of
+// the largest extrusion (2,730 points) against each other are 7.5 million.
+inline constexpr size_t kMaxOutlineComparisons = size_t{1} << 25;
 // The progress callback is asked once per this many search steps.
 inline constexpr int kSortProgressSteps = 100;
 // The share of the camera's depth range within which depths count as equal.
@@ -48,13 +51,17 @@ class CDepthSortList3D : public CFaceList3D {
   bool Resolve(RenderPass3D& pass, size_t count);
   Step ResolveAt(size_t i, size_t& count, RenderPass3D& pass);
   bool Conflicts(size_t i, size_t m);
+  bool OverBudget() const {
+    return conflictTests_ > kMaxConflictTests || outlineComparisons_ > kMaxOutlineComparisons;
+  }
   Step Cut(size_t faceIndex, size_t planeIndex, size_t& count, RenderPass3D& pass);
 
   std::vector<Extent> extents_;
   ScreenIndex index_;
   std::vector<size_t> candidates_;
-  // Pairs tested by the current resolution.
+  // What the current resolution has spent.
   size_t conflictTests_ = 0;
+  size_t outlineComparisons_ = 0;
   // A face is marked moved while its stamp equals the current one.
   std::vector<uint64_t> movedStamps_;
   uint64_t stamp_ = 0;

@@ -316,6 +316,25 @@ int16_t TEGetFrameLines(TextEngine& engine, TextFrame* frame, const LineInfo** l
   });
 }
 
+int16_t TEGetFrameDepth(TextEngine& engine, TextFrame* frame, int32_t* depth, int32_t* items) {
+  return GuardedCall([&]() -> int16_t {
+    if (BadFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
+    int32_t lowest = 0;
+    const TextLine* last = nullptr;
+    for (const TextLine* line = frame->lines; line; line = line->Next()) {
+      lowest = last ? std::max(lowest, line->y) : line->y;
+      last = line;
+    }
+    int64_t before = 0;
+    if (last && last->paragraph)
+      for (const TextParagraph* p = last->paragraph->Previous(); p; p = p->Previous())
+        before += p->ItemCount();
+    if (depth) *depth = lowest;
+    if (items) *items = last ? Saturate<int32_t>(before + last->endItem) : 0;
+    return TE_OK;
+  });
+}
+
 int16_t TELinkFrames(TextEngine& engine, TextFrame* frame, TextFrame* next,
                      const FrameUpdate** updates) {
   return GuardedCall([&]() -> int16_t {

@@ -347,6 +347,10 @@ int16_t TESetVerticalAlignment(TextEngine& engine, TextFrame* frame, int32_t ali
 int16_t TEGetTextBounds(TextEngine& engine, TextFrame* frame, Box* rect);
 int16_t TEGetFrameLines(TextEngine& engine, TextFrame* frame, const LineInfo** lines,
                         uint16_t* count, uint16_t* continues);
+// How far the frame's lines reach as composed: `depth` is their lowest baseline before the
+// vertical alignment moves them, the least frame height that keeps every one of them; `items`
+// counts the items of the text up to the end of its last line, from the text's start.
+int16_t TEGetFrameDepth(TextEngine& engine, TextFrame* frame, int32_t* depth, int32_t* items);
 int16_t TELinkFrames(TextEngine& engine, TextFrame* frame, TextFrame* next,
                      const FrameUpdate** updates);
 int16_t TEJoinFrames(TextEngine& engine, TextFrame* frame, TextFrame* next,

@@ -289,6 +289,23 @@ bool TextFrameRef::Write(CRiffStream& stream) const {
 void TextFrameRef::GetFrameWords(CTextBlock&, uint16_t pair[2]) const { (void)pair; }
 void TextFrameRef::SetFrameWords(CTextBlock&, const uint16_t pair[2]) { (void)pair; }
 
+LongRect PointTextRect(LongPoint point, int16_t alignment, int16_t verticalCode, int64_t width,
+                       int64_t height) {
+  const int64_t w = width, h = height;
+  int64_t left = point.x, right = int64_t{point.x} + w;
+  if (alignment == 0)
+    left = point.x - w / 2, right = point.x + w / 2;
+  else if (alignment == 2 || alignment == 4)
+    left = int64_t{point.x} - w, right = point.x;
+  int64_t top = point.y, bottom = int64_t{point.y} + h;
+  if (verticalCode == 1)
+    top = point.y - h / 2, bottom = point.y + h / 2;
+  else if (verticalCode == 3)
+    top = int64_t{point.y} - h, bottom = point.y;
+  return {Saturate<int32_t>(left), Saturate<int32_t>(top), Saturate<int32_t>(right),
+          Saturate<int32_t>(bottom)};
+}
+
 // ---- Settings operations.
 
 void CTextSettings::PlacePointText(CTextBlock& holder, LongPoint point, int16_t newAlignment,
@@ -306,19 +323,7 @@ void CTextSettings::PlacePointText(CTextBlock& holder, LongPoint point, int16_t 
   const int64_t h = height  ? height
                     : frame ? fontHeight * (CountParagraphs(text) + 5)
                             : 4 * fontHeight;
-  const int64_t w = sizeLimit;
-  int64_t left = point.x, right = int64_t{point.x} + w;
-  if (newAlignment == 0)
-    left = point.x - w / 2, right = point.x + w / 2;
-  else if (newAlignment == 2 || newAlignment == 4)
-    left = int64_t{point.x} - w, right = point.x;
-  int64_t top = point.y, bottom = int64_t{point.y} + h;
-  if (verticalCode == 1)
-    top = point.y - h / 2, bottom = point.y + h / 2;
-  else if (verticalCode == 3)
-    top = int64_t{point.y} - h, bottom = point.y;
-  const LongRect rect{Saturate<int32_t>(left), Saturate<int32_t>(top), Saturate<int32_t>(right),
-                      Saturate<int32_t>(bottom)};
+  const LongRect rect = PointTextRect(point, newAlignment, verticalCode, sizeLimit, h);
 
   transform = CObjectTransform{};
   if (HasPath()) FreePathData(*this);

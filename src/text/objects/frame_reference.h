@@ -86,4 +86,9 @@ struct TextFrameRef {
 // The engine's code of a body's vertical alignment code.
 int32_t ToEngineVerticalAlignment(int16_t code);
 
+// The frame rectangle of point text `width` by `height` at `point`, set by the paragraph
+// alignment and the body's vertical alignment code.
+LongRect PointTextRect(LongPoint point, int16_t alignment, int16_t verticalCode, int64_t width,
+                       int64_t height);
+
 }  // namespace crv

@@ -77,6 +77,18 @@ bool TextCanFit(CTextSettings& settings, CTextBlock& holder) {
   return fits;
 }
 
+// The depth the whole text of `frame` is expected to need, from the share of its items that the
+// frame's lines take; 0 when they tell nothing.
+int64_t ExpectedDepth(TextEngine& engine, TextFrame* frame) {
+  int32_t depth = 0, items = 0, total = 0;
+  TextParagraph* text = nullptr;
+  if (TEGetFrameDepth(engine, frame, &depth, &items) != TE_OK || depth <= 0 || items <= 0 ||
+      TEGetFrameText(engine, frame, &text) != TE_OK || !text ||
+      TEGetTextLength(engine, text, &total) != TE_OK)
+    return 0;
+  return int64_t{depth} * total / items;
+}
+
 CElementList ElementsOf(const CPathPrimitive& shape) {
   CElementList elements;
   (void)shape.AppendElements(elements, false, 0);
@@ -531,32 +543,76 @@ void CTextSettings::MakePointFrame(CTextBlock& holder, LongPoint point) {
 void CTextSettings::EnlargePointFrame(CTextBlock& holder) {
   const int64_t h = FontHeight(*this);
   if (h <= 0 || frameShape || !frameRef || !frameRef->geometry || !holder.hasEngine()) return;
-  // Ten font heights a step; a text that needs far more (its runs' fonts dwarf the text's own)
-  // takes steps that double after the first few, so that growing stays a bounded number of
-  // placements.
-  int64_t step = kGrowthSteps * h;
+  TextEngine& engine = holder.engine();
+  // Where the growing stands: the frame's height, the step it grows by next, and that step's
+  // number. Ten font heights a step; a text that needs far more (its runs' fonts dwarf the
+  // text's own) takes steps that double after the first few, so that growing stays a bounded
+  // number of placements.
+  struct Growth {
+    int64_t height = 0;
+    int64_t step = 0;
+    int count = 1;
+    int64_t Asked() const { return height + step; }
+  };
+  const auto frameHeight = [&] {
+    const LongRect rect = frameRef->geometry->frameRect;
+    return int64_t{rect.bottom} - rect.top;
+  };
+  // The growth after `g` without placing the frame, or nothing where growing would end there.
+  const auto following = [&](const Growth& g) -> std::optional<Growth> {
+    if (g.Asked() > kTextMaxCoord) return std::nullopt;
+    const LongRect rect =
+        PointTextRect(anchor, GetAlignment(), verticalAlignment, sizeLimit, g.Asked());
+    const int64_t reached = int64_t{rect.bottom} - rect.top;
+    if (reached <= g.height) return std::nullopt;
+    return Growth{reached, g.count >= kEvenGrowthSteps ? 2 * g.step : g.step, g.count + 1};
+  };
+  const auto overflows = [&](TextFrame* frame) {
+    uint16_t continues = 0;
+    return frame && TEGetFrameLines(engine, frame, nullptr, nullptr, &continues) == TE_OK &&
+           continues;
+  };
   // Placing the frame again changes neither the text nor its indents: whether it can fit at all
   // is asked once.
   std::optional<bool> canFit;
-  for (int steps = 1;; ++steps) {
+  // A taller frame changes where the text stops, never where its lines break, which the frame's
+  // width decides. So the steps below the depth that the share of the text composed so far
+  // points at are not placed; once a placement holds the whole text, its depth shows exactly
+  // which step first holds it.
+  std::optional<Growth> skippedFrom;
+  Growth growth{frameHeight(), kGrowthSteps * h, 1};
+  for (;;) {
     TextFrame* frame = frameRef->geometry->frame;
-    const LineInfo* lines = nullptr;
-    uint16_t count = 0;
-    uint16_t overflows = 0;
-    if (!frame || TEGetFrameLines(holder.engine(), frame, &lines, &count, &overflows) != TE_OK ||
-        !overflows)
-      return;
+    if (!overflows(frame)) break;
     // Text after a frame break, or lines without width, overflow whatever the height.
     if (!canFit) canFit = TextCanFit(*this, holder);
     if (!*canFit) return;
-    const LongRect rect = frameRef->geometry->frameRect;
-    const int64_t height = int64_t{rect.bottom} - rect.top + step;
-    if (height > kTextMaxCoord) return;
-    if (steps >= kEvenGrowthSteps) step *= 2;
+    if (growth.Asked() > kTextMaxCoord) return;
+    if (growth.count == 1) {
+      const Growth first = growth;
+      const int64_t expected = ExpectedDepth(engine, frame);
+      for (std::optional<Growth> next = following(growth);
+           next && next->height < expected && following(*next); next = following(growth))
+        growth = *next;
+      if (growth.count != first.count) skippedFrom = first;
+    }
     PlacePointText(holder, anchor, GetAlignment(), verticalAlignment, nullptr,
-                   static_cast<int32_t>(height));
-    const LongRect grown = frameRef->geometry->frameRect;
-    if (int64_t{grown.bottom} - grown.top <= int64_t{rect.bottom} - rect.top) return;
+                   static_cast<int32_t>(growth.Asked()));
+    if (frameHeight() <= growth.height) return;
+    growth = Growth{frameHeight(), growth.count >= kEvenGrowthSteps ? 2 * growth.step : growth.step,
+                    growth.count + 1};
+  }
+  if (!skippedFrom) return;
+  // The whole text is composed: the first skipped step that reaches its depth holds it.
+  int32_t depth = 0;
+  if (TEGetFrameDepth(engine, frameRef->geometry->frame, &depth, nullptr) != TE_OK) return;
+  for (std::optional<Growth> g = skippedFrom; g && g->count < growth.count - 1; g = following(*g)) {
+    const std::optional<Growth> reached = following(*g);
+    if (reached && reached->height >= depth) {
+      PlacePointText(holder, anchor, GetAlignment(), verticalAlignment, nullptr,
+                     static_cast<int32_t>(g->Asked()));
+      return;
+    }
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "scene3d/graph/camera.h"
@@ -214,6 +216,37 @@ TEST_F(DepthSort, FacesThatAllOverlapFailBeyondTheMostPairsTested) {
       faces.AppendFace(EyeFace({{0, 0, -1}, {10, 0, -1}, {0, 10, -1}}));
     EXPECT_EQ(faces.SortFaces(pass, true, true), c.sorted) << c.faces;
     EXPECT_EQ(faces.FaceCount(), c.sorted ? c.faces : 0) << c.faces;
+  }
+}
+
+// A disc of `points` vertices about (centre, 0), of radius 10, in the plane z = -20 + slope x.
+FacePtr TiltedDisc(int points, float centre, float slope) {
+  auto face = std::make_unique<Face3D>();
+  for (int k = 0; k < points; ++k) {
+    const double angle = 2 * std::numbers::pi * k / points;
+    const auto x = static_cast<float>(centre + 10 * std::cos(angle));
+    const auto y = static_cast<float>(10 * std::sin(angle));
+    const Vector3F eye{x, y, -20 + slope * x};
+    face->vertices.push_back({.position = eye, .eye = eye});
+  }
+  face->points.resize(face->vertices.size());
+  UpdateFaceDepthRange(*face);
+  return face;
+}
+
+TEST_F(DepthSort, OutlinesTooLargeToCompareFailTheSort) {
+  // Two discs that cross each other's plane: their outlines are compared edge by edge, at
+  // points x points, before the one is cut by the other.
+  const struct {
+    int points;
+    bool sorted;
+  } cases[] = {{1000, true}, {8200, false}};
+  for (const auto& c : cases) {
+    CDepthSortList3D discs;
+    discs.AppendFace(TiltedDisc(c.points, 0, 0.5f));
+    discs.AppendFace(TiltedDisc(c.points, 5, -0.5f));
+    EXPECT_EQ(discs.SortFaces(pass, true, true), c.sorted) << c.points;
+    EXPECT_EQ(discs.FaceCount() > 2, c.sorted) << c.points;
   }
 }
 

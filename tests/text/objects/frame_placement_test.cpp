@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "model/primitives/ellipse_primitive.h"
 #include "model/primitives/rect_primitive.h"
 #include "support/model/scoped_registry.h"
 #include "support/render/text_engine.h"
 #include "support/text/objects/test_texts.h"
 #include "support/text/objects/text_streams.h"
+#include "text/engine/engine_objects.h"
 #include "text/engine/region/span_region.h"
+#include "text/engine/text_engine.h"
 #include "text/objects/frame_reference.h"
 #include "text/objects/frame_shapes.h"
 #include "text/objects/text_block.h"
@@ -96,6 +101,119 @@ TEST_F(FramePlacement, ACopyOfALoadedShapedFrameKeepsItsShape) {
   ASSERT_NE(frame->region, nullptr);
   EXPECT_FALSE(frame->region->spans.empty());
   EXPECT_EQ(copy->GetTextString(), "round text");
+}
+
+int64_t FrameHeight(const CTextBody& body) {
+  const LongRect& rect = Geometry(body).frameRect;
+  return int64_t{rect.bottom} - rect.top;
+}
+
+bool Overflows(CTextBody& body) {
+  uint16_t continues = 0;
+  return TEGetFrameLines(body.holder()->engine(), Geometry(body).frame, nullptr, nullptr,
+                         &continues) == TE_OK &&
+         continues;
+}
+
+// The growing rule placed step by step: ten font heights a step, doubled after each step from
+// the eighth on, until the text fits, the frame would pass 250,000,000 or it stops growing.
+int GrowStepByStep(CTextBody& body) {
+  const CTextSettings& settings = body.settings();
+  int64_t step = 10 * settings.attributes.font->height;
+  int steps = 0;
+  while (Overflows(body)) {
+    const int64_t before = FrameHeight(body);
+    const int64_t height = before + step;
+    if (height > 250'000'000) break;
+    if (++steps >= 8) step *= 2;
+    body.PlaceFrame(settings.anchor, settings.GetAlignment(), settings.verticalAlignment, nullptr,
+                    static_cast<int32_t>(height));
+    if (FrameHeight(body) <= before) break;
+  }
+  return steps;
+}
+
+// `paragraphs` paragraphs, the i-th of `words[i % size]` words, in a frame one font height high.
+RefPtr<CTextBody> Paragraphs(int paragraphs, const std::vector<int>& words, int16_t alignment,
+                             int16_t vertical) {
+  std::string text;
+  for (int i = 0; i < paragraphs; ++i) {
+    if (i) text += '\r';
+    for (int w = 0; w < words[static_cast<size_t>(i) % words.size()]; ++w) text += "word ";
+  }
+  auto body = TestPointText(text.c_str(), 600);
+  body->PlaceFrame({5000, 7000}, alignment, vertical, nullptr, 600);
+  return body;
+}
+
+// The bytes that store `body`, its paragraphs stamped alike: the stamps start from the clock.
+Bytes StoredBytes(const RefPtr<CTextBody>& body) {
+  TextParagraph* text = nullptr;
+  EXPECT_EQ(TEGetFrameText(body->holder()->engine(), Geometry(*body).frame, &text), TE_OK);
+  uint32_t stamp = 0;
+  for (TextParagraph* p = text; p; p = p->Next()) p->stamp = ++stamp;
+  return WriteObjectItems({MakeRef<CTextObject>(body)});
+}
+
+struct PlacedLine {
+  int32_t x, y, width;
+  bool operator==(const PlacedLine&) const = default;
+};
+
+std::vector<PlacedLine> LinesOf(CTextBody& body) {
+  const LineInfo* lines = nullptr;
+  uint16_t count = 0;
+  std::vector<PlacedLine> placed;
+  if (TEGetFrameLines(body.holder()->engine(), Geometry(body).frame, &lines, &count, nullptr) ==
+      TE_OK)
+    for (uint16_t i = 0; i < count; ++i) placed.push_back({lines[i].x, lines[i].y, lines[i].width});
+  return placed;
+}
+
+// Growing skips the steps that cannot hold the text, and must still end on the very step that
+// placing the frame one step at a time reaches: the same frame, lines and stored bytes.
+TEST_F(FramePlacement, PointTextGrowsToTheStepThatGrowingOneStepAtATimeReaches) {
+  const ScopedTextClasses classes;
+  const struct {
+    int paragraphs;
+    std::vector<int> words;
+    int16_t alignment, vertical;
+    int leastSteps, mostSteps;
+  } cases[] = {
+      {1, {1}, 1, 2, 0, 0},
+      {1, {1}, 0, 1, 0, 0},
+      {4, {1}, 1, 2, 1, 1},
+      {4, {1}, 1, 1, 1, 1},
+      {30, {3}, 1, 2, 2, 8},
+      {30, {3}, 2, 3, 2, 8},
+      {30, {3}, 0, 1, 2, 8},
+      {400, {1}, 1, 2, 9, 30},
+      {401, {1}, 1, 1, 9, 30},
+      {400, {1}, 0, 3, 9, 30},
+      // Short paragraphs first, then long ones: the share of the text composed first points at
+      // too high a step.
+      {60, {1, 1, 1, 1, 1, 1, 1, 1, 60}, 1, 2, 2, 30},
+      {61, {1, 1, 1, 1, 1, 1, 1, 1, 60}, 0, 1, 2, 30},
+      // Long ones first: it points too low.
+      {60, {60, 1, 1, 1, 1, 1, 1, 1, 1}, 1, 2, 2, 30},
+      {60, {60, 1, 1, 1, 1, 1, 1, 1, 1}, 1, 3, 2, 30},
+      {250, {20}, 1, 2, 2, 30},
+  };
+  for (const auto& c : cases) {
+    const auto grown = Paragraphs(c.paragraphs, c.words, c.alignment, c.vertical);
+    const auto stepped = Paragraphs(c.paragraphs, c.words, c.alignment, c.vertical);
+    grown->settings().EnlargePointFrame(*grown->holder());
+    const int steps = GrowStepByStep(*stepped);
+    const std::string what = std::to_string(c.paragraphs) + " paragraphs from " +
+                             std::to_string(c.words[0]) + " words, vertical " +
+                             std::to_string(c.vertical) + ": " + std::to_string(steps) + " steps";
+    EXPECT_GE(steps, c.leastSteps) << what;
+    EXPECT_LE(steps, c.mostSteps) << what;
+    EXPECT_FALSE(Overflows(*stepped)) << what;
+    EXPECT_EQ(Geometry(*grown).frameRect, Geometry(*stepped).frameRect) << what;
+    EXPECT_EQ(LinesOf(*grown), LinesOf(*stepped)) << what;
+    EXPECT_EQ(StoredBytes(grown), StoredBytes(stepped)) << what;
+  }
 }
 
 }  // namespace

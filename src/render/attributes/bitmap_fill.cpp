@@ -55,8 +55,9 @@ constexpr int32_t kDefaultImageDpi = 96;
 // 96 dpi).
 constexpr int64_t kMaxBitmapTiles = int64_t{1} << 18;
 // The image pixels of all tiles, on devices that are sent the whole image for each tile (printers,
-// PostScript, metafiles): an A1 sheet of tiles at 96 dpi is 7.2 million, 43 MB of PostScript.
-constexpr int64_t kMaxSentTilePixels = int64_t{1} << 23;
+// PostScript, metafiles): an A3 sheet filled with a texture at 300 dpi is 17.4 million, about
+// 100 MB of PostScript.
+constexpr int64_t kMaxSentTilePixels = int64_t{1} << 25;
 
 // Whether tiles of `tile` (device pixels) over `area`, the aligned tiles' extent, keep within
 // what one fill may lay on a device of `caps`; `source` is the image's whole extent.

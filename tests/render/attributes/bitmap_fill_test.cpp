@@ -154,8 +154,8 @@ TEST_F(BitmapFill, TooManyTilesOrTooManyImagePixelsSentFailBeforeDrawing) {
       {DT_RASDISPLAY, 512, 128, 6, 64 * 64},  // 8-pixel tiles of 16,384 pixels
       {DT_RASPRINTER, 512, 128, 6, 0},
       {DT_METAFILE, 512, 128, 6, 0},
-      {DT_RASPRINTER, 512, 45, 18, 64 * 64},  // 8,294,400 pixels, under 2^23
-      {DT_RASPRINTER, 512, 46, 17, 0},        // 8,667,136 pixels
+      {DT_RASPRINTER, 512, 90, 9, 64 * 64},  // 33,177,600 pixels, under 2^25
+      {DT_RASPRINTER, 512, 91, 9, 0},        // 33,918,976 pixels
   };
   for (const auto& c : cases) {
     PixelContext pixels(c.size, c.size);

@@ -267,7 +267,8 @@ bool CRadialGradientPainter::PaintRadialRect() {
   const int32_t width = Saturate(int64_t(rect.right) - rect.left + 1);
   const int32_t height = Saturate(int64_t(rect.bottom) - rect.top + 1);
   int32_t rows = StripRows(width, height);
-  if (!MakeStripImage(width, rows)) rows = height;
+  if (int64_t{width} * height > kMaxRadialImagePixels || !MakeStripImage(width, rows))
+    rows = height;
   bool ok = true;
   for (int64_t top = rect.top; ok && top <= rect.bottom; top += rows) {
     workRect = {rect.left, int32_t(top), rect.right,

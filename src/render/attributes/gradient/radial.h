@@ -18,6 +18,11 @@ namespace crv {
 
 // An offscreen strip stays below 64 KB.
 inline constexpr int64_t kRadialStripBytes = 65500;
+// The image pixels of one span rectangle's strips. Each strip reaches the device as a bitmap of
+// its own, so a metafile records every pixel: an A4 page at 300 dpi, the metafile resolution, is
+// 8.7 million, about 26 MB. A rectangle of more is painted band by band on the device itself,
+// as when no offscreen image can be made: the same picture, in a few records a row.
+inline constexpr int64_t kMaxRadialImagePixels = int64_t{1} << 24;
 inline constexpr uint32_t kRadialStripRop = 0x00CC0020;  // SRCCOPY
 
 // The 16-bit band count of the stored engine, now a named limit.

@@ -92,6 +92,42 @@ TEST(RadialGradient, BandsFollowTheRadiusInEveryMode) {
   }
 }
 
+// Every pixel of a strip reaches the device as image data; a rectangle larger than the limit is
+// painted band by band instead, and shows the same bands.
+TEST(RadialGradient, ARectangleBeyondTheImageLimitIsPaintedWithoutStrips) {
+  constexpr int kSize = 64;
+  const struct {
+    int32_t width, height;
+    bool strips;
+  } cases[] = {{4096, 4096, true}, {4097, 4096, false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(int64_t{c.width} * c.height <= kMaxRadialImagePixels, c.strips);
+    const ScopedFakeDefaults fakes;
+    CRenderContext context;
+    auto* surface = new GradientSurface(kSize, kSize, DT_RASPRINTER);
+    surface->caps.outputCaps = DCAPS_BITBLT;
+    ASSERT_TRUE(context.AttachDevice(surface));
+    surface->AddNoise(7);
+    const std::vector<uint32_t> background = surface->pixels;
+    const LongPoint corners[] = {{0, 0}, {c.width, 0}, {c.width, c.height}, {0, c.height}};
+    CPolyPolygon polygons;
+    polygons.subpolygons.emplace_back(std::begin(corners), std::end(corners));
+    GradientSpec spec;
+    InitGradientSpec(kWhiteColor, kBlackColor, GRAD_RADIAL, 0, 50, 50, 0, 255, spec);
+    CRadialGradientPainter painter(context);
+    EXPECT_TRUE(RenderRadialGradient(spec, polygons.subpolygons, 0, nullptr, 1, 1, false, 255,
+                                     false, painter));
+    painter.Destroy();
+    const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height);
+    EXPECT_EQ(surface->images.empty(), !c.strips) << name;
+    // The corner lies in the outermost band, nearly black, either way.
+    int wrong = 0;
+    for (size_t at = 0; at < surface->pixels.size(); ++at)
+      if (surface->pixels[at] == background[at] || (surface->pixels[at] & 0xFF) > 0x20) ++wrong;
+    EXPECT_EQ(wrong, 0) << name;
+  }
+}
+
 TEST(RadialGradient, BandRadiiAndIndices) {
   const ScopedFakeDefaults fakes;
   CRenderContext context;

@@ -222,7 +222,7 @@ bool CDepthSortList3D::SortFaces(RenderPass3D& pass, bool resolve, bool includeM
 
 bool CDepthSortList3D::Resolve(RenderPass3D& pass, size_t count) {
   movedStamps_.assign(count, 0);
-  conflictTests_ = outlineComparisons_ = 0;
+  conflictTests_ = outlineComparisons_ = candidateVisits_ = 0;
   index_.Build(extents_);
   const size_t cutLimit = count * kMaxCutsPerFace + kMaxExtraCuts;
   size_t cuts = 0;
@@ -278,7 +278,8 @@ bool CDepthSortList3D::Conflicts(size_t i, size_t m) {
 
 CDepthSortList3D::Step CDepthSortList3D::ResolveAt(size_t i, size_t& count, RenderPass3D& pass) {
   // The first later face that conflicts, looked for among those that may overlap on the screen.
-  index_.Candidates(extents_[i], i, candidates_);
+  candidateVisits_ += index_.Candidates(extents_[i], i, candidates_);
+  if (OverBudget()) return Step::Stop;
   const auto found = std::find_if(candidates_.begin(), candidates_.end(), [&](size_t m) {
     if (m >= count) return false;
     // Over the budget the search ends here and the resolution with it.

@@ -25,6 +25,10 @@ inline constexpr size_t kMaxConflictTests = size_t{1} << 23;
 // The edges of one outline compared with those (or the points) of another, summed: the caps of
 // the largest extrusion (2,730 points) against each other are 7.5 million.
 inline constexpr size_t kMaxOutlineComparisons = size_t{1} << 25;
+// The entries of the screen index looked at in search of conflicts: at most the later faces at
+// each step, so 4,096 faces that all overlap need 8.4 million for their steps forward and as many
+// again for their swaps.
+inline constexpr size_t kMaxCandidateVisits = size_t{1} << 24;
 // The progress callback is asked once per this many search steps.
 inline constexpr int kSortProgressSteps = 100;
 // The share of the camera's depth range within which depths count as equal.
@@ -52,7 +56,8 @@ class CDepthSortList3D : public CFaceList3D {
   Step ResolveAt(size_t i, size_t& count, RenderPass3D& pass);
   bool Conflicts(size_t i, size_t m);
   bool OverBudget() const {
-    return conflictTests_ > kMaxConflictTests || outlineComparisons_ > kMaxOutlineComparisons;
+    return conflictTests_ > kMaxConflictTests || outlineComparisons_ > kMaxOutlineComparisons ||
+           candidateVisits_ > kMaxCandidateVisits;
   }
   Step Cut(size_t faceIndex, size_t planeIndex, size_t& count, RenderPass3D& pass);
 
@@ -62,6 +67,7 @@ class CDepthSortList3D : public CFaceList3D {
   // What the current resolution has spent.
   size_t conflictTests_ = 0;
   size_t outlineComparisons_ = 0;
+  size_t candidateVisits_ = 0;
   // A face is marked moved while its stamp equals the current one.
   std::vector<uint64_t> movedStamps_;
   uint64_t stamp_ = 0;

@@ -84,13 +84,20 @@ void ScreenIndex::Split(size_t position, const ScreenExtent& first, const Screen
   Add(firstId + 1, second);
 }
 
-void ScreenIndex::Candidates(const ScreenExtent& extent, size_t after, std::vector<size_t>& out) {
+size_t ScreenIndex::Candidates(const ScreenExtent& extent, size_t after, std::vector<size_t>& out) {
   out.clear();
+  const size_t later = after < ids_.size() ? ids_.size() - after - 1 : 0;
   const CellSpan span = SpanOf(extent);
-  if (span.Cells() > kMaxCellsPerFace) {
-    // A large face may meet anything: every later face, in order.
+  size_t entries = large_.size();
+  if (span.Cells() <= kMaxCellsPerFace) {
+    for (size_t y = span.top; y <= span.bottom; ++y)
+      for (size_t x = span.left; x <= span.right; ++x) entries += cells_[y * side_ + x].size();
+  }
+  if (span.Cells() > kMaxCellsPerFace || entries > later) {
+    // A large face may meet anything, and crowded cells hold no fewer: every later face, in
+    // order. Those the cells leave out lie apart on the screen and are found safe as such.
     for (size_t k = after + 1; k < ids_.size(); ++k) out.push_back(k);
-    return;
+    return later;
   }
   if (++stamp_ == 0) {
     std::fill(seen_.begin(), seen_.end(), 0);
@@ -107,6 +114,7 @@ void ScreenIndex::Candidates(const ScreenExtent& extent, size_t after, std::vect
       for (const uint32_t id : cells_[y * side_ + x]) take(id);
   for (const uint32_t id : large_) take(id);
   std::sort(out.begin(), out.end());
+  return entries;
 }
 
 }  // namespace crv

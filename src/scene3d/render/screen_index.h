@@ -27,8 +27,11 @@ class ScreenIndex {
   void Swap(size_t a, size_t b);
   // The face at `position` gives way to two, with these extents, at `position` and after it.
   void Split(size_t position, const ScreenExtent& first, const ScreenExtent& second);
-  // The positions after `after` of the faces whose extents may meet `extent`, ascending.
-  void Candidates(const ScreenExtent& extent, size_t after, std::vector<size_t>& out);
+  // The positions after `after` of the faces whose extents may meet `extent`, ascending; or
+  // every later position, where walking the cells would look at more entries than that (a face
+  // listed in many crowded cells is met once in each). Answers the entries looked at, at most the
+  // number of later faces.
+  size_t Candidates(const ScreenExtent& extent, size_t after, std::vector<size_t>& out);
 
  private:
   struct CellSpan {

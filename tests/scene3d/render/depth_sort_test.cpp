@@ -219,6 +219,37 @@ TEST_F(DepthSort, FacesThatAllOverlapFailBeyondTheMostPairsTested) {
   }
 }
 
+ScreenExtent Square(float x, float y, float side) { return {{x, y}, {x + side, y + side}}; }
+
+TEST(ScreenIndexTests, CrowdedCellsAreLookedAtNoMoreThanTheLaterFaces) {
+  // A wide face stretches the grid to 32 x 32 cells of 10; 1,024 faces each reach 8 x 8 of them,
+  // so a walk of the cells would meet each face 64 times.
+  std::vector<ScreenExtent> extents{Square(0, 0, 320)};
+  for (int k = 0; k < 1024; ++k) extents.push_back(Square(0, 0, 75));
+  ScreenIndex index;
+  index.Build(extents);
+  std::vector<size_t> out;
+  EXPECT_EQ(index.Candidates(extents[1], 0, out), 1024u);
+  ASSERT_EQ(out.size(), 1024u);
+  for (size_t k = 0; k < out.size(); ++k) ASSERT_EQ(out[k], k + 1);
+  EXPECT_EQ(index.Candidates(extents[1], 1000, out), 24u);
+  EXPECT_EQ(out.size(), 24u);
+}
+
+TEST(ScreenIndexTests, SparseCellsGiveOnlyTheFacesThatMayMeet) {
+  // Sixteen squares apart in a grid of 4 x 4 cells, one to a cell; the seventh is met twice.
+  std::vector<ScreenExtent> extents;
+  for (int k = 0; k < 16; ++k) extents.push_back(Square(10.0f * (k % 4), 10.0f * (k / 4), 5));
+  extents[6] = extents[5];
+  ScreenIndex index;
+  index.Build(extents);
+  std::vector<size_t> out;
+  EXPECT_EQ(index.Candidates(extents[5], 0, out), 2u);
+  EXPECT_EQ(out, (std::vector<size_t>{5, 6}));
+  EXPECT_EQ(index.Candidates(extents[5], 5, out), 2u);
+  EXPECT_EQ(out, (std::vector<size_t>{6}));
+}
+
 // A disc of `points` vertices about (centre, 0), of radius 10, in the plane z = -20 + slope x.
 FacePtr TiltedDisc(int points, float centre, float slope) {
   auto face = std::make_unique<Face3D>();

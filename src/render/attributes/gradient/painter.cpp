@@ -99,7 +99,7 @@ bool RenderMasked(Engine engine, Painter& painter, GradientMode first, bool mask
   return result;
 }
 
-// What every band engine is given besides the spec and the way.
+// What every band engine is given besides the gradient and the way.
 struct BandGeometry {
   std::span<SubPolygon> subPolygons;
   AngleTenths rotation;
@@ -123,7 +123,7 @@ bool PaintBandsMasked(const GradientSpec& spec, const BandGeometry& g, GradientM
       painter, first, masked, shape, target);
 }
 
-// The bands of the spec's type on `target`, both XOR passes when `masked`. A radial gradient is
+// The bands of the gradient's type on `target`, both XOR passes when `masked`. A radial gradient is
 // never masked and paints on `context` itself. An unknown type paints nothing and fails, as
 // stored drawings expect.
 bool PaintBands(const GradientSpec& spec, const BandGeometry& g, GradientMode first, bool masked,

@@ -8,6 +8,7 @@
 #include "library/page_fit.h"
 #include "model/drawing_object.h"
 #include "paint/default_attributes.h"
+#include "render/attributes/pens.h"
 #include "render/attributes/readers.h"
 
 namespace crv {
@@ -53,6 +54,7 @@ bool DrawDocumentPage(CRenderContext& context, const CDrawingDocument& document,
   if (!sheet) return false;
   CSheet* background = FindBackgroundSheet(document);
   const ScopedValue<std::optional<int64_t>> budget(context.objectsLeftToDraw, kMaxDrawnObjects);
+  const ScopedValue<std::optional<int64_t>> steps(context.dashStepsLeftToDraw, kMaxDashStepperWork);
   if (clip) ClipToDeviceRect(context, *clip);
 
   // The whole destination is painted, before the inset below.

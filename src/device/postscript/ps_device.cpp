@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/arithmetic.h"
 #include "base/engine_settings.h"
 #include "base/profile.h"
 #include "color/spot_colors.h"
@@ -27,6 +28,7 @@ constexpr int kDefaultBmpThreshold = 635;
 // EPS output is a raster printer of 2000 pixels per inch, 10 inches square.
 constexpr int16_t kEpsPixelsPerInch = 2000;
 constexpr int16_t kEpsPixels = 20000;
+constexpr int64_t kPointsPerInch = 72;
 constexpr int16_t kEpsMillimetres = 254;
 constexpr uint8_t kPrinterTextCaps = DCAPS_DEVICEMETRICS | DCAPS_TRUETYPETEXT | DCAPS_ATMTEXT |
                                      DCAPS_DEVICEFONTS | DCAPS_ROTATEDDEVICEFONTS;
@@ -114,6 +116,18 @@ void CPostScriptDevice::OpenEpsFile(const char* fileName, uint8_t reserved, uint
   box_ = {points(box.left), points(box.top), points(box.right), points(box.bottom)};
   binaryImages_ = false;
   imageFlag_ = true;
+}
+
+LongRect CPostScriptDevice::GetClipBox() {
+  if (!fileMode_) return inner_ ? inner_->GetClipBox() : COutputDevice::GetClipBox();
+  // The setup maps device pixels to points by 72 / 2000, with y counted down from the box's top.
+  const auto pixels = [](int64_t points, bool up) {
+    const int64_t scaled = points * kEpsPixelsPerInch;
+    return up ? CeilDiv(scaled, kPointsPerInch) + 1 : FloorDiv(scaled, kPointsPerInch) - 1;
+  };
+  const int64_t height = int64_t(box_.bottom) - box_.top;
+  return {Saturate<int32_t>(pixels(box_.left, false)), Saturate<int32_t>(pixels(0, false)),
+          Saturate<int32_t>(pixels(box_.right, true)), Saturate<int32_t>(pixels(height, true))};
 }
 
 RefPtr<COutputDevice> MakePostScriptDevice(HDC dc) {

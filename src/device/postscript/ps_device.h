@@ -79,6 +79,10 @@ class CPostScriptDevice : public COutputDevice {
   bool ResetClip() override;
   bool PatBlt(const LongRect& destination, uint32_t rop) override;
   void SetPixel(const LongPoint& point, const ColorRecord& color) override;
+  // The printer's clip box; for an EPS file its bounding box in device pixels, a pixel wider on
+  // every side for the half-pixel of a hairline. Pixels stepped one by one stop at it: beyond it
+  // they would be marks no reader shows, some 22 bytes each.
+  LongRect GetClipBox() override;
   bool DrawImage(const LongRect& destination, uint32_t rop, const CImageRef& image,
                  const LongPoint& sourceOrigin) override;
   bool StretchImage(const LongRect& destination, uint32_t rop, const CImageRef& image,

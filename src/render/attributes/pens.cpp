@@ -1,6 +1,7 @@
 #include "render/attributes/pens.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "paint/cosmetic_dashes.h"
 
@@ -54,19 +55,27 @@ LineDescription CDashedLineStyle::Describe() const {
 }
 
 bool CDashedLineStyle::Stroke(CRenderContext& context, CElementList& list) const {
-  if (!context.device) return true;
+  COutputDevice* device = context.device.get();
+  if (!device) return true;
+  // Only the pixels the device shows are stepped: a damaged outline may reach far beyond them.
   // Nothing visible: the phase restarts with the next stroke, so there is nothing to step.
-  LongRect extent = kEmptyLongRect, visible;
+  LongRect extent = kEmptyLongRect, clip, visible;
   ElementListBounds(extent, list);
-  if (!IntersectLongRect(extent, context.GetDeviceClipRect(), visible)) return true;
+  if (!IntersectLongRect(context.GetDeviceClipRect(), device->GetClipBox(), clip) ||
+      !IntersectLongRect(extent, clip, visible))
+    return true;
   DashStepper stepper;
-  InitDashStepper(stepper, context.device.get(), &color, CosmeticDashPatterns(dashStyle));
-  stepper.clip = context.GetDeviceClipRect();
-  return WalkElementListEdges(
+  InitDashStepper(stepper, device, &color, CosmeticDashPatterns(dashStyle));
+  stepper.clip = clip;
+  std::optional<int64_t>& pageLeft = context.dashStepsLeftToDraw;
+  if (pageLeft) stepper.workLimit = std::clamp<int64_t>(*pageLeft, 0, kMaxDashStepperWork);
+  const bool stroked = WalkElementListEdges(
       [&](int32_t start, int32_t end, int32_t other, RunAxis axis) {
         return DashRunCallback(stepper, start, end, other, axis);
       },
       list);
+  if (pageLeft) *pageLeft -= stepper.work;
+  return stroked;
 }
 
 namespace {
@@ -131,7 +140,6 @@ void SkipDashPixels(DashStepper& stepper, int64_t count) {
 }
 
 bool DashRunCallback(DashStepper& stepper, int32_t a, int32_t b, int32_t fixed, RunAxis axis) {
-  if (++stepper.work > kMaxDashStepperWork) return false;
   if (a > b) std::swap(a, b);
   const bool vertical = axis == RunAxis::Vertical;
   const LongRect& clip = stepper.clip;
@@ -141,10 +149,15 @@ bool DashRunCallback(DashStepper& stepper, int32_t a, int32_t b, int32_t fixed, 
   const int32_t fixedHi = vertical ? clip.right : clip.bottom;
   const int64_t length = int64_t(b) - a + 1;
   if (fixed < fixedLo || fixed > fixedHi || b < lo || a > hi) {
+    if (stepper.work >= stepper.workLimit) return false;
+    ++stepper.work;
     SkipDashPixels(stepper, length);
     return true;
   }
   const int32_t first = std::max(a, lo), last = std::min(b, hi);
+  const int64_t cost = 1 + (int64_t(last) - first + 1);
+  if (cost > stepper.workLimit - stepper.work) return false;
+  stepper.work += cost;
   SkipDashPixels(stepper, int64_t(first) - a);
   for (int64_t c = first; c <= last; ++c) {
     const int32_t at = int32_t(c);

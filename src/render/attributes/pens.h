@@ -53,6 +53,16 @@ class CDashedLineStyle final : public CLineStyle {
   int16_t dashStyle;
 };
 
+// The most runs and pixels that the cosmetic strokes of one page may step, together; a stroke
+// drawn outside a page may step as many on its own. Every pixel of a stepped stroke reaches the
+// device on its own: on a surface a few nanoseconds, in PostScript some 22 bytes. A line across
+// the length of an A0 sheet on a 1200-dpi printer is 56,160 pixels; this is 600 of them, or
+// 710 metres of dashed hairlines on one sheet, where a dense plan has a few tens in the dash
+// styles that printers cannot draw themselves. At the 2000 dpi of an EPS file it writes at most
+// about 740 MB. Past it the stroke fails: a damaged outline of huge edges, or many strokes of
+// them, would otherwise keep the stepper busy for hours and write gigabytes of PostScript.
+inline constexpr int64_t kMaxDashStepperWork = int64_t{1} << 25;
+
 // The state of one cosmetic stroke.
 struct DashStepper {
   COutputDevice* device = nullptr;
@@ -67,13 +77,11 @@ struct DashStepper {
   bool penDown = true;
   // Pixels outside it are stepped over, not set; the phase runs on as though they were.
   LongRect clip = kUnboundedDeviceClip;
-  // Pixels stepped or skipped so far; the stroke fails past `kMaxDashStepperWork`.
+  // Runs received and pixels stepped so far, each counting one; the stroke fails before it
+  // goes past `workLimit`. Pixels outside the clip are skipped in a few steps and not counted.
   int64_t work = 0;
+  int64_t workLimit = kMaxDashStepperWork;
 };
-
-// The most runs one stroke may hand the stepper; a damaged outline of huge steep edges would
-// otherwise keep it busy for hours.
-inline constexpr int64_t kMaxDashStepperWork = int64_t{1} << 26;
 
 // `runs` empty for a solid line. A device reporting 0 pixels per inch counts as 96.
 void InitDashStepper(DashStepper& stepper, COutputDevice* device, const ColorRecord* color,
@@ -82,7 +90,8 @@ void StepDashPixel(DashStepper& stepper, LongPoint point);
 // Advances the phase over `count` pixels without setting any.
 void SkipDashPixels(DashStepper& stepper, int64_t count);
 // One run of pixels of the line stepper: from the smaller coordinate to the larger, only the part
-// inside the clip set. False once the stroke has gone past its work limit.
+// inside the clip set. False, stepping nothing, when the run would take the stroke past its
+// work limit.
 bool DashRunCallback(DashStepper& stepper, int32_t a, int32_t b, int32_t fixed, RunAxis axis);
 
 }  // namespace crv

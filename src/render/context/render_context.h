@@ -284,6 +284,9 @@ class CRenderContext : public DeviceHost {
   // How many more drawing objects the page being drawn may draw, when it is bounded: every
   // object drawn counts, however often shared objects, pattern tiles and symbols repeat it.
   std::optional<int64_t> objectsLeftToDraw;
+  // How many more runs and pixels the cosmetic strokes of the page being drawn may step, when it
+  // is bounded (`kMaxDashStepperWork`).
+  std::optional<int64_t> dashStepsLeftToDraw;
   uint16_t renderFlags = RF_DRAW;
   // World units after the object transforms.
   LongRect bounds = kEmptyLongRect;

@@ -229,6 +229,18 @@ TEST(PsDevice, EpsOfAOneInchSquareHasItsBoxAndThePaintWhereExpected) {
   EXPECT_NEAR(t, 216, 1);
 }
 
+TEST(PsDevice, AnEpsFileShowsItsBoxInPixelsOfTwoThousandAnInch) {
+  // A pixel is 72 / 2000 points; the box keeps one more on every side.
+  const struct {
+    LongRect points, pixels;
+  } cases[] = {{{0, 0, 288, 288}, {-1, -1, 8001, 8001}}, {{10, 20, 100, 50}, {276, -1, 2779, 835}}};
+  for (const auto& [points, pixels] : cases) {
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    device->OpenEpsFile("unused.eps", 0, kEpsNoHeader, nullptr, 72, points);
+    EXPECT_EQ(device->GetClipBox(), pixels);
+  }
+}
+
 TEST(PsDevice, AFailingFileMakesEndDocFail) {
   RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
   device->OpenEpsFile("/dev/full", 0, kEpsNoHeader, nullptr, 72, {0, 0, 72, 72});

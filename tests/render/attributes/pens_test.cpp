@@ -5,12 +5,14 @@
 #include <span>
 #include <vector>
 
+#include "device/postscript/ps_device.h"
 #include "paint/cosmetic_dashes.h"
 #include "render/attributes/geometric_line.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
 #include "support/render/fake_attributes.h"
 #include "support/render/pixel_device.h"
+#include "support/test_files.h"
 
 namespace crv {
 namespace {
@@ -94,6 +96,69 @@ TEST_F(Pens, AHugeOutlineIsSteppedOnlyWhereItCanBeSeen) {
   ASSERT_TRUE(pixels.context.DrawPolyline(line, false));
   EXPECT_LE(pixels.device->pixelsSet, 100);
   EXPECT_GT(pixels.device->InkCount(), 40);
+}
+
+TEST_F(Pens, AnOutlineIsSteppedOnlyWhereTheDeviceShowsIt) {
+  // The context's clip spans the plane, as a page whose content does; the device shows 100 x 100.
+  PixelContext pixels(100, 100);
+  pixels.device->clipBox = LongRect{0, 0, 99, 99};
+  pixels.context.SetDeviceClipRect({-20'000'000, -20'000'000, 20'000'000, 20'000'000});
+  const CDashedLineStyle pen(kBlackColor, 43);
+  ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
+  const LongPoint line[] = {{50, -10'000'000}, {50, 10'000'000}};
+  ASSERT_TRUE(pixels.context.DrawPolyline(line, false));
+  EXPECT_LE(pixels.device->pixelsSet, 100);
+  EXPECT_GT(pixels.device->InkCount(), 30);
+  EXPECT_EQ(pixels.device->strays, 0);
+}
+
+TEST_F(Pens, AnEpsFileGetsThePixelsOfItsBoxAlone) {
+  // Dash style 43 has more lengths than PostScript is given, so the stepper sets its pixels one
+  // by one: a line two million pixels tall crosses the one-inch box in 2000.
+  const TemporaryFolder folder;
+  const std::string path = folder / "line.eps";
+  RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+  device->OpenEpsFile(path.c_str(), 0, kEpsNoHeader, nullptr, 72, {0, 0, 72, 72});
+  ASSERT_TRUE(device->StartDoc("line", nullptr) && device->StartPage());
+  {
+    CRenderContext context;
+    ASSERT_TRUE(context.AttachDevice(device));
+    context.SetDeviceMatrix(kIdentityMatrix);
+    context.SetViewMatrix(kIdentityMatrix);
+    const CDashedLineStyle pen(kBlackColor, 43);
+    ASSERT_TRUE(context.SetLineStyle(false, &pen));
+    const LongPoint line[] = {{1000, -1'000'000}, {1000, 1'000'000}};
+    ASSERT_TRUE(context.DrawPolyline(line, false));
+  }
+  ASSERT_TRUE(device->EndPage() && device->EndDoc());
+  const Bytes eps = ReadWholeFile(path);
+  const std::string text(eps.begin(), eps.end());
+  size_t pixels = 0;
+  for (size_t at = text.find(" m 1 0 r s"); at != std::string::npos;
+       at = text.find(" m 1 0 r s", at + 1))
+    ++pixels;
+  EXPECT_GT(pixels, 500u);
+  EXPECT_LE(pixels, 2003u);
+}
+
+TEST_F(Pens, ThePagesStrokesShareOneBudgetOfRunsAndPixels) {
+  // A run costs one and each pixel it steps one more; a stroke that would go past what is left
+  // fails before it steps the run, and takes nothing more from the budget.
+  PixelContext pixels(300, 40);
+  const CDashedLineStyle pen(kBlackColor, 5);
+  ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
+  pixels.context.dashStepsLeftToDraw = 500;
+  const struct {
+    int32_t y, right;
+    bool drawn;
+    int64_t left;
+  } strokes[] = {{5, 199, true, 299}, {15, 199, true, 98}, {25, 199, false, 98}, {35, 96, true, 0}};
+  for (const auto& [y, right, drawn, left] : strokes) {
+    const LongPoint line[] = {{0, y}, {right, y}};
+    EXPECT_EQ(pixels.context.DrawPolyline(line, false), drawn) << y;
+    EXPECT_EQ(pixels.context.dashStepsLeftToDraw, left) << y;
+    EXPECT_EQ(pixels.device->Inked(0, y), drawn) << y;
+  }
 }
 
 TEST_F(Pens, SkippingKeepsThePhaseOfSteppingPixelByPixel) {

@@ -281,6 +281,17 @@ Bytes DottedOutlines() {
   return Concat({Square(), items});
 }
 
+// A hairline down the whole plane in a dash style that neither a surface nor PostScript draws
+// itself: the stepper sets its pixels one by one.
+Bytes SteppedHairline() {
+  const CDashedLineStyle dashes(kBlackColor, 43);
+  const auto pen = *AttributeRecordOf<CLineStyle>(&dashes, kAttributeCodeLineStyle);
+  auto shape =
+      MakeRef<CPathShape>(MakeRef<CLinePrimitive>(LongPoint{0, kLow}, LongPoint{0, kHigh}));
+  shape->SetLineStyle(&pen, 0);
+  return Concat({Square(), ItemsOf(*shape)});
+}
+
 Bytes Repeated(const Bytes& items, int count) {
   Bytes repeated;
   for (int i = 0; i < count; ++i) repeated.insert(repeated.end(), items.begin(), items.end());
@@ -375,6 +386,7 @@ std::vector<HostileDrawing> HostileDrawings() {
                                           .tx = std::numeric_limits<double>::infinity()})),
        Drawn},
       {"dotted outlines over the plane", OneSheetDrawing(DottedOutlines()), Drawn},
+      {"a stepped hairline down the plane", OneSheetDrawing(SteppedHairline()), Drawn},
       {"text at the 32-bit limits",
        OneSheetDrawing(ItemsOfAll({SamplePointText("At the limits", kHigh, {kHigh - 10, kLow + 10}),
                                    SamplePointText("Huge", 1 << 30, {0, 0})})),

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "device/output_device.h"
@@ -22,6 +23,8 @@ class PixelDevice final : public COutputDevice {
   // Clip paths are accepted (while `clips`) and counted, not applied.
   bool ClipToPath(const CPathList&) override;
   bool ResetClip() override;
+  // `clipBox` when set, else the base device's unbounded box.
+  LongRect GetClipBox() override { return clipBox ? *clipBox : COutputDevice::GetClipBox(); }
 
   // White is paper; anything else counts as ink.
   bool Inked(int x, int y) const { return picture.At(x, y) != 0xFFFFFF; }
@@ -38,6 +41,7 @@ class PixelDevice final : public COutputDevice {
   bool clips = true;
   int clipDepth = 0;
   int clipsSet = 0;
+  std::optional<LongRect> clipBox;
 };
 
 // `bounds` encloses `ink` and lies within 2 pixels of it on every side.

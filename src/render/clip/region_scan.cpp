@@ -406,6 +406,61 @@ bool ComesNear(const ObjectScan& object, const LongRect64& r) {
                      [&](const ScanEdge& edge) { return SegmentMeets(edge.p, edge.q, near); });
 }
 
+// The last line from `line` on that shows what `line` shows, for a scan toward greater lines
+// that has just made `line`'s runs. Edges start or end on no line between, so the same edges
+// stay active. Every edge of the request covers the same pixels on each line. An edge of another
+// object may move, but only while it stays on one side of where the request shows (`visible`):
+// it then changes nothing of what is shown there. The pixels of the lines between are as they
+// would be made one line at a time.
+int64_t LastLineShowingTheSame(const std::vector<ObjectScan>& objects, int64_t line,
+                               int64_t lineHigh, ScanAxis axis, const Runs& visible) {
+  int64_t last = lineHigh;
+  for (const ObjectScan& object : objects) {
+    if (object.cursor < object.edges.size())
+      last = std::min(last, object.edges[object.cursor].low - 1);
+    for (const size_t i : object.active) {
+      const ScanEdge& edge = object.edges[i];
+      // On its ends an edge can start, end, or not count its crossing: such a line stands alone.
+      if (line == edge.low || line == edge.high) return line;
+      last = std::min(last, edge.high - 1);
+    }
+  }
+  for (const size_t i : objects[0].active) {
+    const ScanEdge& edge = objects[0].edges[i];
+    last = std::min(last, LastLineOfSameRun(edge.p, edge.q, line, axis));
+  }
+  if (visible.empty() || last == line) return last;
+  const int64_t low = visible.front().first, high = visible.back().last;
+  for (size_t n = 1; n < objects.size(); ++n) {
+    const ObjectScan& object = objects[n];
+    for (const size_t i : object.active) {
+      const ScanEdge& edge = object.edges[i];
+      const PixelRun run = EdgePixelsOnLine(edge.p, edge.q, line, axis);
+      const int64_t same = LastLineOfSameRun(edge.p, edge.q, line, axis);
+      if (same >= last) continue;
+      // The run moves monotonically: once it reaches the visible span, it stays there or
+      // passes beyond.
+      const bool before = run.last<low, after = run.first> high;
+      const auto stillAside = [&](int64_t t) {
+        const PixelRun moved = EdgePixelsOnLine(edge.p, edge.q, t, axis);
+        return (before && moved.last < low) || (after && moved.first > high);
+      };
+      if (!before && !after) {
+        last = same;
+      } else if (!stillAside(last)) {
+        int64_t aside = line, beyond = last;
+        while (beyond - aside > 1) {
+          const int64_t middle = aside + (beyond - aside) / 2;
+          (stillAside(middle) ? aside : beyond) = middle;
+        }
+        last = std::max(same, aside);
+      }
+      if (last == line) return line;
+    }
+  }
+  return last;
+}
+
 ScanAxis TestScanAxis(const LongRect& bounds, bool allowVerticalScans) {
   // Compared as unsigned 32-bit values, as they always were.
   const auto width = static_cast<uint32_t>(WrapSub(bounds.right, bounds.left));
@@ -433,6 +488,24 @@ void OutputRuns(const Runs& runs, int64_t line, ScanAxis axis, int along, CScanO
   } else {
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) emit(*it);
   }
+}
+
+// The line's runs on `count` lines from `line` on. In a mode that sends rectangles, runs of two
+// pixels or more go to the output all lines at once.
+void OutputRunsOnLines(const Runs& runs, int64_t line, int64_t count, ScanAxis axis, int along,
+                       bool alternate, std::vector<LineRun>& stack, CScanOutput& output) {
+  const bool stacks = count > 1 && output.settings().mode != ScanOutputMode::Polylines &&
+                      std::all_of(runs.begin(), runs.end(),
+                                  [](const PixelRun& run) { return run.first < run.last; });
+  if (!stacks) {
+    for (int64_t i = 0; i < count; ++i)
+      OutputRuns(runs, line + i, axis, alternate && (i & 1) ? -along : along, output);
+    return;
+  }
+  stack.clear();
+  // The runs lie within the scan's bounds, and the lines within 32 bits.
+  for (const PixelRun& run : runs) stack.push_back({int32_t(run.first), int32_t(run.last)});
+  output.AddRunsOnLines(stack, int32_t(line), int32_t(count), along, alternate);
 }
 
 }  // namespace
@@ -465,6 +538,27 @@ PixelRun EdgePixelsOnLine(LongPoint p, LongPoint q, int64_t line, ScanAxis axis)
   const int64_t k = static_cast<int64_t>((scaled + big) / (big + 1)) - 1;
   const int64_t u = AlongOf(anchor, axis) + k;
   return {u, u};
+}
+
+int64_t LastLineOfSameRun(LongPoint p, LongPoint q, int64_t line, ScanAxis axis) {
+  const int64_t du = AlongOf(q, axis) - AlongOf(p, axis);
+  const int64_t dv = LineOf(q, axis) - LineOf(p, axis);
+  if (std::llabs(du) > std::llabs(dv)) return line;
+  // As in EdgePixelsOnLine: the pixel is position k of the minor axis, and the offsets of k run
+  // from floor(k D / S) to floor((k + 1) D / S) - 1, D and S the major and minor counts.
+  const int64_t major = std::llabs(dv) + 1, minor = std::llabs(du) + 1;
+  const LongPoint anchor = AlongOf(p, axis) <= AlongOf(q, axis) ? p : q;
+  const LongPoint other = anchor == p ? q : p;
+  const int64_t sign = Sign(LineOf(other, axis) - LineOf(anchor, axis));
+  const int64_t offset = (line - LineOf(anchor, axis)) * sign;
+  const Int128 scaled = Int128{offset + 1} * minor;
+  const int64_t k = static_cast<int64_t>((scaled + major - 1) / major) - 1;
+  const auto firstOffset = [&](int64_t position) {
+    return static_cast<int64_t>(Int128{position} * major / minor);
+  };
+  // Lines and offsets run the same way, or against each other.
+  if (sign > 0) return LineOf(anchor, axis) + firstOffset(k + 1) - 1;
+  return LineOf(anchor, axis) - firstOffset(k);
 }
 
 ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode> clipNodes,
@@ -518,25 +612,36 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
   bool drawn = false;
   int64_t work = 0;
   LineResult result;
+  std::vector<LineRun> stack;
   for (int64_t line = step > 0 ? lineLow : lineHigh; step > 0 ? line <= lineHigh : line >= lineLow;
        line += step) {
+    // Lines times active edges: the same for each line of a stretch.
+    int64_t lineWork = 0;
     for (ObjectScan& object : objects) {
-      work += 1 + static_cast<int64_t>(AdvanceLine(object, line, step));
+      lineWork += 1 + static_cast<int64_t>(AdvanceLine(object, line, step));
       ScanObjectLine(object, line, axis, parameters);
     }
+    work += lineWork;
     if (work > kMaxScanWork) return ScanResult::Failed;
     ProcessLine(objects, tree, request, parameters, universe, result);
     const Runs& shown = result.shown;
     const Runs& visible = result.visible;
     if (sameOnEveryLine && visible.empty()) break;
-    if (test) {
-      if (shown != visible) return ScanResult::Cut;
-      continue;
+    if (test && shown != visible) return ScanResult::Cut;
+    // The lines after this one that show the same, as far as the work limit lets the scan go.
+    int64_t more = 0;
+    if (step > 0) {
+      more = LastLineShowingTheSame(objects, line, lineHigh, axis, visible) - line;
+      more = std::min(more, (kMaxScanWork - work) / lineWork);
+      work += more * lineWork;
     }
-    if (shown.empty()) continue;
-    drawn = true;
-    const bool flip = parameters.alternate && ((line - firstLine) & 1);
-    OutputRuns(shown, line, axis, flip ? -parameters.along : parameters.along, *output);
+    if (!test && !shown.empty()) {
+      drawn = true;
+      const bool flip = parameters.alternate && ((line - firstLine) & 1);
+      OutputRunsOnLines(shown, line, more + 1, axis, flip ? -parameters.along : parameters.along,
+                        parameters.alternate, stack, *output);
+    }
+    line += more;
   }
   if (test) return ScanResult::Whole;
   return drawn ? ScanResult::Drawn : ScanResult::Nothing;

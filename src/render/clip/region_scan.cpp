@@ -406,14 +406,39 @@ bool ComesNear(const ObjectScan& object, const LongRect64& r) {
                      [&](const ScanEdge& edge) { return SegmentMeets(edge.p, edge.q, near); });
 }
 
+// The last line from `line` up to `last` on which the edge covers the same pixels as on `line`
+// or, when it lies wholly before or after the pixels [low, high] there, still does. Its run
+// moves monotonically: once it reaches [low, high], it stays there or passes beyond.
+int64_t LastLineUnchangedWithin(const ScanEdge& edge, int64_t line, int64_t last, ScanAxis axis,
+                                int64_t low, int64_t high) {
+  const int64_t same = LastLineOfSameRun(edge.p, edge.q, line, axis);
+  if (same >= last) return last;
+  const PixelRun run = EdgePixelsOnLine(edge.p, edge.q, line, axis);
+  const bool before = run.last<low, after = run.first> high;
+  if (!before && !after) return same;
+  const auto stillAside = [&](int64_t t) {
+    const PixelRun moved = EdgePixelsOnLine(edge.p, edge.q, t, axis);
+    return before ? moved.last < low : moved.first > high;
+  };
+  if (stillAside(last)) return last;
+  int64_t aside = line, beyond = last;
+  while (beyond - aside > 1) {
+    const int64_t middle = aside + (beyond - aside) / 2;
+    (stillAside(middle) ? aside : beyond) = middle;
+  }
+  return std::max(same, aside);
+}
+
 // The last line from `line` on that shows what `line` shows, for a scan toward greater lines
-// that has just made `line`'s runs. Edges start or end on no line between, so the same edges
-// stay active. Every edge of the request covers the same pixels on each line. An edge of another
-// object may move, but only while it stays on one side of where the request shows (`visible`):
-// it then changes nothing of what is shown there. The pixels of the lines between are as they
-// would be made one line at a time.
+// that has just made `line`'s runs. No edge starts or ends on the lines between, so the same
+// edges stay active. The set operations work pixel by pixel, so an edge changes nothing of a
+// span while it stays wholly beside it: the span is then all on one side of its crossing. So
+// every edge of the request covers the same pixels on each line or stays beside the lines'
+// `universe`, and so does every edge of another object beside what the request shows there
+// (`visible`). The pixels of the lines between are as they would be made one line at a time.
 int64_t LastLineShowingTheSame(const std::vector<ObjectScan>& objects, int64_t line,
-                               int64_t lineHigh, ScanAxis axis, const Runs& visible) {
+                               int64_t lineHigh, ScanAxis axis, const PixelRun& universe,
+                               const Runs& visible) {
   int64_t last = lineHigh;
   for (const ObjectScan& object : objects) {
     if (object.cursor < object.edges.size())
@@ -425,39 +450,17 @@ int64_t LastLineShowingTheSame(const std::vector<ObjectScan>& objects, int64_t l
       last = std::min(last, edge.high - 1);
     }
   }
-  for (const size_t i : objects[0].active) {
-    const ScanEdge& edge = objects[0].edges[i];
-    last = std::min(last, LastLineOfSameRun(edge.p, edge.q, line, axis));
-  }
-  if (visible.empty() || last == line) return last;
-  const int64_t low = visible.front().first, high = visible.back().last;
-  for (size_t n = 1; n < objects.size(); ++n) {
-    const ObjectScan& object = objects[n];
+  const auto within = [&](const ObjectScan& object, int64_t low, int64_t high) {
     for (const size_t i : object.active) {
-      const ScanEdge& edge = object.edges[i];
-      const PixelRun run = EdgePixelsOnLine(edge.p, edge.q, line, axis);
-      const int64_t same = LastLineOfSameRun(edge.p, edge.q, line, axis);
-      if (same >= last) continue;
-      // The run moves monotonically: once it reaches the visible span, it stays there or
-      // passes beyond.
-      const bool before = run.last<low, after = run.first> high;
-      const auto stillAside = [&](int64_t t) {
-        const PixelRun moved = EdgePixelsOnLine(edge.p, edge.q, t, axis);
-        return (before && moved.last < low) || (after && moved.first > high);
-      };
-      if (!before && !after) {
-        last = same;
-      } else if (!stillAside(last)) {
-        int64_t aside = line, beyond = last;
-        while (beyond - aside > 1) {
-          const int64_t middle = aside + (beyond - aside) / 2;
-          (stillAside(middle) ? aside : beyond) = middle;
-        }
-        last = std::max(same, aside);
-      }
-      if (last == line) return line;
+      if (last == line) return;
+      last = LastLineUnchangedWithin(object.edges[i], line, last, axis, low, high);
     }
-  }
+  };
+  within(objects[0], universe.first, universe.last);
+  // Where the request shows nothing, nothing else counts.
+  if (visible.empty()) return last;
+  for (size_t n = 1; n < objects.size(); ++n)
+    within(objects[n], visible.front().first, visible.back().last);
   return last;
 }
 
@@ -631,7 +634,7 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
     // The lines after this one that show the same, as far as the work limit lets the scan go.
     int64_t more = 0;
     if (step > 0) {
-      more = LastLineShowingTheSame(objects, line, lineHigh, axis, visible) - line;
+      more = LastLineShowingTheSame(objects, line, lineHigh, axis, universe[0], visible) - line;
       more = std::min(more, (kMaxScanWork - work) / lineWork);
       work += more * lineWork;
     }

@@ -173,7 +173,8 @@ TEST(RegionScan, LinesScannedTogetherShowWhatEachShowsAlone) {
                        {corner(random) + 40, corner(random) + 120},
                        {corner(random) - 40, corner(random) + 120}};
     scene.root = int16_t(scene.AddClip(shape, n % 2 == 1));
-    const int32_t x = corner(random), dx = tilt(random), w = width(random);
+    // Some bands steep, others shallow enough to leave the device clip at its sides.
+    const int32_t x = corner(random), dx = (n % 4 < 2 ? 1 : 30) * tilt(random), w = width(random);
     const Points band{{x, -150}, {x + w, -150}, {x + w + dx, 150}, {x + dx, 150}};
     const auto axis = n % 3 == 2 ? ScanAxis::Columns : ScanAxis::Rows;
     const LongRect clip{-70, -100, 70, 100};
@@ -191,7 +192,7 @@ TEST(RegionScan, LinesScannedTogetherShowWhatEachShowsAlone) {
     shown += alone.empty() ? 0 : 1;
   }
   // Most bands cross the shape.
-  EXPECT_GT(shown, 100);
+  EXPECT_GT(shown, 80);
 }
 
 TEST(RegionScan, DrawingFlagsChooseEdgesAndInterior) {

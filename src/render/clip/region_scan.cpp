@@ -429,16 +429,10 @@ int64_t LastLineUnchangedWithin(const ScanEdge& edge, int64_t line, int64_t last
   return std::max(same, aside);
 }
 
-// The last line from `line` on that shows what `line` shows, for a scan toward greater lines
-// that has just made `line`'s runs. No edge starts or ends on the lines between, so the same
-// edges stay active. The set operations work pixel by pixel, so an edge changes nothing of a
-// span while it stays wholly beside it: the span is then all on one side of its crossing. So
-// every edge of the request covers the same pixels on each line or stays beside the lines'
-// `universe`, and so does every edge of another object beside what the request shows there
-// (`visible`). The pixels of the lines between are as they would be made one line at a time.
-int64_t LastLineShowingTheSame(const std::vector<ObjectScan>& objects, int64_t line,
-                               int64_t lineHigh, ScanAxis axis, const PixelRun& universe,
-                               const Runs& visible) {
+// The last line from `line` on, up to `lineHigh`, with the same active edges, for a scan toward
+// greater lines: no edge starts or ends on the lines after `line`.
+int64_t LastLineOfTheSameEdges(const std::vector<ObjectScan>& objects, int64_t line,
+                               int64_t lineHigh) {
   int64_t last = lineHigh;
   for (const ObjectScan& object : objects) {
     if (object.cursor < object.edges.size())
@@ -450,6 +444,55 @@ int64_t LastLineShowingTheSame(const std::vector<ObjectScan>& objects, int64_t l
       last = std::min(last, edge.high - 1);
     }
   }
+  return last;
+}
+
+// Whether an active edge of the object covers other pixels on every line: no two lines show the
+// same while it is active.
+bool MovesOnEveryLine(const ObjectScan& object, ScanAxis axis) {
+  return std::any_of(object.active.begin(), object.active.end(), [&](size_t i) {
+    const ScanEdge& edge = object.edges[i];
+    return std::llabs(AlongOf(edge.q, axis) - AlongOf(edge.p, axis)) >
+           std::llabs(LineOf(edge.q, axis) - LineOf(edge.p, axis));
+  });
+}
+
+// Whether every active edge of the objects after the request lies wholly before or wholly after
+// the pixels from the first to the last that the request shows (`visible`, not empty); with
+// `record`, their sides are kept in `sides`, otherwise they are compared with those kept. Such
+// edges cut nothing out of it: each object covers all of it or none.
+bool OthersBeside(const std::vector<ObjectScan>& objects, int64_t line, ScanAxis axis,
+                  const Runs& visible, bool record, std::vector<int8_t>& sides) {
+  const int64_t low = visible.front().first, high = visible.back().last;
+  if (record) sides.clear();
+  size_t n = 0;
+  for (size_t k = 1; k < objects.size(); ++k) {
+    for (const size_t i : objects[k].active) {
+      const ScanEdge& edge = objects[k].edges[i];
+      const PixelRun run = EdgePixelsOnLine(edge.p, edge.q, line, axis);
+      const int8_t side = run.last < low ? -1 : run.first > high ? 1 : 0;
+      if (side == 0) return false;
+      if (record) {
+        sides.push_back(side);
+      } else if (sides[n++] != side) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The last line from `line` on that shows what `line` shows, for a scan toward greater lines
+// that has just made `line`'s runs. No edge starts or ends on the lines between, so the same
+// edges stay active. The set operations work pixel by pixel, so an edge changes nothing of a
+// span while it stays wholly beside it: the span is then all on one side of its crossing. So
+// every edge of the request covers the same pixels on each line or stays beside the lines'
+// `universe`, and so does every edge of another object beside what the request shows there
+// (`visible`). The pixels of the lines between are as they would be made one line at a time.
+int64_t LastLineShowingTheSame(const std::vector<ObjectScan>& objects, int64_t line,
+                               int64_t lineHigh, ScanAxis axis, const PixelRun& universe,
+                               const Runs& visible) {
+  int64_t last = LastLineOfTheSameEdges(objects, line, lineHigh);
   const auto within = [&](const ObjectScan& object, int64_t low, int64_t high) {
     for (const size_t i : object.active) {
       if (last == line) return;
@@ -616,6 +659,7 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
   int64_t work = 0;
   LineResult result;
   std::vector<LineRun> stack;
+  std::vector<int8_t> sides;
   for (int64_t line = step > 0 ? lineLow : lineHigh; step > 0 ? line <= lineHigh : line >= lineLow;
        line += step) {
     // Lines times active edges: the same for each line of a stretch.
@@ -638,13 +682,44 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
       more = std::min(more, (kMaxScanWork - work) / lineWork);
       work += more * lineWork;
     }
+    const auto along = [&](int64_t at) {
+      const bool flip = parameters.alternate && ((at - firstLine) & 1);
+      return flip ? -parameters.along : parameters.along;
+    };
     if (!test && !shown.empty()) {
       drawn = true;
-      const bool flip = parameters.alternate && ((line - firstLine) & 1);
-      OutputRunsOnLines(shown, line, more + 1, axis, flip ? -parameters.along : parameters.along,
-                        parameters.alternate, stack, *output);
+      OutputRunsOnLines(shown, line, more + 1, axis, along(line), parameters.alternate, stack,
+                        *output);
     }
     line += more;
+    // Lines that all differ, while an edge of the request moves on every line: when the other
+    // objects' edges lie beside what the request shows, the next lines show all that the request
+    // shows there, or nothing, for as long as those edges keep their sides. Only the request is
+    // scanned on them.
+    if (more > 0 || test || step < 0 || objects.size() < 2 || sameOnEveryLine || visible.empty() ||
+        !MovesOnEveryLine(objects[0], axis) || !(shown.empty() || shown == visible) ||
+        !OthersBeside(objects, line, axis, visible, true, sides))
+      continue;
+    const bool showsAll = !shown.empty();
+    const int64_t last = LastLineOfTheSameEdges(objects, line, lineHigh);
+    while (line < last) {
+      work += lineWork;
+      if (work > kMaxScanWork) return ScanResult::Failed;
+      ScanObjectLine(objects[0], line + 1, axis, parameters);
+      RequestVisible(objects[0], parameters, result.request, result.t1, result.t2);
+      Intersect(result.request, universe, result.visible);
+      const Runs& next = result.visible;
+      if (!next.empty() && !OthersBeside(objects, line + 1, axis, next, false, sides)) {
+        // Scanned again, whole.
+        work -= lineWork;
+        break;
+      }
+      ++line;
+      if (showsAll && !next.empty()) {
+        drawn = true;
+        OutputRuns(next, line, axis, along(line), *output);
+      }
+    }
   }
   if (test) return ScanResult::Whole;
   return drawn ? ScanResult::Drawn : ScanResult::Nothing;

@@ -414,8 +414,8 @@ int64_t LastLineUnchangedWithin(const ScanEdge& edge, int64_t line, int64_t last
   const int64_t same = LastLineOfSameRun(edge.p, edge.q, line, axis);
   if (same >= last) return last;
   const PixelRun run = EdgePixelsOnLine(edge.p, edge.q, line, axis);
-  const bool before = run.last<low, after = run.first> high;
-  if (!before && !after) return same;
+  const bool before = run.last < low;
+  if (!before && run.first <= high) return same;
   const auto stillAside = [&](int64_t t) {
     const PixelRun moved = EdgePixelsOnLine(edge.p, edge.q, t, axis);
     return before ? moved.last < low : moved.first > high;

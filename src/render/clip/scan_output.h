@@ -74,10 +74,11 @@ class CScanOutput {
   // The run from `first` to `last` on one line; `step` is the direction along the line (each
   // component -1, 0 or +1), zero for a run of one pixel.
   void AddRun(LongPoint first, LongPoint last, LongPoint step);
-  // The same runs, in increasing order along the line and each of two pixels or more, on
-  // `lineCount` consecutive lines from `firstLine` on, in a mode that sends rectangles. `along`
-  // is the direction on the first line; `alternate` turns it on every further line. The
-  // rectangles sent are those that `AddRun` would give line by line, but a line costs nothing.
+  // The same runs, in increasing order along the line, disjoint and not touching, each of two
+  // pixels or more, on `lineCount` consecutive lines from `firstLine` on, after the lines of
+  // every run added before, in a mode that sends rectangles. `along` is the direction on the
+  // first line; `alternate` turns it on every further line. The rectangles sent are those that
+  // `AddRun` would give line by line, but a line costs nothing.
   void AddRunsOnLines(std::span<const LineRun> runs, int32_t firstLine, int32_t lineCount,
                       int along, bool alternate);
   // Sends every record by the output mode and empties the buffer; the devices' results are not

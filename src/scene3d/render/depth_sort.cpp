@@ -54,11 +54,14 @@ bool AnyVertexAbove(const Face3D& tested, const FaceRuns* runs, Face3D& face, bo
   const std::optional<PlaneTest> plane = OrientedPlane(face, awayFromEye);
   if (!plane) return false;
   if (runs) return runs->AnyVertexAbove(tested, *plane, tolerance);
+  const auto [nx, ny, nz, d] = *plane;
   const size_t step = tested.IsLine() ? 2 : 1;
   const FaceVertex3D* vertices = tested.vertices.data();
   const size_t count = tested.vertices.size();
   for (size_t k = 0; k < count; k += step) {
-    if (plane->Height(vertices[k].eye) > tolerance) return true;
+    // As `PlaneTest::Height`, written out for the many small faces.
+    const Vector3F& v = vertices[k].eye;
+    if (nx * v.x + ny * v.y + nz * v.z + d > tolerance) return true;
   }
   return false;
 }
@@ -264,7 +267,6 @@ bool CDepthSortList3D::SortFaces(RenderPass3D& pass, bool resolve, bool includeM
   candidates_ = {};
   decided_ = {};
   runs_ = decltype(runs_)();
-  runsMade_ = {};
   return result;
 }
 
@@ -272,7 +274,6 @@ bool CDepthSortList3D::Resolve(RenderPass3D& pass, size_t count) {
   movedStamps_.assign(count, 0);
   decided_.clear();
   runs_.clear();
-  runsMade_.clear();
   conflictTests_ = outlineComparisons_ = candidateVisits_ = 0;
   index_.Build(extents_);
   const size_t cutLimit = count * kMaxCutsPerFace + kMaxExtraCuts;
@@ -317,20 +318,18 @@ bool CDepthSortList3D::Conflicts(size_t i, size_t m) {
       qe.minimum.y >= pe.maximum.y || qe.maximum.y <= pe.minimum.y)
     return false;
   if (p.vertices.size() + q.vertices.size() <= kRememberedPairVertices)
-    return PlanesAndOutlinesConflict(i, m);
+    return PlanesAndOutlinesConflict(p, q, i, m);
   const uint64_t pair = uint64_t{index_.IdAt(i)} << 32 | index_.IdAt(m);
   if (const auto known = decided_.find(pair); known != decided_.end()) return known->second;
-  const bool conflict = PlanesAndOutlinesConflict(i, m);
+  const bool conflict = PlanesAndOutlinesConflict(p, q, i, m);
   // An answer cut short by the budget is none.
   if (!OverBudget() && decided_.size() < kMaxRememberedPairs) decided_.emplace(pair, conflict);
   return conflict;
 }
 
-bool CDepthSortList3D::PlanesAndOutlinesConflict(size_t i, size_t m) {
-  Face3D& p = *faces[i];
-  Face3D& q = *faces[m];
-  const FaceRuns* pRuns = RunsAt(i);
-  const FaceRuns* qRuns = RunsAt(m);
+bool CDepthSortList3D::PlanesAndOutlinesConflict(Face3D& p, Face3D& q, size_t i, size_t m) {
+  const FaceRuns* pRuns = RunsOf(p, i);
+  const FaceRuns* qRuns = RunsOf(q, m);
   if (!p.IsLine() && !HasVertexBeyondPlane(p, q, depthTolerance, qRuns)) return false;
   if (!q.IsLine() && !HasVertexBeforePlane(p, q, depthTolerance, pRuns)) return false;
   outlineComparisons_ += p.IsLine()   ? q.points.size()
@@ -342,19 +341,13 @@ bool CDepthSortList3D::PlanesAndOutlinesConflict(size_t i, size_t m) {
   return ProjectedFacesOverlap(p, q, xs, ys, pRuns, qRuns);
 }
 
-const FaceRuns* CDepthSortList3D::RunsAt(size_t position) {
+const FaceRuns* CDepthSortList3D::RunsOf(const Face3D& face, size_t position) {
+  if (face.vertices.size() < FaceRuns::kMinVertices || face.IsLine() ||
+      face.vertices.size() < FaceRuns::kMinVertices || face.points.size() != face.vertices.size())
+    return nullptr;
   const uint32_t id = index_.IdAt(position);
-  if (id >= runsMade_.size()) {
-    runsMade_.resize(id + 1);
-    runs_.resize(id + 1);
-  }
-  if (!runsMade_[id]) {
-    runsMade_[id] = true;
-    const Face3D& face = *faces[position];
-    if (!face.IsLine() && face.vertices.size() >= FaceRuns::kMinVertices &&
-        face.points.size() == face.vertices.size())
-      runs_[id] = std::make_unique<FaceRuns>(face);
-  }
+  if (id >= runs_.size()) runs_.resize(id + 1);
+  if (!runs_[id]) runs_[id] = std::make_unique<FaceRuns>(face);
   return runs_[id].get();
 }
 

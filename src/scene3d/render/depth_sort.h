@@ -62,9 +62,10 @@ class CDepthSortList3D : public CFaceList3D {
   bool Resolve(RenderPass3D& pass, size_t count);
   Step ResolveAt(size_t i, size_t& count, RenderPass3D& pass);
   bool Conflicts(size_t i, size_t m);
-  bool PlanesAndOutlinesConflict(size_t i, size_t m);
-  // The runs of the face at `position`, made when first asked for; none for a small face.
-  const FaceRuns* RunsAt(size_t position);
+  // The faces `p` and `q` at `i` and `m`, once their depths and extents overlap.
+  bool PlanesAndOutlinesConflict(Face3D& p, Face3D& q, size_t i, size_t m);
+  // The runs of `face`, at `position`, made when first asked for; none for a small face.
+  const FaceRuns* RunsOf(const Face3D& face, size_t position);
   bool OverBudget() const {
     return conflictTests_ > kMaxConflictTests || outlineComparisons_ > kMaxOutlineComparisons ||
            candidateVisits_ > kMaxCandidateVisits;
@@ -78,7 +79,6 @@ class CDepthSortList3D : public CFaceList3D {
   std::unordered_map<uint64_t, bool> decided_;
   // By face id.
   std::vector<std::unique_ptr<FaceRuns>> runs_;
-  std::vector<bool> runsMade_;
   // What the current resolution has spent.
   size_t conflictTests_ = 0;
   size_t outlineComparisons_ = 0;

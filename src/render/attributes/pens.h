@@ -55,12 +55,12 @@ class CDashedLineStyle final : public CLineStyle {
 
 // The most runs and pixels that the cosmetic strokes of one page may step, together; a stroke
 // drawn outside a page may step as many on its own. Every pixel of a stepped stroke reaches the
-// device on its own: on a surface a few nanoseconds, in PostScript some 22 bytes. A line across
-// the length of an A0 sheet on a 1200-dpi printer is 56,160 pixels; this is 600 of them, or
-// 710 metres of dashed hairlines on one sheet, where a dense plan has a few tens in the dash
-// styles that printers cannot draw themselves. At the 2000 dpi of an EPS file it writes at most
-// about 740 MB. Past it the stroke fails: a damaged outline of huge edges, or many strokes of
-// them, would otherwise keep the stepper busy for hours and write gigabytes of PostScript.
+// device on its own: on a surface some nanoseconds, in PostScript a "m r s" of some 22 bytes.
+// A line along an A0 sheet on a 1200-dpi printer is 56,160 pixels: this is 600 of them, or 710
+// metres of dashed hairlines on one sheet in the dash styles that the printer cannot draw
+// itself. On an EPS page, at 2000 dpi, it is at most about 740 MB. Past it the stroke fails: a
+// damaged outline of huge edges, or many strokes of them, would otherwise keep the stepper busy
+// for hours and write gigabytes of PostScript.
 inline constexpr int64_t kMaxDashStepperWork = int64_t{1} << 25;
 
 // The state of one cosmetic stroke.

@@ -406,6 +406,107 @@ bool ComesNear(const ObjectScan& object, const LongRect64& r) {
                      [&](const ScanEdge& edge) { return SegmentMeets(edge.p, edge.q, near); });
 }
 
+// The last line from `line` up to `last` on which the edge covers the same pixels as on `line`
+// or, when it lies wholly before or after the pixels [low, high] there, still does. Its run
+// moves monotonically: once it reaches [low, high], it stays there or passes beyond.
+int64_t LastLineUnchangedWithin(const ScanEdge& edge, int64_t line, int64_t last, ScanAxis axis,
+                                int64_t low, int64_t high) {
+  const int64_t same = LastLineOfSameRun(edge.p, edge.q, line, axis);
+  if (same >= last) return last;
+  const PixelRun run = EdgePixelsOnLine(edge.p, edge.q, line, axis);
+  const bool before = run.last < low;
+  if (!before && run.first <= high) return same;
+  const auto stillAside = [&](int64_t t) {
+    const PixelRun moved = EdgePixelsOnLine(edge.p, edge.q, t, axis);
+    return before ? moved.last < low : moved.first > high;
+  };
+  if (stillAside(last)) return last;
+  int64_t aside = line, beyond = last;
+  while (beyond - aside > 1) {
+    const int64_t middle = aside + (beyond - aside) / 2;
+    (stillAside(middle) ? aside : beyond) = middle;
+  }
+  return std::max(same, aside);
+}
+
+// The last line from `line` on, up to `lineHigh`, with the same active edges, for a scan toward
+// greater lines: no edge starts or ends on the lines after `line`.
+int64_t LastLineOfTheSameEdges(const std::vector<ObjectScan>& objects, int64_t line,
+                               int64_t lineHigh) {
+  int64_t last = lineHigh;
+  for (const ObjectScan& object : objects) {
+    if (object.cursor < object.edges.size())
+      last = std::min(last, object.edges[object.cursor].low - 1);
+    for (const size_t i : object.active) {
+      const ScanEdge& edge = object.edges[i];
+      // On its ends an edge can start, end, or not count its crossing: such a line stands alone.
+      if (line == edge.low || line == edge.high) return line;
+      last = std::min(last, edge.high - 1);
+    }
+  }
+  return last;
+}
+
+// Whether an active edge of the object covers other pixels on every line: no two lines show the
+// same while it is active.
+bool MovesOnEveryLine(const ObjectScan& object, ScanAxis axis) {
+  return std::any_of(object.active.begin(), object.active.end(), [&](size_t i) {
+    const ScanEdge& edge = object.edges[i];
+    return std::llabs(AlongOf(edge.q, axis) - AlongOf(edge.p, axis)) >
+           std::llabs(LineOf(edge.q, axis) - LineOf(edge.p, axis));
+  });
+}
+
+// Whether every active edge of the objects after the request lies wholly before or wholly after
+// the pixels from the first to the last that the request shows (`visible`, not empty); with
+// `record`, their sides are kept in `sides`, otherwise they are compared with those kept. Such
+// edges cut nothing out of it: each object covers all of it or none.
+bool OthersBeside(const std::vector<ObjectScan>& objects, int64_t line, ScanAxis axis,
+                  const Runs& visible, bool record, std::vector<int8_t>& sides) {
+  const int64_t low = visible.front().first, high = visible.back().last;
+  if (record) sides.clear();
+  size_t n = 0;
+  for (size_t k = 1; k < objects.size(); ++k) {
+    for (const size_t i : objects[k].active) {
+      const ScanEdge& edge = objects[k].edges[i];
+      const PixelRun run = EdgePixelsOnLine(edge.p, edge.q, line, axis);
+      const int8_t side = run.last < low ? -1 : run.first > high ? 1 : 0;
+      if (side == 0) return false;
+      if (record) {
+        sides.push_back(side);
+      } else if (sides[n++] != side) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The last line from `line` on that shows what `line` shows, for a scan toward greater lines
+// that has just made `line`'s runs. No edge starts or ends on the lines between, so the same
+// edges stay active. The set operations work pixel by pixel, so an edge changes nothing of a
+// span while it stays wholly beside it: the span is then all on one side of its crossing. So
+// every edge of the request covers the same pixels on each line or stays beside the lines'
+// `universe`, and so does every edge of another object beside what the request shows there
+// (`visible`). The pixels of the lines between are as they would be made one line at a time.
+int64_t LastLineShowingTheSame(const std::vector<ObjectScan>& objects, int64_t line,
+                               int64_t lineHigh, ScanAxis axis, const PixelRun& universe,
+                               const Runs& visible) {
+  int64_t last = LastLineOfTheSameEdges(objects, line, lineHigh);
+  const auto within = [&](const ObjectScan& object, int64_t low, int64_t high) {
+    for (const size_t i : object.active) {
+      if (last == line) return;
+      last = LastLineUnchangedWithin(object.edges[i], line, last, axis, low, high);
+    }
+  };
+  within(objects[0], universe.first, universe.last);
+  // Where the request shows nothing, nothing else counts.
+  if (visible.empty()) return last;
+  for (size_t n = 1; n < objects.size(); ++n)
+    within(objects[n], visible.front().first, visible.back().last);
+  return last;
+}
+
 ScanAxis TestScanAxis(const LongRect& bounds, bool allowVerticalScans) {
   // Compared as unsigned 32-bit values, as they always were.
   const auto width = static_cast<uint32_t>(WrapSub(bounds.right, bounds.left));
@@ -433,6 +534,24 @@ void OutputRuns(const Runs& runs, int64_t line, ScanAxis axis, int along, CScanO
   } else {
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) emit(*it);
   }
+}
+
+// The line's runs on `count` lines from `line` on. In a mode that sends rectangles, runs of two
+// pixels or more go to the output all lines at once.
+void OutputRunsOnLines(const Runs& runs, int64_t line, int64_t count, ScanAxis axis, int along,
+                       bool alternate, std::vector<LineRun>& stack, CScanOutput& output) {
+  const bool stacks = count > 1 && output.settings().mode != ScanOutputMode::Polylines &&
+                      std::all_of(runs.begin(), runs.end(),
+                                  [](const PixelRun& run) { return run.first < run.last; });
+  if (!stacks) {
+    for (int64_t i = 0; i < count; ++i)
+      OutputRuns(runs, line + i, axis, alternate && (i & 1) ? -along : along, output);
+    return;
+  }
+  stack.clear();
+  // The runs lie within the scan's bounds, and the lines within 32 bits.
+  for (const PixelRun& run : runs) stack.push_back({int32_t(run.first), int32_t(run.last)});
+  output.AddRunsOnLines(stack, int32_t(line), int32_t(count), along, alternate);
 }
 
 }  // namespace
@@ -465,6 +584,27 @@ PixelRun EdgePixelsOnLine(LongPoint p, LongPoint q, int64_t line, ScanAxis axis)
   const int64_t k = static_cast<int64_t>((scaled + big) / (big + 1)) - 1;
   const int64_t u = AlongOf(anchor, axis) + k;
   return {u, u};
+}
+
+int64_t LastLineOfSameRun(LongPoint p, LongPoint q, int64_t line, ScanAxis axis) {
+  const int64_t du = AlongOf(q, axis) - AlongOf(p, axis);
+  const int64_t dv = LineOf(q, axis) - LineOf(p, axis);
+  if (std::llabs(du) > std::llabs(dv)) return line;
+  // As in EdgePixelsOnLine: the pixel is position k of the minor axis, and the offsets of k run
+  // from floor(k D / S) to floor((k + 1) D / S) - 1, D and S the major and minor counts.
+  const int64_t major = std::llabs(dv) + 1, minor = std::llabs(du) + 1;
+  const LongPoint anchor = AlongOf(p, axis) <= AlongOf(q, axis) ? p : q;
+  const LongPoint other = anchor == p ? q : p;
+  const int64_t sign = Sign(LineOf(other, axis) - LineOf(anchor, axis));
+  const int64_t offset = (line - LineOf(anchor, axis)) * sign;
+  const Int128 scaled = Int128{offset + 1} * minor;
+  const int64_t k = static_cast<int64_t>((scaled + major - 1) / major) - 1;
+  const auto firstOffset = [&](int64_t position) {
+    return static_cast<int64_t>(Int128{position} * major / minor);
+  };
+  // Lines and offsets run the same way, or against each other.
+  if (sign > 0) return LineOf(anchor, axis) + firstOffset(k + 1) - 1;
+  return LineOf(anchor, axis) - firstOffset(k);
 }
 
 ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode> clipNodes,
@@ -518,25 +658,68 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
   bool drawn = false;
   int64_t work = 0;
   LineResult result;
+  std::vector<LineRun> stack;
+  std::vector<int8_t> sides;
   for (int64_t line = step > 0 ? lineLow : lineHigh; step > 0 ? line <= lineHigh : line >= lineLow;
        line += step) {
+    // Lines times active edges: the same for each line of a stretch.
+    int64_t lineWork = 0;
     for (ObjectScan& object : objects) {
-      work += 1 + static_cast<int64_t>(AdvanceLine(object, line, step));
+      lineWork += 1 + static_cast<int64_t>(AdvanceLine(object, line, step));
       ScanObjectLine(object, line, axis, parameters);
     }
+    work += lineWork;
     if (work > kMaxScanWork) return ScanResult::Failed;
     ProcessLine(objects, tree, request, parameters, universe, result);
     const Runs& shown = result.shown;
     const Runs& visible = result.visible;
     if (sameOnEveryLine && visible.empty()) break;
-    if (test) {
-      if (shown != visible) return ScanResult::Cut;
-      continue;
+    if (test && shown != visible) return ScanResult::Cut;
+    // The lines after this one that show the same, as far as the work limit lets the scan go.
+    int64_t more = 0;
+    if (step > 0) {
+      more = LastLineShowingTheSame(objects, line, lineHigh, axis, universe[0], visible) - line;
+      more = std::min(more, (kMaxScanWork - work) / lineWork);
+      work += more * lineWork;
     }
-    if (shown.empty()) continue;
-    drawn = true;
-    const bool flip = parameters.alternate && ((line - firstLine) & 1);
-    OutputRuns(shown, line, axis, flip ? -parameters.along : parameters.along, *output);
+    const auto along = [&](int64_t at) {
+      const bool flip = parameters.alternate && ((at - firstLine) & 1);
+      return flip ? -parameters.along : parameters.along;
+    };
+    if (!test && !shown.empty()) {
+      drawn = true;
+      OutputRunsOnLines(shown, line, more + 1, axis, along(line), parameters.alternate, stack,
+                        *output);
+    }
+    line += more;
+    // Lines that all differ, while an edge of the request moves on every line: when the other
+    // objects' edges lie beside what the request shows, the next lines show all that the request
+    // shows there, or nothing, for as long as those edges keep their sides. Only the request is
+    // scanned on them.
+    if (more > 0 || test || step < 0 || objects.size() < 2 || sameOnEveryLine || visible.empty() ||
+        !MovesOnEveryLine(objects[0], axis) || !(shown.empty() || shown == visible) ||
+        !OthersBeside(objects, line, axis, visible, true, sides))
+      continue;
+    const bool showsAll = !shown.empty();
+    const int64_t last = LastLineOfTheSameEdges(objects, line, lineHigh);
+    while (line < last) {
+      work += lineWork;
+      if (work > kMaxScanWork) return ScanResult::Failed;
+      ScanObjectLine(objects[0], line + 1, axis, parameters);
+      RequestVisible(objects[0], parameters, result.request, result.t1, result.t2);
+      Intersect(result.request, universe, result.visible);
+      const Runs& next = result.visible;
+      if (!next.empty() && !OthersBeside(objects, line + 1, axis, next, false, sides)) {
+        // Scanned again, whole.
+        work -= lineWork;
+        break;
+      }
+      ++line;
+      if (showsAll && !next.empty()) {
+        drawn = true;
+        OutputRuns(next, line, axis, along(line), *output);
+      }
+    }
   }
   if (test) return ScanResult::Whole;
   return drawn ? ScanResult::Drawn : ScanResult::Nothing;

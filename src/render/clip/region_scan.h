@@ -66,5 +66,9 @@ struct PixelRun {
   friend bool operator==(const PixelRun&, const PixelRun&) = default;
 };
 PixelRun EdgePixelsOnLine(LongPoint p, LongPoint q, int64_t line, ScanAxis axis);
+// The last line, from `line` on toward greater lines, on which the edge p-q still covers the
+// pixels it covers on `line`, were it to reach that far; `line` itself for an edge that moves on
+// every line.
+int64_t LastLineOfSameRun(LongPoint p, LongPoint q, int64_t line, ScanAxis axis);
 
 }  // namespace crv

@@ -1,6 +1,7 @@
 #include "render/clip/scan_output.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -44,8 +45,9 @@ void CScanOutput::AddRun(LongPoint first, LongPoint last, LongPoint step) {
       return;
     }
   }
-  if (records_.size() >= kMaxRecords) FlushOutput();
+  if (count_ >= kMaxRecords) FlushOutput();
   records_.push_back({first, last});
+  ++count_;
   savedStep_ = first == last ? LongPoint{} : step;
 }
 
@@ -56,6 +58,43 @@ void CScanOutput::FlushOutput() {
     FlushRectangles();
   }
   records_.clear();
+  count_ = 0;
+}
+
+void CScanOutput::AddRunsOnLines(std::span<const LineRun> runs, int32_t firstLine,
+                                 int32_t lineCount, int along, bool alternate) {
+  assert(settings_.mode != ScanOutputMode::Polylines);
+  if (runs.empty() || lineCount <= 0) return;
+  // Line by line, each run would be a record of its own: runs of two pixels or more on
+  // different lines never join. A flush every kMaxRecords records cuts the rectangles that
+  // grow over the lines, so the records are counted one by one, and between two flushes a
+  // run's lines are one record: the rectangle it would have grown into.
+  const int64_t k = int64_t(runs.size());
+  const int64_t total = k * lineCount;
+  const auto direction = [&](int64_t line) { return alternate && (line & 1) ? -along : along; };
+  // Where run j comes among the records of the line.
+  const auto position = [&](int64_t line, int64_t j) {
+    return direction(line) > 0 ? j : k - 1 - j;
+  };
+  const auto point = [&](int32_t u, int64_t line) {
+    const int32_t v = int32_t(firstLine + line);
+    return settings_.columns ? LongPoint{v, u} : LongPoint{u, v};
+  };
+  for (int64_t done = 0; done < total;) {
+    if (count_ >= kMaxRecords) FlushOutput();
+    const int64_t end = std::min<int64_t>(total, done + int64_t(kMaxRecords - count_));
+    const int64_t firstPart = done / k, lastPart = (end - 1) / k;
+    for (int64_t j = 0; j < k; ++j) {
+      const int64_t from = firstPart + (firstPart * k + position(firstPart, j) < done ? 1 : 0);
+      const int64_t to = lastPart - (lastPart * k + position(lastPart, j) >= end ? 1 : 0);
+      if (from <= to)
+        records_.push_back({point(runs[size_t(j)].first, from), point(runs[size_t(j)].last, to)});
+    }
+    count_ += size_t(end - done);
+    done = end;
+  }
+  const int step = direction(lineCount - 1);
+  savedStep_ = settings_.columns ? LongPoint{0, step} : LongPoint{step, 0};
 }
 
 void CScanOutput::FlushPolylines() {

@@ -39,6 +39,12 @@ class ScanOutputSink {
   virtual bool OutputFillRect(const LongRect& rect) = 0;
 };
 
+// A run of pixels along one line, both ends inclusive.
+struct LineRun {
+  int32_t first = 0;
+  int32_t last = 0;
+};
+
 // What a flush needs to know of the device and the scan.
 struct ScanOutputSettings {
   ScanOutputMode mode = ScanOutputMode::FilledRects;
@@ -68,13 +74,22 @@ class CScanOutput {
   // The run from `first` to `last` on one line; `step` is the direction along the line (each
   // component -1, 0 or +1), zero for a run of one pixel.
   void AddRun(LongPoint first, LongPoint last, LongPoint step);
+  // The same runs, in increasing order along the line, disjoint and not touching, each of two
+  // pixels or more, on `lineCount` consecutive lines from `firstLine` on, after the lines of
+  // every run added before, in a mode that sends rectangles. `along` is the direction on the
+  // first line; `alternate` turns it on every further line. The rectangles sent are those that
+  // `AddRun` would give line by line, but a line costs nothing.
+  void AddRunsOnLines(std::span<const LineRun> runs, int32_t firstLine, int32_t lineCount,
+                      int along, bool alternate);
   // Sends every record by the output mode and empties the buffer; the devices' results are not
   // looked at.
   void FlushOutput();
 
-  size_t recordCount() const { return records_.size(); }
+  // Records as `AddRun` would hold them, each line of `AddRunsOnLines` counted.
+  size_t recordCount() const { return count_; }
 
  private:
+  // One run, or the rectangle of one run stacked over consecutive lines.
   struct Record {
     LongPoint first;
     LongPoint last;
@@ -86,6 +101,7 @@ class CScanOutput {
   ScanOutputSink& sink_;
   ScanOutputSettings settings_;
   std::vector<Record> records_;
+  size_t count_ = 0;
   LongPoint savedStep_;
 };
 

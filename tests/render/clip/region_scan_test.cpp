@@ -134,6 +134,67 @@ TEST(RegionScan, EdgesCoverTheirSharesOfPixels) {
   }
 }
 
+TEST(RegionScan, ARunLastsUntilItsEdgeMoves) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int32_t> coordinate(-60, 60);
+  // Far from the origin too, where the products need more than 64 bits.
+  for (const int32_t shift : {0, 1 << 30, -(1 << 30)}) {
+    for (int n = 0; n < 300; ++n) {
+      const LongPoint p{coordinate(random) + shift, coordinate(random) - shift},
+          q{coordinate(random) + shift, coordinate(random) - shift};
+      if (p == q) continue;
+      for (const ScanAxis axis : {ScanAxis::Rows, ScanAxis::Columns}) {
+        const bool rows = axis == ScanAxis::Rows;
+        const int64_t low = rows ? std::min(p.y, q.y) : std::min(p.x, q.x);
+        const int64_t high = rows ? std::max(p.y, q.y) : std::max(p.x, q.x);
+        for (int64_t line = low; line <= high; ++line) {
+          int64_t last = line;
+          while (last < high &&
+                 EdgePixelsOnLine(p, q, last + 1, axis) == EdgePixelsOnLine(p, q, line, axis))
+            ++last;
+          EXPECT_EQ(std::min(LastLineOfSameRun(p, q, line, axis), high), last)
+              << p.x << ',' << p.y << ' ' << q.x << ',' << q.y << " line " << line;
+        }
+      }
+    }
+  }
+}
+
+// Gradient bands over a turned shape: each line alone, and all lines in one scan, show the same
+// pixels, whether the shape's edges cross the bands or stay beside them.
+TEST(RegionScan, LinesScannedTogetherShowWhatEachShowsAlone) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int32_t> corner(-30, 30), tilt(-12, 12), width(2, 25);
+  int shown = 0;
+  for (int n = 0; n < 120; ++n) {
+    Scene scene;
+    const Points shape{{corner(random) - 40, corner(random) - 120},
+                       {corner(random) + 40, corner(random) - 120},
+                       {corner(random) + 40, corner(random) + 120},
+                       {corner(random) - 40, corner(random) + 120}};
+    scene.root = int16_t(scene.AddClip(shape, n % 2 == 1));
+    // Some bands steep, others shallow enough to leave the device clip at its sides.
+    const int32_t x = corner(random), dx = (n % 4 < 2 ? 1 : 30) * tilt(random), w = width(random);
+    const Points band{{x, -150}, {x + w, -150}, {x + w + dx, 150}, {x + dx, 150}};
+    const auto axis = n % 3 == 2 ? ScanAxis::Columns : ScanAxis::Rows;
+    const LongRect clip{-70, -100, 70, 100};
+    const auto all = Draw(scene, band, {.flags = 9, .axis = axis, .deviceClip = clip});
+    Pixels alone;
+    const bool rows = axis == ScanAxis::Rows;
+    for (int32_t line = rows ? clip.top : clip.left; line <= (rows ? clip.bottom : clip.right);
+         ++line) {
+      const LongRect one = rows ? LongRect{-200, line, 200, line} : LongRect{line, -200, line, 200};
+      const auto part =
+          Draw(scene, band, {.flags = 9, .axis = axis, .bounds = one, .deviceClip = clip});
+      alone.insert(part->sink.pixels.begin(), part->sink.pixels.end());
+    }
+    EXPECT_EQ(all->sink.pixels, alone) << "case " << n;
+    shown += alone.empty() ? 0 : 1;
+  }
+  // Most bands cross the shape.
+  EXPECT_GT(shown, 80);
+}
+
 TEST(RegionScan, DrawingFlagsChooseEdgesAndInterior) {
   const Scene scene;
   const Points square = Box({0, 0, 9, 9});
@@ -330,6 +391,55 @@ TEST(ScanOutput, FullBuffersFlushInBatches) {
   EXPECT_EQ(sink.pixels, expected);
   EXPECT_GT(sink.rects.size(), 2u);
   EXPECT_LT(sink.rects.size(), 8u);
+}
+
+TEST(ScanOutput, RunsOnManyLinesGiveTheRectanglesOfLineByLine) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int32_t> count(0, 700), lines(1, 1500), gap(2, 9), length(1, 20);
+  for (int n = 0; n < 60; ++n) {
+    const bool columns = n % 2 == 1, alternate = n % 3 != 0;
+    const int along = n % 4 < 2 ? 1 : -1;
+    const auto point = [&](int32_t u, int32_t line) {
+      return columns ? LongPoint{line, u} : LongPoint{u, line};
+    };
+    const LongPoint forward = columns ? LongPoint{0, 1} : LongPoint{1, 0};
+    const LongPoint backward{-forward.x, -forward.y};
+    std::vector<LineRun> runs;
+    for (int32_t u = 0, k = 1 + n % 4; k > 0; --k) {
+      u += gap(random);
+      runs.push_back({u, u + length(random)});
+      u = runs.back().last;
+    }
+    const int32_t before = count(random), first = before + 1, lineCount = lines(random);
+    PixelSink stacked, single;
+    CScanOutput toStacked(stacked, {.mode = ScanOutputMode::FilledRects, .columns = columns});
+    CScanOutput toSingle(single, {.mode = ScanOutputMode::FilledRects, .columns = columns});
+    // Lines before with one of the runs, which the stack continues, and lines after it.
+    const auto lineOfOneRun = [&](int32_t line) {
+      for (CScanOutput* output : {&toStacked, &toSingle})
+        output->AddRun(point(runs[0].first, line), point(runs[0].last, line), forward);
+    };
+    for (int32_t line = 0; line < before; ++line) lineOfOneRun(line);
+    toStacked.AddRunsOnLines(runs, first, lineCount, along, alternate);
+    for (int32_t i = 0; i < lineCount; ++i) {
+      const bool reversed = (alternate && (i & 1) ? -along : along) < 0;
+      for (size_t j = 0; j < runs.size(); ++j) {
+        const LineRun& run = runs[reversed ? runs.size() - 1 - j : j];
+        const int32_t line = first + i;
+        if (reversed) {
+          toSingle.AddRun(point(run.last, line), point(run.first, line), backward);
+        } else {
+          toSingle.AddRun(point(run.first, line), point(run.last, line), forward);
+        }
+      }
+    }
+    EXPECT_EQ(toStacked.recordCount(), toSingle.recordCount());
+    for (int32_t line = first + lineCount; line < first + lineCount + 40; ++line)
+      lineOfOneRun(line);
+    toStacked.FlushOutput();
+    toSingle.FlushOutput();
+    EXPECT_EQ(stacked.rects, single.rects) << "case " << n;
+  }
 }
 
 }  // namespace

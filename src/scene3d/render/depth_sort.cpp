@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <optional>
 #include <utility>
 
 #include "scene3d/graph/camera.h"
@@ -35,26 +34,20 @@ const Vector3F& PlaneNormal(Face3D& face) {
   return face.normal;
 }
 
-// The plane through the first vertex of `face` with its normal, turned away from the eye
-// (`awayFromEye`) or towards it; none for a face without vertices.
-std::optional<PlaneTest> OrientedPlane(Face3D& face, bool awayFromEye) {
-  if (face.vertices.empty()) return std::nullopt;
-  const Vector3F& normal = PlaneNormal(face);
-  PlaneTest plane{normal.x, normal.y, normal.z, -DotVector3F(normal, face.vertices[0].eye)};
-  if (awayFromEye ? plane.d > 0 : plane.d < 0) {
-    plane = {-plane.nx, -plane.ny, -plane.nz, -plane.d};
-  }
-  return plane;
-}
-
-// Whether a vertex of `tested` (of a line face, each end once) lies above the plane of `face`
-// by more than the tolerance, through the runs of `tested` when it has them.
+// Whether a vertex of `tested` (of a line face, each end once) lies more than the tolerance on
+// the positive side of the plane through the first vertex of `face` with its normal, the normal
+// turned away from the eye (`awayFromEye`) or towards it; through the runs of `tested` when it
+// has them.
 bool AnyVertexAbove(const Face3D& tested, const FaceRuns* runs, Face3D& face, bool awayFromEye,
                     double tolerance) {
-  const std::optional<PlaneTest> plane = OrientedPlane(face, awayFromEye);
-  if (!plane) return false;
-  if (runs) return runs->AnyVertexAbove(tested, *plane, tolerance);
-  const auto [nx, ny, nz, d] = *plane;
+  if (face.vertices.empty()) return false;
+  const Vector3F& normal = PlaneNormal(face);
+  double nx = normal.x, ny = normal.y, nz = normal.z;
+  double d = -DotVector3F(normal, face.vertices[0].eye);
+  if (awayFromEye ? d > 0 : d < 0) {
+    nx = -nx, ny = -ny, nz = -nz, d = -d;
+  }
+  if (runs) return runs->AnyVertexAbove(tested, {nx, ny, nz, d}, tolerance);
   const size_t step = tested.IsLine() ? 2 : 1;
   const FaceVertex3D* vertices = tested.vertices.data();
   const size_t count = tested.vertices.size();
@@ -341,10 +334,8 @@ bool CDepthSortList3D::PlanesAndOutlinesConflict(Face3D& p, Face3D& q, size_t i,
   return ProjectedFacesOverlap(p, q, xs, ys, pRuns, qRuns);
 }
 
-const FaceRuns* CDepthSortList3D::RunsOf(const Face3D& face, size_t position) {
-  if (face.vertices.size() < FaceRuns::kMinVertices || face.IsLine() ||
-      face.vertices.size() < FaceRuns::kMinVertices || face.points.size() != face.vertices.size())
-    return nullptr;
+const FaceRuns* CDepthSortList3D::RunsOfLarge(const Face3D& face, size_t position) {
+  if (face.IsLine() || face.points.size() != face.vertices.size()) return nullptr;
   const uint32_t id = index_.IdAt(position);
   if (id >= runs_.size()) runs_.resize(id + 1);
   if (!runs_[id]) runs_[id] = std::make_unique<FaceRuns>(face);

@@ -65,7 +65,10 @@ class CDepthSortList3D : public CFaceList3D {
   // The faces `p` and `q` at `i` and `m`, once their depths and extents overlap.
   bool PlanesAndOutlinesConflict(Face3D& p, Face3D& q, size_t i, size_t m);
   // The runs of `face`, at `position`, made when first asked for; none for a small face.
-  const FaceRuns* RunsOf(const Face3D& face, size_t position);
+  const FaceRuns* RunsOf(const Face3D& face, size_t position) {
+    return face.vertices.size() < FaceRuns::kMinVertices ? nullptr : RunsOfLarge(face, position);
+  }
+  const FaceRuns* RunsOfLarge(const Face3D& face, size_t position);
   bool OverBudget() const {
     return conflictTests_ > kMaxConflictTests || outlineComparisons_ > kMaxOutlineComparisons ||
            candidateVisits_ > kMaxCandidateVisits;

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <limits>
-#include <span>
 #include <vector>
 
 #include "scene3d/math/point2f.h"
@@ -39,9 +38,8 @@ struct PlaneTest {
   double Height(const Vector3F& v) const { return nx * v.x + ny * v.y + nz * v.z + d; }
 };
 
-// Whether the edge from (x0, y0) to (x1, y1) of an outline translated by minus a point of an
-// outline, both translated by minus the point, counts towards the even-odd crossings of a ray from
-// the point along positive x.
+// Whether the edge from (x0, y0) to (x1, y1) of an outline translated by minus a point counts
+// towards the even-odd crossings of the ray from the point along positive x.
 inline bool CrossesRay(double x0, double y0, double x1, double y1) {
   return (y0 < 0) != (y1 < 0) && ((x0 >= 0 && x1 >= 0) || x0 - y0 * (x1 - x0) / (y1 - y0) > 0);
 }

@@ -21,6 +21,17 @@ constexpr int16_t kMinQuality = 1;
 constexpr int16_t kMaxQuality = 3;
 constexpr uint16_t kReverseOrder = 1;
 
+// The device pixels a rendering may touch: the context's clip, and of that what the device shows.
+// A page whose content spans the plane leaves the context's clip nearly the whole plane, and a
+// shaded image walks every row and column of its clip.
+LongRect SceneDeviceClip(CRenderContext& context) {
+  LongRect clip;
+  context.GetDeviceClipRect(clip);
+  if (COutputDevice* device = context.device.get())
+    static_cast<void>(IntersectLongRect(clip, device->GetClipBox(), clip));
+  return clip;
+}
+
 // A pass over the scene's root, for one rendering; frees its state when it goes.
 class ScenePass {
  public:
@@ -32,7 +43,7 @@ class ScenePass {
     pass_.renderMode = mode;
     pass_.sx = scene.halfWidth();
     pass_.sy = scene.halfHeight();
-    if (context) context->GetDeviceClipRect(pass_.deviceClip);
+    if (context) pass_.deviceClip = SceneDeviceClip(*context);
     InitRenderState(*scene.GetRoot(), pass_.state);
   }
   ScenePass(const ScenePass&) = delete;
@@ -152,8 +163,7 @@ bool RenderSceneImage(CRenderContext& context, int16_t type, CScene3D& scene) {
   MapPointsToDevice(corners, context.transforms);
   const LongRect area{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
                       std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
-  LongRect clip;
-  context.GetDeviceClipRect(clip);
+  const LongRect clip = SceneDeviceClip(context);
   if (area.right < clip.left || area.left > clip.right || area.bottom < clip.top ||
       area.top > clip.bottom)
     return true;

@@ -22,6 +22,7 @@
 #include "paint/default_attributes.h"
 #include "render/attributes/hatch_fill.h"
 #include "render/attributes/pens.h"
+#include "scene3d/objects/scene_object.h"
 #include "support/import/kqv_builder.h"
 #include "support/library/sample_objects.h"
 #include "support/library/sheets_file.h"
@@ -292,6 +293,17 @@ Bytes SteppedHairline() {
   return Concat({Square(), ItemsOf(*shape)});
 }
 
+// A lit cube drawn as a shaded image and stretched down the plane, beside a line that spans it:
+// the page's height wraps, so its clip is nearly the whole plane, and the cube is 87 million
+// pixels tall on an 800 x 600 surface.
+Bytes ShadedImageDownThePlane() {
+  auto scene = SampleCubeScene({0, 0});
+  auto& object = static_cast<CSceneObject&>(*scene);
+  object.SetRenderMode(kSceneModeImage, true);
+  object.Transform({.d = 1e5});
+  return Concat({Shape(LinePrimitive(0, kLow, 0, kHigh)), ItemsOf(object)});
+}
+
 Bytes Repeated(const Bytes& items, int count) {
   Bytes repeated;
   for (int i = 0; i < count; ++i) repeated.insert(repeated.end(), items.begin(), items.end());
@@ -401,6 +413,7 @@ std::vector<HostileDrawing> HostileDrawings() {
        OneSheetDrawing(
            ItemsOfAll({SampleCubeScene({kHigh, kHigh}), SampleCubeScene({kLow, kLow})})),
        Drawn},
+      {"a shaded scene image down the plane", OneSheetDrawing(ShadedImageDownThePlane()), Drawn},
   };
   for (const auto& [name, primitive, outcome] : PrimitivesAtTheLimits())
     drawings.push_back({name + " at the 32-bit limits",

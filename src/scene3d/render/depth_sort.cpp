@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "scene3d/graph/camera.h"
@@ -34,20 +35,32 @@ const Vector3F& PlaneNormal(Face3D& face) {
   return face.normal;
 }
 
-// Whether a vertex of `tested` lies more than the tolerance on the positive side of the plane
-// through the first vertex of `plane` with `normal`, the normal turned away from the eye
-// (`awayFromEye`) or towards it.
-bool AnyVertexAbove(const Face3D& tested, const Vector3F& normal, const Face3D& plane,
-                    bool awayFromEye, double tolerance) {
-  if (plane.vertices.empty()) return false;
-  double nx = normal.x, ny = normal.y, nz = normal.z;
-  double d = -DotVector3F(normal, plane.vertices[0].eye);
-  if (awayFromEye ? d > 0 : d < 0) {
-    nx = -nx, ny = -ny, nz = -nz, d = -d;
+// The plane through the first vertex of `face` with its normal, turned away from the eye
+// (`awayFromEye`) or towards it; none for a face without vertices.
+std::optional<PlaneTest> OrientedPlane(Face3D& face, bool awayFromEye) {
+  if (face.vertices.empty()) return std::nullopt;
+  const Vector3F& normal = PlaneNormal(face);
+  PlaneTest plane{normal.x, normal.y, normal.z, -DotVector3F(normal, face.vertices[0].eye)};
+  if (awayFromEye ? plane.d > 0 : plane.d < 0) {
+    plane = {-plane.nx, -plane.ny, -plane.nz, -plane.d};
   }
+  return plane;
+}
+
+// Whether a vertex of `tested` (of a line face, each end once) lies above the plane of `face`
+// by more than the tolerance, through the runs of `tested` when it has them.
+bool AnyVertexAbove(const Face3D& tested, const FaceRuns* runs, Face3D& face, bool awayFromEye,
+                    double tolerance) {
+  const std::optional<PlaneTest> plane = OrientedPlane(face, awayFromEye);
+  if (!plane) return false;
+  if (runs) return runs->AnyVertexAbove(tested, *plane, tolerance);
+  const auto [nx, ny, nz, d] = *plane;
   const size_t step = tested.IsLine() ? 2 : 1;
-  for (size_t k = 0; k < tested.vertices.size(); k += step) {
-    const Vector3F& v = tested.vertices[k].eye;
+  const FaceVertex3D* vertices = tested.vertices.data();
+  const size_t count = tested.vertices.size();
+  for (size_t k = 0; k < count; k += step) {
+    // As `PlaneTest::Height`, written out for the many small faces.
+    const Vector3F& v = vertices[k].eye;
     if (nx * v.x + ny * v.y + nz * v.z + d > tolerance) return true;
   }
   return false;
@@ -65,23 +78,53 @@ bool EdgesCross(const Point2F& a, const Point2F& aEnd, const Point2F& b, const P
   return kCrossingMargin < s && s < 1.0 && kCrossingMargin < t && t < 1.0;
 }
 
+// Whether some edge of the one closed outline crosses some edge of the other. Each edge runs
+// from a point's predecessor to the point; which crossing is found first does not matter.
+bool AnyEdgesCross(std::span<const Point2F> p, std::span<const Point2F> q) {
+  if (p.empty() || q.empty()) return false;
+  const Point2F* aStart = &p.back();
+  for (const Point2F& aEnd : p) {
+    const Point2F* bStart = &q.back();
+    for (const Point2F& bEnd : q) {
+      if (EdgesCross(*aStart, aEnd, *bStart, bEnd)) return true;
+      bStart = &bEnd;
+    }
+    aStart = &aEnd;
+  }
+  return false;
+}
+
 // Whether `point` lies inside the projected outline of `face`, through the scratch arrays.
-bool PointInside(const Point2F& point, const Face3D& face, std::vector<double>& xs,
+bool PointInside(const Point2F& point, std::span<const Point2F> outline, std::vector<double>& xs,
                  std::vector<double>& ys) {
-  const size_t n = face.points.size();
+  const size_t n = outline.size();
   if (xs.size() < n) xs.resize(n);
   if (ys.size() < n) ys.resize(n);
-  for (size_t k = 0; k < n; ++k) {
-    xs[k] = double{face.points[k].x} - point.x;
-    ys[k] = double{face.points[k].y} - point.y;
+  double* x = xs.data();
+  double* y = ys.data();
+  for (const Point2F& corner : outline) {
+    *x++ = double{corner.x} - point.x;
+    *y++ = double{corner.y} - point.y;
   }
   return OriginInsidePolygon(std::span(xs).first(n), std::span(ys).first(n));
 }
 
-bool AnyPointInside(const Face3D& points, const Face3D& face, std::vector<double>& xs,
-                    std::vector<double>& ys, size_t step = 1) {
-  for (size_t k = 0; k < points.points.size(); k += step) {
-    if (PointInside(points.points[k], face, xs, ys)) return true;
+// Whether one of the points (every `step`-th) lies inside the projected outline of `face`,
+// through the runs of `face` when it has them. Points beyond the outline's heights are passed
+// over: no edge could count for them.
+bool AnyPointInside(std::span<const Point2F> points, const Face3D& face, const FaceRuns* runs,
+                    std::vector<double>& xs, std::vector<double>& ys, size_t step = 1) {
+  const std::span<const Point2F> outline(face.points);
+  HeightRange heights;
+  if (!runs) {
+    for (const Point2F& corner : outline) heights.Add(corner);
+  }
+  const Point2F* point = points.data();
+  for (size_t k = 0; k < points.size(); k += step) {
+    const Point2F& p = point[k];
+    if (runs ? runs->MayHoldHeight(p.y) && runs->HoldsPoint(face, p)
+             : heights.MayStraddle(p.y) && PointInside(p, outline, xs, ys))
+      return true;
   }
   return false;
 }
@@ -114,35 +157,34 @@ void FinishPiece(Face3D& piece, const Face3D& source, int16_t renderMode,
 
 }  // namespace
 
-bool HasVertexBeyondPlane(Face3D& p, const Face3D& q, double tolerance) {
-  return AnyVertexAbove(q, PlaneNormal(p), p, true, tolerance);
+bool HasVertexBeyondPlane(Face3D& p, const Face3D& q, double tolerance, const FaceRuns* qRuns) {
+  return AnyVertexAbove(q, qRuns, p, true, tolerance);
 }
 
-bool HasVertexBeforePlane(const Face3D& p, Face3D& q, double tolerance) {
-  return AnyVertexAbove(p, PlaneNormal(q), q, false, tolerance);
+bool HasVertexBeforePlane(const Face3D& p, Face3D& q, double tolerance, const FaceRuns* pRuns) {
+  return AnyVertexAbove(p, pRuns, q, false, tolerance);
 }
 
 bool ProjectedFacesOverlap(const Face3D& p, const Face3D& q, std::vector<double>& xs,
-                           std::vector<double>& ys) {
-  const size_t np = p.points.size(), nq = q.points.size();
-  for (size_t i = 0; i < np; ++i) {
-    for (size_t j = 0; j < nq; ++j) {
-      if (EdgesCross(p.points[i], p.points[(i + 1) % np], q.points[j], q.points[(j + 1) % nq]))
-        return true;
-    }
-  }
-  return AnyPointInside(q, p, xs, ys) || AnyPointInside(p, q, xs, ys);
+                           std::vector<double>& ys, const FaceRuns* pRuns, const FaceRuns* qRuns) {
+  // The points first: where runs pass over most edges they cost the least.
+  return AnyPointInside(q.points, p, pRuns, xs, ys) || AnyPointInside(p.points, q, qRuns, xs, ys) ||
+         AnyEdgesCross(p.points, q.points);
 }
 
 bool ProjectedLineOverlaps(const Face3D& line, const Face3D& face, std::vector<double>& xs,
-                           std::vector<double>& ys) {
+                           std::vector<double>& ys, const FaceRuns* faceRuns) {
   if (line.points.size() < 3) return false;
-  const size_t n = face.points.size();
-  for (size_t j = 0; j < n; ++j) {
-    if (EdgesCross(line.points[0], line.points[2], face.points[j], face.points[(j + 1) % n]))
-      return true;
+  const Point2F& start = line.points[0];
+  const Point2F& end = line.points[2];
+  if (!face.points.empty()) {
+    const Point2F* bStart = &face.points.back();
+    for (const Point2F& bEnd : face.points) {
+      if (EdgesCross(start, end, *bStart, bEnd)) return true;
+      bStart = &bEnd;
+    }
   }
-  return AnyPointInside(line, face, xs, ys, 2);
+  return AnyPointInside(line.points, face, faceRuns, xs, ys, 2);
 }
 
 void FaceBounds2D(const Face3D& face, Point2F& minimum, Point2F& maximum) {
@@ -170,12 +212,18 @@ int CompareFaceDepth(const Face3D& a, const Face3D& b) {
 
 bool OriginInsidePolygon(std::span<const double> xs, std::span<const double> ys) {
   const size_t n = std::min(xs.size(), ys.size());
+  if (n == 0) return false;
+  // Each edge runs from its predecessor (x0, y0) to its point (x1, y1), the last point being the
+  // first's predecessor.
+  const double* x = xs.data();
+  const double* y = ys.data();
+  double x0 = x[n - 1], y0 = y[n - 1];
   bool inside = false;
   for (size_t k = 0; k < n; ++k) {
-    const size_t next = (k + 1) % n;
-    const double x0 = xs[k], y0 = ys[k], x1 = xs[next], y1 = ys[next];
-    if ((y0 < 0) == (y1 < 0)) continue;
-    if ((x0 >= 0 && x1 >= 0) || x0 - y0 * (x1 - x0) / (y1 - y0) > 0) inside = !inside;
+    const double x1 = x[k], y1 = y[k];
+    if (CrossesRay(x0, y0, x1, y1)) inside = !inside;
+    x0 = x1;
+    y0 = y1;
   }
   return inside;
 }
@@ -217,11 +265,15 @@ bool CDepthSortList3D::SortFaces(RenderPass3D& pass, bool resolve, bool includeM
   movedStamps_ = {};
   index_ = {};
   candidates_ = {};
+  decided_ = {};
+  runs_ = decltype(runs_)();
   return result;
 }
 
 bool CDepthSortList3D::Resolve(RenderPass3D& pass, size_t count) {
   movedStamps_.assign(count, 0);
+  decided_.clear();
+  runs_.clear();
   conflictTests_ = outlineComparisons_ = candidateVisits_ = 0;
   index_.Build(extents_);
   const size_t cutLimit = count * kMaxCutsPerFace + kMaxExtraCuts;
@@ -265,15 +317,38 @@ bool CDepthSortList3D::Conflicts(size_t i, size_t m) {
   if (qe.minimum.x >= pe.maximum.x || qe.maximum.x <= pe.minimum.x ||
       qe.minimum.y >= pe.maximum.y || qe.maximum.y <= pe.minimum.y)
     return false;
-  if (!p.IsLine() && !HasVertexBeyondPlane(p, q, depthTolerance)) return false;
-  if (!q.IsLine() && !HasVertexBeforePlane(p, q, depthTolerance)) return false;
+  if (p.vertices.size() + q.vertices.size() <= kRememberedPairVertices)
+    return PlanesAndOutlinesConflict(p, q, i, m);
+  const uint64_t pair = uint64_t{index_.IdAt(i)} << 32 | index_.IdAt(m);
+  if (const auto known = decided_.find(pair); known != decided_.end()) return known->second;
+  const bool conflict = PlanesAndOutlinesConflict(p, q, i, m);
+  // An answer cut short by the budget is none.
+  if (!OverBudget() && decided_.size() < kMaxRememberedPairs) decided_.emplace(pair, conflict);
+  return conflict;
+}
+
+bool CDepthSortList3D::PlanesAndOutlinesConflict(Face3D& p, Face3D& q, size_t i, size_t m) {
+  const FaceRuns* pRuns = RunsOf(p, i);
+  const FaceRuns* qRuns = RunsOf(q, m);
+  if (!p.IsLine() && !HasVertexBeyondPlane(p, q, depthTolerance, qRuns)) return false;
+  if (!q.IsLine() && !HasVertexBeforePlane(p, q, depthTolerance, pRuns)) return false;
   outlineComparisons_ += p.IsLine()   ? q.points.size()
                          : q.IsLine() ? p.points.size()
                                       : p.points.size() * q.points.size();
   if (OverBudget()) return false;
-  if (p.IsLine()) return ProjectedLineOverlaps(p, q, xs, ys);
-  if (q.IsLine()) return ProjectedLineOverlaps(q, p, xs, ys);
-  return ProjectedFacesOverlap(p, q, xs, ys);
+  if (p.IsLine()) return ProjectedLineOverlaps(p, q, xs, ys, qRuns);
+  if (q.IsLine()) return ProjectedLineOverlaps(q, p, xs, ys, pRuns);
+  return ProjectedFacesOverlap(p, q, xs, ys, pRuns, qRuns);
+}
+
+const FaceRuns* CDepthSortList3D::RunsOf(const Face3D& face, size_t position) {
+  if (face.vertices.size() < FaceRuns::kMinVertices || face.IsLine() ||
+      face.vertices.size() < FaceRuns::kMinVertices || face.points.size() != face.vertices.size())
+    return nullptr;
+  const uint32_t id = index_.IdAt(position);
+  if (id >= runs_.size()) runs_.resize(id + 1);
+  if (!runs_[id]) runs_[id] = std::make_unique<FaceRuns>(face);
+  return runs_[id].get();
 }
 
 CDepthSortList3D::Step CDepthSortList3D::ResolveAt(size_t i, size_t& count, RenderPass3D& pass) {

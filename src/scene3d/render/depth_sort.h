@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "scene3d/math/point2f.h"
 #include "scene3d/render/face_list.h"
+#include "scene3d/render/face_runs.h"
 #include "scene3d/render/screen_index.h"
 
 namespace crv {
@@ -29,6 +32,10 @@ inline constexpr size_t kMaxOutlineComparisons = size_t{1} << 25;
 // each step, so 4,096 faces that all overlap need 8.4 million for their steps forward and as many
 // again for their swaps.
 inline constexpr size_t kMaxCandidateVisits = size_t{1} << 24;
+// Pairs whose plane and outline tests look at more vertices than this are remembered, up to
+// this many, since every swap sends the search back over pairs it has decided before.
+inline constexpr size_t kRememberedPairVertices = 16;
+inline constexpr size_t kMaxRememberedPairs = size_t{1} << 20;
 // The progress callback is asked once per this many search steps.
 inline constexpr int kSortProgressSteps = 100;
 // The share of the camera's depth range within which depths count as equal.
@@ -55,6 +62,10 @@ class CDepthSortList3D : public CFaceList3D {
   bool Resolve(RenderPass3D& pass, size_t count);
   Step ResolveAt(size_t i, size_t& count, RenderPass3D& pass);
   bool Conflicts(size_t i, size_t m);
+  // The faces `p` and `q` at `i` and `m`, once their depths and extents overlap.
+  bool PlanesAndOutlinesConflict(Face3D& p, Face3D& q, size_t i, size_t m);
+  // The runs of `face`, at `position`, made when first asked for; none for a small face.
+  const FaceRuns* RunsOf(const Face3D& face, size_t position);
   bool OverBudget() const {
     return conflictTests_ > kMaxConflictTests || outlineComparisons_ > kMaxOutlineComparisons ||
            candidateVisits_ > kMaxCandidateVisits;
@@ -64,6 +75,10 @@ class CDepthSortList3D : public CFaceList3D {
   std::vector<Extent> extents_;
   ScreenIndex index_;
   std::vector<size_t> candidates_;
+  // By the ids of a face and of a later one: whether they conflict.
+  std::unordered_map<uint64_t, bool> decided_;
+  // By face id.
+  std::vector<std::unique_ptr<FaceRuns>> runs_;
   // What the current resolution has spent.
   size_t conflictTests_ = 0;
   size_t outlineComparisons_ = 0;
@@ -73,16 +88,21 @@ class CDepthSortList3D : public CFaceList3D {
   uint64_t stamp_ = 0;
 };
 
+// The tests take the runs of a large face where the sort has made them; the answer is the same
+// without.
 // True when some vertex of `q` lies on the eye's side of the plane of `p`.
-bool HasVertexBeyondPlane(Face3D& p, const Face3D& q, double tolerance);
+bool HasVertexBeyondPlane(Face3D& p, const Face3D& q, double tolerance,
+                          const FaceRuns* qRuns = nullptr);
 // True when some vertex of `p` lies on the far side of the plane of `q`.
-bool HasVertexBeforePlane(const Face3D& p, Face3D& q, double tolerance);
+bool HasVertexBeforePlane(const Face3D& p, Face3D& q, double tolerance,
+                          const FaceRuns* pRuns = nullptr);
 // True when the projected outlines of the two faces cross or one holds a point of the other.
 bool ProjectedFacesOverlap(const Face3D& p, const Face3D& q, std::vector<double>& xs,
-                           std::vector<double>& ys);
+                           std::vector<double>& ys, const FaceRuns* pRuns = nullptr,
+                           const FaceRuns* qRuns = nullptr);
 // The same for the segment of a line face against a face.
 bool ProjectedLineOverlaps(const Face3D& line, const Face3D& face, std::vector<double>& xs,
-                           std::vector<double>& ys);
+                           std::vector<double>& ys, const FaceRuns* faceRuns = nullptr);
 // The extent of the face's projected points.
 void FaceBounds2D(const Face3D& face, Point2F& minimum, Point2F& maximum);
 // By zmin: -1, 0 or 1.

@@ -32,6 +32,8 @@ class ScreenIndex {
   // listed in many crowded cells is met once in each). Answers the entries looked at, at most the
   // number of later faces.
   size_t Candidates(const ScreenExtent& extent, size_t after, std::vector<size_t>& out);
+  // What names the face at `position` as long as it is not cut, whatever swaps move it.
+  uint32_t IdAt(size_t position) const { return ids_[position]; }
 
  private:
   struct CellSpan {

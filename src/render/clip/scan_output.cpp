@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
-#include <unordered_map>
 
 #include "base/arithmetic.h"
 #include "geometry/simplify.h"
@@ -133,38 +132,57 @@ void CScanOutput::FlushPolylines() {
 void CScanOutput::FlushRectangles() {
   // Runs stacked on consecutive lines with the same extent along them become one rectangle: a
   // run joins the first rectangle opened that it continues. A rectangle keeps its extent along
-  // the lines as it grows, so only those of the run's own extent are looked at.
-  std::vector<LongRect> open;
-  std::unordered_map<uint64_t, std::vector<size_t>> openByExtent;
+  // the lines as it grows, so only those of the run's own extent matter: the records are taken
+  // extent by extent, each extent's in the order they came.
   const bool columns = settings_.columns;
-  for (const Record& record : records_) {
-    const LongRect r{
+  const auto rectOf = [](const Record& record) {
+    return LongRect{
         std::min(record.first.x, record.last.x), std::min(record.first.y, record.last.y),
         std::max(record.first.x, record.last.x), std::max(record.first.y, record.last.y)};
-    const auto continues = [&](size_t i) {
-      const LongRect& o = open[i];
-      const int64_t gap = columns ? int64_t{r.left} - o.right : int64_t{r.top} - o.bottom;
-      return gap >= 0 && gap <= 1;
-    };
-    std::vector<size_t>& same =
-        openByExtent[columns ? ExtentKey(r.top, r.bottom) : ExtentKey(r.left, r.right)];
-    const auto it = std::find_if(same.begin(), same.end(), continues);
-    if (it != same.end()) {
-      LongRect& o = open[*it];
-      o.right = std::max(o.right, r.right);
-      o.bottom = std::max(o.bottom, r.bottom);
-    } else {
-      same.push_back(open.size());
-      open.push_back(r);
+  };
+  byExtent_.clear();
+  for (size_t i = 0; i < records_.size(); ++i) {
+    const LongRect r = rectOf(records_[i]);
+    byExtent_.push_back({columns ? ExtentKey(r.top, r.bottom) : ExtentKey(r.left, r.right), i});
+  }
+  std::sort(byExtent_.begin(), byExtent_.end());
+  open_.clear();
+  for (size_t g = 0; g < byExtent_.size();) {
+    // The rectangles of this extent, in the order they were opened.
+    const size_t groupStart = open_.size();
+    const uint64_t key = byExtent_[g].first;
+    for (; g < byExtent_.size() && byExtent_[g].first == key; ++g) {
+      const size_t index = byExtent_[g].second;
+      const LongRect r = rectOf(records_[index]);
+      const auto continues = [&](const OpenRect& o) {
+        const int64_t gap =
+            columns ? int64_t{r.left} - o.rect.right : int64_t{r.top} - o.rect.bottom;
+        return gap >= 0 && gap <= 1;
+      };
+      const auto it =
+          std::find_if(open_.begin() + std::ptrdiff_t(groupStart), open_.end(), continues);
+      if (it != open_.end()) {
+        it->rect.right = std::max(it->rect.right, r.right);
+        it->rect.bottom = std::max(it->rect.bottom, r.bottom);
+      } else {
+        open_.push_back({r, index});
+      }
     }
   }
   // The span chains take spans by increasing top, those of a row by increasing x (transposed for
-  // columns).
-  std::stable_sort(open.begin(), open.end(), [&](const LongRect& a, const LongRect& b) {
-    if (settings_.columns) return a.left != b.left ? a.left < b.left : a.top < b.top;
-    return a.top != b.top ? a.top < b.top : a.left < b.left;
+  // columns); rectangles that tie keep the order they were opened in.
+  std::sort(open_.begin(), open_.end(), [&](const OpenRect& a, const OpenRect& b) {
+    const LongRect &p = a.rect, &q = b.rect;
+    if (columns) {
+      if (p.left != q.left) return p.left < q.left;
+      if (p.top != q.top) return p.top < q.top;
+    } else {
+      if (p.top != q.top) return p.top < q.top;
+      if (p.left != q.left) return p.left < q.left;
+    }
+    return a.opener < b.opener;
   });
-  for (const LongRect& r : open) SendRectangle(r);
+  for (const OpenRect& o : open_) SendRectangle(o.rect);
 }
 
 void CScanOutput::SendRectangle(const LongRect& r) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "geometry/point_rect.h"
@@ -101,6 +102,14 @@ class CScanOutput {
   ScanOutputSink& sink_;
   ScanOutputSettings settings_;
   std::vector<Record> records_;
+  // A flush's scratch, kept from flush to flush: each record's extent and index, and the
+  // rectangles with the index of the record that opened each.
+  struct OpenRect {
+    LongRect rect;
+    size_t opener;
+  };
+  std::vector<std::pair<uint64_t, size_t>> byExtent_;
+  std::vector<OpenRect> open_;
   size_t count_ = 0;
   LongPoint savedStep_;
 };

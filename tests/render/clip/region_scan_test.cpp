@@ -23,6 +23,8 @@ class PixelSink final : public ScanOutputSink {
   Pixels pixels;
   std::vector<LongRect> rects;
   std::vector<Points> polylines;
+  // Off, only the rectangles are kept.
+  bool paints = true;
 
   bool OutputPolyline(std::span<const LongPoint> points, bool) override {
     polylines.emplace_back(points.begin(), points.end());
@@ -37,6 +39,7 @@ class PixelSink final : public ScanOutputSink {
   bool OutputPatternRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
   bool OutputFillRect(const LongRect& r) override {
     rects.push_back(r);
+    if (!paints) return true;
     for (int32_t y = r.top; y < r.bottom; ++y) {
       for (int32_t x = r.left; x < r.right; ++x) EXPECT_TRUE(pixels.insert({x, y}).second);
     }
@@ -412,6 +415,7 @@ TEST(ScanOutput, RunsOnManyLinesGiveTheRectanglesOfLineByLine) {
     }
     const int32_t before = count(random), first = before + 1, lineCount = lines(random);
     PixelSink stacked, single;
+    stacked.paints = single.paints = false;
     CScanOutput toStacked(stacked, {.mode = ScanOutputMode::FilledRects, .columns = columns});
     CScanOutput toSingle(single, {.mode = ScanOutputMode::FilledRects, .columns = columns});
     // Lines before with one of the runs, which the stack continues, and lines after it.

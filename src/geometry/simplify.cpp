@@ -21,52 +21,32 @@ struct Vector {
 
 int64_t Cross(Vector a, Vector b) { return a.x * b.y - a.y * b.x; }
 
-// The positions of a list, one by one. Copies remember a place to come back to.
-class Walker {
- public:
-  Walker(std::span<const LongPoint> points, SimplifyMode mode)
-      : points_(points), mode_(mode), position_(points.front()) {}
-
-  bool HasNext() {
-    if (!inSegment_) {
-      while (next_ < points_.size() && points_[next_] == position_) ++next_;
-    }
-    return inSegment_ || next_ < points_.size();
-  }
-
-  // Call only when `HasNext()`.
-  LongPoint Next() {
-    if (!inSegment_) {
-      const LongPoint target = points_[next_];
-      const int64_t dx = int64_t{target.x} - position_.x;
-      const int64_t dy = int64_t{target.y} - position_.y;
+// The positions of a list in order, passing over repeats; in Steps mode with the grid positions
+// along each short segment, one diagonal or axial step at a time, as along a traced outline.
+// The first point is where the walk starts and is not among them.
+void AppendPositions(std::span<const LongPoint> points, SimplifyMode mode,
+                     std::vector<LongPoint>& positions) {
+  LongPoint position = points.front();
+  for (const LongPoint target : points.subspan(1)) {
+    if (target == position) continue;
+    if (mode == SimplifyMode::Steps) {
+      const int64_t dx = int64_t{target.x} - position.x;
+      const int64_t dy = int64_t{target.y} - position.y;
       const int64_t length = std::max(std::abs(dx), std::abs(dy));
-      const bool stepped = mode_ == SimplifyMode::Steps && length <= kMaxSteppedSegment;
-      remaining_ = stepped && length > 1 ? length - 1 : 0;
-      step_ = {Sign(dx), Sign(dy)};
-      inSegment_ = true;
+      if (length <= kMaxSteppedSegment) {
+        // Both coordinates step together.
+        const int64_t stepX = Sign(dx), stepY = Sign(dy);
+        for (int64_t i = 1; i < length; ++i) {
+          position = {static_cast<int32_t>(position.x + stepX),
+                      static_cast<int32_t>(position.y + stepY)};
+          positions.push_back(position);
+        }
+      }
     }
-    if (remaining_ > 0) {
-      // Both coordinates step together, as along the diagonal and axial steps of a traced outline.
-      --remaining_;
-      position_ = {static_cast<int32_t>(position_.x + step_.x),
-                   static_cast<int32_t>(position_.y + step_.y)};
-      return position_;
-    }
-    inSegment_ = false;
-    position_ = points_[next_++];
-    return position_;
+    position = target;
+    positions.push_back(position);
   }
-
- private:
-  std::span<const LongPoint> points_;
-  SimplifyMode mode_;
-  LongPoint position_;
-  size_t next_ = 1;
-  bool inSegment_ = false;
-  int64_t remaining_ = 0;
-  Vector step_;
-};
+}
 
 // The two edges of the corridor around a position, seen from the anchor, in doubled
 // coordinates: they reach the corners of the square of half-size t/2 around the position that lie
@@ -101,29 +81,31 @@ int64_t SquaredLength(Vector v) { return v.x * v.x + v.y * v.y; }
 
 size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t tolerance) {
   if (points.size() <= 2) return points.size();
-  // Kept points overwrite the list behind the walker. In Steps mode the walker yields positions
-  // that are not in the list, so more points can be kept than it has read: it reads a copy.
-  std::vector<LongPoint> copy;
-  if (mode == SimplifyMode::Steps) copy.assign(points.begin(), points.end());
-  Walker walker(mode == SimplifyMode::Steps ? std::span<const LongPoint>(copy) : points, mode);
+  // Kept points overwrite the list from the start; in Steps mode more points can be kept than
+  // the list has, so the walk reads positions of its own.
+  std::vector<LongPoint> positions;
+  positions.reserve(points.size());
+  AppendPositions(points, mode, positions);
+  const size_t count = positions.size();
   size_t kept = 1;
   LongPoint anchor = points[0];
   const int64_t t = tolerance;
-  while (walker.HasNext()) {
-    LongPoint end = walker.Next();
-    Walker candidate = walker;
+  size_t next = 0;
+  while (next < count) {
+    LongPoint end = positions[next++];
+    size_t candidate = next;
     Vector v = Doubled(end, anchor);
     Wedge wedge = WedgeOf(v, t);
     int64_t d = SquaredLength(v);
-    while (walker.HasNext()) {
-      const LongPoint next = walker.Next();
-      const Vector w = Doubled(next, anchor);
+    while (next < count) {
+      const LongPoint position = positions[next++];
+      const Vector w = Doubled(position, anchor);
       const Wedge edges = WedgeOf(w, t);
       const int64_t dw = SquaredLength(w);
       const bool inside = dw >= d && Within(w, wedge);
       if (inside) {
-        end = next;
-        candidate = walker;
+        end = position;
+        candidate = next;
       }
       const bool narrowLeft = Within(edges.left, wedge);
       const bool narrowRight = Within(edges.right, wedge);
@@ -132,7 +114,7 @@ size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t t
       d = dw;
       if (!inside && !narrowLeft && !narrowRight) break;
     }
-    walker = candidate;
+    next = candidate;
     points[kept++] = end;
     anchor = end;
   }

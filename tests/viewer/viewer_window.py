@@ -168,7 +168,9 @@ def main():
         expect(shows_page(host, work, window, poster), "a navigation key changed the picture")
 
         open_file(window, second)
-        expect(caption(window) == second.name, f"the caption is {caption(window)!r}")
+        # The caption is cleared while the drawing loads, and a loaded machine loads late.
+        expect(eventually(lambda: caption(window) == second.name),
+               f"the caption is {caption(window)!r}")
         expect(eventually(lambda: shows_page(host, work, window, second)),
                "the opened drawing is not shown")
 

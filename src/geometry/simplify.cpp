@@ -21,54 +21,75 @@ struct Vector {
 
 int64_t Cross(Vector a, Vector b) { return a.x * b.y - a.y * b.x; }
 
+// Whether a move of `dx`, `dy` is walked one grid position at a time in Steps mode.
+bool IsStepped(SimplifyMode mode, int64_t dx, int64_t dy) {
+  return mode == SimplifyMode::Steps && std::max(std::abs(dx), std::abs(dy)) <= kMaxSteppedSegment;
+}
+
 // The positions of a list in order, passing over repeats; in Steps mode with the grid positions
 // along each short segment, one diagonal or axial step at a time, as along a traced outline.
-// The first point is where the walk starts and is not among them.
-void AppendPositions(std::span<const LongPoint> points, SimplifyMode mode,
-                     std::vector<LongPoint>& positions) {
+// The first point is where the walk starts and is not among them. Counted first, so that the
+// list is made at its size.
+void MakePositions(std::span<const LongPoint> points, SimplifyMode mode,
+                   std::vector<LongPoint>& positions) {
+  size_t count = 0;
+  for (size_t i = 1; i < points.size(); ++i) {
+    const int64_t dx = int64_t{points[i].x} - points[i - 1].x;
+    const int64_t dy = int64_t{points[i].y} - points[i - 1].y;
+    if (IsStepped(mode, dx, dy)) {
+      count += size_t(std::max(std::abs(dx), std::abs(dy)));
+    } else {
+      ++count;
+    }
+  }
+  positions.resize(count);
+  LongPoint* out = positions.data();
   LongPoint position = points.front();
   for (const LongPoint target : points.subspan(1)) {
     if (target == position) continue;
-    if (mode == SimplifyMode::Steps) {
-      const int64_t dx = int64_t{target.x} - position.x;
-      const int64_t dy = int64_t{target.y} - position.y;
-      const int64_t length = std::max(std::abs(dx), std::abs(dy));
-      if (length <= kMaxSteppedSegment) {
-        // Both coordinates step together.
-        const int64_t stepX = Sign(dx), stepY = Sign(dy);
-        for (int64_t i = 1; i < length; ++i) {
-          position = {static_cast<int32_t>(position.x + stepX),
-                      static_cast<int32_t>(position.y + stepY)};
-          positions.push_back(position);
-        }
+    const int64_t dx = int64_t{target.x} - position.x;
+    const int64_t dy = int64_t{target.y} - position.y;
+    if (IsStepped(mode, dx, dy)) {
+      // Both coordinates step together, past the target on the shorter axis when the segment
+      // is neither axial nor diagonal.
+      const int32_t stepX = int32_t(Sign(dx)), stepY = int32_t(Sign(dy));
+      for (int64_t i = std::max(std::abs(dx), std::abs(dy)); i > 1; --i) {
+        position = {WrapAdd(position.x, stepX), WrapAdd(position.y, stepY)};
+        *out++ = position;
       }
     }
     position = target;
-    positions.push_back(position);
+    *out++ = position;
   }
+  positions.resize(size_t(out - positions.data()));
 }
 
 // The two edges of the corridor around a position, seen from the anchor, in doubled
 // coordinates: they reach the corners of the square of half-size t/2 around the position that lie
 // furthest apart across the line of sight. Along an axis those are the two near corners; taking
 // the middles of the far side there instead would narrow the corridor so much that a one-pixel
-// staircase keeps every corner at tolerance 1.
+// staircase keeps every corner at tolerance 1. `middle` is their sum, kept for the test of the
+// anchor's side.
 struct Wedge {
-  Vector left, right;
+  Vector left, right, middle;
 };
 
 Wedge WedgeOf(Vector v, int64_t t) {
-  const Vector s{t * Sign(v.y), -t * Sign(v.x)};
-  const bool axial = (v.x == 0) != (v.y == 0);
-  const Vector near = axial ? Vector{-t * Sign(v.x), -t * Sign(v.y)} : Vector{};
-  return {{v.x + s.x + near.x, v.y + s.y + near.y}, {v.x - s.x + near.x, v.y - s.y + near.y}};
+  const int64_t sx = Sign(v.x), sy = Sign(v.y);
+  const Vector s{t * sy, -t * sx};
+  // Along an axis exactly one sign is zero.
+  const int64_t nearScale = (sx == 0) != (sy == 0) ? -t : 0;
+  const Vector near{nearScale * sx, nearScale * sy};
+  const Vector left{v.x + s.x + near.x, v.y + s.y + near.y};
+  const Vector right{v.x - s.x + near.x, v.y - s.y + near.y};
+  return {left, right, {left.x + right.x, left.y + right.y}};
 }
 
 // Between the edges, the edges included, and on the near side of the anchor.
 bool Within(Vector w, const Wedge& wedge) {
-  const Vector middle{wedge.left.x + wedge.right.x, wedge.left.y + wedge.right.y};
-  return Cross(wedge.left, w) >= 0 && Cross(w, wedge.right) >= 0 &&
-         middle.x * w.x + middle.y * w.y > 0;
+  // Both cross products at least zero: neither has its sign bit.
+  return (Cross(wedge.left, w) | Cross(w, wedge.right)) >= 0 &&
+         wedge.middle.x * w.x + wedge.middle.y * w.y > 0;
 }
 
 Vector Doubled(LongPoint p, LongPoint anchor) {
@@ -81,24 +102,25 @@ int64_t SquaredLength(Vector v) { return v.x * v.x + v.y * v.y; }
 
 size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t tolerance) {
   if (points.size() <= 2) return points.size();
-  // Kept points overwrite the list from the start; in Steps mode more points can be kept than
-  // the list has, so the walk reads positions of its own.
+  // The walk reads positions of its own. The points kept after the first are written over the
+  // positions already passed (the n-th at index n - 1 at most, behind the walk), and reach the
+  // list at the end: in Steps mode more points can be kept than the list has, and then the list
+  // stays as it is, the outline it describes unchanged.
   std::vector<LongPoint> positions;
-  positions.reserve(points.size());
-  AppendPositions(points, mode, positions);
-  const size_t count = positions.size();
+  MakePositions(points, mode, positions);
+  LongPoint* const keptAfterFirst = positions.data();
+  const LongPoint* next = positions.data();
+  const LongPoint* const last = next + positions.size();
   size_t kept = 1;
   LongPoint anchor = points[0];
   const int64_t t = tolerance;
-  size_t next = 0;
-  while (next < count) {
-    LongPoint end = positions[next++];
-    size_t candidate = next;
-    Vector v = Doubled(end, anchor);
-    Wedge wedge = WedgeOf(v, t);
-    int64_t d = SquaredLength(v);
-    while (next < count) {
-      const LongPoint position = positions[next++];
+  while (next < last) {
+    LongPoint end = *next++;
+    const LongPoint* candidate = next;
+    Wedge wedge = WedgeOf(Doubled(end, anchor), t);
+    int64_t d = SquaredLength(Doubled(end, anchor));
+    while (next < last) {
+      const LongPoint position = *next++;
       const Vector w = Doubled(position, anchor);
       const Wedge edges = WedgeOf(w, t);
       const int64_t dw = SquaredLength(w);
@@ -111,13 +133,17 @@ size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t t
       const bool narrowRight = Within(edges.right, wedge);
       if (narrowLeft) wedge.left = edges.left;
       if (narrowRight) wedge.right = edges.right;
+      if (narrowLeft || narrowRight)
+        wedge.middle = {wedge.left.x + wedge.right.x, wedge.left.y + wedge.right.y};
       d = dw;
       if (!inside && !narrowLeft && !narrowRight) break;
     }
     next = candidate;
-    points[kept++] = end;
+    keptAfterFirst[kept++ - 1] = end;
     anchor = end;
   }
+  if (kept > points.size()) return points.size();
+  std::copy_n(keptAfterFirst, kept - 1, points.begin() + 1);
   return kept;
 }
 

@@ -15,8 +15,9 @@ void Transpose(std::span<LongPoint> points) {
 
 // Appends `source` in reverse order; false, with `chain` as it was, when it cannot grow.
 [[nodiscard]] bool AppendReversed(PointArray& chain, std::span<const LongPoint> source) {
-  std::vector<LongPoint> reversed(source.rbegin(), source.rend());
-  return AppendPoints(chain, reversed);
+  if (!ReservePoints(chain, chain.size() + source.size())) return false;
+  for (auto p = source.rbegin(); p != source.rend(); ++p) chain.PushReserved(*p);
+  return true;
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace crv {
@@ -20,6 +24,71 @@ std::vector<LongPoint> Staircase(int steps) {
   }
   points.push_back({steps, steps});
   return points;
+}
+
+// The simplification as its rule reads, one step at a time, for comparison.
+struct Offset {
+  int64_t x, y;
+};
+int64_t SignOf(int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+int64_t CrossOf(Offset a, Offset b) { return a.x * b.y - a.y * b.x; }
+bool InWedge(Offset w, Offset left, Offset right) {
+  if (CrossOf(left, w) < 0) return false;
+  if (CrossOf(w, right) < 0) return false;
+  return (left.x + right.x) * w.x + (left.y + right.y) * w.y > 0;
+}
+std::pair<Offset, Offset> EdgesOf(Offset v, int64_t t) {
+  Offset left{v.x + t * SignOf(v.y), v.y - t * SignOf(v.x)};
+  Offset right{v.x - t * SignOf(v.y), v.y + t * SignOf(v.x)};
+  // Along an axis the edges reach the near corners.
+  if ((v.x == 0) != (v.y == 0)) {
+    left = {left.x - t * SignOf(v.x), left.y - t * SignOf(v.y)};
+    right = {right.x - t * SignOf(v.x), right.y - t * SignOf(v.y)};
+  }
+  return {left, right};
+}
+std::vector<LongPoint> SimplifiedByTheRule(std::vector<LongPoint> points, SimplifyMode mode,
+                                           int64_t t) {
+  if (points.size() <= 2) return points;
+  std::vector<LongPoint> walk;
+  for (size_t i = 1; i < points.size(); ++i) {
+    const LongPoint from = walk.empty() ? points[0] : walk.back(), to = points[i];
+    if (to == from) continue;
+    const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
+    const int64_t length = std::max(std::abs(dx), std::abs(dy));
+    if (mode == SimplifyMode::Steps && length <= 17) {
+      for (int64_t k = 1; k < length; ++k)
+        walk.push_back({int32_t(from.x + k * SignOf(dx)), int32_t(from.y + k * SignOf(dy))});
+    }
+    walk.push_back(to);
+  }
+  std::vector<LongPoint> kept{points[0]};
+  const auto doubled = [&](LongPoint p) {
+    return Offset{2 * (int64_t{p.x} - kept.back().x), 2 * (int64_t{p.y} - kept.back().y)};
+  };
+  for (size_t next = 0; next < walk.size();) {
+    size_t end = next++;
+    Offset v = doubled(walk[end]);
+    auto [left, right] = EdgesOf(v, t);
+    int64_t d = v.x * v.x + v.y * v.y;
+    while (next < walk.size()) {
+      const Offset w = doubled(walk[next]);
+      const auto [l, r] = EdgesOf(w, t);
+      const int64_t dw = w.x * w.x + w.y * w.y;
+      const bool inside = dw >= d && InWedge(w, left, right);
+      if (inside) end = next;
+      ++next;
+      const bool narrowLeft = InWedge(l, left, right), narrowRight = InWedge(r, left, right);
+      if (narrowLeft) left = l;
+      if (narrowRight) right = r;
+      d = dw;
+      if (!inside && !narrowLeft && !narrowRight) break;
+    }
+    next = end + 1;
+    kept.push_back(walk[end]);
+  }
+  // More than the list holds: it stays as it is.
+  return kept.size() > points.size() ? points : kept;
 }
 
 TEST(Simplify, StraightRunsCollapseToTheirEnds) {
@@ -50,6 +119,60 @@ TEST(Simplify, StepModeFollowsTracedOutlines) {
                                           {0, 5}, {10, 5}, {10, 4}, {10, 0}, {0, 0}};
   EXPECT_EQ(Simplified(outline, SimplifyMode::Steps, 1),
             (std::vector<LongPoint>{{0, 0}, {0, 5}, {10, 5}, {10, 0}, {0, 0}}));
+  // Steps past the ends of a zigzag's segments: more points stand out than the list holds, and
+  // it comes back as it was.
+  const std::vector<LongPoint> zigzag = {{0, 0}, {3, 1}, {0, 2}};
+  EXPECT_EQ(Simplified(zigzag, SimplifyMode::Steps, 0), zigzag);
+}
+
+TEST(Simplify, RandomOutlinesKeepThePointsOfTheRule) {
+  // Staircases and jagged outlines as traced, with repeats, diagonals, knight's moves and long
+  // jumps, near the origin and in the corners of the 32-bit plane (as far in as a step of Steps
+  // mode may pass its segment's end).
+  std::mt19937 random(128);
+  const auto draw = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  constexpr int32_t kLow = INT_MIN + 17, kHigh = INT_MAX - 17;
+  const LongPoint origins[] = {{0, 0}, {kHigh, kHigh}, {kLow, kLow}, {kHigh, kLow}, {kLow, kHigh}};
+  for (int n = 0; n < 600; ++n) {
+    const LongPoint origin = origins[n % 5];
+    const int64_t reach = 4000;
+    const auto clamp = [&](int64_t v, int32_t o) {
+      const int64_t low = std::max<int64_t>(kLow, int64_t{o} - reach);
+      const int64_t high = std::min<int64_t>(kHigh, int64_t{o} + reach);
+      return int32_t(std::clamp(v, low, high));
+    };
+    std::vector<LongPoint> points{origin};
+    const int slopeX = draw(0, 6), slopeY = draw(0, 3);
+    for (int k = draw(0, 300); k > 0; --k) {
+      int64_t x = points.back().x, y = points.back().y;
+      switch (draw(0, 9)) {
+        case 0: break;  // a repeat
+        case 1:
+          x += draw(-40, 40);
+          y += draw(-40, 40);
+          break;
+        case 2:
+          x += draw(-2, 2);
+          y += draw(-2, 2);
+          break;
+        default:
+          // A staircase: along one axis, then the other.
+          if (k % 2) {
+            x += slopeX * (n % 2 ? 1 : -1);
+          } else {
+            y += slopeY;
+          }
+      }
+      points.push_back({clamp(x, origin.x), clamp(y, origin.y)});
+    }
+    for (const SimplifyMode mode : {SimplifyMode::Steps, SimplifyMode::Points}) {
+      const uint16_t t = uint16_t(n % 4 == 3 ? 5 : n % 3);
+      EXPECT_EQ(Simplified(points, mode, t), SimplifiedByTheRule(points, mode, t))
+          << "case " << n << " mode " << int(mode) << " tolerance " << t;
+    }
+  }
 }
 
 TEST(Simplify, LinesCrossWhereTheyMeet) {

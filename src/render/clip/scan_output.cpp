@@ -129,31 +129,84 @@ void CScanOutput::FlushPolylines() {
   }
 }
 
+namespace {
+
+// The rectangle a record covers.
+LongRect RectOf(LongPoint first, LongPoint last) {
+  return {std::min(first.x, last.x), std::min(first.y, last.y), std::max(first.x, last.x),
+          std::max(first.y, last.y)};
+}
+
+}  // namespace
+
 void CScanOutput::FlushRectangles() {
+  open_.clear();
+  if (!MergeInLineOrder()) MergeByExtent();
+  for (const OpenRect& o : open_) SendRectangle(o.rect);
+}
+
+bool CScanOutput::MergeInLineOrder() {
+  // The common case: each record lies wholly beyond the one before it on the lines, all forward
+  // or all backward, as with one run a line. Forward, a record can only continue the rectangle
+  // of the record before it: any older rectangle ended at least two lines back. Backward, none
+  // continues any, and the span chains take them last first. Either way the rectangles are those
+  // of `MergeByExtent`, in its order.
+  const bool columns = settings_.columns;
+  const auto lo = [columns](const LongRect& r) { return columns ? r.left : r.top; };
+  const auto hi = [columns](const LongRect& r) { return columns ? r.right : r.bottom; };
+  const size_t n = records_.size();
+  if (n == 0) return true;
+  const Record* records = records_.data();
+  bool forward = true, backward = true;
+  LongRect previous = RectOf(records[0].first, records[0].last);
+  for (size_t i = 1; i < n && (forward || backward); ++i) {
+    const LongRect r = RectOf(records[i].first, records[i].last);
+    forward = forward && lo(r) > hi(previous);
+    backward = backward && hi(r) < lo(previous);
+    previous = r;
+  }
+  if (forward) {
+    for (size_t i = 0; i < n; ++i) {
+      const LongRect r = RectOf(records[i].first, records[i].last);
+      if (!open_.empty()) {
+        LongRect& back = open_.back().rect;
+        const bool sameExtent = columns ? r.top == back.top && r.bottom == back.bottom
+                                        : r.left == back.left && r.right == back.right;
+        if (sameExtent && int64_t{lo(r)} - hi(back) == 1) {
+          (columns ? back.right : back.bottom) = hi(r);
+          continue;
+        }
+      }
+      open_.push_back({r, i});
+    }
+    return true;
+  }
+  if (backward) {
+    for (size_t i = n; i-- > 0;) open_.push_back({RectOf(records[i].first, records[i].last), i});
+    return true;
+  }
+  return false;
+}
+
+void CScanOutput::MergeByExtent() {
   // Runs stacked on consecutive lines with the same extent along them become one rectangle: a
   // run joins the first rectangle opened that it continues. A rectangle keeps its extent along
   // the lines as it grows, so only those of the run's own extent matter: the records are taken
   // extent by extent, each extent's in the order they came.
   const bool columns = settings_.columns;
-  const auto rectOf = [](const Record& record) {
-    return LongRect{
-        std::min(record.first.x, record.last.x), std::min(record.first.y, record.last.y),
-        std::max(record.first.x, record.last.x), std::max(record.first.y, record.last.y)};
-  };
   byExtent_.clear();
   for (size_t i = 0; i < records_.size(); ++i) {
-    const LongRect r = rectOf(records_[i]);
+    const LongRect r = RectOf(records_[i].first, records_[i].last);
     byExtent_.push_back({columns ? ExtentKey(r.top, r.bottom) : ExtentKey(r.left, r.right), i});
   }
   std::sort(byExtent_.begin(), byExtent_.end());
-  open_.clear();
   for (size_t g = 0; g < byExtent_.size();) {
     // The rectangles of this extent, in the order they were opened.
     const size_t groupStart = open_.size();
     const uint64_t key = byExtent_[g].first;
     for (; g < byExtent_.size() && byExtent_[g].first == key; ++g) {
       const size_t index = byExtent_[g].second;
-      const LongRect r = rectOf(records_[index]);
+      const LongRect r = RectOf(records_[index].first, records_[index].last);
       const auto continues = [&](const OpenRect& o) {
         const int64_t gap =
             columns ? int64_t{r.left} - o.rect.right : int64_t{r.top} - o.rect.bottom;
@@ -182,7 +235,6 @@ void CScanOutput::FlushRectangles() {
     }
     return a.opener < b.opener;
   });
-  for (const OpenRect& o : open_) SendRectangle(o.rect);
 }
 
 void CScanOutput::SendRectangle(const LongRect& r) {

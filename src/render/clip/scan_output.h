@@ -97,6 +97,11 @@ class CScanOutput {
   };
   void FlushPolylines();
   void FlushRectangles();
+  // The rectangles of the records, in the order the span chains take them, into `open_`:
+  // cheaply when each record lies beyond the one before on the lines (false when not), and in
+  // general.
+  bool MergeInLineOrder();
+  void MergeByExtent();
   void SendRectangle(const LongRect& r);
 
   ScanOutputSink& sink_;

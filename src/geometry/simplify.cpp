@@ -21,47 +21,39 @@ struct Vector {
 
 int64_t Cross(Vector a, Vector b) { return a.x * b.y - a.y * b.x; }
 
-// Whether a move of `dx`, `dy` is walked one grid position at a time in Steps mode.
-bool IsStepped(SimplifyMode mode, int64_t dx, int64_t dy) {
-  return mode == SimplifyMode::Steps && std::max(std::abs(dx), std::abs(dy)) <= kMaxSteppedSegment;
-}
-
 // The positions of a list in order, passing over repeats; in Steps mode with the grid positions
 // along each short segment, one diagonal or axial step at a time, as along a traced outline.
-// The first point is where the walk starts and is not among them. Counted first, so that the
-// list is made at its size.
+// The first point is where the walk starts and is not among them.
 void MakePositions(std::span<const LongPoint> points, SimplifyMode mode,
                    std::vector<LongPoint>& positions) {
+  // A segment adds at most kMaxSteppedSegment positions: room is made a segment at a time.
+  constexpr size_t room = kMaxSteppedSegment;
+  positions.resize(2 * points.size() + room);
   size_t count = 0;
-  for (size_t i = 1; i < points.size(); ++i) {
-    const int64_t dx = int64_t{points[i].x} - points[i - 1].x;
-    const int64_t dy = int64_t{points[i].y} - points[i - 1].y;
-    if (IsStepped(mode, dx, dy)) {
-      count += size_t(std::max(std::abs(dx), std::abs(dy)));
-    } else {
-      ++count;
-    }
-  }
-  positions.resize(count);
-  LongPoint* out = positions.data();
   LongPoint position = points.front();
   for (const LongPoint target : points.subspan(1)) {
     if (target == position) continue;
-    const int64_t dx = int64_t{target.x} - position.x;
-    const int64_t dy = int64_t{target.y} - position.y;
-    if (IsStepped(mode, dx, dy)) {
-      // Both coordinates step together, past the target on the shorter axis when the segment
-      // is neither axial nor diagonal.
-      const int32_t stepX = int32_t(Sign(dx)), stepY = int32_t(Sign(dy));
-      for (int64_t i = std::max(std::abs(dx), std::abs(dy)); i > 1; --i) {
-        position = {WrapAdd(position.x, stepX), WrapAdd(position.y, stepY)};
-        *out++ = position;
+    if (count + room > positions.size()) positions.resize(2 * positions.size());
+    LongPoint* out = positions.data() + count;
+    if (mode == SimplifyMode::Steps) {
+      const int64_t dx = int64_t{target.x} - position.x;
+      const int64_t dy = int64_t{target.y} - position.y;
+      const int64_t length = std::max(std::abs(dx), std::abs(dy));
+      if (length <= kMaxSteppedSegment) {
+        // Both coordinates step together, past the target on the shorter axis when the segment
+        // is neither axial nor diagonal.
+        const int32_t stepX = int32_t(Sign(dx)), stepY = int32_t(Sign(dy));
+        for (int64_t i = 1; i < length; ++i) {
+          position = {WrapAdd(position.x, stepX), WrapAdd(position.y, stepY)};
+          *out++ = position;
+        }
       }
     }
     position = target;
     *out++ = position;
+    count = size_t(out - positions.data());
   }
-  positions.resize(size_t(out - positions.data()));
+  positions.resize(count);
 }
 
 // The two edges of the corridor around a position, seen from the anchor, in doubled

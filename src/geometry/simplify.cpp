@@ -12,7 +12,10 @@ namespace {
 // The longest segment along which `SimplifyMode::Steps` yields grid positions.
 constexpr int64_t kMaxSteppedSegment = 17;
 
-int64_t Sign(int64_t v) { return (v > 0) - (v < 0); }
+// -1, 0 or 1, without branches: the scan below takes the signs of every position it passes.
+int64_t Sign(int64_t v) {
+  return (v >> 63) | static_cast<int64_t>((0 - static_cast<uint64_t>(v)) >> 63);
+}
 
 struct Vector {
   int64_t x = 0;
@@ -69,19 +72,20 @@ struct Wedge {
 Wedge WedgeOf(Vector v, int64_t t) {
   const int64_t sx = Sign(v.x), sy = Sign(v.y);
   const Vector s{t * sy, -t * sx};
-  // Along an axis exactly one sign is zero.
-  const int64_t nearScale = (sx == 0) != (sy == 0) ? -t : 0;
+  // Along an axis exactly one sign is zero: the low bits of -1, 0 and 1 tell zero from not.
+  const int64_t nearScale = -t * ((sx ^ sy) & 1);
   const Vector near{nearScale * sx, nearScale * sy};
   const Vector left{v.x + s.x + near.x, v.y + s.y + near.y};
   const Vector right{v.x - s.x + near.x, v.y - s.y + near.y};
   return {left, right, {left.x + right.x, left.y + right.y}};
 }
 
-// Between the edges, the edges included, and on the near side of the anchor.
+// Between the edges, the edges included, and on the near side of the anchor: both cross
+// products at least zero and the product with the middle above zero, so none of the three (the
+// last less one) has its sign bit.
 bool Within(Vector w, const Wedge& wedge) {
-  // Both cross products at least zero: neither has its sign bit.
-  return (Cross(wedge.left, w) | Cross(w, wedge.right)) >= 0 &&
-         wedge.middle.x * w.x + wedge.middle.y * w.y > 0;
+  const int64_t side = wedge.middle.x * w.x + wedge.middle.y * w.y;
+  return (Cross(wedge.left, w) | Cross(w, wedge.right) | (side - 1)) >= 0;
 }
 
 Vector Doubled(LongPoint p, LongPoint anchor) {

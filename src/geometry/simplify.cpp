@@ -26,12 +26,13 @@ int64_t Cross(Vector a, Vector b) { return a.x * b.y - a.y * b.x; }
 
 // The positions of a list in order, passing over repeats; in Steps mode with the grid positions
 // along each short segment, one diagonal or axial step at a time, as along a traced outline.
-// The first point is where the walk starts and is not among them.
-void MakePositions(std::span<const LongPoint> points, SimplifyMode mode,
-                   std::vector<LongPoint>& positions) {
+// The first point is where the walk starts and is not among them. They are written from the
+// start of `positions`, which grows as needed and never shrinks; the result is their number.
+size_t MakePositions(std::span<const LongPoint> points, SimplifyMode mode,
+                     std::vector<LongPoint>& positions) {
   // A segment adds at most kMaxSteppedSegment positions: room is made a segment at a time.
   constexpr size_t room = kMaxSteppedSegment;
-  positions.resize(2 * points.size() + room);
+  if (positions.size() < 2 * points.size() + room) positions.resize(2 * points.size() + room);
   size_t count = 0;
   LongPoint position = points.front();
   for (const LongPoint target : points.subspan(1)) {
@@ -56,7 +57,7 @@ void MakePositions(std::span<const LongPoint> points, SimplifyMode mode,
     *out++ = position;
     count = size_t(out - positions.data());
   }
-  positions.resize(count);
+  return count;
 }
 
 // The two edges of the corridor around a position, seen from the anchor, in doubled
@@ -97,16 +98,21 @@ int64_t SquaredLength(Vector v) { return v.x * v.x + v.y * v.y; }
 }  // namespace
 
 size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t tolerance) {
+  std::vector<LongPoint> positions;
+  return SimplifyPoints(points, mode, tolerance, positions);
+}
+
+size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t tolerance,
+                      std::vector<LongPoint>& positions) {
   if (points.size() <= 2) return points.size();
   // The walk reads positions of its own. The points kept after the first are written over the
   // positions already passed (the n-th at index n - 1 at most, behind the walk), and reach the
   // list at the end: in Steps mode more points can be kept than the list has, and then the list
   // stays as it is, the outline it describes unchanged.
-  std::vector<LongPoint> positions;
-  MakePositions(points, mode, positions);
+  const size_t count = MakePositions(points, mode, positions);
   LongPoint* const keptAfterFirst = positions.data();
   const LongPoint* next = positions.data();
-  const LongPoint* const last = next + positions.size();
+  const LongPoint* const last = next + count;
   size_t kept = 1;
   LongPoint anchor = points[0];
   const int64_t t = tolerance;

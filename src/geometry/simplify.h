@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "geometry/point_rect.h"
 
@@ -23,6 +24,10 @@ enum class SimplifyMode : uint8_t {
 // straight line from the last kept point; overwrites `points` from the start and returns how many
 // were kept. Lists of at most 2 points come back as they are.
 size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t tolerance);
+// The same, walking the positions in `scratch`: a caller that simplifies list after list keeps it
+// from one to the next, and the storage with it.
+size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t tolerance,
+                      std::vector<LongPoint>& scratch);
 
 // The crossing of the line through a1, a2 with the line through b1, b2, each coordinate truncated
 // toward zero; nothing for parallel lines.

@@ -109,8 +109,8 @@ bool CSpanChainList::FlushPair(SpanChainPair& pair) {
 
 bool CSpanChainList::EmitChain(PointArray& chain) {
   if (transposed_) Transpose(chain);
-  chain.Truncate(SimplifyPoints(chain, SimplifyMode::Steps, 1));
-  chain.Truncate(SimplifyPoints(chain, SimplifyMode::Points, 1));
+  chain.Truncate(SimplifyPoints(chain, SimplifyMode::Steps, 1, simplifyScratch_));
+  chain.Truncate(SimplifyPoints(chain, SimplifyMode::Points, 1, simplifyScratch_));
   return EmitPolygon(chain);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "geometry/point_array.h"
 #include "geometry/point_rect.h"
@@ -54,6 +55,8 @@ class CSpanChainList {
   bool transposed_;
   size_t pairCount_ = 0;
   std::array<SpanChainPair, kMaxPairs> pairs_;
+  // The simplification's walk, kept from outline to outline.
+  std::vector<LongPoint> simplifyScratch_;
 };
 
 // Hands each polygon to a function.

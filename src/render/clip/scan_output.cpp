@@ -141,7 +141,10 @@ LongRect RectOf(LongPoint first, LongPoint last) {
 
 void CScanOutput::FlushRectangles() {
   open_.clear();
-  if (!MergeInLineOrder()) MergeByExtent();
+  if (!MergeInLineOrder()) {
+    open_.clear();
+    MergeByExtent();
+  }
   for (const OpenRect& o : open_) SendRectangle(o.rect);
 }
 
@@ -155,37 +158,34 @@ bool CScanOutput::MergeInLineOrder() {
   const auto lo = [columns](const LongRect& r) { return columns ? r.left : r.top; };
   const auto hi = [columns](const LongRect& r) { return columns ? r.right : r.bottom; };
   const size_t n = records_.size();
-  if (n == 0) return true;
   const Record* records = records_.data();
+  // The forward rectangles are made while the order is checked.
   bool forward = true, backward = true;
-  LongRect previous = RectOf(records[0].first, records[0].last);
-  for (size_t i = 1; i < n && (forward || backward); ++i) {
+  LongRect previous{};
+  for (size_t i = 0; i < n; ++i) {
     const LongRect r = RectOf(records[i].first, records[i].last);
-    forward = forward && lo(r) > hi(previous);
-    backward = backward && hi(r) < lo(previous);
-    previous = r;
-  }
-  if (forward) {
-    for (size_t i = 0; i < n; ++i) {
-      const LongRect r = RectOf(records[i].first, records[i].last);
-      if (!open_.empty()) {
-        LongRect& back = open_.back().rect;
-        const bool sameExtent = columns ? r.top == back.top && r.bottom == back.bottom
-                                        : r.left == back.left && r.right == back.right;
-        if (sameExtent && int64_t{lo(r)} - hi(back) == 1) {
-          (columns ? back.right : back.bottom) = hi(r);
-          continue;
-        }
-      }
-      open_.push_back({r, i});
+    if (i > 0) {
+      forward = forward && lo(r) > hi(previous);
+      backward = backward && hi(r) < lo(previous);
+      if (!forward && !backward) return false;
     }
-    return true;
+    previous = r;
+    if (!forward) continue;
+    if (!open_.empty()) {
+      LongRect& back = open_.back().rect;
+      const bool sameExtent = columns ? r.top == back.top && r.bottom == back.bottom
+                                      : r.left == back.left && r.right == back.right;
+      if (sameExtent && int64_t{lo(r)} - hi(back) == 1) {
+        (columns ? back.right : back.bottom) = hi(r);
+        continue;
+      }
+    }
+    open_.push_back({r, i});
   }
-  if (backward) {
-    for (size_t i = n; i-- > 0;) open_.push_back({RectOf(records[i].first, records[i].last), i});
-    return true;
-  }
-  return false;
+  if (forward) return true;
+  open_.clear();
+  for (size_t i = n; i-- > 0;) open_.push_back({RectOf(records[i].first, records[i].last), i});
+  return true;
 }
 
 void CScanOutput::MergeByExtent() {

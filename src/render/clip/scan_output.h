@@ -98,8 +98,8 @@ class CScanOutput {
   void FlushPolylines();
   void FlushRectangles();
   // The rectangles of the records, in the order the span chains take them, into `open_`:
-  // cheaply when each record lies beyond the one before on the lines (false when not), and in
-  // general.
+  // cheaply when each record lies beyond the one before on the lines (false when not, with
+  // `open_` to be emptied), and in general.
   bool MergeInLineOrder();
   void MergeByExtent();
   void SendRectangle(const LongRect& r);

@@ -1,6 +1,7 @@
 #include "geometry/simplify.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -64,28 +65,43 @@ size_t MakePositions(std::span<const LongPoint> points, SimplifyMode mode,
 // coordinates: they reach the corners of the square of half-size t/2 around the position that lie
 // furthest apart across the line of sight. Along an axis those are the two near corners; taking
 // the middles of the far side there instead would narrow the corridor so much that a one-pixel
-// staircase keeps every corner at tolerance 1. `middle` is their sum, kept for the test of the
-// anchor's side.
+// staircase keeps every corner at tolerance 1.
 struct Wedge {
-  Vector left, right, middle;
+  Vector left, right;
 };
 
-Wedge WedgeOf(Vector v, int64_t t) {
-  const int64_t sx = Sign(v.x), sy = Sign(v.y);
-  const Vector s{t * sy, -t * sx};
-  // Along an axis exactly one sign is zero: the low bits of -1, 0 and 1 tell zero from not.
-  const int64_t nearScale = -t * ((sx ^ sy) & 1);
-  const Vector near{nearScale * sx, nearScale * sy};
-  const Vector left{v.x + s.x + near.x, v.y + s.y + near.y};
-  const Vector right{v.x - s.x + near.x, v.y - s.y + near.y};
-  return {left, right, {left.x + right.x, left.y + right.y}};
-}
+// The edges of each position, by the signs of its offset from the anchor: what the edges add to
+// the offset, made once for a tolerance.
+class EdgeOffsets {
+ public:
+  explicit EdgeOffsets(int64_t t) {
+    for (int64_t sx = -1; sx <= 1; ++sx) {
+      for (int64_t sy = -1; sy <= 1; ++sy) {
+        const Vector s{t * sy, -t * sx};
+        const bool axial = (sx == 0) != (sy == 0);
+        const Vector near = axial ? Vector{-t * sx, -t * sy} : Vector{};
+        table_[Index(sx, sy)] = {{s.x + near.x, s.y + near.y}, {-s.x + near.x, -s.y + near.y}};
+      }
+    }
+  }
 
-// Between the edges, the edges included, and on the near side of the anchor: both cross
-// products at least zero and the product with the middle above zero, so none of the three (the
-// last less one) has its sign bit.
-bool Within(Vector w, const Wedge& wedge) {
-  const int64_t side = wedge.middle.x * w.x + wedge.middle.y * w.y;
+  Wedge WedgeOf(Vector v) const {
+    const Wedge& e = table_[Index(Sign(v.x), Sign(v.y))];
+    return {{v.x + e.left.x, v.y + e.left.y}, {v.x + e.right.x, v.y + e.right.y}};
+  }
+
+ private:
+  static size_t Index(int64_t sx, int64_t sy) { return size_t(3 * (sx + 1) + (sy + 1)); }
+  std::array<Wedge, 9> table_;
+};
+
+Vector Sum(Vector a, Vector b) { return {a.x + b.x, a.y + b.y}; }
+
+// Between the edges, the edges included, and on the near side of the anchor (`middle` is the sum
+// of the edges): both cross products at least zero and the product with the middle above zero,
+// so none of the three (the last less one) has its sign bit.
+bool Within(Vector w, const Wedge& wedge, Vector middle) {
+  const int64_t side = middle.x * w.x + middle.y * w.y;
   return (Cross(wedge.left, w) | Cross(w, wedge.right) | (side - 1)) >= 0;
 }
 
@@ -115,28 +131,28 @@ size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t t
   const LongPoint* const last = next + count;
   size_t kept = 1;
   LongPoint anchor = points[0];
-  const int64_t t = tolerance;
+  const EdgeOffsets offsets(tolerance);
   while (next < last) {
     LongPoint end = *next++;
     const LongPoint* candidate = next;
-    Wedge wedge = WedgeOf(Doubled(end, anchor), t);
+    Wedge wedge = offsets.WedgeOf(Doubled(end, anchor));
+    Vector middle = Sum(wedge.left, wedge.right);
     int64_t d = SquaredLength(Doubled(end, anchor));
     while (next < last) {
       const LongPoint position = *next++;
       const Vector w = Doubled(position, anchor);
-      const Wedge edges = WedgeOf(w, t);
+      const Wedge edges = offsets.WedgeOf(w);
       const int64_t dw = SquaredLength(w);
-      const bool inside = dw >= d && Within(w, wedge);
+      const bool inside = dw >= d && Within(w, wedge, middle);
       if (inside) {
         end = position;
         candidate = next;
       }
-      const bool narrowLeft = Within(edges.left, wedge);
-      const bool narrowRight = Within(edges.right, wedge);
+      const bool narrowLeft = Within(edges.left, wedge, middle);
+      const bool narrowRight = Within(edges.right, wedge, middle);
       if (narrowLeft) wedge.left = edges.left;
       if (narrowRight) wedge.right = edges.right;
-      if (narrowLeft || narrowRight)
-        wedge.middle = {wedge.left.x + wedge.right.x, wedge.left.y + wedge.right.y};
+      if (narrowLeft || narrowRight) middle = Sum(wedge.left, wedge.right);
       d = dw;
       if (!inside && !narrowLeft && !narrowRight) break;
     }

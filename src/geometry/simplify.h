@@ -22,7 +22,8 @@ enum class SimplifyMode : uint8_t {
 
 // Keeps only the points at which the polyline leaves a corridor of `tolerance` around the
 // straight line from the last kept point; overwrites `points` from the start and returns how many
-// were kept. Lists of at most 2 points come back as they are.
+// were kept. Lists of at most 2 points come back as they are, and so does a list that cannot hold
+// the points kept from it (Steps mode can keep grid positions between its points).
 size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t tolerance);
 // The same, walking the positions in `scratch`: a caller that simplifies list after list keeps it
 // from one to the next, and the storage with it.

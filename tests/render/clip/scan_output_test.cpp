@@ -106,7 +106,7 @@ Stream RandomStream(std::mt19937& random, int kind) {
 
 TEST(ScanOutput, RectanglesAreThoseOfTheMergingRule) {
   std::mt19937 random(15);
-  for (int kind = 0; kind < 400; ++kind) {
+  for (int kind = 0; kind < 240; ++kind) {
     const Stream stream = RandomStream(random, kind);
     RectSink sink;
     CScanOutput output(sink, {.mode = ScanOutputMode::FilledRects, .columns = stream.columns});

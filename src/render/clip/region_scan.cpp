@@ -12,6 +12,9 @@ namespace {
 // Sorted, disjoint, non-touching pixel ranges of one line.
 using Runs = std::vector<PixelRun>;
 
+// Where an interior open at the end of a line's crossings ends: beyond every pixel.
+constexpr int64_t kEndOfLine = INT64_MAX / 4;
+
 void Normalise(Runs& runs) {
   // Most lines hold a run or two, already in order.
   const auto outOfOrder = [](const PixelRun& a, const PixelRun& b) {
@@ -31,16 +34,30 @@ void Normalise(Runs& runs) {
   runs.resize(kept);
 }
 
-// The set operations write into `out`, which is neither operand: its storage is kept from line
-// to line.
+// The set operations take sorted, disjoint, non-touching operands, as every list of a line is
+// once made, and write into `out`, which is neither operand: its storage is kept from line to
+// line.
 void Union(const Runs& a, const Runs& b, Runs& out) {
-  out.assign(a.begin(), a.end());
-  out.insert(out.end(), b.begin(), b.end());
-  Normalise(out);
+  out.clear();
+  for (size_t i = 0, j = 0; i < a.size() || j < b.size();) {
+    const PixelRun& run =
+        j == b.size() || (i < a.size() && a[i].first <= b[j].first) ? a[i++] : b[j++];
+    if (!out.empty() && run.first <= out.back().last + 1) {
+      out.back().last = std::max(out.back().last, run.last);
+    } else {
+      out.push_back(run);
+    }
+  }
 }
 
 // `into` becomes its union with `runs`.
 void Add(Runs& into, const Runs& runs) {
+  if (runs.empty()) return;
+  // Most often one of them is empty, or all of `runs` comes after `into`.
+  if (into.empty() || into.back().last + 1 < runs.front().first) {
+    into.insert(into.end(), runs.begin(), runs.end());
+    return;
+  }
   into.insert(into.end(), runs.begin(), runs.end());
   Normalise(into);
 }
@@ -194,18 +211,76 @@ void InsideRuns(std::vector<Crossing>& crossings, bool winding, Runs& runs) {
     if (!now && inside && pixel - 1 >= start) runs.push_back({start, pixel - 1});
     inside = now;
   }
-  if (inside) runs.push_back({start, INT64_MAX / 4});
+  if (inside) runs.push_back({start, kEndOfLine});
+}
+
+// Whether the edge's crossing counts on `line`: a level edge has none, and one whose first vertex
+// the outline passes through does not count there.
+bool Crosses(const ScanEdge& edge, int64_t line, ScanAxis axis) {
+  return edge.role == EdgeRole::Outline && edge.low != edge.high &&
+         !(edge.skipFirstLine && line == LineOf(edge.p, axis));
+}
+
+// The object's outline and interior on `line` when its active edges are two outline edges that
+// cross the lines, as a band's or a convex shape's are: what the general way makes of them,
+// without sorting. False, with nothing changed, for any other object.
+bool ScanTwoEdgeLine(ObjectScan& object, int64_t line, ScanAxis axis) {
+  if (object.active.size() != 2) return false;
+  const ScanEdge& a = object.edges[object.active[0]];
+  const ScanEdge& b = object.edges[object.active[1]];
+  if (a.role != EdgeRole::Outline || b.role != EdgeRole::Outline || a.low == a.high ||
+      b.low == b.high)
+    return false;
+  object.polyline.clear(), object.hatch.clear(), object.selected.clear(), object.smaller.clear();
+  PixelRun ra = EdgePixelsOnLine(a.p, a.q, line, axis);
+  PixelRun rb = EdgePixelsOnLine(b.p, b.q, line, axis);
+  Runs& outline = object.outline;
+  outline.clear();
+  if (ra.first > rb.first) {
+    outline.push_back(rb);
+    if (ra.first <= rb.last + 1) {
+      outline.back().last = std::max(rb.last, ra.last);
+    } else {
+      outline.push_back(ra);
+    }
+  } else {
+    outline.push_back(ra);
+    if (rb.first <= ra.last + 1) {
+      outline.back().last = std::max(ra.last, rb.last);
+    } else {
+      outline.push_back(rb);
+    }
+  }
+  // Each counted crossing lies on its edge's last pixel. One alone opens the interior to the end
+  // of the line; two close it again unless they fall together (alternate rule) or, by the
+  // winding rule, their directions add to anything but zero.
+  const bool countsA = Crosses(a, line, axis), countsB = Crosses(b, line, axis);
+  Runs& inside = object.inside;
+  inside.clear();
+  if (countsA && countsB) {
+    const int64_t low = std::min(ra.last, rb.last), high = std::max(ra.last, rb.last);
+    const bool closes = object.winding ? a.direction + b.direction == 0 : true;
+    if (!closes) {
+      inside.push_back({low, kEndOfLine});
+    } else if (low < high) {
+      inside.push_back({low, high - 1});
+    }
+  } else if (countsA || countsB) {
+    inside.push_back({countsA ? ra.last : rb.last, kEndOfLine});
+  }
+  return true;
 }
 
 // The object's edge runs and interior on `line`.
 void ScanObjectLine(ObjectScan& object, int64_t line, ScanAxis axis,
                     const ScanParameters& parameters) {
+  const bool isRequest = object.entry->kind == ScanEntryKind::Request;
+  const bool segment = isRequest && (parameters.flags & kDrawSegment);
+  if (!segment && !parameters.everyLineInFull && ScanTwoEdgeLine(object, line, axis)) return;
   object.outline.clear(), object.polyline.clear(), object.hatch.clear();
   object.selected.clear(), object.smaller.clear();
   std::vector<Crossing>& crossings = object.crossings;
   crossings.clear();
-  const bool isRequest = object.entry->kind == ScanEntryKind::Request;
-  const bool segment = isRequest && (parameters.flags & kDrawSegment);
   // Segment mode picks its edges from the polyline, the outline, or else the hatch.
   const EdgeRole segmentRole = object.entry->polyline                   ? EdgeRole::Polyline
                                : (parameters.flags & kDrawOutline) != 0 ? EdgeRole::Outline
@@ -221,11 +296,7 @@ void ScanObjectLine(ObjectScan& object, int64_t line, ScanAxis axis,
       if (edge.index == parameters.selectedEdge) object.selected.push_back(run);
       if (edge.index < parameters.selectedEdge) object.smaller.push_back(run);
     }
-    const bool level = edge.low == edge.high;
-    if (edge.role == EdgeRole::Outline && !level &&
-        !(edge.skipFirstLine && line == LineOf(edge.p, axis))) {
-      crossings.push_back({run.last, edge.direction});
-    }
+    if (Crosses(edge, line, axis)) crossings.push_back({run.last, edge.direction});
   }
   for (Runs* runs :
        {&object.outline, &object.polyline, &object.hatch, &object.selected, &object.smaller}) {
@@ -238,6 +309,12 @@ void ScanObjectLine(ObjectScan& object, int64_t line, ScanAxis axis,
 void RequestVisible(const ObjectScan& request, const ScanParameters& parameters, Runs& visible,
                     Runs& t1, Runs& t2) {
   const uint16_t flags = parameters.flags;
+  // A fill with its boundary pixels and no hatch shows its outline and its interior.
+  if ((flags & (kDrawSegment | kDrawOutline | kDrawInterior)) == (kDrawOutline | kDrawInterior) &&
+      !request.entry->polyline && request.hatch.empty() && !parameters.everyLineInFull) {
+    Union(request.outline, request.inside, visible);
+    return;
+  }
   visible.clear();
   if (flags & kDrawSegment) {
     Subtract(request.selected, request.smaller, t1);
@@ -561,9 +638,15 @@ PixelRun EdgePixelsOnLine(LongPoint p, LongPoint q, int64_t line, ScanAxis axis)
   const int64_t dv = LineOf(q, axis) - LineOf(p, axis);
   const int64_t big = std::max(std::llabs(du), std::llabs(dv));
   const int64_t small = std::min(std::llabs(du), std::llabs(dv));
+  // Within 32-bit coordinates, the products below are of two factors of at most 2^31 and fit in
+  // 64 bits; only lines far outside them need 128.
+  const bool narrow = big < INT32_MAX && std::llabs(line) < INT32_MAX / 2 &&
+                      std::llabs(LineOf(p, axis)) < INT32_MAX / 2 &&
+                      std::llabs(LineOf(q, axis)) < INT32_MAX / 2;
   // The major axis's big + 1 pixels are shared out among the minor axis's small + 1 positions,
   // counted from the end with the smaller minor coordinate.
   const auto shareStart = [&](int64_t k) {
+    if (narrow) return k * (big + 1) / (small + 1);
     return static_cast<int64_t>(Int128{k} * (big + 1) / (small + 1));
   };
   if (std::llabs(du) > std::llabs(dv)) {
@@ -580,8 +663,10 @@ PixelRun EdgePixelsOnLine(LongPoint p, LongPoint q, int64_t line, ScanAxis axis)
   const int64_t offset =
       (line - LineOf(anchor, axis)) * Sign(LineOf(other, axis) - LineOf(anchor, axis));
   // The minor position whose share holds this offset.
-  const Int128 scaled = Int128{offset + 1} * (small + 1);
-  const int64_t k = static_cast<int64_t>((scaled + big) / (big + 1)) - 1;
+  const int64_t k =
+      (narrow ? ((offset + 1) * (small + 1) + big) / (big + 1)
+              : static_cast<int64_t>((Int128{offset + 1} * (small + 1) + big) / (big + 1))) -
+      1;
   const int64_t u = AlongOf(anchor, axis) + k;
   return {u, u};
 }

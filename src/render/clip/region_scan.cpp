@@ -625,7 +625,7 @@ int64_t LastLineUnchangedWithin(const ScanEdge& edge, const PixelRun& run, int64
   const bool before = run.last < low;
   if (!before && run.first <= high) return same;
   const auto stillAside = [&](int64_t t) {
-    const PixelRun moved = EdgePixelsOnLine(edge.p, edge.q, t, axis);
+    const PixelRun moved = PixelsOnLine(edge, t, axis, false);
     return before ? moved.last < low : moved.first > high;
   };
   if (stillAside(last)) return last;
@@ -657,12 +657,9 @@ int64_t LastLineOfTheSameEdges(const std::vector<ObjectScan>& objects, int64_t l
 
 // Whether an active edge of the object covers other pixels on every line: no two lines show the
 // same while it is active.
-bool MovesOnEveryLine(const ObjectScan& object, ScanAxis axis) {
-  return std::any_of(object.active.begin(), object.active.end(), [&](size_t i) {
-    const ScanEdge& edge = object.edges[i];
-    return std::llabs(AlongOf(edge.q, axis) - AlongOf(edge.p, axis)) >
-           std::llabs(LineOf(edge.q, axis) - LineOf(edge.p, axis));
-  });
+bool MovesOnEveryLine(const ObjectScan& object) {
+  return std::any_of(object.active.begin(), object.active.end(),
+                     [&](size_t i) { return object.edges[i].shares.runPerLine; });
 }
 
 // Whether every active edge of the objects after the request lies wholly before or wholly after
@@ -679,8 +676,7 @@ bool OthersBeside(const std::vector<ObjectScan>& objects, int64_t line, ScanAxis
     const ObjectScan& object = objects[k];
     for (size_t j = 0; j < object.active.size(); ++j) {
       const ScanEdge& edge = object.edges[object.active[j]];
-      const PixelRun run =
-          record ? object.edgeRuns[j] : EdgePixelsOnLine(edge.p, edge.q, line, axis);
+      const PixelRun run = record ? object.edgeRuns[j] : PixelsOnLine(edge, line, axis, false);
       const int8_t side = run.last < low ? -1 : run.first > high ? 1 : 0;
       if (side == 0) return false;
       if (record) {
@@ -709,9 +705,7 @@ int64_t LastLineShowingTheSame(const std::vector<ObjectScan>& objects, int64_t l
   for (size_t j = 0; j < request.active.size(); ++j) {
     const ScanEdge& edge = request.edges[request.active[j]];
     const PixelRun& run = request.edgeRuns[j];
-    if (std::llabs(AlongOf(edge.q, axis) - AlongOf(edge.p, axis)) >
-            std::llabs(LineOf(edge.q, axis) - LineOf(edge.p, axis)) &&
-        run.last >= universe.first && run.first <= universe.last)
+    if (edge.shares.runPerLine && run.last >= universe.first && run.first <= universe.last)
       return line;
   }
   int64_t last = LastLineOfTheSameEdges(objects, line, lineHigh);
@@ -828,9 +822,16 @@ int64_t LastLineOfSameRun(LongPoint p, LongPoint q, int64_t line, ScanAxis axis)
   const LongPoint other = anchor == p ? q : p;
   const int64_t sign = Sign(LineOf(other, axis) - LineOf(anchor, axis));
   const int64_t offset = (line - LineOf(anchor, axis)) * sign;
-  const Int128 scaled = Int128{offset + 1} * minor;
-  const int64_t k = static_cast<int64_t>((scaled + major - 1) / major) - 1;
+  // As there, within 32-bit coordinates the products fit in 64 bits.
+  const bool narrow = major <= INT32_MAX && std::llabs(line) < INT32_MAX / 2 &&
+                      std::llabs(LineOf(p, axis)) < INT32_MAX / 2 &&
+                      std::llabs(LineOf(q, axis)) < INT32_MAX / 2;
+  const int64_t k =
+      (narrow ? ((offset + 1) * minor + major - 1) / major
+              : static_cast<int64_t>((Int128{offset + 1} * minor + major - 1) / major)) -
+      1;
   const auto firstOffset = [&](int64_t position) {
+    if (narrow) return position * major / minor;
     return static_cast<int64_t>(Int128{position} * major / minor);
   };
   // Lines and offsets run the same way, or against each other.
@@ -928,7 +929,7 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
     // shows there, or nothing, for as long as those edges keep their sides. Only the request is
     // scanned on them.
     if (more > 0 || test || step < 0 || objects.size() < 2 || sameOnEveryLine || visible.empty() ||
-        !MovesOnEveryLine(objects[0], axis) || !(shown.empty() || shown == visible) ||
+        !MovesOnEveryLine(objects[0]) || !(shown.empty() || shown == visible) ||
         !OthersBeside(objects, line, axis, visible, true, sides))
       continue;
     const bool showsAll = !shown.empty();

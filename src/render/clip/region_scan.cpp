@@ -150,6 +150,8 @@ struct ObjectScan {
   // Every active edge reaches the lines up to this one (toward the scan's end): until the scan
   // passes it, none need be dropped.
   int64_t activeUntil = 0;
+  // An edge that starts on the current line is active.
+  bool startsHere = false;
 
   // The object on the current line: the pixels of each active edge, in the order of `active`,
   // and the runs they make.
@@ -260,6 +262,7 @@ size_t AdvanceLine(ObjectScan& object, int64_t line, int lineStep) {
   const bool forward = lineStep > 0;
   const auto reaches = [&](const ScanEdge& e) { return e.low <= line && line <= e.high; };
   bool changed = false;
+  object.startsHere = false;
   if (forward ? line > object.activeUntil : line < object.activeUntil) {
     std::erase_if(object.active, [&](size_t i) { return !reaches(object.edges[i]); });
     changed = true;
@@ -267,7 +270,10 @@ size_t AdvanceLine(ObjectScan& object, int64_t line, int lineStep) {
   for (; object.cursor < object.edges.size(); ++object.cursor) {
     const ScanEdge& edge = object.edges[object.cursor];
     if (forward ? edge.low > line : edge.high < line) break;
-    if (reaches(edge)) object.active.push_back(object.cursor);
+    if (reaches(edge)) {
+      object.active.push_back(object.cursor);
+      object.startsHere = object.startsHere || (forward ? edge.low : edge.high) == line;
+    }
     changed = true;
   }
   if (changed) {
@@ -645,11 +651,12 @@ int64_t LastLineOfTheSameEdges(const std::vector<ObjectScan>& objects, int64_t l
   for (const ObjectScan& object : objects) {
     if (object.cursor < object.edges.size())
       last = std::min(last, object.edges[object.cursor].low - 1);
-    for (const size_t i : object.active) {
-      const ScanEdge& edge = object.edges[i];
-      // On its ends an edge can start, end, or not count its crossing: such a line stands alone.
-      if (line == edge.low || line == edge.high) return line;
-      last = std::min(last, edge.high - 1);
+    // On its ends an edge can start, end, or not count its crossing: such a line stands alone.
+    // The first active edge to end ends on `activeUntil`.
+    if (object.startsHere) return line;
+    if (!object.active.empty()) {
+      if (object.activeUntil == line) return line;
+      last = std::min(last, object.activeUntil - 1);
     }
   }
   return last;

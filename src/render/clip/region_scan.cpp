@@ -12,7 +12,11 @@ namespace {
 // Sorted, disjoint, non-touching pixel ranges of one line.
 using Runs = std::vector<PixelRun>;
 
+// Where an interior open at the end of a line's crossings ends: beyond every pixel.
+constexpr int64_t kEndOfLine = INT64_MAX / 4;
+
 void Normalise(Runs& runs) {
+  if (runs.size() < 2) return;
   // Most lines hold a run or two, already in order.
   const auto outOfOrder = [](const PixelRun& a, const PixelRun& b) {
     return b.first <= a.last + 1;
@@ -31,43 +35,74 @@ void Normalise(Runs& runs) {
   runs.resize(kept);
 }
 
-// The set operations write into `out`, which is neither operand: its storage is kept from line
-// to line.
+// The set operations take sorted, disjoint, non-touching operands, as every list of a line is
+// once made, and write into `out`, which is neither operand: its storage is kept from line to
+// line.
+//
+// They walk their operands by pointer and write a result made as large as it can become, then
+// cut to size: these loops run for every line of every scan.
 void Union(const Runs& a, const Runs& b, Runs& out) {
-  out.assign(a.begin(), a.end());
-  out.insert(out.end(), b.begin(), b.end());
-  Normalise(out);
+  out.resize(a.size() + b.size());
+  const PixelRun *i = a.data(), *const iEnd = i + a.size();
+  const PixelRun *j = b.data(), *const jEnd = j + b.size();
+  PixelRun *const begin = out.data(), *o = begin;
+  while (i != iEnd || j != jEnd) {
+    const PixelRun run = j == jEnd || (i != iEnd && i->first <= j->first) ? *i++ : *j++;
+    if (o != begin && run.first <= o[-1].last + 1) {
+      o[-1].last = std::max(o[-1].last, run.last);
+    } else {
+      *o++ = run;
+    }
+  }
+  out.resize(size_t(o - begin));
 }
 
 // `into` becomes its union with `runs`.
 void Add(Runs& into, const Runs& runs) {
+  if (runs.empty()) return;
+  // Most often one of them is empty, or all of `runs` comes after `into`.
+  if (into.empty() || into.back().last + 1 < runs.front().first) {
+    into.insert(into.end(), runs.begin(), runs.end());
+    return;
+  }
   into.insert(into.end(), runs.begin(), runs.end());
   Normalise(into);
 }
 
 void Intersect(const Runs& a, const Runs& b, Runs& out) {
-  out.clear();
-  for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
-    const int64_t lo = std::max(a[i].first, b[j].first);
-    const int64_t hi = std::min(a[i].last, b[j].last);
-    if (lo <= hi) out.push_back({lo, hi});
-    (a[i].last < b[j].last ? i : j)++;
+  out.resize(a.size() + b.size());
+  const PixelRun *i = a.data(), *const iEnd = i + a.size();
+  const PixelRun *j = b.data(), *const jEnd = j + b.size();
+  PixelRun *const begin = out.data(), *o = begin;
+  while (i != iEnd && j != jEnd) {
+    const int64_t lo = std::max(i->first, j->first);
+    const int64_t hi = std::min(i->last, j->last);
+    if (lo <= hi) *o++ = {lo, hi};
+    if (i->last < j->last) {
+      ++i;
+    } else {
+      ++j;
+    }
   }
+  out.resize(size_t(o - begin));
 }
 
 void Subtract(const Runs& a, const Runs& b, Runs& out) {
-  out.clear();
-  size_t j = 0;
-  for (PixelRun run : a) {
-    while (j < b.size() && b[j].last < run.first) ++j;
-    size_t k = j;
-    for (; k < b.size() && b[k].first <= run.last; ++k) {
-      if (b[k].first > run.first) out.push_back({run.first, b[k].first - 1});
-      run.first = b[k].last + 1;
+  // Each run of `b` splits at most the one run of `a` it starts inside.
+  out.resize(a.size() + b.size());
+  const PixelRun *j = b.data(), *const jEnd = j + b.size();
+  PixelRun *const begin = out.data(), *o = begin;
+  for (const PixelRun *i = a.data(), *const iEnd = i + a.size(); i != iEnd; ++i) {
+    PixelRun run = *i;
+    while (j != jEnd && j->last < run.first) ++j;
+    for (const PixelRun* k = j; k != jEnd && k->first <= run.last; ++k) {
+      if (k->first > run.first) *o++ = {run.first, k->first - 1};
+      run.first = k->last + 1;
       if (run.first > run.last) break;
     }
-    if (run.first <= run.last) out.push_back(run);
+    if (run.first <= run.last) *o++ = run;
   }
+  out.resize(size_t(o - begin));
 }
 
 int64_t LineOf(LongPoint p, ScanAxis axis) { return axis == ScanAxis::Rows ? p.y : p.x; }
@@ -75,6 +110,18 @@ int64_t AlongOf(LongPoint p, ScanAxis axis) { return axis == ScanAxis::Rows ? p.
 int Sign(int64_t v) { return (v > 0) - (v < 0); }
 
 enum class EdgeRole : uint8_t { Outline, Polyline, Hatch };
+
+// How an edge shares its pixels out among the lines, as `EdgePixelsOnLine` does, worked out once
+// for the whole scan.
+struct EdgeShares {
+  int64_t anchorLine = 0, anchorAlong = 0;
+  int64_t big = 0, small = 0;  // the larger and the smaller of the edge's extents
+  int64_t sign = 0;            // from the anchor toward the other end, along the minor axis
+  bool runPerLine = false;     // its major axis runs along the lines
+  bool narrow = false;         // its products fit in 64 bits on lines within 2^30
+};
+
+EdgeShares SharesOf(LongPoint p, LongPoint q, ScanAxis axis);
 
 struct ScanEdge {
   LongPoint p, q;             // p is the edge's first vertex in polygon order
@@ -85,6 +132,7 @@ struct ScanEdge {
   // Its crossing does not count on the line of its first vertex, which the outline passes
   // through: there only the arriving edge counts.
   bool skipFirstLine = false;
+  EdgeShares shares;
 };
 
 struct Crossing {
@@ -99,8 +147,15 @@ struct ObjectScan {
   std::vector<ScanEdge> edges;
   size_t cursor = 0;
   std::vector<size_t> active;
+  // Every active edge reaches the lines up to this one (toward the scan's end): until the scan
+  // passes it, none need be dropped.
+  int64_t activeUntil = 0;
+  // An edge that starts on the current line is active.
+  bool startsHere = false;
 
-  // The object on the current line.
+  // The object on the current line: the pixels of each active edge, in the order of `active`,
+  // and the runs they make.
+  std::vector<PixelRun> edgeRuns;
   Runs outline, polyline, hatch, inside, selected, smaller;
   std::vector<Crossing> crossings;
 };
@@ -115,7 +170,42 @@ void AddEdge(ObjectScan& object, LongPoint p, LongPoint q, EdgeRole role, uint16
     edge.direction = Sign(b - a);
     edge.skipFirstLine = passThrough;
   }
+  edge.shares = SharesOf(p, q, axis);
   object.edges.push_back(edge);
+}
+
+EdgeShares SharesOf(LongPoint p, LongPoint q, ScanAxis axis) {
+  const int64_t du = AlongOf(q, axis) - AlongOf(p, axis);
+  const int64_t dv = LineOf(q, axis) - LineOf(p, axis);
+  EdgeShares shares{.big = std::max(std::llabs(du), std::llabs(dv)),
+                    .small = std::min(std::llabs(du), std::llabs(dv)),
+                    .runPerLine = std::llabs(du) > std::llabs(dv)};
+  shares.narrow = shares.big < INT32_MAX && std::llabs(LineOf(p, axis)) < INT32_MAX / 2 &&
+                  std::llabs(LineOf(q, axis)) < INT32_MAX / 2;
+  const bool pAnchors =
+      shares.runPerLine ? LineOf(p, axis) <= LineOf(q, axis) : AlongOf(p, axis) <= AlongOf(q, axis);
+  const LongPoint anchor = pAnchors ? p : q, other = pAnchors ? q : p;
+  shares.anchorLine = LineOf(anchor, axis);
+  shares.anchorAlong = AlongOf(anchor, axis);
+  shares.sign = shares.runPerLine ? Sign(AlongOf(other, axis) - AlongOf(anchor, axis))
+                                  : Sign(LineOf(other, axis) - LineOf(anchor, axis));
+  return shares;
+}
+
+// The edge's pixels on `line`: those `EdgePixelsOnLine` gives, from the shares worked out once.
+PixelRun PixelsOnLine(const ScanEdge& edge, int64_t line, ScanAxis axis, bool full) {
+  const EdgeShares& s = edge.shares;
+  if (full || !s.narrow || std::llabs(line) >= INT32_MAX / 2)
+    return EdgePixelsOnLine(edge.p, edge.q, line, axis);
+  if (s.runPerLine) {
+    const int64_t k = line - s.anchorLine;
+    const int64_t a = s.anchorAlong + s.sign * (k * (s.big + 1) / (s.small + 1));
+    const int64_t b = s.anchorAlong + s.sign * ((k + 1) * (s.big + 1) / (s.small + 1) - 1);
+    return {std::min(a, b), std::max(a, b)};
+  }
+  const int64_t offset = (line - s.anchorLine) * s.sign;
+  const int64_t u = s.anchorAlong + ((offset + 1) * (s.small + 1) + s.big) / (s.big + 1) - 1;
+  return {u, u};
 }
 
 bool IsSelected(const ScanParameters& parameters, uint16_t index) {
@@ -167,77 +257,193 @@ void BuildEdges(ObjectScan& object, ScanAxis axis, const ScanParameters& paramet
 }
 
 // Brings in the edges that reach `line` and drops those it has passed; the number active.
+// `line` moves toward the scan's end from call to call.
 size_t AdvanceLine(ObjectScan& object, int64_t line, int lineStep) {
+  const bool forward = lineStep > 0;
   const auto reaches = [&](const ScanEdge& e) { return e.low <= line && line <= e.high; };
-  std::erase_if(object.active, [&](size_t i) { return !reaches(object.edges[i]); });
+  bool changed = false;
+  object.startsHere = false;
+  if (forward ? line > object.activeUntil : line < object.activeUntil) {
+    std::erase_if(object.active, [&](size_t i) { return !reaches(object.edges[i]); });
+    changed = true;
+  }
   for (; object.cursor < object.edges.size(); ++object.cursor) {
     const ScanEdge& edge = object.edges[object.cursor];
-    if (lineStep > 0 ? edge.low > line : edge.high < line) break;
-    if (reaches(edge)) object.active.push_back(object.cursor);
+    if (forward ? edge.low > line : edge.high < line) break;
+    if (reaches(edge)) {
+      object.active.push_back(object.cursor);
+      object.startsHere = object.startsHere || (forward ? edge.low : edge.high) == line;
+    }
+    changed = true;
+  }
+  if (changed) {
+    object.activeUntil = forward ? INT64_MAX : INT64_MIN;
+    for (const size_t i : object.active) {
+      const ScanEdge& edge = object.edges[i];
+      object.activeUntil = forward ? std::min(object.activeUntil, edge.high)
+                                   : std::max(object.activeUntil, edge.low);
+    }
   }
   return object.active.size();
 }
 
-void InsideRuns(std::vector<Crossing>& crossings, bool winding, Runs& runs) {
-  std::sort(crossings.begin(), crossings.end(),
-            [](const Crossing& a, const Crossing& b) { return a.pixel < b.pixel; });
-  runs.clear();
+// `sorted`: the crossings are known to be in order of their pixels.
+void InsideRuns(std::vector<Crossing>& crossings, bool sorted, bool winding, Runs& runs) {
+  const auto before = [](const Crossing& a, const Crossing& b) { return a.pixel < b.pixel; };
+  if (!sorted && !std::is_sorted(crossings.begin(), crossings.end(), before))
+    std::sort(crossings.begin(), crossings.end(), before);
+  // Each interior run starts at a crossing.
+  runs.resize(crossings.size() + 1);
+  PixelRun *const begin = runs.data(), *o = begin;
   int64_t sum = 0, start = 0;
   bool inside = false;
-  for (size_t i = 0; i < crossings.size();) {
-    const int64_t pixel = crossings[i].pixel;
-    for (; i < crossings.size() && crossings[i].pixel == pixel; ++i) {
-      sum = winding ? sum + crossings[i].direction : sum ^ 1;
-    }
+  for (const Crossing *c = crossings.data(), *const end = c + crossings.size(); c != end;) {
+    const int64_t pixel = c->pixel;
+    for (; c != end && c->pixel == pixel; ++c) sum = winding ? sum + c->direction : sum ^ 1;
     const bool now = sum != 0;
     if (now && !inside) start = pixel;
-    if (!now && inside && pixel - 1 >= start) runs.push_back({start, pixel - 1});
+    if (!now && inside && pixel - 1 >= start) *o++ = {start, pixel - 1};
     inside = now;
   }
-  if (inside) runs.push_back({start, INT64_MAX / 4});
+  if (inside) *o++ = {start, kEndOfLine};
+  runs.resize(size_t(o - begin));
+}
+
+// Whether the edge's crossing counts on `line`: a level edge has none, and one whose first vertex
+// the outline passes through does not count there.
+bool Crosses(const ScanEdge& edge, int64_t line, ScanAxis axis) {
+  return edge.role == EdgeRole::Outline && edge.low != edge.high &&
+         !(edge.skipFirstLine && line == LineOf(edge.p, axis));
+}
+
+// The object's outline and interior on `line` when its active edges are two outline edges that
+// cross the lines, as a band's or a convex shape's are: what the general way makes of them,
+// without sorting. False, with nothing changed, for any other object.
+bool ScanTwoEdgeLine(ObjectScan& object, int64_t line, ScanAxis axis) {
+  if (object.active.size() != 2) return false;
+  const ScanEdge& a = object.edges[object.active[0]];
+  const ScanEdge& b = object.edges[object.active[1]];
+  if (a.role != EdgeRole::Outline || b.role != EdgeRole::Outline || a.low == a.high ||
+      b.low == b.high)
+    return false;
+  object.polyline.clear(), object.hatch.clear(), object.selected.clear(), object.smaller.clear();
+  const PixelRun ra = PixelsOnLine(a, line, axis, false);
+  const PixelRun rb = PixelsOnLine(b, line, axis, false);
+  object.edgeRuns.assign({ra, rb});
+  Runs& outline = object.outline;
+  outline.clear();
+  if (ra.first > rb.first) {
+    outline.push_back(rb);
+    if (ra.first <= rb.last + 1) {
+      outline.back().last = std::max(rb.last, ra.last);
+    } else {
+      outline.push_back(ra);
+    }
+  } else {
+    outline.push_back(ra);
+    if (rb.first <= ra.last + 1) {
+      outline.back().last = std::max(ra.last, rb.last);
+    } else {
+      outline.push_back(rb);
+    }
+  }
+  // Each counted crossing lies on its edge's last pixel. One alone opens the interior to the end
+  // of the line; two close it again unless they fall together (alternate rule) or, by the
+  // winding rule, their directions add to anything but zero.
+  const bool countsA = Crosses(a, line, axis), countsB = Crosses(b, line, axis);
+  Runs& inside = object.inside;
+  inside.clear();
+  if (countsA && countsB) {
+    const int64_t low = std::min(ra.last, rb.last), high = std::max(ra.last, rb.last);
+    const bool closes = object.winding ? a.direction + b.direction == 0 : true;
+    if (!closes) {
+      inside.push_back({low, kEndOfLine});
+    } else if (low < high) {
+      inside.push_back({low, high - 1});
+    }
+  } else if (countsA || countsB) {
+    inside.push_back({countsA ? ra.last : rb.last, kEndOfLine});
+  }
+  return true;
 }
 
 // The object's edge runs and interior on `line`.
 void ScanObjectLine(ObjectScan& object, int64_t line, ScanAxis axis,
                     const ScanParameters& parameters) {
-  object.outline.clear(), object.polyline.clear(), object.hatch.clear();
-  object.selected.clear(), object.smaller.clear();
-  std::vector<Crossing>& crossings = object.crossings;
-  crossings.clear();
   const bool isRequest = object.entry->kind == ScanEntryKind::Request;
   const bool segment = isRequest && (parameters.flags & kDrawSegment);
+  if (!segment && !parameters.everyLineInFull && ScanTwoEdgeLine(object, line, axis)) return;
+  object.selected.clear(), object.smaller.clear();
   // Segment mode picks its edges from the polyline, the outline, or else the hatch.
   const EdgeRole segmentRole = object.entry->polyline                   ? EdgeRole::Polyline
                                : (parameters.flags & kDrawOutline) != 0 ? EdgeRole::Outline
                                                                         : EdgeRole::Hatch;
-  for (const size_t i : object.active) {
-    const ScanEdge& edge = object.edges[i];
-    const PixelRun run = EdgePixelsOnLine(edge.p, edge.q, line, axis);
-    Runs& into = edge.role == EdgeRole::Outline    ? object.outline
-                 : edge.role == EdgeRole::Polyline ? object.polyline
-                                                   : object.hatch;
-    into.push_back(run);
+  // Walked by pointer, and written into room made beforehand: this runs for every object on
+  // every line.
+  const size_t n = object.active.size();
+  size_t* const active = object.active.data();
+  const ScanEdge* const edges = object.edges.data();
+  object.edgeRuns.resize(n);
+  PixelRun* const edgeRuns = object.edgeRuns.data();
+  bool outlineOnly = true;
+  for (size_t j = 0; j < n; ++j) {
+    const ScanEdge& edge = edges[active[j]];
+    edgeRuns[j] = PixelsOnLine(edge, line, axis, parameters.everyLineInFull);
+    outlineOnly = outlineOnly && edge.role == EdgeRole::Outline;
+  }
+  // Active edges kept in the order of their pixels, which changes little from line to line,
+  // give runs and crossings that need no sorting: when their runs lie apart, every list below
+  // takes them in order and is already sorted, disjoint and non-touching.
+  bool apart = false;
+  if (!parameters.everyLineInFull) {
+    apart = true;
+    for (size_t j = 1; j < n; ++j) {
+      for (size_t k = j; k > 0 && edgeRuns[k].first < edgeRuns[k - 1].first; --k) {
+        std::swap(edgeRuns[k], edgeRuns[k - 1]);
+        std::swap(active[k], active[k - 1]);
+      }
+    }
+    for (size_t j = 1; j < n && apart; ++j) apart = edgeRuns[j].first > edgeRuns[j - 1].last + 1;
+  }
+  // Room for every role's runs; most objects have only outline edges.
+  object.outline.resize(n);
+  object.polyline.resize(outlineOnly ? 0 : n), object.hatch.resize(outlineOnly ? 0 : n);
+  object.crossings.resize(n);
+  PixelRun* ends[] = {object.outline.data(), object.polyline.data(), object.hatch.data()};
+  Crossing *const crossings = object.crossings.data(), *crossing = crossings;
+  for (size_t j = 0; j < n; ++j) {
+    const ScanEdge& edge = edges[active[j]];
+    const PixelRun& run = edgeRuns[j];
+    *ends[size_t(edge.role)]++ = run;
     if (segment && edge.role == segmentRole) {
       if (edge.index == parameters.selectedEdge) object.selected.push_back(run);
       if (edge.index < parameters.selectedEdge) object.smaller.push_back(run);
     }
-    const bool level = edge.low == edge.high;
-    if (edge.role == EdgeRole::Outline && !level &&
-        !(edge.skipFirstLine && line == LineOf(edge.p, axis))) {
-      crossings.push_back({run.last, edge.direction});
+    if (Crosses(edge, line, axis)) *crossing++ = {run.last, edge.direction};
+  }
+  object.outline.resize(size_t(ends[0] - object.outline.data()));
+  object.polyline.resize(size_t(ends[1] - object.polyline.data()));
+  object.hatch.resize(size_t(ends[2] - object.hatch.data()));
+  object.crossings.resize(size_t(crossing - crossings));
+  if (!apart) {
+    for (Runs* runs :
+         {&object.outline, &object.polyline, &object.hatch, &object.selected, &object.smaller}) {
+      Normalise(*runs);
     }
   }
-  for (Runs* runs :
-       {&object.outline, &object.polyline, &object.hatch, &object.selected, &object.smaller}) {
-    Normalise(*runs);
-  }
-  InsideRuns(crossings, object.winding, object.inside);
+  InsideRuns(object.crossings, apart, object.winding, object.inside);
 }
 
 // Where the request shows on the line, before occluders and the clip; `t1` and `t2` are scratch.
 void RequestVisible(const ObjectScan& request, const ScanParameters& parameters, Runs& visible,
                     Runs& t1, Runs& t2) {
   const uint16_t flags = parameters.flags;
+  // A fill with its boundary pixels and no hatch shows its outline and its interior.
+  if ((flags & (kDrawSegment | kDrawOutline | kDrawInterior)) == (kDrawOutline | kDrawInterior) &&
+      !request.entry->polyline && request.hatch.empty() && !parameters.everyLineInFull) {
+    Union(request.outline, request.inside, visible);
+    return;
+  }
   visible.clear();
   if (flags & kDrawSegment) {
     Subtract(request.selected, request.smaller, t1);
@@ -312,7 +518,12 @@ class ClipTree {
       };
       const Runs& left = operand(node.leftIsNode, node.left, leftRegion_);
       if (node.operation == ClipOperation::Leaf) {
-        values_[i].assign(left.begin(), left.end());
+        // A region's runs are made afresh for every leaf: they can move rather than be copied.
+        if (&left == &leftRegion_) {
+          values_[i].swap(leftRegion_);
+        } else {
+          values_[i].assign(left.begin(), left.end());
+        }
         continue;
       }
       const Runs& right = operand(node.rightIsNode, node.right, rightRegion_);
@@ -372,8 +583,12 @@ void ProcessLine(const std::vector<ObjectScan>& objects, ClipTree& tree,
       Union(region.outline, region.inside, out);
     });
   }
-  Subtract(result.visible, result.hidden, result.t1);
-  Intersect(result.t1, *clip, result.shown);
+  if (result.hidden.empty()) {
+    Intersect(result.visible, *clip, result.shown);
+  } else {
+    Subtract(result.visible, result.hidden, result.t1);
+    Intersect(result.t1, *clip, result.shown);
+  }
 }
 
 // A rectangle of pixels, inclusive, wide enough for a scan's bounds.
@@ -407,17 +622,16 @@ bool ComesNear(const ObjectScan& object, const LongRect64& r) {
 }
 
 // The last line from `line` up to `last` on which the edge covers the same pixels as on `line`
-// or, when it lies wholly before or after the pixels [low, high] there, still does. Its run
-// moves monotonically: once it reaches [low, high], it stays there or passes beyond.
-int64_t LastLineUnchangedWithin(const ScanEdge& edge, int64_t line, int64_t last, ScanAxis axis,
-                                int64_t low, int64_t high) {
+// (`run`) or, when it lies wholly before or after the pixels [low, high] there, still does. Its
+// run moves monotonically: once it reaches [low, high], it stays there or passes beyond.
+int64_t LastLineUnchangedWithin(const ScanEdge& edge, const PixelRun& run, int64_t line,
+                                int64_t last, ScanAxis axis, int64_t low, int64_t high) {
   const int64_t same = LastLineOfSameRun(edge.p, edge.q, line, axis);
   if (same >= last) return last;
-  const PixelRun run = EdgePixelsOnLine(edge.p, edge.q, line, axis);
   const bool before = run.last < low;
   if (!before && run.first <= high) return same;
   const auto stillAside = [&](int64_t t) {
-    const PixelRun moved = EdgePixelsOnLine(edge.p, edge.q, t, axis);
+    const PixelRun moved = PixelsOnLine(edge, t, axis, false);
     return before ? moved.last < low : moved.first > high;
   };
   if (stillAside(last)) return last;
@@ -437,11 +651,12 @@ int64_t LastLineOfTheSameEdges(const std::vector<ObjectScan>& objects, int64_t l
   for (const ObjectScan& object : objects) {
     if (object.cursor < object.edges.size())
       last = std::min(last, object.edges[object.cursor].low - 1);
-    for (const size_t i : object.active) {
-      const ScanEdge& edge = object.edges[i];
-      // On its ends an edge can start, end, or not count its crossing: such a line stands alone.
-      if (line == edge.low || line == edge.high) return line;
-      last = std::min(last, edge.high - 1);
+    // On its ends an edge can start, end, or not count its crossing: such a line stands alone.
+    // The first active edge to end ends on `activeUntil`.
+    if (object.startsHere) return line;
+    if (!object.active.empty()) {
+      if (object.activeUntil == line) return line;
+      last = std::min(last, object.activeUntil - 1);
     }
   }
   return last;
@@ -449,27 +664,26 @@ int64_t LastLineOfTheSameEdges(const std::vector<ObjectScan>& objects, int64_t l
 
 // Whether an active edge of the object covers other pixels on every line: no two lines show the
 // same while it is active.
-bool MovesOnEveryLine(const ObjectScan& object, ScanAxis axis) {
-  return std::any_of(object.active.begin(), object.active.end(), [&](size_t i) {
-    const ScanEdge& edge = object.edges[i];
-    return std::llabs(AlongOf(edge.q, axis) - AlongOf(edge.p, axis)) >
-           std::llabs(LineOf(edge.q, axis) - LineOf(edge.p, axis));
-  });
+bool MovesOnEveryLine(const ObjectScan& object) {
+  return std::any_of(object.active.begin(), object.active.end(),
+                     [&](size_t i) { return object.edges[i].shares.runPerLine; });
 }
 
 // Whether every active edge of the objects after the request lies wholly before or wholly after
 // the pixels from the first to the last that the request shows (`visible`, not empty); with
-// `record`, their sides are kept in `sides`, otherwise they are compared with those kept. Such
-// edges cut nothing out of it: each object covers all of it or none.
+// `record`, on the line the objects were last made on, their sides are kept in `sides`,
+// otherwise they are compared with those kept. Such edges cut nothing out of it: each object
+// covers all of it or none.
 bool OthersBeside(const std::vector<ObjectScan>& objects, int64_t line, ScanAxis axis,
                   const Runs& visible, bool record, std::vector<int8_t>& sides) {
   const int64_t low = visible.front().first, high = visible.back().last;
   if (record) sides.clear();
   size_t n = 0;
   for (size_t k = 1; k < objects.size(); ++k) {
-    for (const size_t i : objects[k].active) {
-      const ScanEdge& edge = objects[k].edges[i];
-      const PixelRun run = EdgePixelsOnLine(edge.p, edge.q, line, axis);
+    const ObjectScan& object = objects[k];
+    for (size_t j = 0; j < object.active.size(); ++j) {
+      const ScanEdge& edge = object.edges[object.active[j]];
+      const PixelRun run = record ? object.edgeRuns[j] : PixelsOnLine(edge, line, axis, false);
       const int8_t side = run.last < low ? -1 : run.first > high ? 1 : 0;
       if (side == 0) return false;
       if (record) {
@@ -492,11 +706,21 @@ bool OthersBeside(const std::vector<ObjectScan>& objects, int64_t line, ScanAxis
 int64_t LastLineShowingTheSame(const std::vector<ObjectScan>& objects, int64_t line,
                                int64_t lineHigh, ScanAxis axis, const PixelRun& universe,
                                const Runs& visible) {
+  // A run-per-line edge of the request within the universe makes the line stand alone, and so
+  // the most common answer is the quickest found.
+  const ObjectScan& request = objects[0];
+  for (size_t j = 0; j < request.active.size(); ++j) {
+    const ScanEdge& edge = request.edges[request.active[j]];
+    const PixelRun& run = request.edgeRuns[j];
+    if (edge.shares.runPerLine && run.last >= universe.first && run.first <= universe.last)
+      return line;
+  }
   int64_t last = LastLineOfTheSameEdges(objects, line, lineHigh);
   const auto within = [&](const ObjectScan& object, int64_t low, int64_t high) {
-    for (const size_t i : object.active) {
+    for (size_t j = 0; j < object.active.size(); ++j) {
       if (last == line) return;
-      last = LastLineUnchangedWithin(object.edges[i], line, last, axis, low, high);
+      last = LastLineUnchangedWithin(object.edges[object.active[j]], object.edgeRuns[j], line, last,
+                                     axis, low, high);
     }
   };
   within(objects[0], universe.first, universe.last);
@@ -561,9 +785,15 @@ PixelRun EdgePixelsOnLine(LongPoint p, LongPoint q, int64_t line, ScanAxis axis)
   const int64_t dv = LineOf(q, axis) - LineOf(p, axis);
   const int64_t big = std::max(std::llabs(du), std::llabs(dv));
   const int64_t small = std::min(std::llabs(du), std::llabs(dv));
+  // Within 32-bit coordinates, the products below are of two factors of at most 2^31 and fit in
+  // 64 bits; only lines far outside them need 128.
+  const bool narrow = big < INT32_MAX && std::llabs(line) < INT32_MAX / 2 &&
+                      std::llabs(LineOf(p, axis)) < INT32_MAX / 2 &&
+                      std::llabs(LineOf(q, axis)) < INT32_MAX / 2;
   // The major axis's big + 1 pixels are shared out among the minor axis's small + 1 positions,
   // counted from the end with the smaller minor coordinate.
   const auto shareStart = [&](int64_t k) {
+    if (narrow) return k * (big + 1) / (small + 1);
     return static_cast<int64_t>(Int128{k} * (big + 1) / (small + 1));
   };
   if (std::llabs(du) > std::llabs(dv)) {
@@ -580,8 +810,10 @@ PixelRun EdgePixelsOnLine(LongPoint p, LongPoint q, int64_t line, ScanAxis axis)
   const int64_t offset =
       (line - LineOf(anchor, axis)) * Sign(LineOf(other, axis) - LineOf(anchor, axis));
   // The minor position whose share holds this offset.
-  const Int128 scaled = Int128{offset + 1} * (small + 1);
-  const int64_t k = static_cast<int64_t>((scaled + big) / (big + 1)) - 1;
+  const int64_t k =
+      (narrow ? ((offset + 1) * (small + 1) + big) / (big + 1)
+              : static_cast<int64_t>((Int128{offset + 1} * (small + 1) + big) / (big + 1))) -
+      1;
   const int64_t u = AlongOf(anchor, axis) + k;
   return {u, u};
 }
@@ -597,9 +829,16 @@ int64_t LastLineOfSameRun(LongPoint p, LongPoint q, int64_t line, ScanAxis axis)
   const LongPoint other = anchor == p ? q : p;
   const int64_t sign = Sign(LineOf(other, axis) - LineOf(anchor, axis));
   const int64_t offset = (line - LineOf(anchor, axis)) * sign;
-  const Int128 scaled = Int128{offset + 1} * minor;
-  const int64_t k = static_cast<int64_t>((scaled + major - 1) / major) - 1;
+  // As there, within 32-bit coordinates the products fit in 64 bits.
+  const bool narrow = major <= INT32_MAX && std::llabs(line) < INT32_MAX / 2 &&
+                      std::llabs(LineOf(p, axis)) < INT32_MAX / 2 &&
+                      std::llabs(LineOf(q, axis)) < INT32_MAX / 2;
+  const int64_t k =
+      (narrow ? ((offset + 1) * minor + major - 1) / major
+              : static_cast<int64_t>((Int128{offset + 1} * minor + major - 1) / major)) -
+      1;
   const auto firstOffset = [&](int64_t position) {
+    if (narrow) return position * major / minor;
     return static_cast<int64_t>(Int128{position} * major / minor);
   };
   // Lines and offsets run the same way, or against each other.
@@ -697,7 +936,7 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
     // shows there, or nothing, for as long as those edges keep their sides. Only the request is
     // scanned on them.
     if (more > 0 || test || step < 0 || objects.size() < 2 || sameOnEveryLine || visible.empty() ||
-        !MovesOnEveryLine(objects[0], axis) || !(shown.empty() || shown == visible) ||
+        !MovesOnEveryLine(objects[0]) || !(shown.empty() || shown == visible) ||
         !OthersBeside(objects, line, axis, visible, true, sides))
       continue;
     const bool showsAll = !shown.empty();

@@ -52,6 +52,9 @@ struct ScanParameters {
   std::optional<LongRect> bounds;
   // Lines and pixels outside this are skipped as though scanned; the device shows none of them.
   std::optional<LongRect> deviceClip;
+  // Every line made by the general set operations, none by the shortcuts for common shapes: the
+  // same runs, more slowly. Tests compare the two.
+  bool everyLineInFull = false;
 };
 
 // `output` is needed by drawing scans only; the request code flushes it after its last scan.

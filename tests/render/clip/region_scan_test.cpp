@@ -99,6 +99,33 @@ std::unique_ptr<Result> Draw(const Scene& scene, const Points& outline,
   return result;
 }
 
+LongRect Bounds(const Points& outline) {
+  LongRect bounds = kEmptyLongRect;
+  for (const LongPoint p : outline) {
+    bounds = {std::min(bounds.left, p.x), std::min(bounds.top, p.y), std::max(bounds.right, p.x),
+              std::max(bounds.bottom, p.y)};
+  }
+  return bounds;
+}
+
+// The scan of a request shape (its outline or polyline given apart) as traced pieces, in the
+// order the lines give their runs.
+std::unique_ptr<Result> Trace(const Scene& scene, const Points& outline, RequestShape shape,
+                              const ScanParameters& parameters) {
+  const Spans subs{outline};
+  shape.subPolygons = subs;
+  const auto request = PrepareRequest(scene.store, scene.nodes, scene.root, shape,
+                                      {.wholeRequest = false, .hatchSteps = {4, 4, 6}});
+  EXPECT_TRUE(request);
+  auto result = std::make_unique<Result>();
+  CScanOutput output(result->sink, {.mode = ScanOutputMode::Polylines,
+                                    .columns = parameters.axis == ScanAxis::Columns});
+  result->result = ScanRequest(*request, scene.nodes, scene.root, parameters,
+                               parameters.mode == ScanMode::Test ? nullptr : &output);
+  output.FlushOutput();
+  return result;
+}
+
 Pixels Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   Pixels pixels;
   for (int32_t y = top; y <= bottom; ++y) {
@@ -198,6 +225,95 @@ TEST(RegionScan, LinesScannedTogetherShowWhatEachShowsAlone) {
   EXPECT_GT(shown, 80);
 }
 
+Points RandomPolygon(std::mt19937& random) {
+  std::uniform_int_distribution<int32_t> coordinate(0, 47);
+  Points points(3 + random() % 6);
+  for (LongPoint& p : points) p = {coordinate(random), coordinate(random)};
+  return points;
+}
+
+// A random shape of one of the kinds a drawing sends: a thin band, shallow or steep, a convex
+// triangle, or a polygon that may cross itself.
+Points RandomShape(std::mt19937& random) {
+  std::uniform_int_distribution<int32_t> coordinate(0, 47), tilt(-60, 60), width(1, 6);
+  switch (random() % 3) {
+    case 0: {
+      const int32_t x = coordinate(random), dx = tilt(random), w = width(random);
+      if (random() % 2) return {{x, -5}, {x + w, -5}, {x + w + dx, 52}, {x + dx, 52}};
+      return {{-5, x}, {52, x + dx}, {52, x + dx + w}, {-5, x + w}};
+    }
+    case 1:
+      return {{coordinate(random), coordinate(random)},
+              {coordinate(random), coordinate(random)},
+              {coordinate(random), coordinate(random)}};
+    default: return RandomPolygon(random);
+  }
+}
+
+// Every line that the shortcuts for common shapes make is the line the general set operations
+// make, run for run and in the same order: over clip trees, occluders, both fill rules, both
+// axes, either direction, device clips, and segment, hatch and polyline requests.
+TEST(RegionScan, ShortcutsShowWhatTheGeneralWayShows) {
+  std::mt19937 random(23);
+  const ClipOperation operations[] = {ClipOperation::Intersection, ClipOperation::Difference,
+                                      ClipOperation::Union, ClipOperation::ExclusiveOr};
+  int drawn = 0;
+  for (int n = 0; n < 1000; ++n) {
+    Scene scene;
+    const bool winding = random() % 2;
+    switch (random() % 3) {
+      case 0: break;
+      case 1: scene.root = int16_t(scene.AddClip(RandomShape(random), winding)); break;
+      default: {
+        const uint16_t left = scene.AddClip(RandomShape(random), winding);
+        const uint16_t right = scene.AddClip(RandomShape(random), !winding);
+        scene.root = int16_t(scene.Combine(operations[random() % 4], left, right));
+      }
+    }
+    if (random() % 3 == 0) {
+      // An occluder drawn earlier: filled, or hatched and hiding only its lines and edges.
+      const Points front = RandomShape(random);
+      const Spans subs{front};
+      const bool filled = random() % 2;
+      auto occluder =
+          PrepareRequest(scene.store, scene.nodes, scene.root,
+                         {.subPolygons = subs,
+                          .bounds = Bounds(front),
+                          .filled = filled,
+                          .hatch = filled ? HatchType::None : HatchType(1 + random() % 6)},
+                         {.hatchSteps = {5, 5, 7}});
+      ASSERT_TRUE(occluder);
+      ASSERT_TRUE(FinishRequest(scene.store, std::move(*occluder), FinishCode::StoreOccluder));
+    }
+    const Points shape = RandomShape(random);
+    const bool polyline = random() % 5 == 0;
+    const uint16_t shapeFlags[] = {9, 9, 9, 8, 1, 11, 17, 18};
+    const uint16_t polylineFlags[] = {4, 20};
+    const uint16_t flags = polyline ? polylineFlags[random() % 2] : shapeFlags[random() % 8];
+    ScanParameters parameters{
+        .mode = random() % 4 == 0 ? ScanMode::Test : ScanMode::Draw,
+        .flags = flags,
+        .axis = random() % 3 == 0 ? ScanAxis::Columns : ScanAxis::Rows,
+        .along = random() % 2 ? 1 : -1,
+        .lineStep = random() % 4 == 0 ? -1 : 1,
+        .alternate = random() % 2 == 0,
+        .selectedEdge = uint16_t(random() % shape.size()),
+    };
+    if (random() % 3 == 0) parameters.deviceClip = LongRect{5, 3, 40, 44};
+    const RequestShape request{.polyline = polyline,
+                               .bounds = Bounds(shape),
+                               .winding = winding,
+                               .hatch = flags & kDrawHatch ? HatchType::Grid : HatchType::None};
+    const auto fast = Trace(scene, shape, request, parameters);
+    parameters.everyLineInFull = true;
+    const auto full = Trace(scene, shape, request, parameters);
+    EXPECT_EQ(fast->result, full->result) << "case " << n;
+    EXPECT_EQ(fast->sink.polylines, full->sink.polylines) << "case " << n;
+    drawn += fast->result == ScanResult::Drawn;
+  }
+  EXPECT_GT(drawn, 400);
+}
+
 TEST(RegionScan, DrawingFlagsChooseEdgesAndInterior) {
   const Scene scene;
   const Points square = Box({0, 0, 9, 9});
@@ -269,13 +385,6 @@ TEST(RegionScan, TestScansFindCuts) {
   const uint16_t b = minus.AddClip(Box({-10, -10, 110, 110}));
   minus.root = minus.Combine(ClipOperation::Difference, a, b);
   EXPECT_EQ(Draw(minus, inside, {.flags = 9})->result, ScanResult::Nothing);
-}
-
-Points RandomPolygon(std::mt19937& random) {
-  std::uniform_int_distribution<int32_t> coordinate(0, 47);
-  Points points(3 + random() % 6);
-  for (LongPoint& p : points) p = {coordinate(random), coordinate(random)};
-  return points;
 }
 
 TEST(RegionScan, ClipTreesAreBooleanOperationsOnMasks) {

@@ -1,5 +1,6 @@
 #include "scene3d/objects/source_nodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -132,7 +133,10 @@ bool CSceneLight3D::Write(CObjectStream3D& stream) const {
 void CSceneLight3D::ApplyColour() {
   const RgbColor rgb = ColorToRGB(drawColour);
   const float f = static_cast<float>(intensity * 0.01);
-  const auto scaled = [&](uint8_t byte) { return static_cast<uint8_t>(byte * f); };
+  // A light brighter than 100% takes a channel no further than full.
+  const auto scaled = [&](uint8_t byte) {
+    return static_cast<uint8_t>(std::min(byte * f, 255.0f));
+  };
   const ColourBytes3D bytes =
       ColorToRgbx(RgbRecord(scaled(rgb.red), scaled(rgb.green), scaled(rgb.blue)));
   SetColourBytes(LoadLittle<uint32_t>(bytes.data()));

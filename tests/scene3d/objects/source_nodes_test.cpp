@@ -17,9 +17,17 @@ namespace {
 TEST(SourceNodes, SceneLightTakesItsDrawingColourAtItsIntensity) {
   CSceneLight3D light;
   light.drawColour = RgbRecord(255, 128, 1);
-  light.intensity = 50;
-  light.ApplyColour();
-  EXPECT_EQ(light.GetColourBytes(), 0x0000407Fu);
+  // Each channel is trunc(byte x intensity / 100), no brighter than full.
+  const struct {
+    uint8_t intensity;
+    uint32_t bytes;
+  } cases[] = {
+      {50, 0x0000407Fu}, {100, 0x000180FFu}, {0, 0u}, {200, 0x0002FFFFu}, {255, 0x0002FFFFu}};
+  for (const auto& c : cases) {
+    light.intensity = c.intensity;
+    light.ApplyColour();
+    EXPECT_EQ(light.GetColourBytes(), c.bytes) << int{c.intensity};
+  }
   light.PlaceBySceneSize(1000);
   EXPECT_EQ(light.GetVector(), (Vector3F{0, 0, 4000}));
 }

@@ -6,6 +6,8 @@
 #include <random>
 #include <set>
 
+#include "support/render/accepting_scan_sink.h"
+
 namespace crv {
 namespace {
 
@@ -18,7 +20,7 @@ Points Box(const LongRect& r) {
 }
 
 // Paints what reaches the device, and keeps the calls.
-class PixelSink final : public ScanOutputSink {
+class PixelSink final : public AcceptingScanSink {
  public:
   Pixels pixels;
   std::vector<LongRect> rects;
@@ -30,13 +32,6 @@ class PixelSink final : public ScanOutputSink {
     polylines.emplace_back(points.begin(), points.end());
     return true;
   }
-  bool OutputImageRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {
-    return true;
-  }
-  bool OutputStretchRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {
-    return true;
-  }
-  bool OutputPatternRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
   bool OutputFillRect(const LongRect& r) override {
     rects.push_back(r);
     if (!paints) return true;

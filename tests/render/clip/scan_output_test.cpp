@@ -6,22 +6,16 @@
 #include <random>
 #include <vector>
 
+#include "support/render/accepting_scan_sink.h"
+
 namespace crv {
 namespace {
 
 // Keeps the rectangles, right and bottom exclusive, in the order they come.
-class RectSink final : public ScanOutputSink {
+class RectSink final : public AcceptingScanSink {
  public:
   std::vector<LongRect> rects;
 
-  bool OutputPolyline(std::span<const LongPoint>, bool) override { return true; }
-  bool OutputImageRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {
-    return true;
-  }
-  bool OutputStretchRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) override {
-    return true;
-  }
-  bool OutputPatternRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
   bool OutputFillRect(const LongRect& r) override {
     rects.push_back(r);
     return true;

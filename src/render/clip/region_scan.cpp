@@ -10,100 +10,10 @@ namespace crv {
 namespace {
 
 // Sorted, disjoint, non-touching pixel ranges of one line.
-using Runs = std::vector<PixelRun>;
+using Runs = PixelRuns;
 
 // Where an interior open at the end of a line's crossings ends: beyond every pixel.
 constexpr int64_t kEndOfLine = INT64_MAX / 4;
-
-void Normalise(Runs& runs) {
-  if (runs.size() < 2) return;
-  // Most lines hold a run or two, already in order.
-  const auto outOfOrder = [](const PixelRun& a, const PixelRun& b) {
-    return b.first <= a.last + 1;
-  };
-  if (std::adjacent_find(runs.begin(), runs.end(), outOfOrder) == runs.end()) return;
-  std::sort(runs.begin(), runs.end(),
-            [](const PixelRun& a, const PixelRun& b) { return a.first < b.first; });
-  size_t kept = 0;
-  for (const PixelRun& run : runs) {
-    if (kept > 0 && run.first <= runs[kept - 1].last + 1) {
-      runs[kept - 1].last = std::max(runs[kept - 1].last, run.last);
-    } else {
-      runs[kept++] = run;
-    }
-  }
-  runs.resize(kept);
-}
-
-// The set operations take sorted, disjoint, non-touching operands, as every list of a line is
-// once made, and write into `out`, which is neither operand: its storage is kept from line to
-// line.
-//
-// They walk their operands by pointer and write a result made as large as it can become, then
-// cut to size: these loops run for every line of every scan.
-void Union(const Runs& a, const Runs& b, Runs& out) {
-  out.resize(a.size() + b.size());
-  const PixelRun *i = a.data(), *const iEnd = i + a.size();
-  const PixelRun *j = b.data(), *const jEnd = j + b.size();
-  PixelRun *const begin = out.data(), *o = begin;
-  while (i != iEnd || j != jEnd) {
-    const PixelRun run = j == jEnd || (i != iEnd && i->first <= j->first) ? *i++ : *j++;
-    if (o != begin && run.first <= o[-1].last + 1) {
-      o[-1].last = std::max(o[-1].last, run.last);
-    } else {
-      *o++ = run;
-    }
-  }
-  out.resize(size_t(o - begin));
-}
-
-// `into` becomes its union with `runs`.
-void Add(Runs& into, const Runs& runs) {
-  if (runs.empty()) return;
-  // Most often one of them is empty, or all of `runs` comes after `into`.
-  if (into.empty() || into.back().last + 1 < runs.front().first) {
-    into.insert(into.end(), runs.begin(), runs.end());
-    return;
-  }
-  into.insert(into.end(), runs.begin(), runs.end());
-  Normalise(into);
-}
-
-void Intersect(const Runs& a, const Runs& b, Runs& out) {
-  out.resize(a.size() + b.size());
-  const PixelRun *i = a.data(), *const iEnd = i + a.size();
-  const PixelRun *j = b.data(), *const jEnd = j + b.size();
-  PixelRun *const begin = out.data(), *o = begin;
-  while (i != iEnd && j != jEnd) {
-    const int64_t lo = std::max(i->first, j->first);
-    const int64_t hi = std::min(i->last, j->last);
-    if (lo <= hi) *o++ = {lo, hi};
-    if (i->last < j->last) {
-      ++i;
-    } else {
-      ++j;
-    }
-  }
-  out.resize(size_t(o - begin));
-}
-
-void Subtract(const Runs& a, const Runs& b, Runs& out) {
-  // Each run of `b` splits at most the one run of `a` it starts inside.
-  out.resize(a.size() + b.size());
-  const PixelRun *j = b.data(), *const jEnd = j + b.size();
-  PixelRun *const begin = out.data(), *o = begin;
-  for (const PixelRun *i = a.data(), *const iEnd = i + a.size(); i != iEnd; ++i) {
-    PixelRun run = *i;
-    while (j != jEnd && j->last < run.first) ++j;
-    for (const PixelRun* k = j; k != jEnd && k->first <= run.last; ++k) {
-      if (k->first > run.first) *o++ = {run.first, k->first - 1};
-      run.first = k->last + 1;
-      if (run.first > run.last) break;
-    }
-    if (run.first <= run.last) *o++ = run;
-  }
-  out.resize(size_t(o - begin));
-}
 
 int64_t LineOf(LongPoint p, ScanAxis axis) { return axis == ScanAxis::Rows ? p.y : p.x; }
 int64_t AlongOf(LongPoint p, ScanAxis axis) { return axis == ScanAxis::Rows ? p.x : p.y; }
@@ -428,7 +338,7 @@ void ScanObjectLine(ObjectScan& object, int64_t line, ScanAxis axis,
   if (!apart) {
     for (Runs* runs :
          {&object.outline, &object.polyline, &object.hatch, &object.selected, &object.smaller}) {
-      Normalise(*runs);
+      NormaliseRuns(*runs);
     }
   }
   InsideRuns(object.crossings, apart, object.winding, object.inside);
@@ -441,31 +351,31 @@ void RequestVisible(const ObjectScan& request, const ScanParameters& parameters,
   // A fill with its boundary pixels and no hatch shows its outline and its interior.
   if ((flags & (kDrawSegment | kDrawOutline | kDrawInterior)) == (kDrawOutline | kDrawInterior) &&
       !request.entry->polyline && request.hatch.empty() && !parameters.everyLineInFull) {
-    Union(request.outline, request.inside, visible);
+    UniteRuns(request.outline, request.inside, visible);
     return;
   }
   visible.clear();
   if (flags & kDrawSegment) {
-    Subtract(request.selected, request.smaller, t1);
+    SubtractRuns(request.selected, request.smaller, t1);
     if (request.entry->polyline || (flags & kDrawOutline)) {
-      Add(visible, t1);
+      AddRuns(visible, t1);
     } else if (flags & kDrawHatch) {
-      Intersect(t1, request.inside, t2);
-      Add(visible, t2);
+      IntersectRuns(t1, request.inside, t2);
+      AddRuns(visible, t2);
     }
   } else {
-    if (request.entry->polyline) Add(visible, request.polyline);
-    if (flags & kDrawOutline) Add(visible, request.outline);
+    if (request.entry->polyline) AddRuns(visible, request.polyline);
+    if (flags & kDrawOutline) AddRuns(visible, request.outline);
     if (flags & kDrawHatch) {
-      Intersect(request.hatch, request.inside, t1);
-      Subtract(t1, request.outline, t2);
-      Add(visible, t2);
+      IntersectRuns(request.hatch, request.inside, t1);
+      SubtractRuns(t1, request.outline, t2);
+      AddRuns(visible, t2);
     }
   }
   if (flags & kDrawInterior) {
-    Subtract(request.inside, request.outline, t1);
-    Subtract(t1, request.hatch, t2);
-    Add(visible, t2);
+    SubtractRuns(request.inside, request.outline, t1);
+    SubtractRuns(t1, request.hatch, t2);
+    AddRuns(visible, t2);
   }
 }
 
@@ -475,9 +385,9 @@ void Hidden(const ObjectScan& occluder, Runs& hidden, Runs& scratch) {
     hidden.assign(occluder.polyline.begin(), occluder.polyline.end());
     return;
   }
-  Intersect(occluder.hatch, occluder.inside, scratch);
-  Union(occluder.outline, scratch, hidden);
-  if (occluder.entry->filled) Add(hidden, occluder.inside);
+  IntersectRuns(occluder.hatch, occluder.inside, scratch);
+  UniteRuns(occluder.outline, scratch, hidden);
+  if (occluder.entry->filled) AddRuns(hidden, occluder.inside);
 }
 
 class ClipTree {
@@ -528,13 +438,13 @@ class ClipTree {
       }
       const Runs& right = operand(node.rightIsNode, node.right, rightRegion_);
       switch (node.operation) {
-        case ClipOperation::Intersection: Intersect(left, right, values_[i]); break;
-        case ClipOperation::Difference: Subtract(left, right, values_[i]); break;
-        case ClipOperation::Union: Union(left, right, values_[i]); break;
+        case ClipOperation::Intersection: IntersectRuns(left, right, values_[i]); break;
+        case ClipOperation::Difference: SubtractRuns(left, right, values_[i]); break;
+        case ClipOperation::Union: UniteRuns(left, right, values_[i]); break;
         default:
-          Subtract(left, right, leftOnly_);
-          Subtract(right, left, rightOnly_);
-          Union(leftOnly_, rightOnly_, values_[i]);
+          SubtractRuns(left, right, leftOnly_);
+          SubtractRuns(right, left, rightOnly_);
+          UniteRuns(leftOnly_, rightOnly_, values_[i]);
           break;
       }
     }
@@ -562,12 +472,12 @@ void ProcessLine(const std::vector<ObjectScan>& objects, ClipTree& tree,
                  const PreparedRequest& request, const ScanParameters& parameters,
                  const Runs& universe, LineResult& result) {
   RequestVisible(objects[0], parameters, result.request, result.t1, result.t2);
-  Intersect(result.request, universe, result.visible);
+  IntersectRuns(result.request, universe, result.visible);
   result.hidden.clear();
   for (size_t i = 1; i < objects.size(); ++i) {
     if (objects[i].entry->kind == ScanEntryKind::Occluder) {
       Hidden(objects[i], result.occluder, result.t1);
-      Add(result.hidden, result.occluder);
+      AddRuns(result.hidden, result.occluder);
     }
   }
   const Runs* clip = &universe;
@@ -580,14 +490,14 @@ void ProcessLine(const std::vector<ObjectScan>& objects, ClipTree& tree,
         return;
       }
       const ObjectScan& region = objects[size_t(entry)];
-      Union(region.outline, region.inside, out);
+      UniteRuns(region.outline, region.inside, out);
     });
   }
   if (result.hidden.empty()) {
-    Intersect(result.visible, *clip, result.shown);
+    IntersectRuns(result.visible, *clip, result.shown);
   } else {
-    Subtract(result.visible, result.hidden, result.t1);
-    Intersect(result.t1, *clip, result.shown);
+    SubtractRuns(result.visible, result.hidden, result.t1);
+    IntersectRuns(result.t1, *clip, result.shown);
   }
 }
 
@@ -946,7 +856,7 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
       if (work > kMaxScanWork) return ScanResult::Failed;
       ScanObjectLine(objects[0], line + 1, axis, parameters);
       RequestVisible(objects[0], parameters, result.request, result.t1, result.t2);
-      Intersect(result.request, universe, result.visible);
+      IntersectRuns(result.request, universe, result.visible);
       const Runs& next = result.visible;
       if (!next.empty() && !OthersBeside(objects, line + 1, axis, next, false, sides)) {
         // Scanned again, whole.

@@ -10,6 +10,7 @@
 
 #include "geometry/point_rect.h"
 #include "render/clip/edge_data.h"
+#include "render/clip/pixel_runs.h"
 #include "render/clip/region_store.h"
 #include "render/clip/scan_output.h"
 
@@ -63,11 +64,6 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
 
 // The pixels [first, last] along the line that the edge p-q covers on `line`, for an edge that
 // reaches the line: scans by rows and by columns see the same pixels.
-struct PixelRun {
-  int64_t first = 0;
-  int64_t last = 0;
-  friend bool operator==(const PixelRun&, const PixelRun&) = default;
-};
 PixelRun EdgePixelsOnLine(LongPoint p, LongPoint q, int64_t line, ScanAxis axis);
 // The last line, from `line` on toward greater lines, on which the edge p-q still covers the
 // pixels it covers on `line`, were it to reach that far; `line` itself for an edge that moves on

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "base/arithmetic.h"
+#include "render/clip/scan_stretch.h"
 
 namespace crv {
 namespace {
@@ -15,60 +17,7 @@ using Runs = PixelRuns;
 // Where an interior open at the end of a line's crossings ends: beyond every pixel.
 constexpr int64_t kEndOfLine = INT64_MAX / 4;
 
-int64_t LineOf(LongPoint p, ScanAxis axis) { return axis == ScanAxis::Rows ? p.y : p.x; }
-int64_t AlongOf(LongPoint p, ScanAxis axis) { return axis == ScanAxis::Rows ? p.x : p.y; }
 int Sign(int64_t v) { return (v > 0) - (v < 0); }
-
-enum class EdgeRole : uint8_t { Outline, Polyline, Hatch };
-
-// How an edge shares its pixels out among the lines, as `EdgePixelsOnLine` does, worked out once
-// for the whole scan.
-struct EdgeShares {
-  int64_t anchorLine = 0, anchorAlong = 0;
-  int64_t big = 0, small = 0;  // the larger and the smaller of the edge's extents
-  int64_t sign = 0;            // from the anchor toward the other end, along the minor axis
-  bool runPerLine = false;     // its major axis runs along the lines
-  bool narrow = false;         // its products fit in 64 bits on lines within 2^30
-};
-
-EdgeShares SharesOf(LongPoint p, LongPoint q, ScanAxis axis);
-
-struct ScanEdge {
-  LongPoint p, q;             // p is the edge's first vertex in polygon order
-  int64_t low = 0, high = 0;  // the lines it reaches
-  EdgeRole role = EdgeRole::Outline;
-  int direction = 0;
-  uint16_t index = 0;
-  // Its crossing does not count on the line of its first vertex, which the outline passes
-  // through: there only the arriving edge counts.
-  bool skipFirstLine = false;
-  EdgeShares shares;
-};
-
-struct Crossing {
-  int64_t pixel;
-  int direction;
-};
-
-// One object of the request, with its edges ordered for the scan.
-struct ObjectScan {
-  const ScanEntry* entry = nullptr;
-  bool winding = false;
-  std::vector<ScanEdge> edges;
-  size_t cursor = 0;
-  std::vector<size_t> active;
-  // Every active edge reaches the lines up to this one (toward the scan's end): until the scan
-  // passes it, none need be dropped.
-  int64_t activeUntil = 0;
-  // An edge that starts on the current line is active.
-  bool startsHere = false;
-
-  // The object on the current line: the pixels of each active edge, in the order of `active`,
-  // and the runs they make.
-  std::vector<PixelRun> edgeRuns;
-  Runs outline, polyline, hatch, inside, selected, smaller;
-  std::vector<Crossing> crossings;
-};
 
 void AddEdge(ObjectScan& object, LongPoint p, LongPoint q, EdgeRole role, uint16_t index,
              bool passThrough, ScanAxis axis) {
@@ -82,40 +31,6 @@ void AddEdge(ObjectScan& object, LongPoint p, LongPoint q, EdgeRole role, uint16
   }
   edge.shares = SharesOf(p, q, axis);
   object.edges.push_back(edge);
-}
-
-EdgeShares SharesOf(LongPoint p, LongPoint q, ScanAxis axis) {
-  const int64_t du = AlongOf(q, axis) - AlongOf(p, axis);
-  const int64_t dv = LineOf(q, axis) - LineOf(p, axis);
-  EdgeShares shares{.big = std::max(std::llabs(du), std::llabs(dv)),
-                    .small = std::min(std::llabs(du), std::llabs(dv)),
-                    .runPerLine = std::llabs(du) > std::llabs(dv)};
-  shares.narrow = shares.big < INT32_MAX && std::llabs(LineOf(p, axis)) < INT32_MAX / 2 &&
-                  std::llabs(LineOf(q, axis)) < INT32_MAX / 2;
-  const bool pAnchors =
-      shares.runPerLine ? LineOf(p, axis) <= LineOf(q, axis) : AlongOf(p, axis) <= AlongOf(q, axis);
-  const LongPoint anchor = pAnchors ? p : q, other = pAnchors ? q : p;
-  shares.anchorLine = LineOf(anchor, axis);
-  shares.anchorAlong = AlongOf(anchor, axis);
-  shares.sign = shares.runPerLine ? Sign(AlongOf(other, axis) - AlongOf(anchor, axis))
-                                  : Sign(LineOf(other, axis) - LineOf(anchor, axis));
-  return shares;
-}
-
-// The edge's pixels on `line`: those `EdgePixelsOnLine` gives, from the shares worked out once.
-PixelRun PixelsOnLine(const ScanEdge& edge, int64_t line, ScanAxis axis, bool full) {
-  const EdgeShares& s = edge.shares;
-  if (full || !s.narrow || std::llabs(line) >= INT32_MAX / 2)
-    return EdgePixelsOnLine(edge.p, edge.q, line, axis);
-  if (s.runPerLine) {
-    const int64_t k = line - s.anchorLine;
-    const int64_t a = s.anchorAlong + s.sign * (k * (s.big + 1) / (s.small + 1));
-    const int64_t b = s.anchorAlong + s.sign * ((k + 1) * (s.big + 1) / (s.small + 1) - 1);
-    return {std::min(a, b), std::max(a, b)};
-  }
-  const int64_t offset = (line - s.anchorLine) * s.sign;
-  const int64_t u = s.anchorAlong + ((offset + 1) * (s.small + 1) + s.big) / (s.big + 1) - 1;
-  return {u, u};
 }
 
 bool IsSelected(const ScanParameters& parameters, uint16_t index) {
@@ -164,37 +79,6 @@ void BuildEdges(ObjectScan& object, ScanAxis axis, const ScanParameters& paramet
     std::sort(object.edges.begin(), object.edges.end(),
               [](const ScanEdge& a, const ScanEdge& b) { return a.high > b.high; });
   }
-}
-
-// Brings in the edges that reach `line` and drops those it has passed; the number active.
-// `line` moves toward the scan's end from call to call.
-size_t AdvanceLine(ObjectScan& object, int64_t line, int lineStep) {
-  const bool forward = lineStep > 0;
-  const auto reaches = [&](const ScanEdge& e) { return e.low <= line && line <= e.high; };
-  bool changed = false;
-  object.startsHere = false;
-  if (forward ? line > object.activeUntil : line < object.activeUntil) {
-    std::erase_if(object.active, [&](size_t i) { return !reaches(object.edges[i]); });
-    changed = true;
-  }
-  for (; object.cursor < object.edges.size(); ++object.cursor) {
-    const ScanEdge& edge = object.edges[object.cursor];
-    if (forward ? edge.low > line : edge.high < line) break;
-    if (reaches(edge)) {
-      object.active.push_back(object.cursor);
-      object.startsHere = object.startsHere || (forward ? edge.low : edge.high) == line;
-    }
-    changed = true;
-  }
-  if (changed) {
-    object.activeUntil = forward ? INT64_MAX : INT64_MIN;
-    for (const size_t i : object.active) {
-      const ScanEdge& edge = object.edges[i];
-      object.activeUntil = forward ? std::min(object.activeUntil, edge.high)
-                                   : std::max(object.activeUntil, edge.low);
-    }
-  }
-  return object.active.size();
 }
 
 // `sorted`: the crossings are known to be in order of their pixels.
@@ -410,6 +294,27 @@ class ClipTree {
   }
 
   bool exists() const { return !reachable_.empty(); }
+
+  // When every node below the root is a leaf or an intersection, the tree holds where each
+  // region it names holds: their numbers, into `regions`. False for a tree of other operations,
+  // or with an operand that covers nothing.
+  bool IntersectedRegions(std::vector<uint16_t>& regions) const {
+    regions.clear();
+    for (size_t i = 0; i <= size_t(root_); ++i) {
+      if (!reachable_[i]) continue;
+      const ClipNode& node = nodes_[i];
+      const bool leaf = node.operation == ClipOperation::Leaf;
+      if (!leaf && node.operation != ClipOperation::Intersection) return false;
+      const auto take = [&](bool isNode, uint16_t value) {
+        if (isNode) return value < i;
+        regions.push_back(value);
+        return true;
+      };
+      if (!take(node.leftIsNode, node.left)) return false;
+      if (!leaf && !take(node.rightIsNode, node.right)) return false;
+    }
+    return true;
+  }
 
   // `regionRuns(objectNumber, out)` gives a region's pixels on the line. The answer lives until
   // the next line is evaluated.
@@ -641,6 +546,31 @@ int64_t LastLineShowingTheSame(const std::vector<ObjectScan>& objects, int64_t l
   return last;
 }
 
+// The objects whose edges make what the lines after `line` show (see `ScanStretch`), when that is
+// where the request and every region of the clip hold: a filled request with its outline, no
+// occluder, and a clip that holds where each region it names holds.
+bool StretchObjects(const std::vector<ObjectScan>& objects, const ClipTree& tree,
+                    const PreparedRequest& request, const ScanParameters& parameters,
+                    std::vector<uint16_t>& regions, std::vector<const ObjectScan*>& taken) {
+  taken.clear();
+  if ((parameters.flags & (kDrawSegment | kDrawOutline | kDrawInterior)) !=
+          (kDrawOutline | kDrawInterior) ||
+      objects[0].entry->polyline)
+    return false;
+  for (size_t i = 1; i < objects.size(); ++i) {
+    if (objects[i].entry->kind == ScanEntryKind::Occluder) return false;
+  }
+  taken.push_back(&objects[0]);
+  if (!tree.exists()) return true;
+  if (!tree.IntersectedRegions(regions)) return false;
+  for (const uint16_t number : regions) {
+    const int16_t entry = number < request.objectMap.size() ? request.objectMap[number] : -1;
+    if (entry <= 0) return false;
+    taken.push_back(&objects[size_t(entry)]);
+  }
+  return true;
+}
+
 ScanAxis TestScanAxis(const LongRect& bounds, bool allowVerticalScans) {
   // Compared as unsigned 32-bit values, as they always were.
   const auto width = static_cast<uint32_t>(WrapSub(bounds.right, bounds.left));
@@ -688,73 +618,40 @@ void OutputRunsOnLines(const Runs& runs, int64_t line, int64_t count, ScanAxis a
   output.AddRunsOnLines(stack, int32_t(line), int32_t(count), along, alternate);
 }
 
-}  // namespace
+// Lines in a row that show the same before a stretch hands them back to the general scan, which
+// finds such lines further ahead.
+constexpr int64_t kLinesAlike = 8;
 
-PixelRun EdgePixelsOnLine(LongPoint p, LongPoint q, int64_t line, ScanAxis axis) {
-  const int64_t du = AlongOf(q, axis) - AlongOf(p, axis);
-  const int64_t dv = LineOf(q, axis) - LineOf(p, axis);
-  const int64_t big = std::max(std::llabs(du), std::llabs(dv));
-  const int64_t small = std::min(std::llabs(du), std::llabs(dv));
-  // Within 32-bit coordinates, the products below are of two factors of at most 2^31 and fit in
-  // 64 bits; only lines far outside them need 128.
-  const bool narrow = big < INT32_MAX && std::llabs(line) < INT32_MAX / 2 &&
-                      std::llabs(LineOf(p, axis)) < INT32_MAX / 2 &&
-                      std::llabs(LineOf(q, axis)) < INT32_MAX / 2;
-  // The major axis's big + 1 pixels are shared out among the minor axis's small + 1 positions,
-  // counted from the end with the smaller minor coordinate.
-  const auto shareStart = [&](int64_t k) {
-    if (narrow) return k * (big + 1) / (small + 1);
-    return static_cast<int64_t>(Int128{k} * (big + 1) / (small + 1));
-  };
-  if (std::llabs(du) > std::llabs(dv)) {
-    const LongPoint anchor = LineOf(p, axis) <= LineOf(q, axis) ? p : q;
-    const LongPoint other = anchor == p ? q : p;
-    const int64_t k = line - LineOf(anchor, axis);
-    const int64_t s = Sign(AlongOf(other, axis) - AlongOf(anchor, axis));
-    const int64_t a = AlongOf(anchor, axis) + s * shareStart(k);
-    const int64_t b = AlongOf(anchor, axis) + s * (shareStart(k + 1) - 1);
-    return {std::min(a, b), std::max(a, b)};
+// The lines of a stretch after `line`, up to `last`, lines that show the same together, counted
+// against the work limit as the general scan counts them. The last line made; nothing when the
+// work limit is passed.
+std::optional<int64_t> MakeStretch(ScanStretch& stretch, int64_t line, int64_t last,
+                                   const ScanParameters& parameters, int64_t firstLine,
+                                   int64_t lineWork, int64_t& work, bool& drawn,
+                                   std::vector<LineRun>& stack, CScanOutput& output) {
+  int64_t alike = 0;
+  while (line < last && alike < kLinesAlike) {
+    const int64_t at = line + 1;
+    int64_t until = at;
+    if (!stretch.Line(at, last, until)) break;
+    work += lineWork;
+    if (work > kMaxScanWork) return std::nullopt;
+    const int64_t more = std::min(until - at, (kMaxScanWork - work) / lineWork);
+    work += more * lineWork;
+    if (const PixelRuns& shown = stretch.shown(); !shown.empty()) {
+      drawn = true;
+      const bool flip = parameters.alternate && ((at - firstLine) & 1);
+      OutputRunsOnLines(shown, at, more + 1, parameters.axis,
+                        flip ? -parameters.along : parameters.along, parameters.alternate, stack,
+                        output);
+    }
+    alike = more == 0 && stretch.sameAsBefore() ? alike + 1 : 0;
+    line = at + more;
   }
-  const LongPoint anchor = AlongOf(p, axis) <= AlongOf(q, axis) ? p : q;
-  const LongPoint other = anchor == p ? q : p;
-  const int64_t offset =
-      (line - LineOf(anchor, axis)) * Sign(LineOf(other, axis) - LineOf(anchor, axis));
-  // The minor position whose share holds this offset.
-  const int64_t k =
-      (narrow ? ((offset + 1) * (small + 1) + big) / (big + 1)
-              : static_cast<int64_t>((Int128{offset + 1} * (small + 1) + big) / (big + 1))) -
-      1;
-  const int64_t u = AlongOf(anchor, axis) + k;
-  return {u, u};
+  return line;
 }
 
-int64_t LastLineOfSameRun(LongPoint p, LongPoint q, int64_t line, ScanAxis axis) {
-  const int64_t du = AlongOf(q, axis) - AlongOf(p, axis);
-  const int64_t dv = LineOf(q, axis) - LineOf(p, axis);
-  if (std::llabs(du) > std::llabs(dv)) return line;
-  // As in EdgePixelsOnLine: the pixel is position k of the minor axis, and the offsets of k run
-  // from floor(k D / S) to floor((k + 1) D / S) - 1, D and S the major and minor counts.
-  const int64_t major = std::llabs(dv) + 1, minor = std::llabs(du) + 1;
-  const LongPoint anchor = AlongOf(p, axis) <= AlongOf(q, axis) ? p : q;
-  const LongPoint other = anchor == p ? q : p;
-  const int64_t sign = Sign(LineOf(other, axis) - LineOf(anchor, axis));
-  const int64_t offset = (line - LineOf(anchor, axis)) * sign;
-  // As there, within 32-bit coordinates the products fit in 64 bits.
-  const bool narrow = major <= INT32_MAX && std::llabs(line) < INT32_MAX / 2 &&
-                      std::llabs(LineOf(p, axis)) < INT32_MAX / 2 &&
-                      std::llabs(LineOf(q, axis)) < INT32_MAX / 2;
-  const int64_t k =
-      (narrow ? ((offset + 1) * minor + major - 1) / major
-              : static_cast<int64_t>((Int128{offset + 1} * minor + major - 1) / major)) -
-      1;
-  const auto firstOffset = [&](int64_t position) {
-    if (narrow) return position * major / minor;
-    return static_cast<int64_t>(Int128{position} * major / minor);
-  };
-  // Lines and offsets run the same way, or against each other.
-  if (sign > 0) return LineOf(anchor, axis) + firstOffset(k + 1) - 1;
-  return LineOf(anchor, axis) - firstOffset(k);
-}
+}  // namespace
 
 ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode> clipNodes,
                        int16_t clipRoot, const ScanParameters& given, CScanOutput* output) {
@@ -809,6 +706,10 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
   LineResult result;
   std::vector<LineRun> stack;
   std::vector<int8_t> sides;
+  std::vector<uint16_t> regions;
+  std::vector<const ObjectScan*> taken;
+  ScanStretch stretch;
+  int64_t noStretchUntil = INT64_MIN;
   for (int64_t line = step > 0 ? lineLow : lineHigh; step > 0 ? line <= lineHigh : line >= lineLow;
        line += step) {
     // Lines times active edges: the same for each line of a stretch.
@@ -841,6 +742,22 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
                         *output);
     }
     line += more;
+    // Lines that differ, on which the request and the regions of a clip of intersections each
+    // hold between edges that lie apart: made from those edges alone, where they move.
+    if (more == 0 && !test && step > 0 && !sameOnEveryLine && !parameters.everyLineInFull &&
+        line >= noStretchUntil &&
+        StretchObjects(objects, tree, request, parameters, regions, taken)) {
+      const int64_t last = LastLineOfTheSameEdges(objects, line, lineHigh);
+      if (last > line && stretch.Begin(taken, universe[0], axis)) {
+        const std::optional<int64_t> made = MakeStretch(stretch, line, last, parameters, firstLine,
+                                                        lineWork, work, drawn, stack, *output);
+        if (!made) return ScanResult::Failed;
+        // A stretch that could not make its first line is not tried again on these edges.
+        if (*made == line) noStretchUntil = last;
+        line = *made;
+        continue;
+      }
+    }
     // Lines that all differ, while an edge of the request moves on every line: when the other
     // objects' edges lie beside what the request shows, the next lines show all that the request
     // shows there, or nothing, for as long as those edges keep their sides. Only the request is

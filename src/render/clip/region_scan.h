@@ -12,6 +12,7 @@
 #include "render/clip/edge_data.h"
 #include "render/clip/pixel_runs.h"
 #include "render/clip/region_store.h"
+#include "render/clip/scan_edges.h"
 #include "render/clip/scan_output.h"
 
 namespace crv {
@@ -61,13 +62,5 @@ struct ScanParameters {
 // `output` is needed by drawing scans only; the request code flushes it after its last scan.
 ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode> clipNodes,
                        int16_t clipRoot, const ScanParameters& parameters, CScanOutput* output);
-
-// The pixels [first, last] along the line that the edge p-q covers on `line`, for an edge that
-// reaches the line: scans by rows and by columns see the same pixels.
-PixelRun EdgePixelsOnLine(LongPoint p, LongPoint q, int64_t line, ScanAxis axis);
-// The last line, from `line` on toward greater lines, on which the edge p-q still covers the
-// pixels it covers on `line`, were it to reach that far; `line` itself for an edge that moves on
-// every line.
-int64_t LastLineOfSameRun(LongPoint p, LongPoint q, int64_t line, ScanAxis axis);
 
 }  // namespace crv

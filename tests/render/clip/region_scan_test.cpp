@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <set>
@@ -307,6 +308,90 @@ TEST(RegionScan, ShortcutsShowWhatTheGeneralWayShows) {
     drawn += fast->result == ScanResult::Drawn;
   }
   EXPECT_GT(drawn, 400);
+}
+
+// A square about `centre` with one corner at `centre + corner`, the others turned from it.
+Points TurnedSquare(LongPoint centre, LongPoint corner) {
+  const auto at = [&](int32_t dx, int32_t dy) { return LongPoint{centre.x + dx, centre.y + dy}; };
+  return {at(corner.x, corner.y), at(-corner.y, corner.x), at(-corner.x, -corner.y),
+          at(corner.y, -corner.x)};
+}
+
+// Stretches of lines that differ from line to line, made from their edges alone where an edge
+// moves, are the lines the general set operations make, run for run: thin turned bands and the
+// rings between two turned squares (as gradients draw them), under one turned square or the
+// intersection of two (and, as a check that the stretches step aside, their union), by both fill
+// rules, along both axes and both directions, with and without alternation and a device clip,
+// into rectangles and into traced pieces.
+TEST(RegionScan, StretchesShowWhatTheGeneralWayShows) {
+  std::mt19937 random(41);
+  std::uniform_int_distribution<int32_t> offset(-40, 40), reach(60, 400), width(1, 30);
+  int drawn = 0;
+  for (int n = 0; n < 300; ++n) {
+    Scene scene;
+    const bool winding = random() % 2;
+    const auto clipSquare = [&] {
+      return TurnedSquare({offset(random), offset(random)}, {reach(random), offset(random)});
+    };
+    scene.root = int16_t(scene.AddClip(clipSquare(), winding));
+    if (random() % 2) {
+      const uint16_t other = scene.AddClip(clipSquare(), !winding);
+      const auto operation = random() % 6 == 0 ? ClipOperation::Union : ClipOperation::Intersection;
+      scene.root = int16_t(scene.Combine(operation, uint16_t(scene.root), other));
+    }
+    std::vector<Points> shapes;
+    const LongPoint corner{reach(random), offset(random)};
+    if (random() % 2) {
+      // A band across the clip, a few pixels wide, steep or shallow.
+      const int32_t x = offset(random), w = width(random), dx = corner.y;
+      Points band{{x, -corner.x}, {x + w, -corner.x}, {x + w + dx, corner.x}, {x + dx, corner.x}};
+      if (random() % 2) {
+        for (LongPoint& p : band) std::swap(p.x, p.y);
+      }
+      shapes.push_back(band);
+    } else {
+      const LongPoint centre{offset(random), offset(random)};
+      const int32_t inner = 1 + int32_t(random() % 15);
+      shapes.push_back(TurnedSquare(centre, corner));
+      Points hole = TurnedSquare(centre, {corner.x * inner / 16, corner.y * inner / 16});
+      if (random() % 2) std::reverse(hole.begin(), hole.end());
+      shapes.push_back(hole);
+    }
+    const Spans subs(shapes.begin(), shapes.end());
+    LongRect bounds = kEmptyLongRect;
+    for (const Points& shape : shapes) {
+      const LongRect b = Bounds(shape);
+      bounds = {std::min(bounds.left, b.left), std::min(bounds.top, b.top),
+                std::max(bounds.right, b.right), std::max(bounds.bottom, b.bottom)};
+    }
+    const auto request =
+        PrepareRequest(scene.store, scene.nodes, scene.root,
+                       {.subPolygons = subs, .bounds = bounds, .winding = winding}, {});
+    ASSERT_TRUE(request);
+    ScanParameters parameters{.flags = uint16_t(random() % 5 == 0 ? 8 : 9),
+                              .axis = random() % 2 ? ScanAxis::Columns : ScanAxis::Rows,
+                              .along = random() % 2 ? 1 : -1,
+                              .alternate = random() % 2 == 0};
+    if (random() % 3 == 0) parameters.deviceClip = LongRect{-150, -120, 130, 160};
+    const auto mode = random() % 2 ? ScanOutputMode::FilledRects : ScanOutputMode::Polylines;
+    const auto scan = [&] {
+      auto result = std::make_unique<Result>();
+      result->sink.paints = false;
+      CScanOutput output(result->sink,
+                         {.mode = mode, .columns = parameters.axis == ScanAxis::Columns});
+      result->result = ScanRequest(*request, scene.nodes, scene.root, parameters, &output);
+      output.FlushOutput();
+      return result;
+    };
+    const auto fast = scan();
+    parameters.everyLineInFull = true;
+    const auto full = scan();
+    EXPECT_EQ(fast->result, full->result) << "case " << n;
+    EXPECT_EQ(fast->sink.rects, full->sink.rects) << "case " << n;
+    EXPECT_EQ(fast->sink.polylines, full->sink.polylines) << "case " << n;
+    drawn += fast->result == ScanResult::Drawn;
+  }
+  EXPECT_GT(drawn, 200);
 }
 
 TEST(RegionScan, DrawingFlagsChooseEdgesAndInterior) {

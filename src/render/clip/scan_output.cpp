@@ -149,42 +149,83 @@ void CScanOutput::FlushRectangles() {
 }
 
 bool CScanOutput::MergeInLineOrder() {
-  // The common case: each record lies wholly beyond the one before it on the lines, all forward
-  // or all backward, as with one run a line. Forward, a record can only continue the rectangle
-  // of the record before it: any older rectangle ended at least two lines back. Backward, none
-  // continues any, and the span chains take them last first. Either way the rectangles are those
-  // of `MergeByExtent`, in its order.
+  // The common case: the records come a line at a time (or a stack of lines: a group of records
+  // on the same lines), each group wholly beyond the one before on the lines, all forward or all
+  // backward, and the records of a group lying apart along the lines in one direction, as a scan
+  // makes them. Forward, a record can only continue a rectangle of the group before it, whose
+  // last line is the one before its first, and there only the one of its own extent: any other
+  // rectangle ended at least two lines back. Backward, none continues any. Either way the
+  // rectangles are those of `MergeByExtent`, in its order: by first line, then along it.
   const bool columns = settings_.columns;
   const auto lo = [columns](const LongRect& r) { return columns ? r.left : r.top; };
   const auto hi = [columns](const LongRect& r) { return columns ? r.right : r.bottom; };
+  const auto first = [columns](const LongRect& r) { return columns ? r.top : r.left; };
+  const auto last = [columns](const LongRect& r) { return columns ? r.bottom : r.right; };
   const size_t n = records_.size();
   const Record* records = records_.data();
-  // The forward rectangles are made while the order is checked.
-  bool forward = true, backward = true;
-  LongRect previous{};
+  rects_.resize(n);
+  groups_.clear();
+  int lineOrder = 0;
   for (size_t i = 0; i < n; ++i) {
     const LongRect r = RectOf(records[i].first, records[i].last);
+    rects_[i] = r;
     if (i > 0) {
-      forward = forward && lo(r) > hi(previous);
-      backward = backward && hi(r) < lo(previous);
-      if (!forward && !backward) return false;
-    }
-    previous = r;
-    if (!forward) continue;
-    if (!open_.empty()) {
-      LongRect& back = open_.back().rect;
-      const bool sameExtent = columns ? r.top == back.top && r.bottom == back.bottom
-                                      : r.left == back.left && r.right == back.right;
-      if (sameExtent && int64_t{lo(r)} - hi(back) == 1) {
-        (columns ? back.right : back.bottom) = hi(r);
+      Group& group = groups_.back();
+      const LongRect& previous = rects_[i - 1];
+      if (lo(r) == lo(previous) && hi(r) == hi(previous)) {
+        const int along = first(r) > last(previous) ? 1 : last(r) < first(previous) ? -1 : 0;
+        if (along == 0 || (group.end - group.start > 1 && (along < 0) != group.backward))
+          return false;
+        group.backward = along < 0;
+        ++group.end;
         continue;
       }
+      const int order = lo(r) > hi(previous) ? 1 : hi(r) < lo(previous) ? -1 : 0;
+      if (order == 0 || (lineOrder != 0 && order != lineOrder)) return false;
+      lineOrder = order;
     }
-    open_.push_back({r, i});
+    groups_.push_back({i, i + 1, false});
   }
-  if (forward) return true;
-  open_.clear();
-  for (size_t i = n; i-- > 0;) open_.push_back({RectOf(records[i].first, records[i].last), i});
+  // The records of a group in order along the lines.
+  const auto alongOrder = [&](const Group& group, size_t k) {
+    return group.backward ? group.end - 1 - k : group.start + k;
+  };
+  if (lineOrder < 0) {
+    for (size_t g = groups_.size(); g-- > 0;) {
+      for (size_t k = 0; k < groups_[g].end - groups_[g].start; ++k) {
+        const size_t i = alongOrder(groups_[g], k);
+        open_.push_back({rects_[i], i});
+      }
+    }
+    return true;
+  }
+  // The rectangles that the group before made or continued, in order along the lines, and those
+  // of this group.
+  previous_.clear();
+  for (const Group& group : groups_) {
+    current_.clear();
+    const bool next =
+        !previous_.empty() && int64_t{lo(rects_[group.start])} - hi(open_[previous_[0]].rect) == 1;
+    size_t p = 0;
+    for (size_t k = 0; k < group.end - group.start; ++k) {
+      const size_t i = alongOrder(group, k);
+      const LongRect& r = rects_[i];
+      if (next) {
+        while (p < previous_.size() && first(open_[previous_[p]].rect) < first(r)) ++p;
+        if (p < previous_.size()) {
+          LongRect& o = open_[previous_[p]].rect;
+          if (first(o) == first(r) && last(o) == last(r)) {
+            (columns ? o.right : o.bottom) = hi(r);
+            current_.push_back(previous_[p]);
+            continue;
+          }
+        }
+      }
+      current_.push_back(open_.size());
+      open_.push_back({r, i});
+    }
+    std::swap(previous_, current_);
+  }
   return true;
 }
 

@@ -115,6 +115,15 @@ class CScanOutput {
   };
   std::vector<std::pair<uint64_t, size_t>> byExtent_;
   std::vector<OpenRect> open_;
+  // The in-order merge's scratch: each record's rectangle, the groups of records on the same
+  // lines, and the rectangles of two groups in a row.
+  struct Group {
+    size_t start, end;
+    bool backward;  // its records come in decreasing order along the lines
+  };
+  std::vector<LongRect> rects_;
+  std::vector<Group> groups_;
+  std::vector<size_t> previous_, current_;
   size_t count_ = 0;
   LongPoint savedStep_;
 };

@@ -31,23 +31,16 @@ bool ScanStretch::Begin(std::span<const ObjectScan* const> objects, const PixelR
   return true;
 }
 
-bool ScanStretch::ObjectRuns(const Object& object, PixelRuns& runs) {
-  Edge* const edges = edges_.data() + object.first;
-  runs.clear();
-  if (object.count == 2) {
-    // Outline and interior unite into the pixels from the first of either edge to the last of
-    // either, wherever the two edges lie.
-    const PixelRun &a = edges[0].run, &b = edges[1].run;
-    runs.push_back({std::min(a.first, b.first), std::max(a.last, b.last)});
-    return true;
-  }
+bool ScanStretch::ObjectRuns(const Object& object, const PixelRun& window, PixelRuns& runs) {
   // Edges that lie apart in the order of their pixels make no run of their own: each is within
   // one that starts at the edge whose crossing opens the interior and ends at the one that
   // closes it again.
+  Edge* const edges = edges_.data() + object.first;
   for (size_t j = 1; j < object.count; ++j) {
     for (size_t k = j; k > 0 && edges[k].run.first < edges[k - 1].run.first; --k)
       std::swap(edges[k], edges[k - 1]);
   }
+  runs.clear();
   int sum = 0;
   int64_t start = 0;
   for (size_t j = 0; j < object.count; ++j) {
@@ -56,7 +49,10 @@ bool ScanStretch::ObjectRuns(const Object& object, PixelRuns& runs) {
     const bool inside = sum != 0;
     sum = object.winding ? sum + e.edge->direction : sum ^ 1;
     if (!inside && sum != 0) start = e.run.first;
-    if (inside && sum == 0) runs.push_back({start, e.run.last});
+    if (inside && sum == 0) {
+      const PixelRun run{std::max(start, window.first), std::min(e.run.last, window.last)};
+      if (run.first <= run.last) runs.push_back(run);
+    }
   }
   return sum == 0;
 }
@@ -70,27 +66,36 @@ bool ScanStretch::Line(int64_t line, int64_t last, int64_t& until) {
     }
     until = std::min(until, e.until);
   }
-  if (pairsOnly_) {
-    // One run a line: where the runs of every object overlap within the universe.
-    int64_t low = universe_.first, high = universe_.last;
-    for (size_t k = 0; k < edges_.size(); k += 2) {
-      const PixelRun &a = edges_[k].run, &b = edges_[k + 1].run;
-      low = std::max(low, std::min(a.first, b.first));
-      high = std::min(high, std::max(a.last, b.last));
-    }
-    if (low > high) {
-      same_ = shown_.empty();
-      shown_.clear();
-    } else {
-      same_ = shown_.size() == 1 && shown_[0] == PixelRun{low, high};
-      shown_.resize(1);
-      shown_[0] = {low, high};
-    }
+  // Outline and interior of an object of two edges unite into the pixels from the first of
+  // either edge to the last of either, wherever the two lie: where all such objects hold within
+  // the universe is one run.
+  PixelRun window = universe_;
+  for (const Object& object : objects_) {
+    if (object.count != 2) continue;
+    const PixelRun &a = edges_[object.first].run, &b = edges_[object.first + 1].run;
+    window.first = std::max(window.first, std::min(a.first, b.first));
+    window.last = std::min(window.last, std::max(a.last, b.last));
+  }
+  if (window.first > window.last) {
+    same_ = shown_.empty();
+    shown_.clear();
     return true;
   }
-  made_.assign(1, universe_);
+  if (pairsOnly_) {
+    same_ = shown_.size() == 1 && shown_[0] == window;
+    shown_.resize(1);
+    shown_[0] = window;
+    return true;
+  }
+  bool started = false;
   for (const Object& object : objects_) {
-    if (!ObjectRuns(object, runs_)) return false;
+    if (object.count == 2) continue;
+    if (!started) {
+      if (!ObjectRuns(object, window, made_)) return false;
+      started = true;
+      continue;
+    }
+    if (!ObjectRuns(object, window, runs_)) return false;
     IntersectRuns(made_, runs_, scratch_);
     std::swap(made_, scratch_);
   }

@@ -41,7 +41,9 @@ class ScanStretch {
     size_t first = 0, count = 0;
     bool winding = false;
   };
-  bool ObjectRuns(const Object& object, PixelRuns& runs);
+  // The runs of an object of more than two edges, within `window`; false when its edges do not
+  // lie apart or leave its interior open.
+  bool ObjectRuns(const Object& object, const PixelRun& window, PixelRuns& runs);
 
   std::vector<Edge> edges_;
   std::vector<Object> objects_;

@@ -59,12 +59,14 @@ bool ScanStretch::ObjectRuns(const Object& object, const PixelRun& window, Pixel
 
 bool ScanStretch::Line(int64_t line, int64_t last, int64_t& until) {
   until = last;
-  for (Edge& e : edges_) {
-    if (e.until < line) {
-      e.run = PixelsOnLine(*e.edge, line, axis_, false);
-      e.until = LastLineOfSameRun(e.edge->p, e.edge->q, line, axis_);
+  // Walked by pointer: this runs wherever an edge moves.
+  Edge* const edges = edges_.data();
+  for (Edge *e = edges, *const end = e + edges_.size(); e != end; ++e) {
+    if (e->until < line) {
+      e->run = PixelsOnLine(*e->edge, line, axis_, false);
+      e->until = LastLineOfSameRun(e->edge->p, e->edge->q, line, axis_);
     }
-    until = std::min(until, e.until);
+    until = std::min(until, e->until);
   }
   // Outline and interior of an object of two edges unite into the pixels from the first of
   // either edge to the last of either, wherever the two lie: where all such objects hold within
@@ -72,7 +74,7 @@ bool ScanStretch::Line(int64_t line, int64_t last, int64_t& until) {
   PixelRun window = universe_;
   for (const Object& object : objects_) {
     if (object.count != 2) continue;
-    const PixelRun &a = edges_[object.first].run, &b = edges_[object.first + 1].run;
+    const PixelRun &a = edges[object.first].run, &b = edges[object.first + 1].run;
     window.first = std::max(window.first, std::min(a.first, b.first));
     window.last = std::min(window.last, std::max(a.last, b.last));
   }

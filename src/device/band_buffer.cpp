@@ -28,11 +28,12 @@ void CutSource(int32_t dstLow, int32_t dstHigh, int32_t clipLow, int32_t clipHig
   const long double dstSize = static_cast<long double>(dstHigh) - dstLow;
   const long double srcSize = static_cast<long double>(srcHigh) - srcLow;
   if (dstSize <= 0) return;
-  const auto move = [&](int32_t cut) {
+  // A cut lies within the destination, which may span the whole 32-bit range.
+  const auto move = [&](int64_t cut) {
     return static_cast<int64_t>(static_cast<long double>(cut) / dstSize * srcSize);
   };
-  const int64_t low = clipLow > dstLow ? srcLow + move(clipLow - dstLow) : srcLow;
-  const int64_t high = clipHigh < dstHigh ? srcHigh - move(dstHigh - clipHigh) : srcHigh;
+  const int64_t low = clipLow > dstLow ? srcLow + move(int64_t{clipLow} - dstLow) : srcLow;
+  const int64_t high = clipHigh < dstHigh ? srcHigh - move(int64_t{dstHigh} - clipHigh) : srcHigh;
   srcLow = static_cast<int32_t>(std::clamp<int64_t>(low, INT32_MIN, INT32_MAX));
   srcHigh = static_cast<int32_t>(std::clamp<int64_t>(high, INT32_MIN, INT32_MAX));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "base/engine_settings.h"
 #include "base/scope_guard.h"
 #include "device/band_buffer.h"
@@ -149,6 +151,22 @@ TEST(GdiImages, ADestinationOutsideTheClipDrawsNothingAndSucceeds) {
       DrawImageBanded(image, {0, 0, 4, 4}, {0, 0, 2, 2}, target.canvas.dc(), &target.host, band),
       1);
   EXPECT_EQ(target.canvas.Picture(kLegend), "..GG\n....\n....\n....");
+}
+
+// A destination across the whole 32-bit range, cut by the clip to four columns, moves its source
+// by less than a pixel each side: the picture is that of the four columns alone.
+TEST(GdiImages, ADestinationAcrossThe32BitRangeCutsItsSourceByWhatItLoses) {
+  CCachedImage image = TwoByTwoCached();
+  CBandBuffer band, plainBand;
+  ImageCanvas target(4, 4), plain(4, 4);
+  target.host.clip = plain.host.clip = {0, 0, 3, 3};
+  EXPECT_EQ(DrawImageBanded(image, {INT32_MIN, 0, INT32_MAX, 3}, {0, 0, 1, 1}, target.canvas.dc(),
+                            &target.host, band),
+            1);
+  EXPECT_EQ(
+      DrawImageBanded(image, {0, 0, 3, 3}, {0, 0, 1, 1}, plain.canvas.dc(), &plain.host, plainBand),
+      1);
+  EXPECT_EQ(target.canvas.Picture(kLegend), plain.canvas.Picture(kLegend));
 }
 
 // A gradient wide enough that its rows go out in several bands.

@@ -320,8 +320,12 @@ void CStroker::ArcShape(int from, int to, OutlineSide direction, OutlineShape& s
 
 void CStroker::OutlineShape::Add(OutlineSide side, LongPoint offset) {
   assert(count < kMaxShapePoints);
-  sides[count] = side;
+  if (runCount == 0 || runs[runCount - 1].side != side) {
+    assert(runCount < runs.size());
+    runs[runCount++].side = side;
+  }
   offsets[count++] = offset;
+  runs[runCount - 1].end = count;
   extent.left = std::min(extent.left, offset.x);
   extent.top = std::min(extent.top, offset.y);
   extent.right = std::max(extent.right, offset.x);
@@ -335,8 +339,11 @@ bool CStroker::AddShape(const OutlineShape& shape) {
   // A shape that reaches past the coordinates has its points pinned one by one.
   if (!shortcuts_ || shape.count == 0 || left < INT32_MIN || right > INT32_MAX || top < INT32_MIN ||
       bottom > INT32_MAX) {
-    for (size_t i = 0; i < shape.count; ++i) {
-      if (!AddTurnedPoint(shape.sides[i], shape.offsets[i])) return false;
+    size_t i = 0;
+    for (const auto& [side, end] : std::span(shape.runs).first(shape.runCount)) {
+      for (; i < end; ++i) {
+        if (!AddTurnedPoint(side, shape.offsets[i])) return false;
+      }
     }
     return true;
   }
@@ -346,16 +353,15 @@ bool CStroker::AddShape(const OutlineShape& shape) {
       points[i] = {current_.x + shape.offsets[i].x, current_.y + shape.offsets[i].y};
     }
     // Each run of points to one side goes in at once.
-    for (size_t i = 0; i < shape.count;) {
-      size_t end = i + 1;
-      while (end < shape.count && shape.sides[end] == shape.sides[i]) ++end;
-      const size_t added = PushPoints(shape.sides[i], std::span(points).subspan(i, end - i));
-      if (added < end - i) {
+    size_t begin = 0;
+    for (const auto& [side, end] : std::span(shape.runs).first(shape.runCount)) {
+      const size_t added = PushPoints(side, std::span(points).subspan(begin, end - begin));
+      if (added < end - begin) {
         // The bounds hold the points up to the one refused, as when they go in one by one.
-        ExtendRectByPoints(bounds_, std::span(points).first(i + added + 1));
+        ExtendRectByPoints(bounds_, std::span(points).first(begin + added + 1));
         return false;
       }
-      i = end;
+      begin = end;
     }
   }
   bounds_.left = std::min(bounds_.left, int32_t(left));

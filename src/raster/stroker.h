@@ -98,8 +98,14 @@ class CStroker : public COutlineBuffer {
   // with its last angle.
   static constexpr size_t kMaxShapePoints = 26;
   struct OutlineShape {
+    // The points go to one side, or a flat or square cap's two to one side each.
+    struct Run {
+      OutlineSide side;
+      uint8_t end;
+    };
     uint8_t count = 0;
-    std::array<OutlineSide, kMaxShapePoints> sides;
+    uint8_t runCount = 0;
+    std::array<Run, 2> runs;
     std::array<LongPoint, kMaxShapePoints> offsets;
     // The smallest and largest offsets on each axis.
     LongRect extent = kEmptyLongRect;

@@ -22,6 +22,40 @@ bool COutlineBuffer::PushPoint(OutlineSide side, LongPoint point) {
   return true;
 }
 
+size_t COutlineBuffer::PushPoints(OutlineSide side, std::span<const LongPoint> points) {
+  if (!points_) return 0;
+  LongPoint* const buffer = points_.get();
+  // The merging of `AppendPointMerged` and `PrependPointMerged`, on the buffer in place.
+  if (side == OutlineSide::Front) {
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (frontCount_ + backCount_ >= capacity_ && !Flush()) return i;
+      const LongPoint p = points[i];
+      LongPoint* const last = buffer + frontCount_ - 1;
+      if (frontCount_ > 0 && *last == p) continue;
+      if (frontCount_ >= 2 && ExtendsRun(p, last[0], last[-1])) {
+        *last = p;
+        continue;
+      }
+      buffer[frontCount_++] = p;
+    }
+    return points.size();
+  }
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (frontCount_ + backCount_ >= capacity_ && !Flush()) return i;
+    const LongPoint p = points[i];
+    // The side's last point lies lowest; with none, `last` is one past the buffer.
+    LongPoint* const last = buffer + capacity_ - backCount_;
+    if (backCount_ > 0 && *last == p) continue;
+    if (backCount_ >= 2 && ExtendsRun(p, last[0], last[1])) {
+      *last = p;
+      continue;
+    }
+    last[-1] = p;
+    ++backCount_;
+  }
+  return points.size();
+}
+
 bool COutlineBuffer::Flush() {
   const size_t n = frontCount_ + backCount_;
   if (n == 0) return true;

@@ -39,6 +39,9 @@ class COutlineBuffer {
   // Adds a point to one side, dropping a repeat of that side's last point and replacing the last
   // when it lies on a straight run to the new one. Emits a partial polygon first when full.
   [[nodiscard]] bool PushPoint(OutlineSide side, LongPoint point);
+  // Adds points to one side as `PushPoint` adds each in turn; the number added before one
+  // failed, which is all of them on success.
+  [[nodiscard]] size_t PushPoints(OutlineSide side, std::span<const LongPoint> points);
   // Emits what the buffer holds and keeps the last point of each side to start the next piece.
   [[nodiscard]] bool Flush();
   // Emits the rest of the figure and empties the buffer. `closeRing` (a solid closed figure)

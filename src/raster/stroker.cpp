@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -158,44 +160,70 @@ bool CStroker::StrokePolyline(std::span<LongPoint> points, bool closed, Cap cap)
 bool CStroker::AddCap(std::span<const LongPoint> points, size_t index, bool isEnd, Cap cap) {
   current_ = points[index];
   // The nearest distinct neighbour along the figure: a Bezier's control point may lie on its end.
-  LongPoint v{};
+  LongPoint toNeighbour{};
   if (isEnd) {
     for (size_t j = index; j-- > 0;) {
       if (points[j] != current_) {
-        v = ToPenFrame(Sub(points[j], current_));
+        toNeighbour = Sub(points[j], current_);
         break;
       }
     }
   } else {
     for (size_t j = index + 1; j < points.size(); ++j) {
       if (points[j] != current_) {
-        v = ToPenFrame(Sub(points[j], current_));
+        toNeighbour = Sub(points[j], current_);
         break;
       }
     }
   }
+  const CapShape& shape = CapShapeFor(toNeighbour, isEnd, cap);
+  if (shape.shiftsDot) current_.x = SaturateAdd(current_.x, 1);
+  return AddShape(shape.shape);
+}
+
+const CStroker::CapShape& CStroker::CapShapeFor(LongPoint toNeighbour, bool isEnd, Cap cap) {
+  const auto matches = [&](const CapShape& known) {
+    return known.known && known.toNeighbour == toNeighbour && known.isEnd == isEnd &&
+           known.cap == cap;
+  };
+  CapShape* slot = &freshCap_;
+  if (shortcuts_) {
+    // The low bits of the vector tell apart the few that the rounding of split points gives one
+    // line; a start and an end take different slots.
+    const auto hash = uint32_t(toNeighbour.x) * 3 + uint32_t(toNeighbour.y) * 5 + (isEnd ? 1 : 0);
+    slot = &caps_[hash % kRememberedCaps];
+    if (matches(*slot)) return *slot;
+  }
+  *slot = {.toNeighbour = toNeighbour, .isEnd = isEnd, .cap = cap, .known = true};
+  MakeCapShape(*slot);
+  return *slot;
+}
+
+void CStroker::MakeCapShape(CapShape& cap) const {
+  const LongPoint v = ToPenFrame(cap.toNeighbour);
   int g, f;
   if (v != LongPoint{}) {
     // The pen points whose normals are square to the line.
     g = AngleOfVector(v.y, WrapNeg(v.x), halfWidthY_, halfWidthX_);
     f = AngleOfVector(WrapNeg(v.y), v.x, halfWidthY_, halfWidthX_);
-  } else if (!isEnd) {
+  } else if (!cap.isEnd) {
     g = kQuarterTurn, f = 3 * kQuarterTurn;
   } else {
     g = 3 * kQuarterTurn, f = kQuarterTurn;
     // A flat dot is a bar one unit wide.
-    if (cap == Cap::CAP_FLAT) current_.x = SaturateAdd(current_.x, 1);
+    cap.shiftsDot = cap.cap == Cap::CAP_FLAT;
   }
-  if (cap == Cap::CAP_ROUND) return AddArc(g, f, OutlineSide::Front);
+  if (cap.cap == Cap::CAP_ROUND) return ArcShape(g, f, OutlineSide::Front, cap.shape);
   LongPoint og = Offset(g), of = Offset(f);
-  if (cap == Cap::CAP_SQUARE) {
+  if (cap.cap == Cap::CAP_SQUARE) {
     const LongPoint out = Offset(g + kQuarterTurn);
     og = Add(og, out);
     of = Add(of, out);
   }
-  const OutlineSide gSide = isEnd ? OutlineSide::Front : OutlineSide::Back;
-  const OutlineSide fSide = isEnd ? OutlineSide::Back : OutlineSide::Front;
-  return AddOutlinePoint(gSide, og) && AddOutlinePoint(fSide, of);
+  const OutlineSide gSide = cap.isEnd ? OutlineSide::Front : OutlineSide::Back;
+  const OutlineSide fSide = cap.isEnd ? OutlineSide::Back : OutlineSide::Front;
+  cap.shape.Add(gSide, Turned(og));
+  cap.shape.Add(fSide, Turned(of));
 }
 
 bool CStroker::AddJoin(std::span<const LongPoint> points, size_t vertex, size_t prev, size_t next,
@@ -272,20 +300,86 @@ std::optional<LongPoint> CStroker::MiterPoint(int m, int o, bool t) const {
 }
 
 bool CStroker::AddArc(int from, int to, OutlineSide direction) {
+  OutlineShape arc;
+  ArcShape(from, to, direction, arc);
+  return AddShape(arc);
+}
+
+void CStroker::ArcShape(int from, int to, OutlineSide direction, OutlineShape& shape) const {
   const bool forward = direction == OutlineSide::Front;
   const int step = forward ? arcStep : -arcStep;
   if (forward && to < from) to += kTurn;
   if (!forward && to > from) to -= kTurn;
   int last = from;
   for (int a = from; forward ? a <= to : a >= to; a += step) {
-    if (!AddOutlinePoint(direction, Offset(a))) return false;
+    shape.Add(direction, Turned(Offset(a)));
     last = a;
   }
-  return last == to || AddOutlinePoint(direction, Offset(to));
+  if (last != to) shape.Add(direction, Turned(Offset(to)));
+}
+
+void CStroker::OutlineShape::Add(OutlineSide side, LongPoint offset) {
+  assert(count < kMaxShapePoints);
+  if (runCount == 0 || runs[runCount - 1].side != side) {
+    assert(runCount < runs.size());
+    runs[runCount++].side = side;
+  }
+  offsets[count++] = offset;
+  runs[runCount - 1].end = count;
+  extent.left = std::min(extent.left, offset.x);
+  extent.top = std::min(extent.top, offset.y);
+  extent.right = std::max(extent.right, offset.x);
+  extent.bottom = std::max(extent.bottom, offset.y);
+}
+
+bool CStroker::AddShape(const OutlineShape& shape) {
+  const LongRect& e = shape.extent;
+  const int64_t left = int64_t{current_.x} + e.left, right = int64_t{current_.x} + e.right;
+  const int64_t top = int64_t{current_.y} + e.top, bottom = int64_t{current_.y} + e.bottom;
+  // A shape that reaches past the coordinates has its points pinned one by one.
+  if (!shortcuts_ || shape.count == 0 || left < INT32_MIN || right > INT32_MAX || top < INT32_MIN ||
+      bottom > INT32_MAX) {
+    size_t i = 0;
+    for (const auto& [side, end] : std::span(shape.runs).first(shape.runCount)) {
+      for (; i < end; ++i) {
+        if (!AddTurnedPoint(side, shape.offsets[i])) return false;
+      }
+    }
+    return true;
+  }
+  if (collect_) {
+    std::array<LongPoint, kMaxShapePoints> points;
+    for (size_t i = 0; i < shape.count; ++i) {
+      points[i] = {current_.x + shape.offsets[i].x, current_.y + shape.offsets[i].y};
+    }
+    // Each run of points to one side goes in at once.
+    size_t begin = 0;
+    for (const auto& [side, end] : std::span(shape.runs).first(shape.runCount)) {
+      const size_t added = PushPoints(side, std::span(points).subspan(begin, end - begin));
+      if (added < end - begin) {
+        // The bounds hold the points up to the one refused, as when they go in one by one.
+        ExtendRectByPoints(bounds_, std::span(points).first(begin + added + 1));
+        return false;
+      }
+      begin = end;
+    }
+  }
+  bounds_.left = std::min(bounds_.left, int32_t(left));
+  bounds_.top = std::min(bounds_.top, int32_t(top));
+  bounds_.right = std::max(bounds_.right, int32_t(right));
+  bounds_.bottom = std::max(bounds_.bottom, int32_t(bottom));
+  return true;
+}
+
+LongPoint CStroker::Turned(LongPoint offset) const {
+  return penAngle_ == 0 ? offset : RotatePointAbout(offset, {}, penAngle_, 1, 1);
 }
 
 bool CStroker::AddOutlinePoint(OutlineSide side, LongPoint offset) {
-  if (penAngle_ != 0) offset = RotatePointAbout(offset, {}, penAngle_, 1, 1);
+  return AddTurnedPoint(side, Turned(offset));
+}
+
+bool CStroker::AddTurnedPoint(OutlineSide side, LongPoint offset) {
   const LongPoint p = Add(current_, offset);
   bounds_.left = std::min(bounds_.left, p.x);
   bounds_.top = std::min(bounds_.top, p.y);

@@ -9,6 +9,7 @@
 // engine's counter-clockwise convention.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -64,6 +65,12 @@ class CStroker : public COutlineBuffer {
   // Every outline point made so far, over all figures.
   const LongRect& bounds() const { return bounds_; }
 
+  // Two shortcuts for lines of many dashes, on unless turned off: a cap is remembered by the
+  // vector to its neighbour, which is all its shape depends on, since the dashes of a straight
+  // line have the same few caps; and its points go into the outline together. Off, every cap is
+  // made afresh and its points are added one by one.
+  void UseShortcuts(bool use) { shortcuts_ = use; }
+
   int32_t halfWidthX() const { return halfWidthX_; }
   int32_t halfWidthY() const { return halfWidthY_; }
   AngleTenths penAngle() const { return penAngle_; }
@@ -85,13 +92,50 @@ class CStroker : public COutlineBuffer {
   bool StrokeDashed(std::span<const LongPoint> points);
   bool StrokeDashPiece(Cap cap);
   bool StrokeCurvePiece(std::span<LongPoint> points);
+
+  // The outline points of a cap or an arc, as offsets from the point in hand already turned with
+  // the pen, in the order they are added. An arc steps 15 degrees at most 24 times, and may end
+  // with its last angle.
+  static constexpr size_t kMaxShapePoints = 26;
+  struct OutlineShape {
+    // The points go to one side, or a flat or square cap's two to one side each.
+    struct Run {
+      OutlineSide side;
+      uint8_t end;
+    };
+    uint8_t count = 0;
+    uint8_t runCount = 0;
+    std::array<Run, 2> runs;
+    std::array<LongPoint, kMaxShapePoints> offsets;
+    // The smallest and largest offsets on each axis.
+    LongRect extent = kEmptyLongRect;
+
+    void Add(OutlineSide side, LongPoint offset);
+  };
+  struct CapShape {
+    LongPoint toNeighbour;
+    bool isEnd = false;
+    Cap cap = Cap::CAP_ROUND;
+    bool known = false;
+    // A flat end of a dot moves its point one unit in +x.
+    bool shiftsDot = false;
+    OutlineShape shape;
+  };
+  static constexpr size_t kRememberedCaps = 8;
+
   bool AddCap(std::span<const LongPoint> points, size_t index, bool isEnd, Cap cap);
+  const CapShape& CapShapeFor(LongPoint toNeighbour, bool isEnd, Cap cap);
+  void MakeCapShape(CapShape& cap) const;
+  void ArcShape(int from, int to, OutlineSide direction, OutlineShape& shape) const;
+  bool AddShape(const OutlineShape& shape);
   bool AddJoin(std::span<const LongPoint> points, size_t vertex, size_t prev, size_t next,
                Join join);
   void JoinOffsetAngles(int m, int o, bool t);
   std::optional<LongPoint> MiterPoint(int m, int o, bool t) const;
   bool AddArc(int from, int to, OutlineSide direction);
   bool AddOutlinePoint(OutlineSide side, LongPoint offset);
+  // The same with an offset already turned with the pen.
+  bool AddTurnedPoint(OutlineSide side, LongPoint offset);
   bool FinishFigure(bool closeRing);
 
   void RestartDashes();
@@ -105,6 +149,8 @@ class CStroker : public COutlineBuffer {
   // The pen point at parametric angle a, and a vector turned into the pen's own frame.
   LongPoint Offset(int a) const;
   LongPoint ToPenFrame(LongPoint v) const;
+  // An offset in the pen's frame turned back to the figure's.
+  LongPoint Turned(LongPoint offset) const;
 
   Cap capStyle_;
   Join joinStyle_;
@@ -135,6 +181,10 @@ class CStroker : public COutlineBuffer {
   LongPoint current_;
   LongPoint toPrev_;
   LongPoint toNext_;
+
+  bool shortcuts_ = true;
+  std::array<CapShape, kRememberedCaps> caps_;
+  CapShape freshCap_;
 
   std::optional<LongRect> clip_;
   LongRect bounds_ = kEmptyLongRect;

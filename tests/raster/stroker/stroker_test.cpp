@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <iterator>
 #include <numbers>
+#include <optional>
+#include <random>
 #include <set>
 #include <utility>
 
+#include "base/arithmetic.h"
 #include "geometry/point_kernels.h"
 #include "support/raster/span_mask.h"
 #include "support/raster/stroke_recorder.h"
@@ -301,6 +305,102 @@ TEST(Stroker, ALineOfTooManyDashesFails) {
   // A line of the same pattern within reach strokes.
   points = {{0, 0}, {2000, 0}};
   EXPECT_TRUE(stroker.Stroke(points, false, false));
+}
+
+// A random figure, pen and clip, stroked twice: with the shortcuts for many dashes and without.
+struct RandomStroke {
+  StrokeOptions options;
+  std::vector<std::vector<LongPoint>> figures;
+  bool closed = false, curved = false, collect = true;
+  std::optional<LongRect> clip;
+  size_t limit = SIZE_MAX;
+};
+
+RandomStroke MakeRandomStroke(std::mt19937& random) {
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  RandomStroke r;
+  // Thin pens on short lines and wide ones on long lines keep the dashes within a few thousand.
+  const bool thin = pick(0, 2) == 0;
+  const int reach = thin ? 400 : 20000;
+  const int32_t width = thin ? pick(1, 4) : pick(5, 3000);
+  r.options = {.widths = {width, pick(0, 3) == 0 ? 0 : (thin ? pick(1, 4) : pick(5, 3000))},
+               .penAngle = AngleTenths(pick(0, 1) ? pick(0, 3599) : 0),
+               .cap = StrokeCapStyle(pick(0, 3)),
+               .join = StrokeJoinStyle(pick(0, 3)),
+               .dashIndex = uint16_t(pick(0, 8) == 0 ? 0 : pick(1, 44))};
+  r.closed = pick(0, 3) == 0;
+  r.curved = pick(0, 2) == 0;
+  r.collect = pick(0, 4) != 0;
+  if (pick(0, 4) == 0) r.clip = LongRect{-reach / 4, -reach / 4, reach / 4, reach / 4};
+  if (pick(0, 5) == 0) r.limit = size_t(pick(0, 20));
+  // Now and then the figure lies at the edge of the coordinates, where outline points are
+  // pinned.
+  const int32_t shift = pick(0, 6) == 0 ? INT32_MAX - reach : 0;
+  for (int f = pick(1, 2); f > 0; --f) {
+    std::vector<LongPoint> points;
+    // Long solid figures fill the outline buffer before they end.
+    const bool solid = r.options.dashIndex == 0 || r.options.dashIndex > 43;
+    const int count = (r.curved ? 1 + 3 * pick(1, 4) : pick(1, 8)) * (solid && pick(0, 1) ? 20 : 1);
+    for (int i = 0; i < count; ++i) {
+      // Some points repeat the one before, and some lines are axis-aligned.
+      if (i > 0 && pick(0, 5) == 0) {
+        points.push_back(points.back());
+      } else if (i > 0 && pick(0, 4) == 0) {
+        points.push_back({points.back().x, pick(-reach, reach)});
+      } else {
+        points.push_back({SaturateAdd(pick(-reach, reach), shift), pick(-reach, reach)});
+      }
+    }
+    if (r.closed && points.size() > 2) points.push_back(points.front());
+    r.figures.push_back(std::move(points));
+  }
+  return r;
+}
+
+struct StrokeResult {
+  std::vector<bool> results;
+  Polygons polygons;
+  LongRect bounds;
+  bool operator==(const StrokeResult&) const = default;
+};
+
+StrokeResult StrokeRandom(const RandomStroke& r, bool shortcuts) {
+  StrokeRecorder stroker(r.options, r.collect);
+  stroker.UseShortcuts(shortcuts);
+  stroker.limit = r.limit;
+  if (r.clip) stroker.SetClipRect(*r.clip);
+  StrokeResult result;
+  for (std::vector<LongPoint> points : r.figures) {
+    result.results.push_back(stroker.Stroke(points, r.closed, r.curved));
+  }
+  result.polygons = std::move(stroker.polygons);
+  result.bounds = stroker.bounds();
+  return result;
+}
+
+TEST(Stroker, ShortcutsForManyDashesChangeNoOutline) {
+  // Zigzags whose outline fills the buffer, somewhere in the end cap, and whose first emission
+  // is refused: the bounds then hold the points up to the one that could not be added.
+  for (int corners = 100; corners < 140; ++corners) {
+    RandomStroke zigzag{
+        .options = {.widths = {40, 40}, .cap = Cap::CAP_ROUND, .join = Join::JOIN_BEVEL},
+        .limit = 0};
+    zigzag.figures.emplace_back();
+    for (int i = 0; i < corners; ++i) zigzag.figures[0].push_back({i * 50, (i % 2) * 3});
+    EXPECT_EQ(StrokeRandom(zigzag, true), StrokeRandom(zigzag, false)) << corners;
+  }
+  std::mt19937 random(20261229);
+  for (int i = 0; i < 3000; ++i) {
+    const RandomStroke r = MakeRandomStroke(random);
+    const StrokeResult general = StrokeRandom(r, false);
+    ASSERT_EQ(StrokeRandom(r, true), general)
+        << "case " << i << ": widths " << r.options.widths.x << "," << r.options.widths.y
+        << " angle " << r.options.penAngle << " cap " << int(r.options.cap) << " join "
+        << int(r.options.join) << " dash " << r.options.dashIndex << " closed " << r.closed
+        << " curved " << r.curved << " collect " << r.collect;
+  }
 }
 
 TEST(Stroker, BezierChainsFollowTheirCurve) {

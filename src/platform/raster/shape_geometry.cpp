@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "crvrendr/gdi.h"
@@ -106,6 +107,12 @@ PixelRegion PolygonArea(std::span<const Figure> figures, int fillMode, const Pix
 void AppendPolygonSpans(std::span<const Figure> figures, int fillMode, const PixelRect& limit,
                         std::vector<Span>& spans) {
   if (limit.IsEmpty()) return;
+  // Figures wholly beside the limit cover none of its pixels: their rows need not be walked.
+  double lowX = std::numeric_limits<double>::infinity(), highX = -lowX;
+  for (const Figure& figure : figures) {
+    for (const PointF& p : figure) lowX = std::min(lowX, p.x), highX = std::max(highX, p.x);
+  }
+  if (highX < limit.left || lowX > limit.right) return;
   const std::vector<Edge> edges = EdgesOf(figures);
   if (edges.empty()) return;
   double lowest = edges.front().bottom;

@@ -54,12 +54,6 @@ std::vector<uint8_t> PatternBrushParameters(const Brush& brush) {
   return out;
 }
 
-std::vector<uint8_t> WordBytes(std::span<const uint16_t> words) {
-  std::vector<uint8_t> out;
-  for (const uint16_t word : words) PutWord(out, word);
-  return out;
-}
-
 }  // namespace
 
 MetafileRecorder::MetafileRecorder(MetafileType type, HFILE file)
@@ -70,26 +64,26 @@ MetafileRecorder::~MetafileRecorder() {
 }
 
 bool MetafileRecorder::RecordBytes(uint16_t function, std::span<const uint8_t> parameters) {
-  const size_t size = kRecordHeadWords * 2 + parameters.size() + parameters.size() % 2;
-  if (size > kMaxMetafileBytes - bytes_.size()) return false;
-  const auto words = static_cast<uint32_t>(size / 2);
-  // Room for the whole record first, so that a record is either all there or not at all; the
-  // room doubles, so that recording stays linear in the records.
-  if (bytes_.capacity() - bytes_.size() < size)
-    bytes_.reserve(std::max(bytes_.size() + size, 2 * bytes_.capacity()));
-  PutLong(bytes_, words);
-  PutWord(bytes_, function);
-  bytes_.insert(bytes_.end(), parameters.begin(), parameters.end());
-  if (parameters.size() % 2) bytes_.push_back(0);
-  maxRecordWords_ = std::max(maxRecordWords_, words);
-  return true;
+  return Record(function, {}, parameters);
 }
 
 bool MetafileRecorder::Record(uint16_t function, std::span<const uint16_t> words,
                               std::span<const uint8_t> bytes) {
-  std::vector<uint8_t> parameters = WordBytes(words);
-  parameters.insert(parameters.end(), bytes.begin(), bytes.end());
-  return RecordBytes(function, parameters);
+  const size_t parameterBytes = 2 * words.size() + bytes.size();
+  const size_t size = kRecordHeadWords * 2 + parameterBytes + parameterBytes % 2;
+  if (size > kMaxMetafileBytes - bytes_.size()) return false;
+  const auto recordWords = static_cast<uint32_t>(size / 2);
+  // Room for the whole record first, so that a record is either all there or not at all; the
+  // room doubles, so that recording stays linear in the records.
+  if (bytes_.capacity() - bytes_.size() < size)
+    bytes_.reserve(std::max(bytes_.size() + size, 2 * bytes_.capacity()));
+  PutLong(bytes_, recordWords);
+  PutWord(bytes_, function);
+  for (const uint16_t word : words) PutWord(bytes_, word);
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  if (parameterBytes % 2) bytes_.push_back(0);
+  maxRecordWords_ = std::max(maxRecordWords_, recordWords);
+  return true;
 }
 
 bool MetafileRecorder::RecordCreation(const GdiObject& object) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/arithmetic.h"
@@ -145,12 +146,27 @@ namespace {
           std::max(first.y, last.y)};
 }
 
+// Whether rectangle `p` goes to the output before `q`: by first line, then by place along it
+// (transposed for columns), then in the order they were opened (`*Opener`, never equal).
+[[gnu::always_inline]] inline bool LeavesBefore(const LongRect& p, size_t pOpener,
+                                                const LongRect& q, size_t qOpener, bool columns) {
+  if (columns) {
+    if (p.left != q.left) return p.left < q.left;
+    if (p.top != q.top) return p.top < q.top;
+  } else {
+    if (p.top != q.top) return p.top < q.top;
+    if (p.left != q.left) return p.left < q.left;
+  }
+  return pOpener < qOpener;
+}
+
 }  // namespace
 
 void CScanOutput::FlushRectangles() {
   openCount_ = 0;
-  const bool inLineOrder = settings_.columns ? MergeInLineOrder<true>() : MergeInLineOrder<false>();
-  if (!inLineOrder) {
+  const bool merged = settings_.columns ? MergeInLineOrder<true>() || MergeForward<true>()
+                                        : MergeInLineOrder<false>() || MergeForward<false>();
+  if (!merged) {
     openCount_ = 0;
     MergeByExtent();
   }
@@ -211,6 +227,66 @@ bool CScanOutput::MergeInLineOrder() {
   return true;
 }
 
+template <bool kColumns>
+bool CScanOutput::MergeForward() {
+  // Lines that never go back: each record starts on or after the last line of the one before,
+  // as with several runs a line, scanned forward (in either direction along the lines). No
+  // record ends after a later one starts, so a rectangle that ended more than one line before a
+  // record can take no further record: only the few rectangles of the last two lines are
+  // searched, in the order they were opened, for the first that the record continues. Those
+  // are the rectangles of `MergeByExtent`.
+  openCount_ = 0;
+  const size_t n = held_;
+  const Record* const records = records_;
+  OpenRect* const open = open_;
+  size_t opened = 0;
+  // The rectangles that may still grow, oldest first; beyond them the general merge takes over.
+  constexpr size_t kMaxGrowing = 16;
+  size_t growing[kMaxGrowing];
+  size_t growingCount = 0;
+  int64_t lastEnd = INT64_MIN;
+  for (size_t i = 0; i < n; ++i) {
+    const LongRect r = RectOf(records[i].first, records[i].last);
+    const int32_t low = kColumns ? r.left : r.top, high = kColumns ? r.right : r.bottom;
+    if (low < lastEnd) return false;
+    lastEnd = high;
+    size_t kept = 0, joined = SIZE_MAX;
+    for (size_t g = 0; g < growingCount; ++g) {
+      const size_t index = growing[g];
+      LongRect& o = open[index].rect;
+      const int64_t gap = int64_t{low} - (kColumns ? o.right : o.bottom);
+      if (gap > 1) continue;  // ended for good
+      growing[kept++] = index;
+      const bool sameExtent = kColumns ? o.top == r.top && o.bottom == r.bottom
+                                       : o.left == r.left && o.right == r.right;
+      if (joined == SIZE_MAX && sameExtent && gap >= 0) joined = index;
+    }
+    growingCount = kept;
+    if (joined != SIZE_MAX) {
+      LongRect& o = open[joined].rect;
+      o.right = std::max(o.right, r.right);
+      o.bottom = std::max(o.bottom, r.bottom);
+      continue;
+    }
+    if (growingCount == kMaxGrowing) return false;
+    growing[growingCount++] = opened;
+    open[opened++] = {r, i};
+  }
+  // The rectangles were opened line by line: only those opened on one line can be out of the
+  // order the span chains take, and they are few.
+  for (size_t i = 1; i < opened; ++i) {
+    const OpenRect moving = open[i];
+    size_t j = i;
+    for (; j > 0 &&
+           LeavesBefore(moving.rect, moving.opener, open[j - 1].rect, open[j - 1].opener, kColumns);
+         --j)
+      open[j] = open[j - 1];
+    open[j] = moving;
+  }
+  openCount_ = opened;
+  return true;
+}
+
 void CScanOutput::MergeByExtent() {
   // Runs stacked on consecutive lines with the same extent along them become one rectangle: a
   // run joins the first rectangle opened that it continues. A rectangle keeps its extent along
@@ -248,15 +324,7 @@ void CScanOutput::MergeByExtent() {
   // The span chains take spans by increasing top, those of a row by increasing x (transposed for
   // columns); rectangles that tie keep the order they were opened in.
   std::sort(open_, open_ + openCount_, [&](const OpenRect& a, const OpenRect& b) {
-    const LongRect &p = a.rect, &q = b.rect;
-    if (columns) {
-      if (p.left != q.left) return p.left < q.left;
-      if (p.top != q.top) return p.top < q.top;
-    } else {
-      if (p.top != q.top) return p.top < q.top;
-      if (p.left != q.left) return p.left < q.left;
-    }
-    return a.opener < b.opener;
+    return LeavesBefore(a.rect, a.opener, b.rect, b.opener, columns);
   });
 }
 

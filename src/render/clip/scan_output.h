@@ -107,6 +107,8 @@ class CScanOutput {
   // general.
   template <bool kColumns>
   bool MergeInLineOrder();
+  template <bool kColumns>
+  bool MergeForward();
   void MergeByExtent();
   // To the sink, in a mode other than polygons (those go to the span chains).
   void SendRectangle(const LongRect& r);

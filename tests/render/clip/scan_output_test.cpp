@@ -60,9 +60,10 @@ std::vector<LongRect> MergedByTheRule(const std::vector<LongRect>& runs, bool co
   return rects;
 }
 
-// Streams of runs as scans make them: lines forward or backward, one or several runs a line in
-// either direction along it, the same extent again on the next line, runs of one pixel, and lines
-// that jump about. No run continues the one before it, so each is a record of its own.
+// Streams of runs as scans make them: lines forward or backward, one, several or many runs a line
+// in either direction along it, the same extent again on the next line, runs of one pixel, lines
+// scanned again and lines that jump about. No run continues the one before it, so each is a record
+// of its own.
 struct Stream {
   bool columns = false;
   std::vector<LongRect> runs;  // inclusive, each within one line
@@ -76,17 +77,21 @@ Stream RandomStream(std::mt19937& random, int kind) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
   const int lineStep = kind % 4 < 2 ? 1 : -1;
-  const bool jumps = kind % 8 >= 6, several = kind % 3 == 0;
+  const bool jumps = kind % 8 >= 6, several = kind % 3 == 0, many = kind % 7 == 5;
+  // A line scanned again, as by a further scan of the request.
+  const bool again = kind % 5 == 4;
   int32_t line = draw(-5000, 5000), u = draw(-50, 50), length = draw(0, 30);
   const int count = draw(1, 1800);
   for (int n = 0; n < count; ++n) {
     // Mostly the next line; sometimes the same extent again; now and then a jump.
-    line += jumps && draw(0, 9) == 0 ? draw(2, 40) * (draw(0, 1) ? 1 : -1) : lineStep;
-    if (draw(0, 2) != 0) {
+    // A line scanned again has the same runs, which cannot join those before them.
+    const bool repeat = again && draw(0, 3) == 0;
+    line += repeat ? 0 : jumps && draw(0, 9) == 0 ? draw(2, 40) * (draw(0, 1) ? 1 : -1) : lineStep;
+    if (!repeat && draw(0, 2) != 0) {
       u += draw(-20, 20);
       length = draw(0, 4) == 0 ? 0 : draw(0, 30);
     }
-    const int runs = several ? draw(1, 3) : 1;
+    const int runs = many ? draw(1, 24) : several ? draw(1, 3) : 1;
     const int along = draw(0, 1) ? 1 : -1;
     for (int k = 0; k < runs; ++k) {
       // In the order met along the line, far apart.
@@ -135,8 +140,14 @@ std::vector<LongRect> AddStream(const Stream& stream, CScanOutput& output) {
 
 TEST(ScanOutput, RectanglesAreThoseOfTheMergingRule) {
   std::mt19937 random(15);
-  for (int kind = 0; kind < 240; ++kind) {
-    const Stream stream = RandomStream(random, kind);
+  std::vector<Stream> streams;
+  for (int kind = 0; kind < 240; ++kind) streams.push_back(RandomStream(random, kind));
+  // Lines that step back after a jump, onto the extent of a run from before it.
+  streams.push_back(
+      {.runs = {{0, 5, 9, 5}, {20, 9, 29, 9}, {40, 8, 49, 8}, {40, 7, 49, 7}, {0, 6, 9, 6}},
+       .steps = {1, 1, 1, 1, 1}});
+  for (size_t kind = 0; kind < streams.size(); ++kind) {
+    const Stream& stream = streams[kind];
     RectSink sink;
     CScanOutput output(sink, {.mode = ScanOutputMode::FilledRects, .columns = stream.columns});
     const std::vector<LongRect> expected = AddStream(stream, output);

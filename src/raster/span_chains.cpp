@@ -17,8 +17,7 @@ void Transpose(std::span<LongPoint> points) {
 
 }  // namespace
 
-bool CSpanChainList::Chain::Reserve(size_t needed) {
-  if (capacity >= needed) return true;
+bool CSpanChainList::Chain::Grant(size_t needed) {
   const size_t granted = needed + kPointGrowthSlack;
   if (granted >= kPointCapacityLimit) return false;
   if (granted > room.size()) {

@@ -45,8 +45,11 @@ class CSpanChainList {
 
     std::span<LongPoint> points() { return {room.data(), size}; }
     // True when the capacity is at least `needed` afterwards; false, with nothing changed, when
-    // it would reach the limit of a point array or memory runs out.
-    [[nodiscard]] bool Reserve(size_t needed);
+    // it would reach the limit of a point array or memory runs out. Asked for every span.
+    [[nodiscard, gnu::always_inline]] bool Reserve(size_t needed) {
+      return capacity >= needed || Grant(needed);
+    }
+    [[nodiscard]] bool Grant(size_t needed);
   };
   struct SpanChainPair {
     size_t pointCount = 0;  // 0: free

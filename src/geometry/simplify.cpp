@@ -1,7 +1,6 @@
 #include "geometry/simplify.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -13,8 +12,13 @@ namespace {
 // The longest segment along which `SimplifyMode::Steps` yields grid positions.
 constexpr int64_t kMaxSteppedSegment = 17;
 
+// The walk below takes these steps for every position of every traced outline: they are inlined
+// even in builds that inline little on their own (the sanitized ones), which would otherwise call
+// out for each.
+#define CRV_WALK_STEP [[gnu::always_inline]] inline
+
 // -1, 0 or 1, without branches: the scan below takes the signs of every position it passes.
-int64_t Sign(int64_t v) {
+CRV_WALK_STEP int64_t Sign(int64_t v) {
   return (v >> 63) | static_cast<int64_t>((0 - static_cast<uint64_t>(v)) >> 63);
 }
 
@@ -23,7 +27,7 @@ struct Vector {
   int64_t y = 0;
 };
 
-int64_t Cross(Vector a, Vector b) { return a.x * b.y - a.y * b.x; }
+CRV_WALK_STEP int64_t Cross(Vector a, Vector b) { return a.x * b.y - a.y * b.x; }
 
 // The positions of a list in order, passing over repeats; in Steps mode with the grid positions
 // along each short segment, one diagonal or axial step at a time, as along a traced outline.
@@ -34,15 +38,23 @@ size_t MakePositions(std::span<const LongPoint> points, SimplifyMode mode,
   // A segment adds at most kMaxSteppedSegment positions: room is made a segment at a time.
   constexpr size_t room = kMaxSteppedSegment;
   if (positions.size() < 2 * points.size() + room) positions.resize(2 * points.size() + room);
-  size_t count = 0;
+  LongPoint* out = positions.data();
+  // Past this, a segment might not fit.
+  LongPoint* roomEnd = out + (positions.size() - room);
+  const bool steps = mode == SimplifyMode::Steps;
   LongPoint position = points.front();
-  for (const LongPoint target : points.subspan(1)) {
-    if (target == position) continue;
-    if (count + room > positions.size()) positions.resize(2 * positions.size());
-    LongPoint* out = positions.data() + count;
-    if (mode == SimplifyMode::Steps) {
-      const int64_t dx = int64_t{target.x} - position.x;
-      const int64_t dy = int64_t{target.y} - position.y;
+  for (const LongPoint* target = points.data() + 1; target != points.data() + points.size();
+       ++target) {
+    if (*target == position) continue;
+    if (out > roomEnd) {
+      const size_t count = size_t(out - positions.data());
+      positions.resize(2 * positions.size());
+      out = positions.data() + count;
+      roomEnd = positions.data() + (positions.size() - room);
+    }
+    if (steps) {
+      const int64_t dx = int64_t{target->x} - position.x;
+      const int64_t dy = int64_t{target->y} - position.y;
       const int64_t length = std::max(std::abs(dx), std::abs(dy));
       if (length <= kMaxSteppedSegment) {
         // Both coordinates step together, past the target on the shorter axis when the segment
@@ -54,11 +66,10 @@ size_t MakePositions(std::span<const LongPoint> points, SimplifyMode mode,
         }
       }
     }
-    position = target;
+    position = *target;
     *out++ = position;
-    count = size_t(out - positions.data());
   }
-  return count;
+  return size_t(out - positions.data());
 }
 
 // The two edges of the corridor around a position, seen from the anchor, in doubled
@@ -70,48 +81,35 @@ struct Wedge {
   Vector left, right;
 };
 
-// The edges of each position, by the signs of its offset from the anchor: what the edges add to
-// the offset, made once for a tolerance.
-class EdgeOffsets {
- public:
-  explicit EdgeOffsets(int64_t t) {
-    for (int64_t sx = -1; sx <= 1; ++sx) {
-      for (int64_t sy = -1; sy <= 1; ++sy) {
-        const Vector s{t * sy, -t * sx};
-        const bool axial = (sx == 0) != (sy == 0);
-        const Vector near = axial ? Vector{-t * sx, -t * sy} : Vector{};
-        table_[Index(sx, sy)] = {{s.x + near.x, s.y + near.y}, {-s.x + near.x, -s.y + near.y}};
-      }
-    }
-  }
+// The edges of the position at offset `v` for tolerance `t`, from the signs of the offset alone:
+// a sideways step of t each way, and along an axis a step of t back toward the anchor.
+CRV_WALK_STEP Wedge WedgeOf(Vector v, int64_t t) {
+  const int64_t sx = Sign(v.x), sy = Sign(v.y);
+  // A sign is odd when it is not zero: one odd sign of the two makes the offset axial.
+  const int64_t back = t * ((sx ^ sy) & 1);
+  const Vector near{v.x - back * sx, v.y - back * sy};
+  return {{near.x + t * sy, near.y - t * sx}, {near.x - t * sy, near.y + t * sx}};
+}
 
-  Wedge WedgeOf(Vector v) const {
-    const Wedge& e = table_[Index(Sign(v.x), Sign(v.y))];
-    return {{v.x + e.left.x, v.y + e.left.y}, {v.x + e.right.x, v.y + e.right.y}};
-  }
-
- private:
-  static size_t Index(int64_t sx, int64_t sy) { return size_t(3 * (sx + 1) + (sy + 1)); }
-  std::array<Wedge, 9> table_;
-};
-
-Vector Sum(Vector a, Vector b) { return {a.x + b.x, a.y + b.y}; }
+CRV_WALK_STEP Vector Sum(Vector a, Vector b) { return {a.x + b.x, a.y + b.y}; }
 
 // Between the edges, the edges included, and on the near side of the anchor (`middle` is the sum
 // of the edges): both cross products at least zero and the product with the middle above zero,
 // so none of the three (the last less one) has its sign bit.
-bool Within(Vector w, const Wedge& wedge, Vector middle) {
+CRV_WALK_STEP bool Within(Vector w, const Wedge& wedge, Vector middle) {
   const int64_t side = middle.x * w.x + middle.y * w.y;
   return (Cross(wedge.left, w) | Cross(w, wedge.right) | (side - 1)) >= 0;
 }
 
-Vector Doubled(LongPoint p, LongPoint anchor) {
+CRV_WALK_STEP Vector Doubled(LongPoint p, LongPoint anchor) {
   return {2 * (int64_t{p.x} - anchor.x), 2 * (int64_t{p.y} - anchor.y)};
 }
 
-int64_t SquaredLength(Vector v) { return v.x * v.x + v.y * v.y; }
+CRV_WALK_STEP int64_t SquaredLength(Vector v) { return v.x * v.x + v.y * v.y; }
 
 }  // namespace
+
+#undef CRV_WALK_STEP
 
 size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t tolerance) {
   std::vector<LongPoint> positions;
@@ -131,17 +129,17 @@ size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t t
   const LongPoint* const last = next + count;
   size_t kept = 1;
   LongPoint anchor = points[0];
-  const EdgeOffsets offsets(tolerance);
+  const int64_t t = tolerance;
   while (next < last) {
     LongPoint end = *next++;
     const LongPoint* candidate = next;
-    Wedge wedge = offsets.WedgeOf(Doubled(end, anchor));
+    Wedge wedge = WedgeOf(Doubled(end, anchor), t);
     Vector middle = Sum(wedge.left, wedge.right);
     int64_t d = SquaredLength(Doubled(end, anchor));
     while (next < last) {
       const LongPoint position = *next++;
       const Vector w = Doubled(position, anchor);
-      const Wedge edges = offsets.WedgeOf(w);
+      const Wedge edges = WedgeOf(w, t);
       const int64_t dw = SquaredLength(w);
       const bool inside = dw >= d && Within(w, wedge, middle);
       if (inside) {

@@ -1,9 +1,11 @@
 #include "raster/span_chains.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "base/arithmetic.h"
+#include "geometry/point_array.h"
 #include "geometry/simplify.h"
 
 namespace crv {
@@ -13,16 +15,26 @@ void Transpose(std::span<LongPoint> points) {
   for (LongPoint& p : points) std::swap(p.x, p.y);
 }
 
-// Appends `source` in reverse order; false, with `chain` as it was, when it cannot grow.
-[[nodiscard]] bool AppendReversed(PointArray& chain, std::span<const LongPoint> source) {
-  if (!ReservePoints(chain, chain.size() + source.size())) return false;
-  for (auto p = source.rbegin(); p != source.rend(); ++p) chain.PushReserved(*p);
+}  // namespace
+
+bool CSpanChainList::Chain::Grant(size_t needed) {
+  const size_t granted = needed + kPointGrowthSlack;
+  if (granted >= kPointCapacityLimit) return false;
+  if (granted > room.size()) {
+    try {
+      room.resize(std::min(kMaxPointCount, std::max(granted, 2 * room.size())));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  capacity = granted;
   return true;
 }
 
-}  // namespace
-
-void CSpanChainList::FreeChain(PointArray& chain) { chain.Free(); }
+void CSpanChainList::FreeChain(Chain& chain) {
+  chain.size = 0;
+  chain.capacity = 0;
+}
 
 void CSpanChainList::InitPair(SpanChainPair& pair) {
   pair.pointCount = 0;
@@ -72,10 +84,20 @@ bool CSpanChainList::AddSpan(const LongRect& given, int32_t yLimit) {
 }
 
 bool CSpanChainList::AddSpanToPair(SpanChainPair& pair, const LongRect& span) {
-  const LongPoint left[] = {{span.left, span.top}, {span.left, span.bottom}};
-  const LongPoint right[] = {{span.right, span.top}, {span.right, span.bottom}};
-  if (!AppendPoints(pair.leftChain, left) || !AppendPoints(pair.rightChain, right)) return false;
-  pair.pointCount = pair.leftChain.size() + pair.rightChain.size();
+  // The left side takes its points even when the right one then cannot grow.
+  Chain& left = pair.leftChain;
+  if (!left.Reserve(left.size + 2)) return false;
+  LongPoint* out = left.room.data() + left.size;
+  out[0] = {span.left, span.top};
+  out[1] = {span.left, span.bottom};
+  left.size += 2;
+  Chain& right = pair.rightChain;
+  if (!right.Reserve(right.size + 2)) return false;
+  out = right.room.data() + right.size;
+  out[0] = {span.right, span.top};
+  out[1] = {span.right, span.bottom};
+  right.size += 2;
+  pair.pointCount = left.size + right.size;
   pair.lastSpan.left = span.left;
   pair.lastSpan.right = span.right;
   pair.lastSpan.bottom = span.bottom;
@@ -87,31 +109,41 @@ bool CSpanChainList::AddSpanToPair(SpanChainPair& pair, const LongRect& span) {
 bool CSpanChainList::MergePairs(SpanChainPair& kept, SpanChainPair& other) {
   // The outline runs down one arm, up the inside of the other and down its far side.
   const bool otherOnRight = kept.lastSpan.left <= other.lastSpan.left;
-  PointArray& side = otherOnRight ? kept.rightChain : kept.leftChain;
-  const PointArray& up = otherOnRight ? other.leftChain : other.rightChain;
-  const PointArray& down = otherOnRight ? other.rightChain : other.leftChain;
+  Chain& side = otherOnRight ? kept.rightChain : kept.leftChain;
+  const std::span<LongPoint> up = (otherOnRight ? other.leftChain : other.rightChain).points();
+  const std::span<LongPoint> down = (otherOnRight ? other.rightChain : other.leftChain).points();
   const size_t added = up.size() + down.size();
-  if (!ReservePoints(side, side.size() + added)) return false;
-  if (!AppendReversed(side, up) || !AppendPoints(side, down)) return false;
+  if (!side.Reserve(side.size + added)) return false;
+  LongPoint* const out = std::reverse_copy(up.begin(), up.end(), side.room.data() + side.size);
+  std::copy(down.begin(), down.end(), out);
+  side.size += added;
   kept.pointCount += added;
-  kept.lastSpan.left = kept.leftChain.back().x;
-  kept.lastSpan.right = kept.rightChain.back().x;
+  kept.lastSpan.left = kept.leftChain.room[kept.leftChain.size - 1].x;
+  kept.lastSpan.right = kept.rightChain.room[kept.rightChain.size - 1].x;
   InitPair(other);
   return true;
 }
 
 bool CSpanChainList::FlushPair(SpanChainPair& pair) {
-  bool emitted = AppendReversed(pair.leftChain, pair.rightChain);
-  if (emitted) emitted = EmitChain(pair.leftChain);
+  // The right side, bottom to top, closes the outline.
+  Chain& left = pair.leftChain;
+  const std::span<LongPoint> right = pair.rightChain.points();
+  bool emitted = left.Reserve(left.size + right.size());
+  if (emitted) {
+    std::reverse_copy(right.begin(), right.end(), left.room.data() + left.size);
+    left.size += right.size();
+    emitted = EmitChain(left);
+  }
   InitPair(pair);
   return emitted;
 }
 
-bool CSpanChainList::EmitChain(PointArray& chain) {
-  if (transposed_) Transpose(chain);
-  chain.Truncate(SimplifyPoints(chain, SimplifyMode::Steps, 1, simplifyScratch_));
-  chain.Truncate(SimplifyPoints(chain, SimplifyMode::Points, 1, simplifyScratch_));
-  return EmitPolygon(chain);
+bool CSpanChainList::EmitChain(Chain& chain) {
+  const std::span<LongPoint> points = chain.points();
+  if (transposed_) Transpose(points);
+  size_t count = SimplifyPoints(points, SimplifyMode::Steps, 1, simplifyScratch_);
+  count = SimplifyPoints(points.first(count), SimplifyMode::Points, 1, simplifyScratch_);
+  return EmitPolygon(points.first(count));
 }
 
 bool CSpanChainList::EmitSingleSpan(const LongRect& span) {

@@ -11,7 +11,6 @@
 #include <span>
 #include <vector>
 
-#include "geometry/point_array.h"
 #include "geometry/point_rect.h"
 
 namespace crv {
@@ -36,21 +35,37 @@ class CSpanChainList {
   virtual bool EmitPolygon(std::span<const LongPoint> points) = 0;
 
  private:
+  // One side of an outline. Its capacity is granted as a point array's would be (see
+  // `ReservePoints`): that decides when an outline can no longer grow, and so which are lost.
+  // The storage behind it is room for at least that many points, kept from outline to outline.
+  struct Chain {
+    std::vector<LongPoint> room;
+    size_t size = 0;
+    size_t capacity = 0;
+
+    std::span<LongPoint> points() { return {room.data(), size}; }
+    // True when the capacity is at least `needed` afterwards; false, with nothing changed, when
+    // it would reach the limit of a point array or memory runs out. Asked for every span.
+    [[nodiscard, gnu::always_inline]] bool Reserve(size_t needed) {
+      return capacity >= needed || Grant(needed);
+    }
+    [[nodiscard]] bool Grant(size_t needed);
+  };
   struct SpanChainPair {
     size_t pointCount = 0;  // 0: free
     // The last span added, with exclusive right and bottom; only left, right and bottom are kept.
     LongRect lastSpan = kEmptyLongRect;
-    PointArray leftChain;
-    PointArray rightChain;
+    Chain leftChain;
+    Chain rightChain;
   };
 
   bool AddSpanToPair(SpanChainPair& pair, const LongRect& span);
   bool MergePairs(SpanChainPair& kept, SpanChainPair& other);
   bool FlushPair(SpanChainPair& pair);
-  bool EmitChain(PointArray& chain);
+  bool EmitChain(Chain& chain);
   bool EmitSingleSpan(const LongRect& span);
   static void InitPair(SpanChainPair& pair);
-  static void FreeChain(PointArray& chain);
+  static void FreeChain(Chain& chain);
 
   bool transposed_;
   size_t pairCount_ = 0;

@@ -105,6 +105,36 @@ TEST(SpanChains, JoinedColumnsGoAroundTheNotch) {
   }
 }
 
+TEST(SpanChains, LongOutlinesLeaveEarlyAndFailWhenTheyCannotGrow) {
+  // A span adds 4 points: the 1025th of a column passes 4096 and its outline leaves with it.
+  PolygonRecorder column;
+  for (int y = 0; y < 2000; ++y) ASSERT_TRUE(column.AddSpan({0, y, 9, y}, y));
+  ASSERT_EQ(column.polygons.size(), 1u);
+  EXPECT_EQ(PointsBounds(column.polygons[0]), (LongRect{0, 0, 10, 1025}));
+  column.Flush();
+  ASSERT_EQ(column.polygons.size(), 2u);
+  EXPECT_EQ(PointsBounds(column.polygons[1]), (LongRect{0, 1025, 10, 2000}));
+
+  // Two columns of n rows joined by a wide span make one outline of 8n + 4 points, which must
+  // fit a point array with its growth slack of 32 (below 8190) when its sides are joined.
+  const struct {
+    int rows;
+    bool fits;
+  } cases[] = {{1019, true}, {1020, false}};
+  for (const auto& [rows, fits] : cases) {
+    PolygonRecorder chains;
+    for (int y = 0; y < rows; ++y) {
+      ASSERT_TRUE(chains.AddSpan({0, y, 9, y}, y));
+      ASSERT_TRUE(chains.AddSpan({20, y, 29, y}, y));
+    }
+    EXPECT_EQ(chains.AddSpan({0, rows, 29, rows}, rows), fits) << rows;
+    ASSERT_EQ(chains.polygons.size(), fits ? 1u : 0u) << rows;
+    if (fits) {
+      EXPECT_EQ(PointsBounds(chains.polygons[0]), (LongRect{0, 0, 30, rows + 1}));
+    }
+  }
+}
+
 // Random unions of rectangles on a grid of 4, so that their outlines have no one-pixel steps
 // that the simplification would cut.
 CPolyPolygon RandomBlocks(std::mt19937& random) {

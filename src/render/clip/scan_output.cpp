@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/arithmetic.h"
@@ -17,6 +18,12 @@ uint64_t ExtentKey(int32_t low, int32_t high) {
   return uint64_t{static_cast<uint32_t>(low)} << 32 | static_cast<uint32_t>(high);
 }
 
+// The same pixel or one of its eight neighbours, the coordinates wrapping.
+[[gnu::always_inline]] inline bool IsBeside(LongPoint a, LongPoint b) {
+  return static_cast<uint32_t>(b.x) - static_cast<uint32_t>(a.x) + 1 <= 2 &&
+         static_cast<uint32_t>(b.y) - static_cast<uint32_t>(a.y) + 1 <= 2;
+}
+
 bool AreNeighbours(LongPoint a, LongPoint b) {
   return std::llabs(int64_t{a.x} - b.x) <= 1 && std::llabs(int64_t{a.y} - b.y) <= 1;
 }
@@ -24,8 +31,10 @@ bool AreNeighbours(LongPoint a, LongPoint b) {
 }  // namespace
 
 void CScanOutput::AddRun(LongPoint first, LongPoint last, LongPoint step) {
-  if (!records_.empty()) {
-    Record& back = records_.back();
+  // A run can continue the last record only from a pixel beside its end, as the steps are of one
+  // pixel (the end wraps as they are added); most runs of a scan start far from it.
+  if (held_ > 0 && IsBeside(records_[held_ - 1].last, first)) {
+    Record& back = records_[held_ - 1];
     LongPoint saved = savedStep_, run = step;
     // A zero step takes the other's, or both the direction from the last record to this run.
     if (saved == LongPoint{} && run == LongPoint{}) {
@@ -45,7 +54,7 @@ void CScanOutput::AddRun(LongPoint first, LongPoint last, LongPoint step) {
     }
   }
   if (count_ >= kMaxRecords) FlushOutput();
-  records_.push_back({first, last});
+  records_[held_++] = {first, last};
   ++count_;
   savedStep_ = first == last ? LongPoint{} : step;
 }
@@ -56,7 +65,7 @@ void CScanOutput::FlushOutput() {
   } else {
     FlushRectangles();
   }
-  records_.clear();
+  held_ = 0;
   count_ = 0;
 }
 
@@ -87,7 +96,7 @@ void CScanOutput::AddRunsOnLines(std::span<const LineRun> runs, int32_t firstLin
       const int64_t from = firstPart + (firstPart * k + position(firstPart, j) < done ? 1 : 0);
       const int64_t to = lastPart - (lastPart * k + position(lastPart, j) >= end ? 1 : 0);
       if (from <= to)
-        records_.push_back({point(runs[size_t(j)].first, from), point(runs[size_t(j)].last, to)});
+        records_[held_++] = {point(runs[size_t(j)].first, from), point(runs[size_t(j)].last, to)};
     }
     count_ += size_t(end - done);
     done = end;
@@ -98,12 +107,12 @@ void CScanOutput::AddRunsOnLines(std::span<const LineRun> runs, int32_t firstLin
 
 void CScanOutput::FlushPolylines() {
   std::vector<LongPoint> line;
-  for (size_t i = 0; i < records_.size();) {
+  for (size_t i = 0; i < held_;) {
     line.clear();
     size_t j = i;
     line.push_back(records_[j].first);
     line.push_back(records_[j].last);
-    while (j + 1 < records_.size() && AreNeighbours(records_[j].last, records_[j + 1].first)) {
+    while (j + 1 < held_ && AreNeighbours(records_[j].last, records_[j + 1].first)) {
       ++j;
       line.push_back(records_[j].first);
       line.push_back(records_[j].last);
@@ -132,100 +141,149 @@ void CScanOutput::FlushPolylines() {
 namespace {
 
 // The rectangle a record covers.
-LongRect RectOf(LongPoint first, LongPoint last) {
+[[gnu::always_inline]] inline LongRect RectOf(LongPoint first, LongPoint last) {
   return {std::min(first.x, last.x), std::min(first.y, last.y), std::max(first.x, last.x),
           std::max(first.y, last.y)};
+}
+
+// Whether rectangle `p` goes to the output before `q`: by first line, then by place along it
+// (transposed for columns), then in the order they were opened (`*Opener`, never equal).
+[[gnu::always_inline]] inline bool LeavesBefore(const LongRect& p, size_t pOpener,
+                                                const LongRect& q, size_t qOpener, bool columns) {
+  if (columns) {
+    if (p.left != q.left) return p.left < q.left;
+    if (p.top != q.top) return p.top < q.top;
+  } else {
+    if (p.top != q.top) return p.top < q.top;
+    if (p.left != q.left) return p.left < q.left;
+  }
+  return pOpener < qOpener;
 }
 
 }  // namespace
 
 void CScanOutput::FlushRectangles() {
-  open_.clear();
-  if (!MergeInLineOrder()) {
-    open_.clear();
+  openCount_ = 0;
+  const bool merged = settings_.columns ? MergeInLineOrder<true>() || MergeForward<true>()
+                                        : MergeInLineOrder<false>() || MergeForward<false>();
+  if (!merged) {
+    openCount_ = 0;
     MergeByExtent();
   }
-  for (const OpenRect& o : open_) SendRectangle(o.rect);
+  const OpenRect* const end = open_ + openCount_;
+  if (settings_.mode != ScanOutputMode::Polygons) {
+    for (const OpenRect* o = open_; o != end; ++o) SendRectangle(o->rect);
+    return;
+  }
+  // Each rectangle grows the outlines, its own last line the limit.
+  CSpanChainList* const chains = settings_.spanChains;
+  if (!chains) return;
+  for (const OpenRect* o = open_; o != end; ++o)
+    (void)chains->AddSpan(o->rect, settings_.columns ? o->rect.right : o->rect.bottom);
 }
 
+template <bool kColumns>
 bool CScanOutput::MergeInLineOrder() {
-  // The common case: the records come a line at a time (or a stack of lines: a group of records
-  // on the same lines), each group wholly beyond the one before on the lines, all forward or all
-  // backward, and the records of a group lying apart along the lines in one direction, as a scan
-  // makes them. Forward, a record can only continue a rectangle of the group before it, whose
-  // last line is the one before its first, and there only the one of its own extent: any other
-  // rectangle ended at least two lines back. Backward, none continues any. Either way the
-  // rectangles are those of `MergeByExtent`, in its order: by first line, then along it.
-  const bool columns = settings_.columns;
-  const auto lo = [columns](const LongRect& r) { return columns ? r.left : r.top; };
-  const auto hi = [columns](const LongRect& r) { return columns ? r.right : r.bottom; };
-  const auto first = [columns](const LongRect& r) { return columns ? r.top : r.left; };
-  const auto last = [columns](const LongRect& r) { return columns ? r.bottom : r.right; };
-  const size_t n = records_.size();
-  const Record* records = records_.data();
-  rects_.resize(n);
-  groups_.clear();
-  int lineOrder = 0;
+  // The common case: each record lies wholly beyond the one before it on the lines, all forward
+  // or all backward, as with one run a line. Forward, a record can only continue the rectangle
+  // of the record before it: any older rectangle ended at least two lines back. Backward, none
+  // continues any, and the span chains take them last first. Either way the rectangles are those
+  // of `MergeByExtent`, in its order. Lines are rows, or columns with `kColumns`.
+  const size_t n = held_;
+  const Record* const records = records_;
+  OpenRect* const open = open_;
+  size_t opened = 0;
+  // The forward rectangles are made while the order is checked.
+  bool forward = true, backward = true;
+  LongRect previous{};
   for (size_t i = 0; i < n; ++i) {
     const LongRect r = RectOf(records[i].first, records[i].last);
-    rects_[i] = r;
+    // The rectangle's first and last line, and its extent along them.
+    const int32_t low = kColumns ? r.left : r.top, high = kColumns ? r.right : r.bottom;
     if (i > 0) {
-      Group& group = groups_.back();
-      const LongRect& previous = rects_[i - 1];
-      if (lo(r) == lo(previous) && hi(r) == hi(previous)) {
-        const int along = first(r) > last(previous) ? 1 : last(r) < first(previous) ? -1 : 0;
-        if (along == 0 || (group.end - group.start > 1 && (along < 0) != group.backward))
-          return false;
-        group.backward = along < 0;
-        ++group.end;
+      forward = forward && low > (kColumns ? previous.right : previous.bottom);
+      backward = backward && high < (kColumns ? previous.left : previous.top);
+      if (!forward && !backward) return false;
+    }
+    previous = r;
+    if (!forward) continue;
+    if (opened > 0) {
+      LongRect& back = open[opened - 1].rect;
+      const bool sameExtent = kColumns ? r.top == back.top && r.bottom == back.bottom
+                                       : r.left == back.left && r.right == back.right;
+      int32_t& backHigh = kColumns ? back.right : back.bottom;
+      if (sameExtent && int64_t{low} - backHigh == 1) {
+        backHigh = high;
         continue;
       }
-      const int order = lo(r) > hi(previous) ? 1 : hi(r) < lo(previous) ? -1 : 0;
-      if (order == 0 || (lineOrder != 0 && order != lineOrder)) return false;
-      lineOrder = order;
     }
-    groups_.push_back({i, i + 1, false});
+    open[opened++] = {r, i};
   }
-  // The records of a group in order along the lines.
-  const auto alongOrder = [&](const Group& group, size_t k) {
-    return group.backward ? group.end - 1 - k : group.start + k;
-  };
-  if (lineOrder < 0) {
-    for (size_t g = groups_.size(); g-- > 0;) {
-      for (size_t k = 0; k < groups_[g].end - groups_[g].start; ++k) {
-        const size_t i = alongOrder(groups_[g], k);
-        open_.push_back({rects_[i], i});
-      }
+  if (!forward) {
+    opened = 0;
+    for (size_t i = n; i-- > 0;) open[opened++] = {RectOf(records[i].first, records[i].last), i};
+  }
+  openCount_ = opened;
+  return true;
+}
+
+template <bool kColumns>
+bool CScanOutput::MergeForward() {
+  // Lines that never go back: each record starts on or after the last line of the one before,
+  // as with several runs a line, scanned forward (in either direction along the lines). No
+  // record ends after a later one starts, so a rectangle that ended more than one line before a
+  // record can take no further record: only the few rectangles of the last two lines are
+  // searched, in the order they were opened, for the first that the record continues. Those
+  // are the rectangles of `MergeByExtent`.
+  openCount_ = 0;
+  const size_t n = held_;
+  const Record* const records = records_;
+  OpenRect* const open = open_;
+  size_t opened = 0;
+  // The rectangles that may still grow, oldest first; beyond them the general merge takes over.
+  constexpr size_t kMaxGrowing = 16;
+  size_t growing[kMaxGrowing];
+  size_t growingCount = 0;
+  int64_t lastEnd = INT64_MIN;
+  for (size_t i = 0; i < n; ++i) {
+    const LongRect r = RectOf(records[i].first, records[i].last);
+    const int32_t low = kColumns ? r.left : r.top, high = kColumns ? r.right : r.bottom;
+    if (low < lastEnd) return false;
+    lastEnd = high;
+    size_t kept = 0, joined = SIZE_MAX;
+    for (size_t g = 0; g < growingCount; ++g) {
+      const size_t index = growing[g];
+      LongRect& o = open[index].rect;
+      const int64_t gap = int64_t{low} - (kColumns ? o.right : o.bottom);
+      if (gap > 1) continue;  // ended for good
+      growing[kept++] = index;
+      const bool sameExtent = kColumns ? o.top == r.top && o.bottom == r.bottom
+                                       : o.left == r.left && o.right == r.right;
+      if (joined == SIZE_MAX && sameExtent && gap >= 0) joined = index;
     }
-    return true;
-  }
-  // The rectangles that the group before made or continued, in order along the lines, and those
-  // of this group.
-  previous_.clear();
-  for (const Group& group : groups_) {
-    current_.clear();
-    const bool next =
-        !previous_.empty() && int64_t{lo(rects_[group.start])} - hi(open_[previous_[0]].rect) == 1;
-    size_t p = 0;
-    for (size_t k = 0; k < group.end - group.start; ++k) {
-      const size_t i = alongOrder(group, k);
-      const LongRect& r = rects_[i];
-      if (next) {
-        while (p < previous_.size() && first(open_[previous_[p]].rect) < first(r)) ++p;
-        if (p < previous_.size()) {
-          LongRect& o = open_[previous_[p]].rect;
-          if (first(o) == first(r) && last(o) == last(r)) {
-            (columns ? o.right : o.bottom) = hi(r);
-            current_.push_back(previous_[p]);
-            continue;
-          }
-        }
-      }
-      current_.push_back(open_.size());
-      open_.push_back({r, i});
+    growingCount = kept;
+    if (joined != SIZE_MAX) {
+      LongRect& o = open[joined].rect;
+      o.right = std::max(o.right, r.right);
+      o.bottom = std::max(o.bottom, r.bottom);
+      continue;
     }
-    std::swap(previous_, current_);
+    if (growingCount == kMaxGrowing) return false;
+    growing[growingCount++] = opened;
+    open[opened++] = {r, i};
   }
+  // The rectangles were opened line by line: only those opened on one line can be out of the
+  // order the span chains take, and they are few.
+  for (size_t i = 1; i < opened; ++i) {
+    const OpenRect moving = open[i];
+    size_t j = i;
+    for (; j > 0 &&
+           LeavesBefore(moving.rect, moving.opener, open[j - 1].rect, open[j - 1].opener, kColumns);
+         --j)
+      open[j] = open[j - 1];
+    open[j] = moving;
+  }
+  openCount_ = opened;
   return true;
 }
 
@@ -236,14 +294,14 @@ void CScanOutput::MergeByExtent() {
   // extent by extent, each extent's in the order they came.
   const bool columns = settings_.columns;
   byExtent_.clear();
-  for (size_t i = 0; i < records_.size(); ++i) {
+  for (size_t i = 0; i < held_; ++i) {
     const LongRect r = RectOf(records_[i].first, records_[i].last);
     byExtent_.push_back({columns ? ExtentKey(r.top, r.bottom) : ExtentKey(r.left, r.right), i});
   }
   std::sort(byExtent_.begin(), byExtent_.end());
   for (size_t g = 0; g < byExtent_.size();) {
     // The rectangles of this extent, in the order they were opened.
-    const size_t groupStart = open_.size();
+    OpenRect* const group = open_ + openCount_;
     const uint64_t key = byExtent_[g].first;
     for (; g < byExtent_.size() && byExtent_[g].first == key; ++g) {
       const size_t index = byExtent_[g].second;
@@ -253,28 +311,20 @@ void CScanOutput::MergeByExtent() {
             columns ? int64_t{r.left} - o.rect.right : int64_t{r.top} - o.rect.bottom;
         return gap >= 0 && gap <= 1;
       };
-      const auto it =
-          std::find_if(open_.begin() + std::ptrdiff_t(groupStart), open_.end(), continues);
-      if (it != open_.end()) {
+      OpenRect* const end = open_ + openCount_;
+      OpenRect* const it = std::find_if(group, end, continues);
+      if (it != end) {
         it->rect.right = std::max(it->rect.right, r.right);
         it->rect.bottom = std::max(it->rect.bottom, r.bottom);
       } else {
-        open_.push_back({r, index});
+        open_[openCount_++] = {r, index};
       }
     }
   }
   // The span chains take spans by increasing top, those of a row by increasing x (transposed for
   // columns); rectangles that tie keep the order they were opened in.
-  std::sort(open_.begin(), open_.end(), [&](const OpenRect& a, const OpenRect& b) {
-    const LongRect &p = a.rect, &q = b.rect;
-    if (columns) {
-      if (p.left != q.left) return p.left < q.left;
-      if (p.top != q.top) return p.top < q.top;
-    } else {
-      if (p.top != q.top) return p.top < q.top;
-      if (p.left != q.left) return p.left < q.left;
-    }
-    return a.opener < b.opener;
+  std::sort(open_, open_ + openCount_, [&](const OpenRect& a, const OpenRect& b) {
+    return LeavesBefore(a.rect, a.opener, b.rect, b.opener, columns);
   });
 }
 
@@ -283,10 +333,6 @@ void CScanOutput::SendRectangle(const LongRect& r) {
   const int32_t sx = WrapAdd(r.left, settings_.sourceOffset.x);
   const int32_t sy = WrapAdd(r.top, settings_.sourceOffset.y);
   switch (settings_.mode) {
-    case ScanOutputMode::Polygons:
-      if (settings_.spanChains)
-        (void)settings_.spanChains->AddSpan(r, settings_.columns ? r.right : r.bottom);
-      break;
     case ScanOutputMode::PatternRects: (void)sink_.OutputPatternRect(r.left, r.top, w1, h1); break;
     case ScanOutputMode::Transfers:
       (void)sink_.OutputImageRect(r.left, r.top, w1, h1, sx, sy, settings_.rop);

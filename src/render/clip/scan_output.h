@@ -95,35 +95,34 @@ class CScanOutput {
     LongPoint first;
     LongPoint last;
   };
-  void FlushPolylines();
-  void FlushRectangles();
-  // The rectangles of the records, in the order the span chains take them, into `open_`:
-  // cheaply when each record lies beyond the one before on the lines (false when not, with
-  // `open_` to be emptied), and in general.
-  bool MergeInLineOrder();
-  void MergeByExtent();
-  void SendRectangle(const LongRect& r);
-
-  ScanOutputSink& sink_;
-  ScanOutputSettings settings_;
-  std::vector<Record> records_;
-  // A flush's scratch, kept from flush to flush: each record's extent and index, and the
-  // rectangles with the index of the record that opened each.
+  // A rectangle of a flush, with the index of the record that opened it.
   struct OpenRect {
     LongRect rect;
     size_t opener;
   };
+  void FlushPolylines();
+  void FlushRectangles();
+  // The rectangles of the records, in the order the span chains take them, into `open_`:
+  // cheaply when each record lies beyond the one before on the lines (false when not), and in
+  // general.
+  template <bool kColumns>
+  bool MergeInLineOrder();
+  template <bool kColumns>
+  bool MergeForward();
+  void MergeByExtent();
+  // To the sink, in a mode other than polygons (those go to the span chains).
+  void SendRectangle(const LongRect& r);
+
+  ScanOutputSink& sink_;
+  ScanOutputSettings settings_;
+  // Fixed buffers, as a line can bring a record: the records held (never more than are
+  // counted), and a flush's rectangles (never more than records).
+  Record records_[kMaxRecords];
+  size_t held_ = 0;
+  OpenRect open_[kMaxRecords];
+  size_t openCount_ = 0;
+  // The general merge's scratch, kept from flush to flush: each record's extent and index.
   std::vector<std::pair<uint64_t, size_t>> byExtent_;
-  std::vector<OpenRect> open_;
-  // The in-order merge's scratch: each record's rectangle, the groups of records on the same
-  // lines, and the rectangles of two groups in a row.
-  struct Group {
-    size_t start, end;
-    bool backward;  // its records come in decreasing order along the lines
-  };
-  std::vector<LongRect> rects_;
-  std::vector<Group> groups_;
-  std::vector<size_t> previous_, current_;
   size_t count_ = 0;
   LongPoint savedStep_;
 };

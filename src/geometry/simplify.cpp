@@ -12,22 +12,28 @@ namespace {
 // The longest segment along which `SimplifyMode::Steps` yields grid positions.
 constexpr int64_t kMaxSteppedSegment = 17;
 
-// The walk below takes these steps for every position of every traced outline: they are inlined
-// even in builds that inline little on their own (the sanitized ones), which would otherwise call
-// out for each.
-#define CRV_WALK_STEP [[gnu::always_inline]] inline
+// The walk below takes the small steps that follow for every position of every traced outline:
+// they are inlined even in builds that inline little on their own (the sanitized ones), which
+// would otherwise call out for each.
 
 // -1, 0 or 1, without branches: the scan below takes the signs of every position it passes.
-CRV_WALK_STEP int64_t Sign(int64_t v) {
+[[gnu::always_inline]] inline int64_t Sign(int64_t v) {
   return (v >> 63) | static_cast<int64_t>((0 - static_cast<uint64_t>(v)) >> 63);
 }
+[[gnu::always_inline]] inline Int128 Sign(Int128 v) { return (v > 0) - (v < 0); }
 
+// An offset from the anchor in doubled coordinates, in 64 bits while the list's points lie within
+// `kNarrowSpan` of one another (its products then fit), in 128 beyond.
+template <typename T>
 struct Vector {
-  int64_t x = 0;
-  int64_t y = 0;
+  T x = 0;
+  T y = 0;
 };
 
-CRV_WALK_STEP int64_t Cross(Vector a, Vector b) { return a.x * b.y - a.y * b.x; }
+template <typename T>
+[[gnu::always_inline]] inline T Cross(Vector<T> a, Vector<T> b) {
+  return a.x * b.y - a.y * b.x;
+}
 
 // The positions of a list in order, passing over repeats; in Steps mode with the grid positions
 // along each short segment, one diagonal or axial step at a time, as along a traced outline.
@@ -77,70 +83,68 @@ size_t MakePositions(std::span<const LongPoint> points, SimplifyMode mode,
 // furthest apart across the line of sight. Along an axis those are the two near corners; taking
 // the middles of the far side there instead would narrow the corridor so much that a one-pixel
 // staircase keeps every corner at tolerance 1.
+template <typename T>
 struct Wedge {
-  Vector left, right;
+  Vector<T> left, right;
 };
 
 // The edges of the position at offset `v` for tolerance `t`, from the signs of the offset alone:
 // a sideways step of t each way, and along an axis a step of t back toward the anchor.
-CRV_WALK_STEP Wedge WedgeOf(Vector v, int64_t t) {
-  const int64_t sx = Sign(v.x), sy = Sign(v.y);
+template <typename T>
+[[gnu::always_inline]] inline Wedge<T> WedgeOf(Vector<T> v, T t) {
+  const T sx = Sign(v.x), sy = Sign(v.y);
   // A sign is odd when it is not zero: one odd sign of the two makes the offset axial.
-  const int64_t back = t * ((sx ^ sy) & 1);
-  const Vector near{v.x - back * sx, v.y - back * sy};
+  const T back = t * ((sx ^ sy) & 1);
+  const Vector<T> near{v.x - back * sx, v.y - back * sy};
   return {{near.x + t * sy, near.y - t * sx}, {near.x - t * sy, near.y + t * sx}};
 }
 
-CRV_WALK_STEP Vector Sum(Vector a, Vector b) { return {a.x + b.x, a.y + b.y}; }
+template <typename T>
+[[gnu::always_inline]] inline Vector<T> Sum(Vector<T> a, Vector<T> b) {
+  return {a.x + b.x, a.y + b.y};
+}
 
 // Between the edges, the edges included, and on the near side of the anchor (`middle` is the sum
 // of the edges): both cross products at least zero and the product with the middle above zero,
 // so none of the three (the last less one) has its sign bit.
-CRV_WALK_STEP bool Within(Vector w, const Wedge& wedge, Vector middle) {
-  const int64_t side = middle.x * w.x + middle.y * w.y;
+template <typename T>
+[[gnu::always_inline]] inline bool Within(Vector<T> w, const Wedge<T>& wedge, Vector<T> middle) {
+  const T side = middle.x * w.x + middle.y * w.y;
   return (Cross(wedge.left, w) | Cross(w, wedge.right) | (side - 1)) >= 0;
 }
 
-CRV_WALK_STEP Vector Doubled(LongPoint p, LongPoint anchor) {
-  return {2 * (int64_t{p.x} - anchor.x), 2 * (int64_t{p.y} - anchor.y)};
+template <typename T>
+[[gnu::always_inline]] inline Vector<T> Doubled(LongPoint p, LongPoint anchor) {
+  return {2 * (T{p.x} - anchor.x), 2 * (T{p.y} - anchor.y)};
 }
 
-CRV_WALK_STEP int64_t SquaredLength(Vector v) { return v.x * v.x + v.y * v.y; }
-
-}  // namespace
-
-#undef CRV_WALK_STEP
-
-size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t tolerance) {
-  std::vector<LongPoint> positions;
-  return SimplifyPoints(points, mode, tolerance, positions);
+template <typename T>
+[[gnu::always_inline]] inline T SquaredLength(Vector<T> v) {
+  return v.x * v.x + v.y * v.y;
 }
 
-size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t tolerance,
-                      std::vector<LongPoint>& positions) {
-  if (points.size() <= 2) return points.size();
-  // The walk reads positions of its own. The points kept after the first are written over the
-  // positions already passed (the n-th at index n - 1 at most, behind the walk), and reach the
-  // list at the end: in Steps mode more points can be kept than the list has, and then the list
-  // stays as it is, the outline it describes unchanged.
-  const size_t count = MakePositions(points, mode, positions);
+// The walk over the positions, keeping each end as far along as its corridor reaches; the points
+// kept after the first are written from the start of `positions`, behind the walk. Their number,
+// the first counted.
+template <typename T>
+size_t Walk(LongPoint first, std::vector<LongPoint>& positions, size_t count, uint16_t tolerance) {
   LongPoint* const keptAfterFirst = positions.data();
   const LongPoint* next = positions.data();
   const LongPoint* const last = next + count;
   size_t kept = 1;
-  LongPoint anchor = points[0];
-  const int64_t t = tolerance;
+  LongPoint anchor = first;
+  const T t = tolerance;
   while (next < last) {
     LongPoint end = *next++;
     const LongPoint* candidate = next;
-    Wedge wedge = WedgeOf(Doubled(end, anchor), t);
-    Vector middle = Sum(wedge.left, wedge.right);
-    int64_t d = SquaredLength(Doubled(end, anchor));
+    Wedge<T> wedge = WedgeOf(Doubled<T>(end, anchor), t);
+    Vector<T> middle = Sum(wedge.left, wedge.right);
+    T d = SquaredLength(Doubled<T>(end, anchor));
     while (next < last) {
       const LongPoint position = *next++;
-      const Vector w = Doubled(position, anchor);
-      const Wedge edges = WedgeOf(w, t);
-      const int64_t dw = SquaredLength(w);
+      const Vector<T> w = Doubled<T>(position, anchor);
+      const Wedge<T> edges = WedgeOf(w, t);
+      const T dw = SquaredLength(w);
       const bool inside = dw >= d && Within(w, wedge, middle);
       if (inside) {
         end = position;
@@ -158,8 +162,43 @@ size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t t
     keptAfterFirst[kept++ - 1] = end;
     anchor = end;
   }
+  return kept;
+}
+
+// Points no further apart than this on either axis, with the steps Steps mode takes past a
+// segment's end, keep the walk's arithmetic within 64 bits: doubled offsets of 2^30 at most,
+// corridor edges a tolerance beyond and their sum twice as far, so that every product and sum
+// stays under 2^63.
+constexpr int64_t kNarrowSpan = (int64_t{1} << 29) - 2 * kMaxSteppedSegment - 2;
+
+bool IsNarrow(std::span<const LongPoint> points) {
+  int32_t lowX = points[0].x, highX = lowX, lowY = points[0].y, highY = lowY;
+  for (const LongPoint& p : points) {
+    lowX = std::min(lowX, p.x), highX = std::max(highX, p.x);
+    lowY = std::min(lowY, p.y), highY = std::max(highY, p.y);
+  }
+  return int64_t{highX} - lowX <= kNarrowSpan && int64_t{highY} - lowY <= kNarrowSpan;
+}
+
+}  // namespace
+
+size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t tolerance) {
+  std::vector<LongPoint> positions;
+  return SimplifyPoints(points, mode, tolerance, positions);
+}
+
+size_t SimplifyPoints(std::span<LongPoint> points, SimplifyMode mode, uint16_t tolerance,
+                      std::vector<LongPoint>& positions) {
+  if (points.size() <= 2) return points.size();
+  // The walk reads positions of its own. The points kept after the first are written over the
+  // positions already passed (the n-th at index n - 1 at most, behind the walk), and reach the
+  // list at the end: in Steps mode more points can be kept than the list has, and then the list
+  // stays as it is, the outline it describes unchanged.
+  const size_t count = MakePositions(points, mode, positions);
+  const size_t kept = IsNarrow(points) ? Walk<int64_t>(points[0], positions, count, tolerance)
+                                       : Walk<Int128>(points[0], positions, count, tolerance);
   if (kept > points.size()) return points.size();
-  std::copy_n(keptAfterFirst, kept - 1, points.begin() + 1);
+  std::copy_n(positions.data(), kept - 1, points.begin() + 1);
   return kept;
 }
 

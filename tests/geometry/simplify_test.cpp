@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "base/arithmetic.h"
+
 namespace crv {
 namespace {
 
@@ -26,18 +28,18 @@ std::vector<LongPoint> Staircase(int steps) {
   return points;
 }
 
-// The simplification as its rule reads, one step at a time, for comparison.
+// The simplification as its rule reads, one step at a time and in 128 bits, for comparison.
 struct Offset {
-  int64_t x, y;
+  Int128 x, y;
 };
-int64_t SignOf(int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
-int64_t CrossOf(Offset a, Offset b) { return a.x * b.y - a.y * b.x; }
+Int128 SignOf(Int128 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+Int128 CrossOf(Offset a, Offset b) { return a.x * b.y - a.y * b.x; }
 bool InWedge(Offset w, Offset left, Offset right) {
   if (CrossOf(left, w) < 0) return false;
   if (CrossOf(w, right) < 0) return false;
   return (left.x + right.x) * w.x + (left.y + right.y) * w.y > 0;
 }
-std::pair<Offset, Offset> EdgesOf(Offset v, int64_t t) {
+std::pair<Offset, Offset> EdgesOf(Offset v, Int128 t) {
   Offset left{v.x + t * SignOf(v.y), v.y - t * SignOf(v.x)};
   Offset right{v.x - t * SignOf(v.y), v.y + t * SignOf(v.x)};
   // Along an axis the edges reach the near corners.
@@ -64,17 +66,17 @@ std::vector<LongPoint> SimplifiedByTheRule(std::vector<LongPoint> points, Simpli
   }
   std::vector<LongPoint> kept{points[0]};
   const auto doubled = [&](LongPoint p) {
-    return Offset{2 * (int64_t{p.x} - kept.back().x), 2 * (int64_t{p.y} - kept.back().y)};
+    return Offset{2 * (Int128{p.x} - kept.back().x), 2 * (Int128{p.y} - kept.back().y)};
   };
   for (size_t next = 0; next < walk.size();) {
     size_t end = next++;
     Offset v = doubled(walk[end]);
     auto [left, right] = EdgesOf(v, t);
-    int64_t d = v.x * v.x + v.y * v.y;
+    Int128 d = v.x * v.x + v.y * v.y;
     while (next < walk.size()) {
       const Offset w = doubled(walk[next]);
       const auto [l, r] = EdgesOf(w, t);
-      const int64_t dw = w.x * w.x + w.y * w.y;
+      const Int128 dw = w.x * w.x + w.y * w.y;
       const bool inside = dw >= d && InWedge(w, left, right);
       if (inside) end = next;
       ++next;
@@ -171,6 +173,53 @@ TEST(Simplify, RandomOutlinesKeepThePointsOfTheRule) {
       const uint16_t t = uint16_t(n % 4 == 3 ? 5 : n % 3);
       EXPECT_EQ(Simplified(points, mode, t), SimplifiedByTheRule(points, mode, t))
           << "case " << n << " mode " << int(mode) << " tolerance " << t;
+    }
+  }
+}
+
+// Lists whose points lie far apart, up to the whole 32-bit plane between two of them, keep the
+// points of the rule: the corridor's arithmetic goes past 64 bits there.
+TEST(Simplify, PointsAcrossThePlaneKeepThePointsOfTheRule) {
+  std::mt19937 random(2048);
+  constexpr int32_t kLow = INT_MIN + 17, kHigh = INT_MAX - 17;
+  std::uniform_int_distribution<int32_t> anywhere(kLow, kHigh), nudge(-3, 3);
+  for (int n = 0; n < 400; ++n) {
+    std::vector<LongPoint> points;
+    if (n % 2) {
+      // Points anywhere, some of them again a few units on.
+      for (int k = 3 + n % 17; k > 0; --k) {
+        if (!points.empty() && k % 3 == 0) {
+          const LongPoint p = points.back();
+          points.push_back({std::clamp(p.x + nudge(random), kLow, kHigh),
+                            std::clamp(p.y + nudge(random), kLow, kHigh)});
+        } else {
+          points.push_back({anywhere(random), anywhere(random)});
+        }
+      }
+    } else {
+      // A long straight line from corner to corner, its points a little off it.
+      const LongPoint from{anywhere(random), anywhere(random)},
+          to{anywhere(random), anywhere(random)};
+      for (int k = 0; k <= 12; ++k) {
+        const auto along = [&](int32_t a, int32_t b) {
+          return int32_t(
+              std::clamp<int64_t>(a + (int64_t{b} - a) * k / 12 + nudge(random), kLow, kHigh));
+        };
+        points.push_back({along(from.x, to.x), along(from.y, to.y)});
+      }
+    }
+    for (const SimplifyMode mode : {SimplifyMode::Steps, SimplifyMode::Points}) {
+      const uint16_t t = uint16_t(n % 4 == 3 ? 5 : n % 3);
+      EXPECT_EQ(Simplified(points, mode, t), SimplifiedByTheRule(points, mode, t))
+          << "case " << n << " mode " << int(mode) << " tolerance " << t;
+    }
+  }
+  // Just within and just beyond the spread that 64 bits hold, at the largest tolerance.
+  for (const int32_t s : {(1 << 29) - 37, (1 << 29) - 36, (1 << 29) - 35, 1 << 30}) {
+    const std::vector<LongPoint> points{{0, 0}, {s, 1}, {s, s}, {1, s}, {s / 2, s / 2}, {0, 1}};
+    for (const SimplifyMode mode : {SimplifyMode::Steps, SimplifyMode::Points}) {
+      for (const uint16_t t : {uint16_t{1}, uint16_t{65535}})
+        EXPECT_EQ(Simplified(points, mode, t), SimplifiedByTheRule(points, mode, t)) << s;
     }
   }
 }

@@ -65,6 +65,12 @@ bool CSpanChainList::AddSpan(const LongRect& given, int32_t yLimit) {
     if (last.bottom != span.top || last.right < span.left || last.left > span.right) continue;
     if (!match) {
       match = &pair;
+    } else if (match->pointCount + pair.pointCount + kSpanPoints + kPointGrowthSlack >=
+               kPointCapacityLimit) {
+      // Joined, the two outlines and the span would be more points than a closed outline can
+      // hold: the other one leaves as it is, complete up to its last span, and is free.
+      if (!FlushPair(pair)) return false;
+      free = &pair;
     } else {
       if (!MergePairs(*match, pair)) return false;
       free = &pair;

@@ -20,6 +20,8 @@ class CSpanChainList {
   // Outlines kept open at once, and the points one may gather before it leaves early.
   static constexpr size_t kMaxPairs = 64;
   static constexpr size_t kMaxPairPoints = 4096;
+  // The points a span adds to its outline.
+  static constexpr size_t kSpanPoints = 4;
 
   explicit CSpanChainList(bool transposed) : transposed_(transposed) {}
   virtual ~CSpanChainList() = default;

@@ -105,7 +105,7 @@ TEST(SpanChains, JoinedColumnsGoAroundTheNotch) {
   }
 }
 
-TEST(SpanChains, LongOutlinesLeaveEarlyAndFailWhenTheyCannotGrow) {
+TEST(SpanChains, LongOutlinesLeaveEarlyAndOnesTooLongToJoinLeaveApart) {
   // A span adds 4 points: the 1025th of a column passes 4096 and its outline leaves with it.
   PolygonRecorder column;
   for (int y = 0; y < 2000; ++y) ASSERT_TRUE(column.AddSpan({0, y, 9, y}, y));
@@ -116,22 +116,24 @@ TEST(SpanChains, LongOutlinesLeaveEarlyAndFailWhenTheyCannotGrow) {
   EXPECT_EQ(PointsBounds(column.polygons[1]), (LongRect{0, 1025, 10, 2000}));
 
   // Two columns of n rows joined by a wide span make one outline of 8n + 4 points, which must
-  // fit a point array with its growth slack of 32 (below 8190) when its sides are joined.
+  // fit a point array with its growth slack of 32 (below 8190) when its sides are joined. Past
+  // that the right column leaves on its own, and the left one takes the wide span: the two
+  // outlines still cover every span.
   const struct {
     int rows;
-    bool fits;
-  } cases[] = {{1019, true}, {1020, false}};
-  for (const auto& [rows, fits] : cases) {
+    std::vector<LongRect> bounds;
+  } cases[] = {{1019, {{0, 0, 30, 1020}}}, {1020, {{20, 0, 30, 1020}, {0, 0, 30, 1021}}}};
+  for (const auto& [rows, expected] : cases) {
     PolygonRecorder chains;
     for (int y = 0; y < rows; ++y) {
       ASSERT_TRUE(chains.AddSpan({0, y, 9, y}, y));
       ASSERT_TRUE(chains.AddSpan({20, y, 29, y}, y));
     }
-    EXPECT_EQ(chains.AddSpan({0, rows, 29, rows}, rows), fits) << rows;
-    ASSERT_EQ(chains.polygons.size(), fits ? 1u : 0u) << rows;
-    if (fits) {
-      EXPECT_EQ(PointsBounds(chains.polygons[0]), (LongRect{0, 0, 30, rows + 1}));
-    }
+    ASSERT_TRUE(chains.AddSpan({0, rows, 29, rows}, rows)) << rows;
+    chains.Flush();
+    std::vector<LongRect> bounds;
+    for (const auto& polygon : chains.polygons) bounds.push_back(PointsBounds(polygon));
+    EXPECT_EQ(bounds, expected) << rows;
   }
 }
 

@@ -62,9 +62,16 @@ bool GrowPointArray(PointArray& array, size_t extra) {
   return true;
 }
 
+std::optional<size_t> ReservedCapacity(size_t needed) {
+  const size_t granted = needed + kPointGrowthSlack;
+  if (granted >= kPointCapacityLimit) return std::nullopt;
+  return granted;
+}
+
 bool ReservePoints(PointArray& array, size_t needed) {
   if (array.capacity() >= needed) return true;
-  return GrowPointArray(array, needed - array.capacity() + kPointGrowthSlack);
+  const std::optional<size_t> granted = ReservedCapacity(needed);
+  return granted && GrowPointArray(array, *granted - array.capacity());
 }
 
 bool AppendPoints(PointArray& array, std::span<const LongPoint> points) {

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -83,6 +84,9 @@ class PointArray {
 [[nodiscard]] bool GrowPointArray(PointArray& array, size_t extra);
 // True when the capacity is at least `needed` afterwards; grows to `needed` + 32 when it must.
 [[nodiscard]] bool ReservePoints(PointArray& array, size_t needed);
+// The capacity `ReservePoints` grants an array that must hold `needed` points and has room for
+// fewer: the slack beyond them; nothing when that reaches `kPointCapacityLimit`.
+std::optional<size_t> ReservedCapacity(size_t needed);
 // All or nothing.
 [[nodiscard]] bool AppendPoints(PointArray& array, std::span<const LongPoint> points);
 // Offers the points one by one to `AppendPointMerged`: repeats are dropped and exactly

@@ -1,6 +1,7 @@
 #include "geometry/simplify.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -174,10 +175,16 @@ constexpr int64_t kNarrowSpan = (int64_t{1} << 29) - 2 * kMaxSteppedSegment - 2;
 bool IsNarrow(std::span<const LongPoint> points) {
   int32_t lowX = points[0].x, highX = lowX, lowY = points[0].y, highY = lowY;
   for (const LongPoint& p : points) {
-    lowX = std::min(lowX, p.x), highX = std::max(highX, p.x);
-    lowY = std::min(lowY, p.y), highY = std::max(highY, p.y);
+    lowX = std::min(lowX, p.x);
+    highX = std::max(highX, p.x);
+    lowY = std::min(lowY, p.y);
+    highY = std::max(highY, p.y);
   }
-  return int64_t{highX} - lowX <= kNarrowSpan && int64_t{highY} - lowY <= kNarrowSpan;
+  // Steps past a segment's end wrap around within this distance of the 32-bit limits.
+  constexpr auto kLowest = static_cast<int32_t>(INT32_MIN + kMaxSteppedSegment);
+  constexpr auto kHighest = static_cast<int32_t>(INT32_MAX - kMaxSteppedSegment);
+  return int64_t{highX} - lowX <= kNarrowSpan && int64_t{highY} - lowY <= kNarrowSpan &&
+         lowX >= kLowest && lowY >= kLowest && highX <= kHighest && highY <= kHighest;
 }
 
 }  // namespace

@@ -11,47 +11,19 @@ COutlineBuffer::COutlineBuffer(size_t capacity)
     : capacity_(capacity), points_(capacity ? new (std::nothrow) LongPoint[capacity] : nullptr) {}
 
 bool COutlineBuffer::PushPoint(OutlineSide side, LongPoint point) {
-  if (!points_) return false;
-  if (frontCount_ + backCount_ >= capacity_ && !Flush()) return false;
-  const std::span<LongPoint> all(points_.get(), capacity_);
-  if (side == OutlineSide::Front) {
-    frontCount_ = AppendPointMerged(all.first(capacity_ - backCount_), frontCount_, point);
-  } else {
-    backCount_ = PrependPointMerged(all.last(capacity_ - frontCount_), backCount_, point);
-  }
-  return true;
+  return PushPoints(side, {&point, 1}) == 1;
 }
 
 size_t COutlineBuffer::PushPoints(OutlineSide side, std::span<const LongPoint> points) {
   if (!points_) return 0;
-  LongPoint* const buffer = points_.get();
-  // The merging of `AppendPointMerged` and `PrependPointMerged`, on the buffer in place.
-  if (side == OutlineSide::Front) {
-    for (size_t i = 0; i < points.size(); ++i) {
-      if (frontCount_ + backCount_ >= capacity_ && !Flush()) return i;
-      const LongPoint p = points[i];
-      LongPoint* const last = buffer + frontCount_ - 1;
-      if (frontCount_ > 0 && *last == p) continue;
-      if (frontCount_ >= 2 && ExtendsRun(p, last[0], last[-1])) {
-        *last = p;
-        continue;
-      }
-      buffer[frontCount_++] = p;
-    }
-    return points.size();
-  }
+  const std::span<LongPoint> all(points_.get(), capacity_);
   for (size_t i = 0; i < points.size(); ++i) {
     if (frontCount_ + backCount_ >= capacity_ && !Flush()) return i;
-    const LongPoint p = points[i];
-    // The side's last point lies lowest; with none, `last` is one past the buffer.
-    LongPoint* const last = buffer + capacity_ - backCount_;
-    if (backCount_ > 0 && *last == p) continue;
-    if (backCount_ >= 2 && ExtendsRun(p, last[0], last[1])) {
-      *last = p;
-      continue;
+    if (side == OutlineSide::Front) {
+      frontCount_ = AppendPointMerged(all.first(capacity_ - backCount_), frontCount_, points[i]);
+    } else {
+      backCount_ = PrependPointMerged(all.last(capacity_ - frontCount_), backCount_, points[i]);
     }
-    last[-1] = p;
-    ++backCount_;
   }
   return points.size();
 }

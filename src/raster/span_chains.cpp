@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "base/arithmetic.h"
@@ -18,16 +19,16 @@ void Transpose(std::span<LongPoint> points) {
 }  // namespace
 
 bool CSpanChainList::Chain::Grant(size_t needed) {
-  const size_t granted = needed + kPointGrowthSlack;
-  if (granted >= kPointCapacityLimit) return false;
-  if (granted > room.size()) {
+  const std::optional<size_t> granted = ReservedCapacity(needed);
+  if (!granted) return false;
+  if (*granted > room.size()) {
     try {
-      room.resize(std::min(kMaxPointCount, std::max(granted, 2 * room.size())));
+      room.resize(std::min(kMaxPointCount, std::max(*granted, 2 * room.size())));
     } catch (const std::bad_alloc&) {
       return false;
     }
   }
-  capacity = granted;
+  capacity = *granted;
   return true;
 }
 

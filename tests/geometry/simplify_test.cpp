@@ -214,6 +214,11 @@ TEST(Simplify, PointsAcrossThePlaneKeepThePointsOfTheRule) {
           << "case " << n << " mode " << int(mode) << " tolerance " << t;
     }
   }
+  // Steps past a segment's end near the 32-bit limits, which wrap to the other end.
+  const std::vector<LongPoint> wrapping{
+      {INT_MAX - 2, 0}, {INT_MAX, 10}, {INT_MAX - 30, 40}, {INT_MAX - 2, 0}};
+  EXPECT_EQ(Simplified(wrapping, SimplifyMode::Steps, 1),
+            SimplifiedByTheRule(wrapping, SimplifyMode::Steps, 1));
   // Just within and just beyond the spread that 64 bits hold, at the largest tolerance.
   for (const int32_t s : {(1 << 29) - 37, (1 << 29) - 36, (1 << 29) - 35, 1 << 30}) {
     const std::vector<LongPoint> points{{0, 0}, {s, 1}, {s, s}, {1, s}, {s / 2, s / 2}, {0, 1}};

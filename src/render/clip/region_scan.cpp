@@ -17,8 +17,6 @@ using Runs = PixelRuns;
 // Where an interior open at the end of a line's crossings ends: beyond every pixel.
 constexpr int64_t kEndOfLine = INT64_MAX / 4;
 
-int Sign(int64_t v) { return (v > 0) - (v < 0); }
-
 void AddEdge(ObjectScan& object, LongPoint p, LongPoint q, EdgeRole role, uint16_t index,
              bool passThrough, ScanAxis axis) {
   if (p == q) return;

@@ -6,11 +6,6 @@
 #include "base/arithmetic.h"
 
 namespace crv {
-namespace {
-
-int Sign(int64_t v) { return (v > 0) - (v < 0); }
-
-}  // namespace
 
 EdgeShares SharesOf(LongPoint p, LongPoint q, ScanAxis axis) {
   const int64_t du = AlongOf(q, axis) - AlongOf(p, axis);

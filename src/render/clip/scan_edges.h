@@ -15,6 +15,7 @@ namespace crv {
 
 inline int64_t LineOf(LongPoint p, ScanAxis axis) { return axis == ScanAxis::Rows ? p.y : p.x; }
 inline int64_t AlongOf(LongPoint p, ScanAxis axis) { return axis == ScanAxis::Rows ? p.x : p.y; }
+inline int Sign(int64_t v) { return (v > 0) - (v < 0); }
 
 enum class EdgeRole : uint8_t { Outline, Polyline, Hatch };
 

@@ -602,7 +602,7 @@ TEST(ScanOutput, RunsOnManyLinesGiveTheRectanglesOfLineByLine) {
       runs.push_back({u, u + length(random)});
       u = runs.back().last;
     }
-    const int32_t before = count(random), first = before + 1, lineCount = lines(random);
+    const int32_t before = count(random), first = before, lineCount = lines(random);
     PixelSink stacked, single;
     stacked.paints = single.paints = false;
     CScanOutput toStacked(stacked, {.mode = ScanOutputMode::FilledRects, .columns = columns});

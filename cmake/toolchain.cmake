@@ -29,8 +29,15 @@ set(CMAKE_CXX_FLAGS_COVERAGE "${CMAKE_C_FLAGS_COVERAGE}")
 set(CMAKE_EXE_LINKER_FLAGS_COVERAGE "-fprofile-instr-generate")
 set(CMAKE_SHARED_LINKER_FLAGS_COVERAGE "-fprofile-instr-generate")
 if(CRV_FUZZ)
-  # Every floor reports its coverage to the fuzzer; only the fuzz programs link its runtime.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # Every floor reports its coverage to the fuzzer, but for the standard library's templates
+  # (the ignore list); only the fuzz programs link its runtime. The list's hash is among the
+  # flags, so that a changed list rebuilds everything, and the compiler cache reads the list.
+  set(coverageIgnorelist ${PROJECT_SOURCE_DIR}/cmake/fuzz-coverage-ignorelist.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${coverageIgnorelist})
+  file(SHA1 ${coverageIgnorelist} coverageIgnorelistHash)
+  add_compile_options(-fsanitize=fuzzer-no-link
+                      -fsanitize-coverage-ignorelist=${coverageIgnorelist}
+                      -DCRV_COVERAGE_IGNORELIST=${coverageIgnorelistHash})
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   # GCC 12 sees overlapping copies in std::string's own inlined code at -O2 (its bug 105329).
@@ -44,8 +51,12 @@ endif()
 find_program(CCACHE ccache)
 if(CCACHE)
   # Relative paths let every checkout on a machine share one cache.
+  set(cacheFiles)
+  if(CRV_FUZZ)
+    set(cacheFiles CCACHE_EXTRAFILES=${coverageIgnorelist})
+  endif()
   set(CMAKE_CXX_COMPILER_LAUNCHER
-      env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE})
+      env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${cacheFiles} ${CCACHE})
 endif()
 
 find_program(MOLD mold)

@@ -1,5 +1,8 @@
 #include "device/postscript/ps_operators.h"
 
+#include <array>
+#include <charconv>
+
 #include "device/postscript/ps_stream.h"
 
 namespace crv {
@@ -33,7 +36,16 @@ void EmitGSave(CPostScriptStream& s) { s.Emit("gs "); }
 void EmitLineTo(CPostScriptStream& s, int32_t x, int32_t y) { s.Emit("%ld %ld l ", x, y); }
 void EmitMoveTo(CPostScriptStream& s, int32_t x, int32_t y) { s.Emit("%ld %ld m ", x, y); }
 void EmitNewPath(CPostScriptStream& s) { s.Emit("n "); }
-void EmitRLineTo(CPostScriptStream& s, int32_t dx, int32_t dy) { s.Emit("%ld %ld r ", dx, dy); }
+void EmitRLineTo(CPostScriptStream& s, int32_t dx, int32_t dy) {
+  // The commonest operator of all, once a point of every outline: "%ld %ld r " written without
+  // the format engine, digit for digit the same.
+  std::array<char, 32> text{};
+  char* end = std::to_chars(text.data(), text.data() + 11, dx).ptr;
+  *end++ = ' ';
+  end = std::to_chars(end, end + 11, dy).ptr;
+  for (const char c : {' ', 'r', ' '}) *end++ = c;
+  s.WriteString({text.data(), size_t(end - text.data())});
+}
 void EmitScale(CPostScriptStream& s, double sx, double sy) { s.Emit("%.3f %.3f sc ", sx, sy); }
 
 void EmitDash(CPostScriptStream& s, std::span<const int32_t> lengths) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -129,6 +130,18 @@ TEST(PsOperators, ProcedureSetIsFiveBlocksInOneDictionary) {
   const std::string prolog = Written(WriteProcedureSet);
   EXPECT_TRUE(prolog.starts_with("%%BeginResource: procset TolvanDict 1 1\r\n"));
   EXPECT_TRUE(prolog.ends_with("\r\n%%EndResource\r\n"));
+}
+
+// A relative line goes out as the format engine writes "%ld %ld r ", at the 32-bit extremes too.
+TEST(PsOperators, ARelativeLineIsWrittenAsTheFormatWritesIt) {
+  for (const int32_t dx : {0, 7, -1, 123456, INT32_MIN, INT32_MAX}) {
+    for (const int32_t dy : {0, -40, 2, INT32_MIN, INT32_MAX}) {
+      const std::string fast = Written([&](CPostScriptStream& s) { EmitRLineTo(s, dx, dy); });
+      const std::string general =
+          Written([&](CPostScriptStream& s) { s.Emit("%ld %ld r ", dx, dy); });
+      EXPECT_EQ(fast, general) << dx << " " << dy;
+    }
+  }
 }
 
 TEST(PsOperators, EveryProcedureRunsCleanly) {

@@ -8,6 +8,7 @@
 #include "speller/check/alternate_spelling.h"
 #include "speller/check/check_capitals.h"
 #include "speller/compound/analysis.h"
+#include "speller/dictionary/entry_flags.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/dictionary/prepare_word.h"
@@ -78,8 +79,8 @@ int16_t CheckEdges(int16_t answer, SpellRequest& request) {
   }
   if (request.edgeFlags[kLeadingHyphen]) {
     const bool allowed = (compound && state.has(Section::kAnalysis2)) ||
-                         (lookup.entries[0].info & 0x08) ||
-                         (lookup.entryCount == 2 && (lookup.entries[1].info & 0x08));
+                         (lookup.entries[0].info & kInfoEndsCompound) ||
+                         (lookup.entryCount == 2 && (lookup.entries[1].info & kInfoEndsCompound));
     if (!allowed) {
       request.checkInfo |= kCheckCapitalisation;
       answer = kSpellDoubtful;

@@ -9,6 +9,7 @@
 #include "speller/character_classes.h"
 #include "speller/check/alternate_spelling.h"
 #include "speller/compound/analysis.h"
+#include "speller/dictionary/entry_flags.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/spell_request.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr size_t kHeadTableSize = 8192;
 constexpr size_t kHeadProbes = 50;
-constexpr uint8_t kEntryStartsCompound = 0x04;
-constexpr uint8_t kEntryEndsCompound = 0x08;
-constexpr uint8_t kEntryChangesAtSeam = 0x40;
 constexpr size_t kElementSize = 4;
 constexpr size_t kElementsPerCode = 3;
 
@@ -102,12 +100,12 @@ CompoundSplit SplitFromEntry(size_t length, SpellRequest& request) {
   split.headLength = length;
   split.info = entry.info;
   split.classNibble = static_cast<uint8_t>((entry.info >> 8) & 0x0F);
-  split.joinAllowed = entry.info & 0x80;
+  split.joinAllowed = entry.info & kInfoJoinAllowed;
   split.linkingCode = static_cast<uint8_t>(entry.info & 0x1F);
   split.joinType = static_cast<uint8_t>((entry.info >> 5) & 0x03);
   split.caseClass = entry.capitals.caseClass;
   // The look-up reports the entry flags; the stored break that changes the spelling is the entry's.
-  split.flags = lookup.entryFlags | (entry.flags & kEntryChangesAtSeam);
+  split.flags = lookup.entryFlags | (entry.flags & kEntryChangesAtBreak);
   split.classCode = entry.classCode;
   split.breaks = request.breakMask;
   if (request.hyphenate && (request.wordInfo & kWordSpellingChanges)) {
@@ -181,7 +179,7 @@ int16_t LookUpCompoundTail(SpellRequest& request, size_t from, size_t to) {
   if (LookUpInPages(std::string_view(word).substr(from, to - from), request) == kSpellCorrect) {
     for (size_t i = 0; i < lookup.entryCount; ++i) {
       const FoundEntry& entry = lookup.entries[i];
-      if (!(entry.flags & kEntryEndsCompound)) continue;
+      if (!(entry.info & kInfoEndsCompound)) continue;
       analysis.tailClass = entry.capitals.caseClass;
       analysis.tailBreaks = request.breakMask;
       analysis.tailStart = from;
@@ -536,7 +534,7 @@ int16_t RecombineAtBreaks(RebuiltParts parts, bool headChanges, bool tailChanges
     (void)CheckSeamMark(parts.head.size(), head.breaks, given, 0, request);
     parts.head = changed;
     head.breaks = head.changedHeadMask;
-    head.flags &= static_cast<uint16_t>(~kEntryChangesAtSeam);
+    head.flags &= static_cast<uint16_t>(~kEntryChangesAtBreak);
     if (!parts.linking.empty()) {
       if (const auto entry = LookUpPart(parts.head, request)) head.classCode = entry->classCode;
     }
@@ -552,7 +550,7 @@ int16_t RecombineAtBreaks(RebuiltParts parts, bool headChanges, bool tailChanges
     parts.tail = analysis.changedTail;
     analysis.tailBreaks = analysis.changedTailMask;
     lookup.entryCount = 1;
-    analysis.tailFlags &= static_cast<uint8_t>(~kEntryChangesAtSeam);
+    analysis.tailFlags &= static_cast<uint8_t>(~kEntryChangesAtBreak);
   }
   request.wordInfo &=
       static_cast<uint8_t>(~(kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
@@ -567,8 +565,8 @@ int16_t RecombineAtBreaks(RebuiltParts parts, bool headChanges, bool tailChanges
 int16_t RecombineCompound(SpellRequest& request) {
   AnalysisState& analysis = *request.analysisState;
   LookupState& lookup = *request.lookupState;
-  const bool headChanges = analysis.current.flags & kEntryChangesAtSeam;
-  const bool tailChanges = analysis.tailFlags & kEntryChangesAtSeam;
+  const bool headChanges = analysis.current.flags & kEntryChangesAtBreak;
+  const bool tailChanges = analysis.tailFlags & kEntryChangesAtBreak;
   if (!request.hyphenate && !headChanges && !tailChanges) return kSpellCorrect;
   if (request.hyphenate && (lookup.source & kSourceCompound) && (analysis.compoundFlags & 0x80) &&
       !headChanges && !tailChanges) {

@@ -12,6 +12,7 @@
 #include "speller/dictionary/entry_flags.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/dictionary/main_dictionary.h"
+#include "speller/hash_probe.h"
 #include "speller/spell_request.h"
 #include "speller/word_hash.h"
 
@@ -81,14 +82,11 @@ void ForgetWordBreaks(SpellRequest& request) {
 bool InHeadTable(std::span<const uint8_t> table, uint32_t h, uint32_t x) {
   if (table.size() < kHeadTableSize) return false;
   const uint32_t tag = x & 0xFF;
-  uint32_t slot = h & (kHeadTableSize - 1);
-  int64_t step = 3 - static_cast<int64_t>(tag);
-  for (size_t probe = 0; probe < kHeadProbes; ++probe) {
-    const uint8_t value = table[slot];
+  HashProbe probe(h, static_cast<int32_t>(tag), kHeadTableSize, kHeadTableSize - 1);
+  for (size_t tries = 0; tries < kHeadProbes; ++tries, probe.Next()) {
+    const uint8_t value = table[probe.slot()];
     if (value == 0) return false;
     if (value == tag) return true;
-    step += 2 * static_cast<int64_t>(tag);
-    slot = static_cast<uint32_t>((static_cast<int64_t>(slot) + step) & (kHeadTableSize - 1));
   }
   return false;
 }

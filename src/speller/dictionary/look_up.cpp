@@ -13,6 +13,7 @@
 #include "speller/dictionary/prefix_table.h"
 #include "speller/dictionary/prepare_word.h"
 #include "speller/forms/affixes.h"
+#include "speller/hash_probe.h"
 #include "speller/hyphen/command.h"
 #include "speller/spell_request.h"
 #include "speller/suggest/letter_words.h"
@@ -325,9 +326,9 @@ int16_t ProbeHashSection(std::string_view word, SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   const WordHash hash = HashWord(word);
   const uint8_t c0 = static_cast<uint8_t>(hash.check), c1 = static_cast<uint8_t>(hash.check >> 8);
-  size_t slot = hash.hash & (slots - 1);
-  int32_t step = 3 - c0;
-  for (size_t probe = 0; probe < kHashProbes; ++probe) {
+  HashProbe probe(hash.hash & (slots - 1), c0, slots);
+  for (size_t tries = 0; tries < kHashProbes; ++tries, probe.Next()) {
+    const size_t slot = probe.slot();
     const uint8_t a1 = section[slot], a2 = section[slots + slot], a3 = section[2 * slots + slot];
     const bool variantFits =
         request.language == kLanguageEnglish || (a1 & 0xC0 & request.variant) != 0;
@@ -343,11 +344,6 @@ int16_t ProbeHashSection(std::string_view word, SpellRequest& request) {
         return kSpellCorrect;
       }
     }
-    const int32_t next = static_cast<int32_t>(slot) + step;
-    slot =
-        static_cast<size_t>(((next % static_cast<int32_t>(slots)) + static_cast<int32_t>(slots)) %
-                            static_cast<int32_t>(slots));
-    step += 2 * c0;
   }
   if (lookup.entryCount == 1) lookup.entryCount = 0;
   return kSpellNotFound;

@@ -388,14 +388,14 @@ int16_t FindInUserLists(std::string_view word, SpellRequest& request, uint8_t en
     }
   }
   if (!haveBest) return kSpellNotFound;
-  // Another capitalisation of a listed word: the German nouns' lower-case forms pass.
-  if (request.language == kLanguageGerman && best.capitals.caseClass == kLowerCase) {
-    if (match) *match = best;
-    request.matchedList = bestList;
-    return kSpellCorrect;
-  }
+  // Another capitalisation of a listed word is found with the capitals it is listed with, which the
+  // check then compares with the word's; German, which capitalises its nouns, takes only a
+  // lower-case variant so.
   if (match) *match = best;
-  return kSpellNotFound;
+  if (request.language == kLanguageGerman && best.capitals.caseClass != kLowerCase)
+    return kSpellNotFound;
+  request.matchedList = bestList;
+  return kSpellCorrect;
 }
 
 int16_t LookUpUserLists(std::string_view word, SpellRequest& request) {

@@ -66,6 +66,7 @@ void ResetWordState(SpellRequest& request) {
     lookup.caseMask = kept.caseMask;
     lookup.prefixCase = kept.prefixCase;
     lookup.suffixCase = kept.suffixCase;
+    lookup.savedSuffix = kept.savedSuffix;
   }
   request.breakMask = {};
   request.changedBreakMask = {};
@@ -160,6 +161,9 @@ int16_t Suggest(SpellRequest& request) {
         request.word += request.suffixText;
         request.wordEnd = static_cast<int16_t>(request.wordEnd - (request.suffixText.size() + 2));
       }
+      // A clitic that the check rewrote goes back to the form the word was written with.
+      if (request.language == kLanguagePortuguese && !lookup.savedSuffix.empty())
+        request.suffixText = lookup.savedSuffix;
     }
     if (request.trailingPeriod) request.word += '.';
     request.function = kStepRules;

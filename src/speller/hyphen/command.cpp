@@ -298,6 +298,12 @@ void CloseSessionHyphenation(SpellRequest& request) {
   request.hyphenationBlock.reset();
 }
 
+namespace {
+
+constexpr uint8_t kChangesAsOptionA = 0x40;  // of the dictionary state's option byte
+
+}  // namespace
+
 int16_t HyphenateIntoRequest(std::string_view word, SpellRequest& request) {
   if (!request.hyphenationBlock) return 8;
   HyphenationBlock& block = *request.hyphenationBlock;
@@ -306,9 +312,10 @@ int16_t HyphenateIntoRequest(std::string_view word, SpellRequest& request) {
   request.breakMask = block.breakMask;
   if (block.spellingChanges) {
     request.wordInfo |= kWordSpellingChanges;
-    request.wordInfo |= (request.dictionaryState && (request.dictionaryState->optionByte & 0x40))
-                            ? kWordChangeOptionA
-                            : kWordChangeOptionB;
+    request.wordInfo |=
+        (request.dictionaryState && (request.dictionaryState->optionByte & kChangesAsOptionA))
+            ? kWordChangeOptionA
+            : kWordChangeOptionB;
     request.changedWord = block.changedWord;
     request.changedBreakMask = block.changedBreakMask;
     ApplyCapitalisation(request.changedWord, request.lookupState->wordClass,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "speller/character_classes.h"
 #include "speller/hyphen/command.h"
 #include "speller/spell_command.h"
 #include "speller/spell_session.h"
@@ -143,6 +144,36 @@ TEST(IndependentDictionaries, EnglishSuggestsWordsAndNoSplitIntoNonWords) {
     request.previousLower.clear();
     EXPECT_EQ(Command(request, misspelt), kSpellNotFound) << misspelt << " checked again";
   }
+}
+
+// A text's misspellings are reported once each with suggestions made of words: the parts of a
+// split looked up for one word are no words of the next.
+TEST(IndependentDictionaries, EnglishTextReportsItsMisspellingsWithWords) {
+  SpellRequest request;
+  OpenSpellSession(
+      {.language = kLanguageEnglish, .variant = 0x10, .mainPath = DataPath("english.dic")}, 0,
+      request);
+  ASSERT_TRUE(request.sessionOpen);
+  const std::set<std::string> known = [] {
+    const auto words = EnglishWords();
+    return std::set<std::string>(words.begin(), words.end());
+  }();
+  std::vector<std::string> reported;
+  CheckTextSpelling(
+      "We recieve thisis about the well-knwon uncle.",
+      [&](std::string_view word, const std::vector<std::string>& suggestions, int16_t, int16_t,
+          int32_t, int32_t) -> int16_t {
+        reported.emplace_back(word);
+        for (const std::string& s : suggestions) {
+          std::istringstream parts(s);
+          for (std::string part; parts >> part;)
+            EXPECT_TRUE(known.count(LowerCaseCopy(part))) << word << ": " << s;
+        }
+        return 1;
+      },
+      0, 0, request);
+  EXPECT_EQ(reported, (std::vector<std::string>{"recieve", "thisis", "knwon"}));
+  CloseSpellSession(request);
 }
 
 TEST(IndependentDictionaries, EnglishHyphenationBreaksAsItsWriterSays) {

@@ -431,6 +431,8 @@ WrittenDictionary WriteMainDictionary(std::vector<DictionaryWord> words,
   if (options.wordForms) {
     sections[An1] = Bytes(16, 1);
     sections[A] = AffixTable(options.affixes);
+  } else {
+    sections[A] = options.hashSection;
   }
 
   Bytes& file = written.bytes;

@@ -53,6 +53,8 @@ struct MainDictionaryOptions {
   // Word forms: analysis section 1 is present, and section A is the affix table.
   bool wordForms = false;
   std::vector<AffixBytes> affixes;
+  // Without word forms section A is the hash section, as the test gives it.
+  Bytes hashSection;
   // Compounds: the head table, the linking texts, the per-class table and the linking elements.
   Bytes analysis2, analysis3, analysis4, analysis5;
 };

@@ -68,11 +68,11 @@ int16_t CheckEdges(int16_t answer, SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   const DictionaryState& state = *request.dictionaryState;
   const uint8_t flags = lookup.entryFlags;
-  if ((flags & 0x02) && (lookup.flags2 & kLookupElisionSplit))
+  if ((flags & kEntryNotAlone) && (lookup.flags2 & kLookupElisionSplit))
     request.checkInfo |= kCheckCapitalisation;
   const bool compound = lookup.source & kSourceCompound;
   const bool split = (lookup.flags & kLookupEndingSplit) || (lookup.flags2 & kLookupElisionSplit);
-  if ((flags & 0x01) && !compound && !split) {
+  if ((flags & kEntryDoubtful) && !compound && !split) {
     request.checkInfo |= kCheckDoubtful;
     lookup.source |= kSourceDoubtful;
     answer = (lookup.source & kSourceCorrected) ? kSpellCorrected : kSpellDoubtful;
@@ -345,7 +345,8 @@ int16_t CheckWordParts(std::string_view text, char separator, SpellRequest& requ
       breaks.bits |= request.breakMask.bits >> start;
       if (request.function >= SF_SUGGEST) {
         const FoundEntry& entry = lookup.entries[0];
-        const bool standsAlone = request.language != kLanguageEnglish || !(entry.flags & 0x02);
+        const bool standsAlone =
+            request.language != kLanguageEnglish || !(entry.flags & kEntryNotAlone);
         if (standsAlone) (void)AddAnalysedSuggestion(part, entry.capitals, entry.flags, request);
       }
     } else {

@@ -8,12 +8,15 @@
 
 namespace crv {
 
-// Entry flags (FoundEntry::flags, LookupState::entryFlags).
-inline constexpr uint8_t kEntryDoubtful = 0x01;        // first info byte bit 6
+// Entry flags (FoundEntry::flags, LookupState::entryFlags), with the bit of the first info byte
+// that gives each.
+inline constexpr uint8_t kEntryDoubtful = 0x01;  // bit 6
+// English entries of the hash section (bit 6 of their first array): no word on its own, so not a
+// part of a hyphenated word; with an elided prefix split off, doubtful capitals.
+inline constexpr uint8_t kEntryNotAlone = 0x02;
 inline constexpr uint8_t kEntryStartsCompound = 0x04;  // bit 4: may be the head of a compound
-inline constexpr uint8_t kEntryFlagBit5 = 0x08;        // bit 5: spares a German query its doubt
-// Bit 6 for a German lower-case word; bit 6 is doubtful use elsewhere, and a stored 0x10 is what
-// the look-up takes for doubtful. For German, a word that may follow a number.
+inline constexpr uint8_t kEntryFlagBit5 = 0x08;        // bit 5: keeps a German 0x10 from doubt
+// Bit 6 of a German lower-case word: doubtful use, or a word that may follow a number.
 inline constexpr uint8_t kEntryDoubtfulUse = 0x10;
 inline constexpr uint8_t kEntryWrong = 0x20;           // bit 7 in German: listed as wrong
 inline constexpr uint8_t kEntryChangesAtBreak = 0x40;  // a break stored in the dialect byte

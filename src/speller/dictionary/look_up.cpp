@@ -291,7 +291,7 @@ int16_t LookUpVerifiedWord(std::string_view word, uint8_t wordClass, SpellReques
   if (entryClass == kInitialCapital) found.capitals.caseMask.Set(0);
   if (entryClass == kAllCapitals)
     found.capitals.caseMask = BreakMask{~uint64_t{0}}.FirstPositions(word.size());
-  found.flags = (entry[2] & 0x80) ? 0x80 : 0;
+  found.flags = (entry[2] & 0x80) ? kEntryDutchMark : 0;
   lookup.entries[0] = found;
   lookup.entryCount = 1;
   lookup.entryFlags = found.flags;
@@ -312,7 +312,8 @@ void CacheVerifiedWord(std::string_view word, uint8_t entryClass, SpellRequest& 
           : request.language == kLanguageDutch && (lookup.entryFlags & kEntryDutchMark);
   entry[0] = static_cast<uint8_t>(entryClass << 5 | (word.size() & 0x1F) | (flag ? 0x80 : 0));
   entry[1] = static_cast<uint8_t>(word.back());
-  entry[2] = static_cast<uint8_t>((lookup.entryFlags & 0x80) | ((hash.hash >> 8) & 0x7F));
+  entry[2] =
+      static_cast<uint8_t>((lookup.entryFlags & kEntryDutchMark) | ((hash.hash >> 8) & 0x7F));
   entry[3] = static_cast<uint8_t>(hash.hash);
 }
 
@@ -339,7 +340,8 @@ int16_t ProbeHashSection(std::string_view word, SpellRequest& request) {
       entry.capitals.caseClass = (a2 & 0x80) ? kInitialCapital : kLowerCase;
       if (entry.capitals.caseClass <= lookup.wordClass && lookup.wordClass != kMixedCase) {
         if (entry.capitals.caseClass == kInitialCapital) entry.capitals.caseMask.Set(0);
-        if (request.language == kLanguageEnglish) entry.flags = (a1 >> 5) & 0x03;
+        if (request.language == kLanguageEnglish)
+          entry.flags = (a1 >> 5) & (kEntryDoubtful | kEntryNotAlone);
         lookup.entryFlags = entry.flags;
         return kSpellCorrect;
       }

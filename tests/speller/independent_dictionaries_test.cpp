@@ -198,6 +198,13 @@ TEST(IndependentDictionaries, EnglishHyphenationBreaksAsItsWriterSays) {
     ++compared;
   }
   EXPECT_EQ(compared, 519u);
+  // Exception words toggle the breaks of their code; other words are not in the pages.
+  for (const char* word : {"foreign", "headgear", "precluding", "restructure", "about", "uncle"}) {
+    const bool exception = std::string_view(word) != "about" && std::string_view(word) != "uncle";
+    block.breakMask = {};
+    ASSERT_EQ(LookupExceptionPages(word, block), 0) << word;
+    EXPECT_EQ(block.breakMask.first() != 0, exception) << word;
+  }
 }
 
 TEST(IndependentDictionaries, CompoundsEndWithATailThatMayEndOne) {

@@ -22,8 +22,8 @@
 #include "model/section_loader.h"
 #include "paint/default_attributes.h"
 #include "support/library/library_fixture.h"
+#include "support/library/page_outputs.h"
 #include "support/library/sample_objects.h"
-#include "support/library/surface_drawing.h"
 #include "support/model/stream_fixtures.h"
 #include "support/png_file.h"
 
@@ -80,62 +80,6 @@ RefPtr<CDrawingObject> WhitePage() {
 
 // Draws the file's current sheet as a caller of each output sees it.
 using Output = std::function<std::optional<Picture>(const std::string& path)>;
-
-std::optional<Picture> OnSurface(const std::string& path) {
-  auto pixels = DrawOnSurface(path, kWidth, kHeight);
-  if (!pixels) return std::nullopt;
-  return Picture{kWidth, kHeight, std::move(*pixels)};
-}
-
-// The memory metafile that OUTPUTGR records, played over the surface as a host places it.
-std::optional<Picture> ThroughMetafile(const std::string& path) {
-  ImportFileSpec spec{};
-  if (path.size() >= sizeof spec.path) return std::nullopt;
-  std::memcpy(spec.path, path.c_str(), path.size() + 1);
-  ImportPictureInfo info{};
-  if (OUTPUTGR(nullptr, 0, &spec, nullptr, &info, 0, 0, 0) != FILTER_OK) return std::nullopt;
-  HMETAFILE metafile = SetMetaFileBits(info.metafileBits);
-  if (!metafile) return std::nullopt;
-  Picture picture{kWidth, kHeight, std::vector<uint32_t>(size_t(kWidth) * kHeight, kPaper)};
-  HDC dc = CreateSurfaceDC(picture.pixels.data(), kWidth, kHeight, size_t(kWidth) * 4);
-  SetMapMode(dc, MM_ANISOTROPIC);
-  const RECT bounds = info.bounds;
-  SetWindowExtEx(dc, bounds.right, bounds.bottom, nullptr);
-  SetViewportExtEx(dc, kWidth, kHeight, nullptr);
-  const bool played = PlayMetaFile(dc, metafile);
-  DeleteMetaFile(metafile);
-  DeleteDC(dc);
-  if (!played) return std::nullopt;
-  return picture;
-}
-
-// An EPS file of the page through the PostScript device, as Ghostscript shows it.
-std::optional<Picture> InEps(const std::string& path) {
-  CDrawingDocument document;
-  document.SetFileName(path);
-  if (!LoadDrawingSections(document, {})) return std::nullopt;
-  const TemporaryFolder folder;
-  const std::string eps = folder / "page.eps";
-  RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
-  device->OpenEpsFile(eps.c_str(), 0, kEpsNoHeader, nullptr, 72, {0, 0, kWidth, kHeight});
-  auto context = std::make_unique<CRenderContext>();
-  context->Init(kPostScriptDeviceType);
-  if (!context->AttachDevice(device) || !context->SetUnitsPerInch(WORLD_UNITS_PER_INCH, false) ||
-      !device->StartDoc("page", nullptr) || !device->StartPage())
-    return std::nullopt;
-  const int32_t ppi = device->caps.pixelsPerInchX;
-  const bool drawn =
-      DrawDocumentPage(*context, document, {0, 0, kWidth * ppi / 72, kHeight * ppi / 72}, nullptr);
-  const bool ended = device->EndPage();
-  context.reset();
-  if (!device->EndDoc() || !drawn || !ended) return std::nullopt;
-  const std::string png = folder / "page.png";
-  const CommandResult run = RunCommand(
-      "gs -q -dNOPAUSE -dBATCH -dNOSAFER -dEPSCrop -sDEVICE=png16m -r72 -sOutputFile=" + png + " " +
-      eps + " 2>&1");
-  EXPECT_EQ(run.status, 0) << run.output;
-  return ReadPng(png);
-}
 
 // Puts `kind`, whose drawn bounds are `bounds`, into a container; the objects to store.
 using Container = std::function<std::vector<RefPtr<CDrawingObject>>(RefPtr<CDrawingObject> kind,
@@ -237,7 +181,9 @@ TEST_F(LibraryTest, TextDimensionsAndScenesDrawInEveryContainerOnEveryOutput) {
   const struct {
     const char* name;
     Output draw;
-  } outputs[] = {{"surface", &OnSurface}, {"metafile", &ThroughMetafile}, {"eps", &InEps}};
+  } outputs[] = {{"surface", &OnSurface},
+                 {"metafile", [](const std::string& path) { return ThroughMetafile(path); }},
+                 {"eps", &InEps}};
 
   for (const auto& kind : kinds) {
     const LongRect bounds = kind.make()->GetDrawnBounds(GetTaskRenderContext());

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -261,6 +262,52 @@ TEST_F(FilterTest, AFailedRecordingDeletesOnlyWhatItMade) {
   EXPECT_EQ(written[0], 2);
   EXPECT_EQ(written[2], 9);
   EXPECT_EQ(Entries(folder.path()), standing);
+}
+
+// Metafile contexts give their resolution in 16 bits; a value that no metafile can have, like a
+// damaged key, gives the default of 300.
+TEST(FilterSettings, AMetafileResolutionThatCanNeverRecordGivesTheDefault) {
+  const struct {
+    const char* value;
+    int16_t units;
+  } cases[] = {{"72", 72},     {"32767", 32767}, {"0", 300},           {"-1", 300},
+               {"32768", 300}, {"65536", 300},   {"99999999999", 300}, {"abc", 300}};
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+  for (const auto& [value, units] : cases) {
+    const ScopedSettings settings(
+        {{"crv.ini", std::string("[Crvgre]\nMetafileResolution=") + value + "\n"}});
+    ASSERT_TRUE(StartLibrary());
+    ImportPictureInfo info{};
+    EXPECT_EQ(OUTPUTGR(nullptr, 0, &spec, nullptr, &info, 0, 0, 0), FILTER_OK) << value;
+    EXPECT_EQ(info.unitsPerInch, units) << value;
+    if (info.metafileBits) {
+      EXPECT_TRUE(GlobalFree(info.metafileBits));
+    }
+    StopLibrary();
+  }
+}
+
+// Settings that are a pipe nobody writes or a device that never ends are passed over while the
+// library starts, which then runs on the defaults.
+TEST(FilterSettings, SettingsThatAreNoFileNeitherHoldUpTheStartNorCount) {
+  for (const bool pipe : {true, false}) {
+    const ScopedSettings settings({});
+    const std::string path = std::string(std::getenv("XDG_CONFIG_HOME")) + "/crvrendr/crv.ini";
+    if (pipe)
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else
+      std::filesystem::create_symlink("/dev/zero", path);
+    const Deadline deadline(20, "starting the library on settings that are not a file");
+    ASSERT_TRUE(StartLibrary());
+    const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+    ImportPictureInfo info{};
+    EXPECT_EQ(OUTPUTGR(nullptr, 0, &spec, nullptr, &info, 0, 0, 0), FILTER_OK) << path;
+    EXPECT_EQ(info.unitsPerInch, 300);
+    if (info.metafileBits) {
+      EXPECT_TRUE(GlobalFree(info.metafileBits));
+    }
+    StopLibrary();
+  }
 }
 
 TEST(FilterResources, LayTheirFieldsOutAsHostsReadThem) {

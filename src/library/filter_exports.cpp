@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "base/file_names.h"
+#include "base/format_text.h"
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
 #include "crvrendr/system.h"
@@ -116,17 +116,22 @@ bool RecordMetafile(void* drawing, const char* fileName, ImportPictureInfo& info
   return true;
 }
 
-// Names taken by other recordings that one call tries past before it gives up.
-constexpr int kRecordingNameTries = 16;
+// Names beside a picture that one recording tries before it gives up; the six digits of each
+// start from the tick count.
+constexpr uint32_t kRecordingNameTries = 64;
+constexpr uint32_t kRecordingNumbers = 1000000;
 
 // A new empty file beside `path`, named after it, made by this call: whatever stands at `path`
 // itself is not touched. Nothing when none can be made there.
 std::optional<std::string> NewFileBeside(const char* path) {
-  for (int tries = 0; tries < kRecordingNameTries; ++tries) {
-    auto name = MakeUniqueFileName(std::string(path) + ".~", "");
-    if (!name) return std::nullopt;
-    // Another program may take the name between the look and the making.
-    if (const HFILE file = CreateNewFile(name->c_str()); file != HFILE_ERROR) {
+  const uint32_t start = GetTickCount();
+  for (uint32_t tries = 0; tries < kRecordingNameTries; ++tries) {
+    char digits[8];
+    // Unsigned, the sum wraps.
+    FormatText(digits, "%06li", int32_t((start + tries) % kRecordingNumbers));
+    std::string name = std::string(path) + ".~" + digits;
+    // Made only where nothing stands, so that no other program's file is taken.
+    if (const HFILE file = CreateNewFile(name.c_str()); file != HFILE_ERROR) {
       _lclose(file);
       return name;
     }
@@ -135,9 +140,9 @@ std::optional<std::string> NewFileBeside(const char* path) {
 }
 
 // A disk metafile is recorded into a new file beside the one asked for and takes its place only
-// once it is whole, so that a recording that fails deletes only what it made: an earlier picture
-// of that name stays as it was, and a link, a pipe, a device or a folder at the name is never
-// replaced or written through.
+// once it is whole, so that a recording that fails deletes only what it made and an earlier
+// picture of that name stays as it was. The whole picture replaces a plain file or a link at the
+// name (never the link's target), and is refused in place of a pipe, a device or a folder.
 bool RecordFilterMetafile(void* drawing, const char* fileName, ImportPictureInfo& info) {
   if (!fileName) return RecordMetafile(drawing, nullptr, info);
   const auto recording = NewFileBeside(fileName);

@@ -142,8 +142,9 @@ std::optional<OpenMode> DiskMode(uint32_t flags) {
   }
 }
 
-// Nothing waits for the other end of a pipe. A file to be read must be a plain file, read no
-// further than its size at opening: a pipe would block and a device may never end.
+// No open waits for the other end of a pipe; once open, writes wait for a slow reader as usual. A
+// file to be read must be a plain file, read no further than its size at opening: a pipe would
+// block and a device may never end.
 std::unique_ptr<MmioFile> OpenDisk(const char* path, uint32_t flags, MMRESULT& error) {
   const auto mode = DiskMode(flags);
   error = MMIOERR_CANNOTOPEN;
@@ -154,7 +155,9 @@ std::unique_ptr<MmioFile> OpenDisk(const char* path, uint32_t flags, MMRESULT& e
     return nullptr;
   }
   int64_t readLimit = kLargestFile;
-  if (mode->flags == O_RDONLY) {
+  if (mode->flags != O_RDONLY) {
+    (void)fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  } else {
     struct stat facts {};
     if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
       close(descriptor);

@@ -45,11 +45,16 @@ int AccessFlags(int access) {
 }
 
 // A file opened to be read is a plain file, whose size says where its bytes end: a pipe that
-// nobody writes would block the reader, and a device such as /dev/zero would never end. Nothing
-// opens waiting for a peer, so a pipe opened for writing fails at once when nobody reads it.
+// nobody writes would block the reader, and a device such as /dev/zero would never end. No open
+// waits for the other end of a pipe, so one opened for writing alone fails at once when nobody
+// reads it; once open, writes wait for a slow reader as usual.
 int OpenDescriptor(const char* native, int flags, mode_t mode) {
   const int descriptor = open(native, flags | O_CLOEXEC | O_NONBLOCK, mode);
-  if (descriptor < 0 || (flags & O_ACCMODE) != O_RDONLY) return descriptor;
+  if (descriptor < 0) return descriptor;
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    (void)fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+  }
   struct stat facts {};
   if (fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode)) return descriptor;
   close(descriptor);

@@ -142,7 +142,8 @@ typedef struct OFSTRUCT {
 
 /* Opens with the access in the low bits, creating or emptying the file with OF_CREATE. OF_EXIST
    opens and closes again and answers a positive number; OF_DELETE deletes and answers 1. `info`
-   may be null. HFILE_ERROR on failure. */
+   may be null. HFILE_ERROR on failure. Only plain files open for reading alone, and no open waits
+   for the other end of a pipe. */
 CRV_API HFILE OpenFile(const char* path, OFSTRUCT* info, uint16_t style);
 CRV_API HFILE _lopen(const char* path, int access);
 /* Creates the file, or empties it if it exists; `attributes` 0 is a normal file, and 1 makes it
@@ -156,6 +157,14 @@ CRV_API int32_t _llseek(HFILE file, int32_t offset, int origin);
 /* 0, or HFILE_ERROR for a bad handle. */
 CRV_API HFILE _lclose(HFILE file);
 CRV_API bool DeleteFile(const char* path);
+/* Creates a file where nothing stood, open for reading and writing; HFILE_ERROR when something is
+   at `path` already or the file cannot be made. */
+CRV_API HFILE CreateNewFile(const char* path);
+/* Puts the file at `replacement` in the place of `path` in one step, so that `path` names either
+   what stood there or the replacement, never neither or a part. False, with both left as they
+   were, when something other than a plain file stands at `path` or the move cannot be made (as
+   between file systems). */
+CRV_API bool ReplaceFile(const char* path, const char* replacement);
 
 typedef struct FileStatus {
   uint32_t size;     /* bytes, saturated */

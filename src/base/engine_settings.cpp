@@ -8,6 +8,9 @@ namespace {
 // The buffer the string keys are read into, terminator included.
 constexpr size_t kSettingStringSize = 80;
 constexpr char kBuiltInFace[] = "Arial";
+constexpr int32_t kDefaultMetafileResolution = 300;
+// Metafile contexts report their resolution in a 16-bit pixels-per-inch field.
+constexpr int32_t kHighestMetafileResolution = 32767;
 
 std::string ReadString(const char* key) {
   std::string value = ProfileString(kEngineProfile, kEngineSection, key);
@@ -34,7 +37,11 @@ void ReadEngineSettings(EngineSettings& s) {
   };
   s.enableSweepingPalette = read("EnableSweepingPalette", s.enableSweepingPalette);
   s.enablePSAdapt = read("EnablePSAdapt", s.enablePSAdapt);
-  s.metafileResolution = read("MetafileResolution", 300);
+  s.metafileResolution = read("MetafileResolution", kDefaultMetafileResolution);
+  // A resolution that no metafile can have would make every recording fail: like a damaged key
+  // (which reads as 0), it gives the default.
+  if (s.metafileResolution < 1 || s.metafileResolution > kHighestMetafileResolution)
+    s.metafileResolution = kDefaultMetafileResolution;
   s.wmfGradientRes = read("WMFGradientRes", 100);
   s.forceXISClipping = read("ForceXISClipping", s.forceXISClipping);
   s.wmfImageFill = read("WMFImageFill", s.wmfImageFill);

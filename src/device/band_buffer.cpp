@@ -39,6 +39,7 @@ void CutSource(int32_t dstLow, int32_t dstHigh, int32_t clipLow, int32_t clipHig
 }
 
 bool IsDisplay(HDC dc) { return GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY; }
+bool IsMetafile(HDC dc) { return GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE; }
 
 // The output context selects its palette on 16-colour devices, on 256-colour ones while the
 // sweeping palette (whose first entries are the cube's) is not what the context holds, and on
@@ -51,8 +52,6 @@ bool SelectsPalette(HDC dc) {
          !IsDisplay(dc);
 }
 
-bool IsMetafile(HDC dc) { return GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE; }
-
 // Memory contexts of the display, and with UseAlternateBlt every context that is not a display,
 // take their bands as DIB bitmaps; but a metafile can hold no bitmap and records the DIB itself.
 bool NeedsAlternateBlt(HDC dc) {
@@ -60,12 +59,23 @@ bool NeedsAlternateBlt(HDC dc) {
   return Settings().useAlternateBlt != 0 && !IsMetafile(dc);
 }
 
-// The device context of the host's device clip, or without a host the context's own.
+// The 16-bit space that a metafile's records can address: a metafile context has no clip box.
+constexpr LongRect kMetafileRecordSpace{-32768, -32768, 32767, 32767};
+
+// What the device context shows, inclusive, within the host's device clip when there is a host.
+// The destination rows and columns are resampled and sent only there, so that a picture stretched
+// far beyond the device costs what the device shows and no more. Nothing when none of it shows.
 std::optional<LongRect> DeviceClip(HDC dc, const DeviceHost* host) {
-  if (host) return host->GetDeviceClipRect();
-  RECT box{};
-  if (GetClipBox(dc, &box) == ERROR) return std::nullopt;
-  return LongRect{box.left, box.top, box.right - 1, box.bottom - 1};
+  LongRect shown = kMetafileRecordSpace;
+  if (!IsMetafile(dc)) {
+    RECT box{};
+    if (GetClipBox(dc, &box) == ERROR) return std::nullopt;
+    shown = {box.left, box.top, box.right - 1, box.bottom - 1};
+  }
+  if (!host) return shown;
+  LongRect visible;
+  if (!IntersectLongRect(host->GetDeviceClipRect(), shown, visible)) return std::nullopt;
+  return visible;
 }
 
 int16_t ToShort(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "base/format_text.h"
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
 #include "crvrendr/system.h"
@@ -82,8 +85,9 @@ int16_t DrawIntoFilterDC(void* drawing, HDC dc) {
 
 // Records the drawing as a metafile on disk under `fileName`, or in memory with its bits handed
 // to the host in `info`. A metafile that could not be measured or drawn, or that memory ran short
-// for, is not handed over.
-bool RecordFilterMetafile(void* drawing, const char* fileName, ImportPictureInfo& info) {
+// for, is not handed over, and its file on disk is left to the caller. `info` is written only on
+// success.
+bool RecordMetafile(void* drawing, const char* fileName, ImportPictureInfo& info) {
   HDC dc = CreateMetaFile(fileName);
   if (!dc) return false;
   RECT bounds{};
@@ -98,7 +102,6 @@ bool RecordFilterMetafile(void* drawing, const char* fileName, ImportPictureInfo
       GlobalFree(bits);
     else if (metafile)
       DeleteMetaFile(metafile);
-    if (fileName) DeleteFile(fileName);
     return false;
   }
   info.bounds = bounds;
@@ -110,6 +113,47 @@ bool RecordFilterMetafile(void* drawing, const char* fileName, ImportPictureInfo
   } else {
     info.metafileBits = bits;
   }
+  return true;
+}
+
+// Names beside a picture that one recording tries before it gives up; the six digits of each
+// start from the tick count.
+constexpr uint32_t kRecordingNameTries = 64;
+constexpr uint32_t kRecordingNumbers = 1000000;
+
+// A new empty file beside `path`, named after it, made by this call: whatever stands at `path`
+// itself is not touched. Nothing when none can be made there.
+std::optional<std::string> NewFileBeside(const char* path) {
+  const uint32_t start = GetTickCount();
+  for (uint32_t tries = 0; tries < kRecordingNameTries; ++tries) {
+    char digits[8];
+    // Unsigned, the sum wraps.
+    FormatText(digits, "%06li", int32_t((start + tries) % kRecordingNumbers));
+    std::string name = std::string(path) + ".~" + digits;
+    // Made only where nothing stands, so that no other program's file is taken.
+    if (const HFILE file = CreateNewFile(name.c_str()); file != HFILE_ERROR) {
+      _lclose(file);
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+// A disk metafile is recorded into a new file beside the one asked for and takes its place only
+// once it is whole, so that a recording that fails deletes only what it made and an earlier
+// picture of that name stays as it was. The whole picture replaces a plain file or a link at the
+// name (never the link's target), and is refused in place of a pipe, a device or a folder.
+bool RecordFilterMetafile(void* drawing, const char* fileName, ImportPictureInfo& info) {
+  if (!fileName) return RecordMetafile(drawing, nullptr, info);
+  const auto recording = NewFileBeside(fileName);
+  if (!recording) return false;
+  ImportPictureInfo recorded = info;
+  if (!RecordMetafile(drawing, recording->c_str(), recorded) ||
+      !ReplaceFile(fileName, recording->c_str())) {
+    DeleteFile(recording->c_str());
+    return false;
+  }
+  info = recorded;
   return true;
 }
 

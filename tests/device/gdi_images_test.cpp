@@ -169,6 +169,23 @@ TEST(GdiImages, ADestinationAcrossThe32BitRangeCutsItsSourceByWhatItLoses) {
   EXPECT_EQ(target.canvas.Picture(kLegend), plain.canvas.Picture(kLegend));
 }
 
+// A picture stretched far beyond a device whose host clips nothing costs what the device shows:
+// its rows and columns are resampled only there, within the band buffer's own blocks.
+TEST(GdiImages, AStretchedImageCostsWhatTheDeviceShows) {
+  constexpr int kSide = 40;
+  CCachedImage image = TwoByTwoCached();
+  ImageCanvas target(kSide, kSide);
+  target.host.clip = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  CBandBuffer band;
+  const Deadline deadline(20, "an image stretched across 2^31 pixels");
+  EXPECT_EQ(DrawImageBanded(image, {0, 0, INT32_MAX, INT32_MAX}, {0, 0, 1, 1}, target.canvas.dc(),
+                            &target.host, band),
+            1);
+  EXPECT_EQ(band.block2.size(), kImageBandBytes);
+  EXPECT_EQ(target.host.tests, kSide / 20);
+  EXPECT_EQ(target.canvas.At(0, 0), 0xFF0000u);
+}
+
 // A gradient wide enough that its rows go out in several bands.
 CCachedImage Gradient(int32_t width, int32_t height) {
   CCachedImage image(RIT_RGB, width, height, 72);

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "crvrendr/system.h"
 #include "crvrendr/window.h"
 #include "library/filter_resources.h"
 #include "support/library/library_fixture.h"
+#include "support/model/riff_builder.h"
 #include "support/png_file.h"
 
 namespace crv {
@@ -169,6 +175,139 @@ TEST_F(FilterTest, AnotherReaderSeesTheRecordedPicture) {
   // The content, a blue panel twice as high as wide, fills the picture.
   EXPECT_NEAR(double(read->height) / read->width, 2.0, 0.05);
   EXPECT_EQ(read->At(read->width / 2, read->height / 2), 0x1E3CDCu);
+}
+
+// Names of things that are not files: a pipe that nobody writes, a device that never ends, a
+// folder.
+struct NotFiles {
+  NotFiles() { EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0); }
+  TemporaryFolder folder;
+  const std::string pipe = folder / "pipe.kq8";
+  const std::vector<std::string> paths = {pipe, "/dev/zero", folder.path()};
+};
+
+TEST_F(FilterTest, ADrawingThatIsNoFileEndsAtOnceWithItsError) {
+  const NotFiles names;
+  const Deadline deadline(30, "a drawing that is not a file");
+  for (const std::string& path : names.paths) {
+    EXPECT_EQ(LOADDRAWING(path.c_str()), nullptr) << path;
+    const ImportFileSpec spec = Spec(path);
+    EXPECT_EQ(ISTHISMYFILE(&spec), FILTER_NOT_MY_FILE) << path;
+    ImportPictureInfo info{};
+    EXPECT_EQ(OUTPUTGR(surface, 0, &spec, nullptr, &info, 0, 0, 0), FILTER_OUTPUT_FAILED) << path;
+    EXPECT_EQ(OUTPUTGR(nullptr, 0, &spec, nullptr, &info, 0, 0, 0), FILTER_OUTPUT_FAILED) << path;
+    EXPECT_EQ(info.metafileBits, 0);
+  }
+}
+
+// Nothing is made in a folder but the files named.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(FilterTest, ARecordingIntoWhatIsNoFileFailsAndLeavesItThere) {
+  const NotFiles names;
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+  const Deadline deadline(30, "a recording into what is not a file");
+  for (const std::string& path : names.paths) {
+    ImportPictureInfo info{};
+    info.metafileBits = 77;
+    EXPECT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), &info, 0, 0, 0), FILTER_OUTPUT_FAILED)
+        << path;
+    EXPECT_EQ(info.unitsPerInch, 0) << path;
+    EXPECT_EQ(info.metafileBits, 77) << path;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(names.pipe));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/zero"));
+  EXPECT_EQ(Entries(names.folder.path()), std::vector<std::string>{"pipe.kq8"});
+  for (const std::string& name : Entries("/dev")) EXPECT_FALSE(name.starts_with("zero.")) << name;
+}
+
+// A drawing without sheets loads but cannot be measured, so its recording fails.
+TEST_F(FilterTest, AFailedRecordingDeletesOnlyWhatItMade) {
+  const ImportFileSpec unmeasurable = Spec(File(Kq8File(0x0200, {}), "sectionless.kq8"));
+  const ImportFileSpec drawing = Spec(DrawingPath("shapes-primitives.kq8"));
+  const TemporaryFolder folder;
+  const std::string earlier = folder / "earlier.wmf", target = folder / "target.wmf",
+                    link = folder / "link.wmf";
+  WriteWholeFile(earlier, std::string_view("an earlier picture"));
+  WriteWholeFile(target, std::string_view("the link's target"));
+  std::filesystem::create_symlink(target, link);
+  const auto text = [](const std::string& path) {
+    const Bytes bytes = ReadWholeFile(path);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  for (const std::string& path : {earlier, link, folder / "new.wmf"}) {
+    ImportPictureInfo info{};
+    EXPECT_EQ(OUTPUTGR(nullptr, 0, &unmeasurable, path.c_str(), &info, 0, 0, 0),
+              FILTER_OUTPUT_FAILED)
+        << path;
+  }
+  EXPECT_EQ(text(earlier), "an earlier picture");
+  EXPECT_EQ(text(target), "the link's target");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), target);
+  const std::vector<std::string> standing = {"earlier.wmf", "link.wmf", "target.wmf"};
+  EXPECT_EQ(Entries(folder.path()), standing);
+
+  // A recording that succeeds takes the earlier picture's place, and leaves nothing beside it.
+  ImportPictureInfo info{};
+  ASSERT_EQ(OUTPUTGR(nullptr, 0, &drawing, earlier.c_str(), &info, 0, 0, 0), FILTER_OK);
+  const Bytes written = ReadWholeFile(earlier);
+  ASSERT_GT(written.size(), 18u);
+  EXPECT_EQ(written[0], 2);
+  EXPECT_EQ(written[2], 9);
+  EXPECT_EQ(Entries(folder.path()), standing);
+}
+
+// Metafile contexts give their resolution in 16 bits; a value that no metafile can have, like a
+// damaged key, gives the default of 300.
+TEST(FilterSettings, AMetafileResolutionThatCanNeverRecordGivesTheDefault) {
+  const struct {
+    const char* value;
+    int16_t units;
+  } cases[] = {{"72", 72},     {"32767", 32767}, {"0", 300},           {"-1", 300},
+               {"32768", 300}, {"65536", 300},   {"99999999999", 300}, {"abc", 300}};
+  const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+  for (const auto& [value, units] : cases) {
+    const ScopedSettings settings(
+        {{"crv.ini", std::string("[Crvgre]\nMetafileResolution=") + value + "\n"}});
+    ASSERT_TRUE(StartLibrary());
+    ImportPictureInfo info{};
+    EXPECT_EQ(OUTPUTGR(nullptr, 0, &spec, nullptr, &info, 0, 0, 0), FILTER_OK) << value;
+    EXPECT_EQ(info.unitsPerInch, units) << value;
+    if (info.metafileBits) {
+      EXPECT_TRUE(GlobalFree(info.metafileBits));
+    }
+    StopLibrary();
+  }
+}
+
+// Settings that are a pipe nobody writes or a device that never ends are passed over while the
+// library starts, which then runs on the defaults.
+TEST(FilterSettings, SettingsThatAreNoFileNeitherHoldUpTheStartNorCount) {
+  for (const bool pipe : {true, false}) {
+    const ScopedSettings settings({});
+    const std::string path = std::string(std::getenv("XDG_CONFIG_HOME")) + "/crvrendr/crv.ini";
+    if (pipe)
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else
+      std::filesystem::create_symlink("/dev/zero", path);
+    const Deadline deadline(20, "starting the library on settings that are not a file");
+    ASSERT_TRUE(StartLibrary());
+    const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+    ImportPictureInfo info{};
+    EXPECT_EQ(OUTPUTGR(nullptr, 0, &spec, nullptr, &info, 0, 0, 0), FILTER_OK) << path;
+    EXPECT_EQ(info.unitsPerInch, 300);
+    if (info.metafileBits) {
+      EXPECT_TRUE(GlobalFree(info.metafileBits));
+    }
+    StopLibrary();
+  }
 }
 
 TEST(FilterResources, LayTheirFieldsOutAsHostsReadThem) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "crvrendr/mmio.h"
 #include "crvrendr/system.h"
+#include "platform/live_handles.h"
 #include "support/test_files.h"
 
 namespace crv {
@@ -55,6 +59,71 @@ TEST(Files, ASeekPastTwoGigabytesFailsWhereItStands) {
   EXPECT_EQ(_llseek(file, -6, 1), -1) << "before the start";
   EXPECT_EQ(_llseek(file, 0, 1), 5);
   EXPECT_EQ(_lclose(file), 0);
+}
+
+// A pipe that nobody writes, a device that never ends and a folder: none opens for reading, and
+// none keeps the caller waiting.
+TEST(Files, OnlyPlainFilesOpenForReadingAndNoneWaits) {
+  const TemporaryFolder folder;
+  const std::string pipe = folder / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const platform::LiveHandles before = platform::CountLiveHandles();
+  const Deadline deadline(10, "opening what is not a plain file");
+  for (const std::string& path : {pipe, std::string("/dev/zero"), folder.path()}) {
+    EXPECT_EQ(_lopen(path.c_str(), OF_READ), HFILE_ERROR) << path;
+    OFSTRUCT info{};
+    EXPECT_EQ(OpenFile(path.c_str(), &info, OF_READ), HFILE_ERROR) << path;
+    EXPECT_NE(info.nErrCode, 0) << path;
+    EXPECT_EQ(mmioOpen(path.c_str(), nullptr, MMIO_READ), nullptr) << path;
+  }
+  // Nobody reads the pipe: opening it to write fails at once instead of waiting for a reader.
+  EXPECT_EQ(mmioOpen(pipe.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE), nullptr);
+  EXPECT_EQ(platform::CountLiveHandles(), before);
+}
+
+// A file read through the multimedia calls ends where it ended when it was opened.
+TEST(Files, AFileReadEndsAtItsSizeWhenOpened) {
+  const TemporaryFolder folder;
+  const std::string path = folder / "growing";
+  WriteWholeFile(path, std::string_view("abcd"));
+  HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ);
+  ASSERT_NE(file, nullptr);
+  std::ofstream(path, std::ios::app) << "efgh";
+  char buffer[8] = {};
+  EXPECT_EQ(mmioRead(file, buffer, sizeof buffer), 4);
+  EXPECT_EQ(std::string_view(buffer, 4), "abcd");
+  EXPECT_EQ(mmioClose(file, 0), 0);
+}
+
+// A new file is made only where nothing stood; a replacement takes the place of a plain file or
+// of nothing, in one step, and of nothing else.
+TEST(Files, NewFilesAndReplacementsTouchOnlyPlainFiles) {
+  const TemporaryFolder folder;
+  const std::string earlier = folder / "earlier", pipe = folder / "pipe";
+  WriteWholeFile(earlier, std::string_view("earlier"));
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(CreateNewFile(earlier.c_str()), HFILE_ERROR);
+  EXPECT_EQ(ReadWholeFile(earlier).size(), 7u);
+  const auto made = [&](const std::string& path, std::string_view text) {
+    const HFILE file = CreateNewFile(path.c_str());
+    EXPECT_NE(file, HFILE_ERROR) << path;
+    EXPECT_EQ(_lwrite(file, text.data(), uint32_t(text.size())), int32_t(text.size()));
+    EXPECT_EQ(_lclose(file), 0);
+  };
+  made(folder / "new", "new");
+  EXPECT_TRUE(ReplaceFile(earlier.c_str(), (folder / "new").c_str()));
+  const Bytes replaced = ReadWholeFile(earlier);
+  EXPECT_EQ(std::string(replaced.begin(), replaced.end()), "new");
+  EXPECT_FALSE(std::filesystem::exists(folder / "new"));
+  made(folder / "other", "other");
+  EXPECT_TRUE(ReplaceFile((folder / "absent").c_str(), (folder / "other").c_str()));
+  made(folder / "third", "third");
+  for (const std::string& place : {pipe, folder.path(), std::string("/dev/null")}) {
+    EXPECT_FALSE(ReplaceFile(place.c_str(), (folder / "third").c_str())) << place;
+    EXPECT_TRUE(std::filesystem::exists(folder / "third"));
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 TEST(Folders, OneDriveWhoseDirectoriesAreThoseOfTheFileSystem) {

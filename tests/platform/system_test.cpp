@@ -1,8 +1,11 @@
 #include "crvrendr/system.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "support/test_files.h"
 
@@ -47,6 +50,28 @@ TEST(Profiles, NamesIgnoreCaseAndMissingThingsGiveTheFallback) {
   EXPECT_EQ(read("Absent", 64), "-");
   EXPECT_EQ(read(nullptr, 64), "size\0Face\0Empty\0"s);
   EXPECT_EQ(read(nullptr, 8), "size\0"s);
+}
+
+// A settings file that is a pipe nobody writes, a device that never ends, a folder or a file past
+// the size limit is passed over at once, as a missing one is.
+TEST(Profiles, OnlyPlainFilesOfBoundedSizeAreRead) {
+  const ScopedSettings settings({});
+  const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/crvrendr/";
+  const std::string pipe = folder + "pipe.ini", huge = folder + "huge.ini";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder + "zero.ini");
+  std::filesystem::create_symlink("/dev/urandom", folder + "random.ini");
+  std::filesystem::create_directory(folder + "folder.ini");
+  // More than a mebibyte: a valid section that no old machine's settings file would reach.
+  WriteWholeFile(huge, "[Main]\nSize=42\n" + std::string(size_t{1} << 20, ';'));
+  const Deadline deadline(10, "reading settings that are not a plain file");
+  for (const char* name : {"pipe.ini", "zero.ini", "random.ini", "folder.ini", "huge.ini"}) {
+    EXPECT_EQ(GetPrivateProfileInt("Main", "Size", 7, name), 7) << name;
+    char buffer[8];
+    EXPECT_EQ(GetPrivateProfileString("Main", nullptr, "", buffer, sizeof buffer, name), 0u);
+  }
+  std::filesystem::resize_file(huge, 16);
+  EXPECT_EQ(GetPrivateProfileInt("Main", "Size", 7, "huge.ini"), 42);
 }
 
 TEST(Modules, ComeFromTheSystemOrTheProgramButNeverFromARelativePath) {

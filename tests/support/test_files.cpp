@@ -2,11 +2,15 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace crv {
 
@@ -84,6 +88,33 @@ ScopedSettings::ScopedSettings(std::initializer_list<std::pair<const char*, std:
     : variable_("XDG_CONFIG_HOME", folder_.path()) {
   std::filesystem::create_directory(folder_ / "crvrendr");
   for (const auto& [name, text] : files) WriteWholeFile(folder_ / "crvrendr/" + name, text);
+}
+
+struct Deadline::Watch {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watcher;
+};
+
+Deadline::Deadline(double seconds, std::string what) : watch_(std::make_unique<Watch>()) {
+  watch_->watcher = std::thread([watch = watch_.get(), seconds, what = std::move(what)] {
+    std::unique_lock lock(watch->mutex);
+    if (watch->ended.wait_for(lock, std::chrono::duration<double>(seconds),
+                              [&] { return watch->done; }))
+      return;
+    std::fprintf(stderr, "%s took more than %g s\n", what.c_str(), seconds);
+    std::_Exit(EXIT_FAILURE);
+  });
+}
+
+Deadline::~Deadline() {
+  {
+    const std::lock_guard lock(watch_->mutex);
+    watch_->done = true;
+  }
+  watch_->ended.notify_one();
+  watch_->watcher.join();
 }
 
 CommandResult RunCommand(const std::string& command) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,6 +66,20 @@ class ScopedSettings {
  private:
   TemporaryFolder folder_;
   ScopedEnvironment variable_;
+};
+
+// Ends the program with a failure when the scope outlives `seconds`: a call that blocks for ever
+// would otherwise never come back to fail its test.
+class Deadline {
+ public:
+  Deadline(double seconds, std::string what);
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+  ~Deadline();
+
+ private:
+  struct Watch;
+  std::unique_ptr<Watch> watch_;
 };
 
 struct CommandResult {

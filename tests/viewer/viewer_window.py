@@ -126,6 +126,22 @@ def refusals(viewer, other_version):
             process.kill()
 
 
+def pipe_on_command_line(viewer, work):
+    """A pipe that nobody writes to, named on the command line: the window comes, empty."""
+    pipe = work / "pipe.kq8"
+    if pipe.exists():
+        pipe.unlink()
+    os.mkfifo(pipe)
+    process = subprocess.Popen([viewer, str(pipe)])
+    try:
+        window = wait_for(lambda: find_window(CAPTION), "the window of a viewer given a pipe")
+        return [] if eventually(lambda: is_blank(window)) else ["a pipe left a picture"]
+    finally:
+        process.kill()
+        process.wait()
+        pipe.unlink()
+
+
 def device_pixels(viewer, host, work, drawing):
     """At two device pixels a point the page is drawn at the device's own pixels."""
     process = subprocess.Popen([viewer, str(drawing)], env=dict(os.environ, QT_SCALE_FACTOR="2"))
@@ -197,6 +213,7 @@ def main():
             process.kill()
     faults += refusals(viewer, pathlib.Path(sys.argv[5]))
     faults += device_pixels(viewer, host, work, poster)
+    faults += pipe_on_command_line(viewer, work)
     if faults:
         sys.exit("\n".join(faults))
 

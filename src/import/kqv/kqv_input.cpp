@@ -77,7 +77,8 @@ bool KqvInput::OpenInput(const std::string& fileName, HGLOBAL memory, uint16_t h
     file_ = _lopen(fileName.c_str(), OF_READ);
     if (file_ == HFILE_ERROR) return false;
     fileFilled_ = 0;
-    unpackedBytesLeft_ = FileSize(file_) * kMostUnpackedPerStoredByte;
+    fileSize_ = FileSize(file_);
+    unpackedBytesLeft_ = fileSize_ * kMostUnpackedPerStoredByte;
   }
   mode_ = ORM_AS_READ_V2;
   version_ = 0;
@@ -108,7 +109,11 @@ bool KqvInput::Refill() {
     dataFilled_ += count;
     bufferCount_ = static_cast<int32_t>(count);
   } else {
-    bufferCount_ = file_ == HFILE_ERROR ? -1 : _lread(file_, buffer_.data(), kBufferSize);
+    const size_t count =
+        std::min(kBufferSize, fileSize_ - std::min<size_t>(fileFilled_, fileSize_));
+    bufferCount_ = file_ == HFILE_ERROR ? -1
+                   : count == 0         ? 0
+                                : _lread(file_, buffer_.data(), static_cast<uint32_t>(count));
     if (bufferCount_ > 0) fileFilled_ += static_cast<uint32_t>(bufferCount_);
   }
   // A read error leaves the input dead: every later read fails.

@@ -95,6 +95,8 @@ class KqvInput {
   size_t dataSize_ = 0;
   size_t dataFilled_ = 0;
   uint32_t fileFilled_ = 0;
+  // The file's size when opened: no read goes past it, whatever the file does meanwhile.
+  size_t fileSize_ = 0;
   std::vector<uint8_t> buffer_;
   int32_t bufferCount_ = 0;
   size_t bufferPosition_ = 0;

@@ -1,8 +1,14 @@
 #include "platform/mmio/mmio_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "crvrendr/system.h"
@@ -18,11 +24,16 @@ struct CloseStream {
   void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
 
+// A file opened for reading alone ends where it ended when opened: bytes that another program
+// appends later are not read.
 class DiskFile final : public MmioFile {
  public:
-  explicit DiskFile(std::FILE* stream) : stream_(stream) {}
+  DiskFile(std::FILE* stream, int64_t readLimit) : stream_(stream), readLimit_(readLimit) {}
 
   int32_t Read(void* buffer, int32_t count) override {
+    const int64_t here = Position();
+    if (here < 0) return -1;
+    count = static_cast<int32_t>(std::clamp<int64_t>(readLimit_ - here, 0, count));
     const size_t got = std::fread(buffer, 1, static_cast<size_t>(count), stream_.get());
     if (got < static_cast<size_t>(count) && std::ferror(stream_.get())) return -1;
     return static_cast<int32_t>(got);
@@ -51,6 +62,7 @@ class DiskFile final : public MmioFile {
 
  private:
   std::unique_ptr<std::FILE, CloseStream> stream_;
+  int64_t readLimit_;
 };
 
 // The bytes belong to the caller; a file that grows moves them within the caller's block.
@@ -111,28 +123,55 @@ struct FileTable {
 
 FileTable& Files() { return Immortal<FileTable>(); }
 
-const char* StdioMode(uint32_t flags) {
+struct OpenMode {
+  int flags;
+  const char* stdio;
+};
+
+std::optional<OpenMode> DiskMode(uint32_t flags) {
   const bool create = flags & MMIO_CREATE;
   switch (flags & 3) {
-    case MMIO_READ: return create ? nullptr : "rb";
-    case MMIO_WRITE: return create ? "wb" : "r+b";
-    case MMIO_READWRITE: return create ? "w+b" : "r+b";
-    default: return nullptr;
+    case MMIO_READ:
+      if (create) return std::nullopt;
+      return OpenMode{O_RDONLY, "rb"};
+    case MMIO_WRITE:
+      return create ? OpenMode{O_WRONLY | O_CREAT | O_TRUNC, "wb"} : OpenMode{O_RDWR, "r+b"};
+    case MMIO_READWRITE:
+      return create ? OpenMode{O_RDWR | O_CREAT | O_TRUNC, "w+b"} : OpenMode{O_RDWR, "r+b"};
+    default: return std::nullopt;
   }
 }
 
+// No open waits for the other end of a pipe; once open, writes wait for a slow reader as usual. A
+// file to be read must be a plain file, read no further than its size at opening: a pipe would
+// block and a device may never end.
 std::unique_ptr<MmioFile> OpenDisk(const char* path, uint32_t flags, MMRESULT& error) {
-  const char* mode = StdioMode(flags);
-  if (!path || !mode) {
-    error = MMIOERR_CANNOTOPEN;
+  const auto mode = DiskMode(flags);
+  error = MMIOERR_CANNOTOPEN;
+  if (!path || !mode) return nullptr;
+  const int descriptor = open(path, mode->flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (descriptor < 0) {
+    if (errno == ENOENT) error = MMIOERR_FILENOTFOUND;
     return nullptr;
   }
-  std::FILE* stream = std::fopen(path, mode);
+  int64_t readLimit = kLargestFile;
+  if (mode->flags != O_RDONLY) {
+    (void)fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  } else {
+    struct stat facts {};
+    if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+      close(descriptor);
+      return nullptr;
+    }
+    readLimit = std::min<int64_t>(facts.st_size, kLargestFile);
+  }
+  std::FILE* stream = fdopen(descriptor, mode->stdio);
   if (!stream) {
-    error = errno == ENOENT ? MMIOERR_FILENOTFOUND : MMIOERR_CANNOTOPEN;
+    close(descriptor);
     return nullptr;
   }
-  return std::make_unique<DiskFile>(stream);
+  error = 0;
+  return std::make_unique<DiskFile>(stream, readLimit);
 }
 
 std::unique_ptr<MmioFile> OpenMemory(const MMIOINFO& info, uint32_t flags, MMRESULT& error) {

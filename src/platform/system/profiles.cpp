@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,8 +56,35 @@ std::vector<std::string> SettingsDirectories() {
   return directories;
 }
 
+// The largest settings file read; a larger one is passed over as though it were missing.
+constexpr off_t kLargestProfile = 1 << 20;
+
+// The whole text of a settings file that is a plain file of at most kLargestProfile bytes. A
+// pipe, a device or a folder of that name is passed over without waiting on it: the settings are
+// read while the library loads, before any program's main.
+std::optional<std::string> ReadProfileFile(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return std::nullopt;
+  struct stat facts {};
+  std::optional<std::string> text;
+  if (fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size <= kLargestProfile)
+    text.emplace(static_cast<size_t>(facts.st_size), '\0');
+  size_t filled = 0;
+  while (text && filled < text->size()) {
+    const ssize_t got = read(descriptor, text->data() + filled, text->size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) text.reset();
+    if (got <= 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  close(descriptor);
+  // A file that shrank while read gives what it still held.
+  if (text) text->resize(filled);
+  return text;
+}
+
 // Files copied from an old machine come in either case.
-std::ifstream OpenProfile(const std::string& name) {
+std::string ReadProfile(const std::string& name) {
   if (name.find('/') != std::string::npos) return {};
   std::string lower = name;
   std::string upper = name;
@@ -61,14 +92,14 @@ std::ifstream OpenProfile(const std::string& name) {
   for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
   for (const std::string& directory : SettingsDirectories())
     for (const std::string& spelling : {lower, upper})
-      if (std::ifstream file(directory + spelling); file.is_open()) return file;
+      if (auto text = ReadProfileFile(directory + spelling)) return std::move(*text);
   return {};
 }
 
 std::vector<Entry> ReadSection(const char* section, const char* fileName) {
   std::vector<Entry> entries;
   if (!section || !fileName) return entries;
-  std::ifstream file = OpenProfile(fileName);
+  std::istringstream file(ReadProfile(fileName));
   bool inside = false;
   for (std::string text; std::getline(file, text);) {
     const std::string_view line = Trim(text);

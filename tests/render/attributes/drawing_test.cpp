@@ -51,8 +51,9 @@ TEST_F(Drawing, SwatchesOfSolidAndEmptyFills) {
 
 // A horizontal line from (100, 100) to (300, 100) with arrowheads sized by a 20-unit line.
 struct ArrowScene {
-  explicit ArrowScene(CArrowHead arrow, const CLineStyle* line = nullptr)
-      : pixels(400, 200), arrow(std::move(arrow)) {
+  explicit ArrowScene(CArrowHead arrow, const CLineStyle* line = nullptr,
+                      LongPoint size = {400, 200})
+      : pixels(size.x, size.y), arrow(std::move(arrow)) {
     static const CDashedLineStyle pen(kBlackColor);
     CRenderContext& c = pixels.context;
     EXPECT_TRUE(c.SetLineStyle(false, line ? line : &pen));
@@ -185,6 +186,54 @@ TEST_F(Drawing, AWideLineGetsArrowheadsOfItsWidthAndFill) {
   EXPECT_NEAR(d.InkBounds().top, 75, 1);
   EXPECT_NEAR(d.InkBounds().bottom, 125, 1);
   ExpectBoundsHoldInk(scene.Bounds(), d.InkBounds());
+}
+
+TEST_F(Drawing, AShadowedLineHasItsHeadsOnceAndItsShadowsHeadsOnce) {
+  // The shadow lies 100 right of and below the line: its own heads come with it, sized by its
+  // pen, and the line's heads cast nothing.
+  const CDashedLineStyle grey(kGreyColor);
+  const CSolidFill greyFill(kGreyColor);
+  const CNoFill noFill;
+  const CNullLineStyle noLine;
+  const struct {
+    const char* name;
+    const CLineStyle* line;
+    const CFill* fill;
+    LongRect ink, bounds;
+  } cases[] = {
+      {"painted", &grey, &greyFill, {100, 60, 400, 240}, {100, 60, 400, 240}},
+      // Unpainted, the copy adds its bare line, its heads sized by no pen at all.
+      {"neither fill nor line", &noLine, &noFill, {100, 60, 300, 140}, {100, 60, 400, 200}},
+  };
+  for (const auto& c : cases) {
+    CTransformedCopyEffect shadow;
+    shadow.matrix = {1, 0, 0, 1, 100, 100};
+    shadow.lineStyle = c.line->Clone();
+    shadow.fill = c.fill->Clone();
+    ArrowScene scene(Arrows(2, 2), nullptr, {500, 300});
+    ASSERT_TRUE(scene.pixels.context.SetEffect(false, &shadow));
+    scene.Draw();
+    const PixelDevice& d = *scene.pixels.device;
+    const LongRect ink = d.InkBounds();
+    EXPECT_NEAR(ink.left, c.ink.left, 1) << c.name;
+    EXPECT_NEAR(ink.top, c.ink.top, 1) << c.name;
+    EXPECT_NEAR(ink.right, c.ink.right, 1) << c.name;
+    EXPECT_NEAR(ink.bottom, c.ink.bottom, 1) << c.name;
+    EXPECT_EQ(d.picture.At(120, 100), 0x000000u) << c.name;
+    EXPECT_EQ(d.picture.At(280, 100), 0x000000u) << c.name;
+    // Where a shadow of the line's start head would lie.
+    EXPECT_FALSE(d.Inked(120, 150)) << c.name;
+    const LongRect b = scene.Bounds();
+    EXPECT_NEAR(b.left, c.bounds.left, 1) << c.name;
+    EXPECT_NEAR(b.top, c.bounds.top, 1) << c.name;
+    EXPECT_NEAR(b.right, c.bounds.right, 1) << c.name;
+    EXPECT_NEAR(b.bottom, c.bounds.bottom, 1) << c.name;
+    if (c.line == &grey) {
+      EXPECT_EQ(d.picture.At(220, 200), 0x808080u) << c.name;
+      EXPECT_EQ(d.picture.At(380, 200), 0x808080u) << c.name;
+      scene.pixels.device->Save("attributes_shadowed_arrows");
+    }
+  }
 }
 
 TEST_F(Drawing, ATransformedCopyIsDrawnAboutItsAnchor) {

@@ -167,25 +167,69 @@ TEST_F(Drawing, ArrowheadLineWidthsByPen) {
   arrow.sizeFactor = 0;
   EXPECT_EQ(ArrowheadLineWidth(arrow, &pen), 0.0);
   // Products of wide pens do not wrap.
-  wide.widths[0] = wide.widths[1] = 2'000'000'000;
+  wide.widths[0] = 2'000'000'000;
+  wide.widths[1] = 1'000'000'000;
   wide.penAngle = 3150;
-  EXPECT_NEAR(ArrowheadLineWidth(arrow, &wide), 2'828'427'124.0, 2e5);
+  EXPECT_NEAR(ArrowheadLineWidth(arrow, &wide), 2'121'320'343.0, 2e5);
+}
+
+TEST_F(Drawing, ARoundPenSizesItsHeadsByItsWidthWhateverItsAngle) {
+  // The stroker draws a pen of equal half widths, or of no second width, round and unturned.
+  const struct {
+    int32_t x, y;
+    AngleTenths angle;
+    double width;
+  } cases[] = {
+      {2000, 2000, 0, 2000},
+      {2000, 2000, 450, 2000},
+      {2000, 2000, 900, 2000},
+      {2000, 2000, 1800, 2000},
+      {2000, 2000, 2700, 2000},
+      {1999, 2000, 900, 2000},
+      {2000, 0, 0, 2000},
+      {2000, 0, 1350, 2000},
+      // An elliptical pen keeps its turned widths: -sin 90 x 1000 + cos 90 x 3000.
+      {1000, 3000, 900, -1000},
+      {1000, 3000, 0, 3000},
+  };
+  CArrowHead arrow;
+  for (const auto& c : cases) {
+    CGeometricLineStyle pen;
+    pen.widths[0] = c.x;
+    pen.widths[1] = c.y;
+    pen.penAngle = c.angle;
+    EXPECT_EQ(ArrowheadLineWidth(arrow, &pen), c.width) << c.x << " " << c.y << " " << c.angle;
+  }
 }
 
 TEST_F(Drawing, AWideLineGetsArrowheadsOfItsWidthAndFill) {
-  CGeometricLineStyle wide;
-  wide.widths[0] = wide.widths[1] = 10;
-  wide.fill = std::make_unique<CSolidFill>(kBlueColor);
-  CArrowHead arrow(2, 14);
-  ArrowScene scene(arrow, &wide);
-  scene.Draw();
-  scene.pixels.device->Save("attributes_wide_arrows");
-  const PixelDevice& d = *scene.pixels.device;
-  EXPECT_EQ(d.picture.At(120, 100), 0x0000FFu);
-  // Arrows of four widths, 40 across, outlined with the 10-wide pen.
-  EXPECT_NEAR(d.InkBounds().top, 75, 1);
-  EXPECT_NEAR(d.InkBounds().bottom, 125, 1);
-  ExpectBoundsHoldInk(scene.Bounds(), d.InkBounds());
+  // A round pen's angle changes nothing, and nor does its width following the transforms: the
+  // heads' outlines are as wide as the line, not scaled with the heads.
+  const struct {
+    AngleTenths angle;
+    uint8_t flags;
+  } cases[] = {{0, 0}, {450, 0}, {900, 0}, {1800, 0}, {0, kLineWidthFollowsTransforms}};
+  for (const auto& [angle, flags] : cases) {
+    CGeometricLineStyle wide;
+    wide.widths[0] = wide.widths[1] = 10;
+    wide.penAngle = angle;
+    wide.flags = flags;
+    wide.fill = std::make_unique<CSolidFill>(kBlueColor);
+    CArrowHead arrow(2, 14);
+    ArrowScene scene(arrow, &wide);
+    scene.Draw();
+    if (angle == 0 && flags == 0) scene.pixels.device->Save("attributes_wide_arrows");
+    const PixelDevice& d = *scene.pixels.device;
+    EXPECT_EQ(d.picture.At(120, 100), 0x0000FFu) << angle;
+    // The V's tip at the start, opening toward the line; the triangle's apex at the end.
+    EXPECT_TRUE(d.Inked(100, 100)) << angle;
+    EXPECT_FALSE(d.Inked(90, 100)) << angle;
+    EXPECT_TRUE(d.Inked(300, 75)) << angle;
+    // Arrows of four widths, 40 across, outlined with the 10-wide pen.
+    EXPECT_NEAR(d.InkBounds().top, 75, 1) << angle;
+    EXPECT_NEAR(d.InkBounds().bottom, 125, 1) << angle;
+    ExpectBoundsHoldInk(scene.Bounds(), d.InkBounds());
+  }
 }
 
 TEST_F(Drawing, AShadowedLineHasItsHeadsOnceAndItsShadowsHeadsOnce) {

@@ -83,19 +83,34 @@ TEST_F(LineEndPage, AShadowedArrowFillsThePageAsItsShapesDo) {
   // The heads are 3175 long and wide; the copy lies 1270 right of and below the line, with heads
   // of its own pen: the content is 26670 wide and 1588 + 1270 + 1588 high, so the width sets one
   // scale, 796 / 26670, and the inch of black line is 758 pixels from tip to tip. Unpainted,
-  // the copy still counts, its heads drawn with no pen and so of no size.
+  // the copy still counts, its heads drawn with no pen and so of no size: 1588 + 1588 high.
   const struct {
     const char* name;
     Bytes fill, line;
-  } cases[] = {{"shadowed-arrow", kGreyFill, Pen(Rgb(0x80, 0x80, 0x80))},
-               {"unpainted-shadow-arrow", kNoFill, kNoLine}};
+    double height;
+  } cases[] = {{"shadowed-arrow", kGreyFill, Pen(Rgb(0x80, 0x80, 0x80)), 4445},
+               {"unpainted-shadow-arrow", kNoFill, kNoLine, 3176}};
+  // A black rectangle without an effect follows, above the line: nothing casts its shadow.
+  const Bytes black = Concat({Half(2), Half(1), Rgb(0, 0, 0)});
+  const Bytes rectangle = Shape(RectPrimitive({10000, -1000, 15000, -500}),
+                                Concat({Tag(0x800000C0), Item(194, black), Tag(0x800000C1)}));
   const double scale = 796.0 / 26670;
   for (const auto& c : cases) {
     std::fill(pixels.begin(), pixels.end(), 0x00FFFFFFu);
-    Draw(ArrowLine(Pen(Rgb(0, 0, 0)), Shadow(1270, 1270, c.fill, c.line)), c.name);
+    Draw(Concat({ArrowLine(Pen(Rgb(0, 0, 0)), Shadow(1270, 1270, c.fill, c.line)), rectangle}),
+         c.name);
     const auto [left, right] = Columns(0x000000);
     EXPECT_NEAR(left, 2, 2) << c.name;
     EXPECT_NEAR(right, 2 + 25400 * scale, 2) << c.name;
+    // The content's top, -1588, is centred in the 596 rows inside the inset.
+    const auto row = [&](double y) {
+      return 2 + (596 - c.height * scale) / 2 + (y + 1588) * scale;
+    };
+    EXPECT_EQ(pixels[size_t(std::lround(row(-750))) * 800 + 375], 0x000000u) << c.name;
+    // Where the rectangle's shadow would lie, 1270 right and down, short of the line's copy.
+    for (int y = int(std::ceil(row(270))) + 1; y < int(row(770)); ++y)
+      for (int x = int(2 + 11270 * scale) + 1; x < int(2 + 16270 * scale); ++x)
+        EXPECT_EQ(pixels[size_t(y) * 800 + x], 0xFFFFFFu) << c.name << " " << x << "," << y;
   }
 }
 

@@ -147,8 +147,11 @@ LineDescription CGeometricLineStyle::Describe() const {
 int64_t LineEndPenWidth(LongPoint widths, AngleTenths angle) {
   // A second width of 0 or less leaves the pen round at the first.
   if (IsRoundPen(widths)) return widths.y > 0 ? widths.y : std::max(widths.x, 0);
-  // Each product in 64 bits: a wide pen's width times a sine would wrap 32.
-  return int64_t{FixNegSin(angle)} * widths.x / 16384 + int64_t{FixCos(angle)} * widths.y / 16384;
+  // Each product in 64 bits: a wide pen's width times a sine would wrap 32. A size, not a
+  // direction: the pen turned half a turn is the same pen, and a negative size would turn its
+  // heads round to point back along the line.
+  return std::llabs(int64_t{FixNegSin(angle)} * widths.x / 16384 +
+                    int64_t{FixCos(angle)} * widths.y / 16384);
 }
 
 std::unique_ptr<CGeometricLineStyle> WorldWidthPen(const CLineStyle* style,

@@ -49,7 +49,8 @@ class CGeometricLineStyle final : public CLineStyle {
 // The line width that the heads of a line drawn with a pen of `widths` turned by `angle` are sized
 // by, in the units of the widths. The stroker draws a round pen round whatever its angle, so its
 // heads take its width; for an elliptical pen the first width counts by the negated sine of the
-// angle and the second by the cosine, each product truncated toward zero.
+// angle and the second by the cosine, each product truncated toward zero, and the sum is taken
+// without its sign.
 int64_t LineEndPenWidth(LongPoint widths, AngleTenths angle);
 
 // For a geometric pen whose width follows the transforms, a copy whose width is that width in

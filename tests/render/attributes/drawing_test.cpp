@@ -188,9 +188,13 @@ TEST_F(Drawing, ARoundPenSizesItsHeadsByItsWidthWhateverItsAngle) {
       {1999, 2000, 900, 2000},
       {2000, 0, 0, 2000},
       {2000, 0, 1350, 2000},
-      // An elliptical pen keeps its turned widths: -sin 90 x 1000 + cos 90 x 3000.
-      {1000, 3000, 900, -1000},
+      // An elliptical pen keeps its turned widths, -sin a x 1000 + cos a x 3000, but as a size:
+      // turned half a turn it is the same pen, and a negative size would turn its heads round.
       {1000, 3000, 0, 3000},
+      {1000, 3000, 1800, 3000},
+      {1000, 3000, 900, 1000},
+      {1000, 3000, 2700, 1000},
+      {1000, 3000, 1350, 707 + 2121},
   };
   CArrowHead arrow;
   for (const auto& c : cases) {

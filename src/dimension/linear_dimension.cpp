@@ -10,6 +10,7 @@
 #include "geometry/trig.h"
 #include "geometry/wide_math.h"
 #include "model/attributes/symbol_line_end.h"
+#include "model/bounds_measure.h"
 #include "model/object_frame.h"
 #include "model/object_geometry.h"
 #include "model/objects/group.h"
@@ -344,13 +345,27 @@ void CLinearDimension::ComputeBounds(CRenderContext* context, LongRect& bounds, 
   {
     const StrippedTransforms own(*context, this);
     if (dirty()) (void)Rebuild();
-    if (extensionLines()) {
-      AddBounds(bounds, ext1_->GetBounds(kIdentityMatrix));
-      AddBounds(bounds, ext2_->GetBounds(kIdentityMatrix));
+    // Drawn bounds are the lines as the context renders them, wide pens and effects included;
+    // the geometry is in world units already.
+    const auto lineBounds = [&](const CLinePrimitive& line) {
+      if (mode == BoundsMode::Path) return line.GetBounds(kIdentityMatrix);
+      return MeasureDrawing(*context, CObjectTransform{},
+                            [&] { (void)line.AddToPath(*context, state); });
+    };
+    {
+      const ScopedAttributes noEnds(*context, {.lineEnds = Defaults().noLineEnd});
+      if (extensionLines()) {
+        AddBounds(bounds, lineBounds(*ext1_));
+        AddBounds(bounds, lineBounds(*ext2_));
+      }
+      const std::unique_ptr<CLineEnd> outside = arrowsOutside() ? MakeOutsideLineEnd() : nullptr;
+      std::optional<ScopedAttributes> outsideEnds;
+      if (outside) outsideEnds.emplace(*context, AttributeOverride{.lineEnds = outside.get()});
+      if (secondLine_) AddBounds(bounds, lineBounds(*secondLine_));
+      AddBounds(bounds, lineBounds(*line_));
     }
-    if (secondLine_) AddBounds(bounds, secondLine_->GetBounds(kIdentityMatrix));
-    AddBounds(bounds, line_->GetBounds(kIdentityMatrix));
     if (label() && labelShown()) {
+      const ScopedAttributes noLine(*context, {.lineStyle = Defaults().noLine});
       LongRect text = kEmptyLongRect;
       label()->ComputeBounds(context, text, mode, state);
       if (!IsEmptyLongRect(text)) AddBounds(bounds, MapRectCorners(text, LabelMatrix()));

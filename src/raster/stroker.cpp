@@ -69,6 +69,13 @@ size_t FlattenBezierSegment(std::span<LongPoint, kFlatSegmentPoints> out,
   return kFlatSegmentPoints;
 }
 
+LongPoint PenHalfWidths(LongPoint widths) {
+  const auto half = [](int32_t width) { return Saturate<int32_t>((int64_t{width} + 1) / 2); };
+  const int32_t x = std::max(half(widths.x), 1);
+  const int32_t y = half(widths.y);
+  return {x, y > 0 ? y : x};
+}
+
 CStroker::CStroker(LongPoint widths, AngleTenths penAngle, uint8_t capStyle, uint8_t joinStyle,
                    AngleTenths miterAngle, uint16_t dashIndex, bool collect)
     : COutlineBuffer(collect ? kStrokerCapacity : 0),
@@ -76,10 +83,9 @@ CStroker::CStroker(LongPoint widths, AngleTenths penAngle, uint8_t capStyle, uin
       joinStyle_(joinStyle < 3 ? Join(joinStyle) : Join::JOIN_ROUND),
       miterThreshold_(MiterThreshold(miterAngle)),
       collect_(collect) {
-  const auto half = [](int32_t width) { return Saturate<int32_t>((int64_t{width} + 1) / 2); };
-  halfWidthX_ = std::max(half(widths.x), 1);
-  halfWidthY_ = half(widths.y);
-  if (halfWidthY_ <= 0) halfWidthY_ = halfWidthX_;
+  const LongPoint half = PenHalfWidths(widths);
+  halfWidthX_ = half.x;
+  halfWidthY_ = half.y;
   // A turn of the pen is a turn all the same whatever whole turns it carries.
   penAngle_ = halfWidthX_ == halfWidthY_ ? 0 : static_cast<AngleTenths>(Mod3600(penAngle));
   maxHalfWidth_ = std::max(halfWidthX_, halfWidthY_);

@@ -43,6 +43,14 @@ size_t FlattenBezierSegment(std::span<LongPoint, kFlatSegmentPoints> out,
 // pen of one dot, takes some 50,000.
 inline constexpr int64_t kMaxDashRuns = int64_t{1} << 18;
 
+// The half widths of the pen that `widths` (full x and y widths) make: each rounded up, x at least
+// 1, and a y of 0 or less that of x, which makes the pen round. A round pen ignores its angle.
+LongPoint PenHalfWidths(LongPoint widths);
+inline bool IsRoundPen(LongPoint widths) {
+  const LongPoint half = PenHalfWidths(widths);
+  return half.x == half.y;
+}
+
 class CStroker : public COutlineBuffer {
  public:
   // `widths` are the pen's full x and y widths. Cap and join values of 3 or more become round; a

@@ -10,6 +10,8 @@
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
 #include "render/attributes/arrowhead.h"
+#include "render/attributes/geometric_line.h"
+#include "render/attributes/plain_fills.h"
 #include "render/context/render_context.h"
 #include "support/device/described_attributes.h"
 #include "support/model/scoped_registry.h"
@@ -161,6 +163,45 @@ TEST_F(LinearDimensionTest, ScalingMeasuresMoreButKeepsTheSizes) {
   EXPECT_EQ(dimension->label()->GetBody()->settings().text, ".63 in");
   EXPECT_EQ(bounds.top, 4000 - 3175);
   EXPECT_EQ(bounds.bottom, 10000 - 2540);
+}
+
+TEST_F(LinearDimensionTest, DrawnBoundsHoldTheWholeWidthOfAWidePen) {
+  // A 400-unit round pen: the extension lines at x 1000 and 9000 reach 200 either side, above
+  // the dimension line at y 2000 by the overshoot and 200 more, and below to the gap, plus 200.
+  CGeometricLineStyle pen;
+  pen.widths[0] = pen.widths[1] = 400;
+  pen.fill = std::make_unique<CSolidFill>(kBlackColor);
+  const auto style = AttributeRecordOf<CLineStyle>(&pen, kAttributeCodeLineStyle);
+  ASSERT_TRUE(style);
+  const auto dimension = Dimension(DimensionKind::Horizontal, {1000, 5000}, {9000, 5000},
+                                   {4000, 2000}, {.labelShown = false});
+  dimension->SetLineStyle(&*style, 0);
+  const LongRect expected{800, 2000 - 3175 - 200, 9200, 5000 - 2540 + 200};
+  const LongRect bounds = dimension->GetDrawnBounds();
+  EXPECT_NEAR(bounds.left, expected.left, 1);
+  EXPECT_NEAR(bounds.top, expected.top, 1);
+  EXPECT_NEAR(bounds.right, expected.right, 1);
+  EXPECT_NEAR(bounds.bottom, expected.bottom, 1);
+  // The geometry alone is what the outline follows.
+  EXPECT_EQ(dimension->GetPathBounds(), (LongRect{1000, 2000 - 3175, 9000, 5000 - 2540}));
+
+  // Fitted to its bounds on the device, as a page is, it is drawn whole: the ink fills them.
+  Canvas canvas{214, 104};
+  CRenderContext context(canvas.dc());
+  const double scale = 0.025;
+  context.SetViewMatrix({scale, 0, 0, scale, 2 - bounds.left * scale, 2 - bounds.top * scale});
+  ASSERT_TRUE(dimension->Draw(context, 0, 0));
+  canvas.Save("dimension-wide-pen");
+  LongRect ink = kEmptyLongRect;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x)
+      if (canvas.At(x, y) != 0xFFFFFFu)
+        ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x),
+               std::max(ink.bottom, y)};
+  EXPECT_NEAR(ink.left, 2, 1);
+  EXPECT_NEAR(ink.top, 2, 1);
+  EXPECT_NEAR(ink.right, 2 + (bounds.right - bounds.left) * scale, 1);
+  EXPECT_NEAR(ink.bottom, 2 + (bounds.bottom - bounds.top) * scale, 1);
 }
 
 TEST_F(LinearDimensionTest, AllThreeKindsStoreByteForByte) {

@@ -229,10 +229,7 @@ double LineWidthForEnds(const CSymbolLineEnd& ends, const CLineStyle* lineStyle,
       width[0] = {Saturate<int32_t>(std::abs(int64_t{width[0].x})),
                   Saturate<int32_t>(std::abs(int64_t{width[0].y}))};
     }
-    // Each product in 64 bits: a wide pen's width times a sine would wrap 32.
-    const int64_t across = int64_t{FixNegSin(line.angle)} * width[0].x / 16384;
-    const int64_t along = int64_t{FixCos(line.angle)} * width[0].y / 16384;
-    return double(across + along);
+    return double(LineEndPenWidth(width[0], line.angle));
   }
   // A zero size factor would divide by zero: such a line counts as having no width.
   if (lineStyle->kind == LS_PEN && ends.sizeFactor != kAutoSizeFactor && ends.sizeFactor != 0)
@@ -410,17 +407,11 @@ bool CSymbolLineEnd::Draw(CRenderContext& context, const LineEndGeometry& ends,
                                 .fill = defaults.noFill ? defaults.noFill : defaults.blackFill,
                                 .effect = defaults.noEffect});
   // A pen whose width follows the transforms gets its width in world units, for symbols drawn
-  // with the stack set aside.
-  std::unique_ptr<CLineStyle> worldPen;
-  if (lineStyle && lineStyle->kind == LS_GEOMETRIC) {
-    const LineDescription line = lineStyle->Describe();
-    if (line.flags & kLineWidthFollowsTransforms) {
-      LongPoint width[] = {{line.widthX, line.widthY}};
-      MapVectorsToWorld(width, context.transforms);
-      worldPen = lineStyle->WithWidths(width[0].x, width[0].y);
-      if (worldPen) lineStyle = worldPen.get();
-    }
-  }
+  // with the stack set aside. The copy's width follows nothing more: mapped again, by the sizes
+  // below or by the outlines drawn with it, it would count the transforms twice.
+  const std::unique_ptr<CGeometricLineStyle> worldPen =
+      WorldWidthPen(lineStyle, context.transforms);
+  if (worldPen) lineStyle = worldPen.get();
   const double w = LineWidthForEnds(*this, lineStyle, &context);
   if (ends.startAngle == -1) return true;
   const LineEndGeometry world = EndsInWorld(context, ends);

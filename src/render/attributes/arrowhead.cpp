@@ -6,6 +6,7 @@
 #include "geometry/transforms/object_transform.h"
 #include "geometry/trig.h"
 #include "paint/default_attributes.h"
+#include "render/attributes/geometric_line.h"
 #include "render/attributes/plain_fills.h"
 #include "render/context/render_context.h"
 
@@ -135,11 +136,8 @@ double ArrowheadLineWidth(const CArrowHead& arrowhead, const CLineStyle* lineSty
   if (!lineStyle) return 0.0;
   switch (lineStyle->kind) {
     case LS_GEOMETRIC: {
-      // Each product in 64 bits: a wide pen's width times a sine would wrap 32.
       const LineDescription line = lineStyle->Describe();
-      const int64_t across = int64_t(FixNegSin(line.angle)) * line.widthX / 16384;
-      const int64_t along = int64_t(FixCos(line.angle)) * line.widthY / 16384;
-      return double(across + along);
+      return double(LineEndPenWidth({line.widthX, line.widthY}, line.angle));
     }
     case LS_PEN:
       if (arrowhead.sizeFactor == 0) return 0.0;
@@ -164,7 +162,13 @@ bool CArrowHead::Draw(CRenderContext& context, const LineEndGeometry& ends,
   // A zero size factor scales the shapes to nothing.
   if (sizeFactor == 0) return true;
   const ScopedAttributes plain(context, {.lineEnds = Defaults().noLineEnd});
+  // The heads are sized in the line's own units and drawn under the line's transforms; a pen
+  // that follows the transforms would follow each head's scale as well, so its outlines are
+  // drawn with its width on the page.
   const double w = ArrowheadLineWidth(*this, lineStyle);
+  const std::unique_ptr<CGeometricLineStyle> worldPen =
+      WorldWidthPen(lineStyle, context.transforms);
+  if (worldPen) lineStyle = worldPen.get();
   const auto drawEnd = [&](const ArrowEnd& e, bool isStart, LongPoint p, AngleTenths angle) {
     if (e.shape == 0 || angle == -1) return;
     CObjectTransform transform;

@@ -1,8 +1,12 @@
 #include "render/attributes/geometric_line.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
+#include "base/arithmetic.h"
 #include "base/scope_guard.h"
+#include "geometry/transforms/transform_state.h"
 #include "paint/default_attributes.h"
 #include "render/attributes/readers.h"
 
@@ -138,6 +142,30 @@ LineDescription CGeometricLineStyle::Describe() const {
           .angle = penAngle,
           .flags = flags,
           .fill = fill.get()};
+}
+
+int64_t LineEndPenWidth(LongPoint widths, AngleTenths angle) {
+  // A second width of 0 or less leaves the pen round at the first.
+  if (IsRoundPen(widths)) return widths.y > 0 ? widths.y : std::max(widths.x, 0);
+  // Each product in 64 bits: a wide pen's width times a sine would wrap 32. A size, not a
+  // direction: the pen turned half a turn is the same pen, and a negative size would turn its
+  // heads round to point back along the line.
+  return std::llabs(int64_t{FixNegSin(angle)} * widths.x / 16384 +
+                    int64_t{FixCos(angle)} * widths.y / 16384);
+}
+
+std::unique_ptr<CGeometricLineStyle> WorldWidthPen(const CLineStyle* style,
+                                                   TransformState& transforms) {
+  const auto* geometric = dynamic_cast<const CGeometricLineStyle*>(style);
+  if (!geometric || !(geometric->flags & kLineWidthFollowsTransforms)) return nullptr;
+  LongPoint width[] = {{geometric->widths[0], geometric->widths[1]}};
+  MapVectorsToWorld(width, transforms);
+  auto pen = std::make_unique<CGeometricLineStyle>(*geometric);
+  // Widths, not directions: a mirrored object's pen is as wide as any.
+  pen->widths[0] = Saturate<int32_t>(std::abs(int64_t{width[0].x}));
+  pen->widths[1] = Saturate<int32_t>(std::abs(int64_t{width[0].y}));
+  pen->flags &= uint8_t(~kLineWidthFollowsTransforms);
+  return pen;
 }
 
 std::unique_ptr<CLineStyle> CGeometricLineStyle::WithWidths(int32_t dx, int32_t dy) const {

@@ -46,6 +46,20 @@ class CGeometricLineStyle final : public CLineStyle {
   uint8_t flags = 0;
 };
 
+// The line width that the heads of a line drawn with a pen of `widths` turned by `angle` are sized
+// by, in the units of the widths. The stroker draws a round pen round whatever its angle, so its
+// heads take its width; for an elliptical pen the first width counts by the negated sine of the
+// angle and the second by the cosine, each product truncated toward zero, and the sum is taken
+// without its sign.
+int64_t LineEndPenWidth(LongPoint widths, AngleTenths angle);
+
+// For a geometric pen whose width follows the transforms, a copy whose width is that width in
+// world units, mapped through the stack of `transforms` as it stands, and follows nothing more;
+// null for any other style. Line ends draw with it under transforms of their own, which must not
+// widen their outlines again.
+std::unique_ptr<CGeometricLineStyle> WorldWidthPen(const CLineStyle* style,
+                                                   TransformState& transforms);
+
 // Copies every field of `source` into `target`, the fill as a clone.
 void CopyFrom(const CGeometricLineStyle& source, CGeometricLineStyle& target);
 

@@ -224,6 +224,9 @@ bool CRenderContext::ScanConvert(RenderJob& job) {
 
 bool CRenderContext::RenderLineEnds() {
   if (!lineEnds || !(renderFlags & RF_LINE_ENDS)) return true;
+  // The heads belong to the shape: an effect's copy of the shape brings heads of its own, drawn
+  // with it, so the effect must not be cast a second time from the heads themselves.
+  const ScopedAttributes plain(*this, {.effect = Defaults().noEffect});
   return lineEnds->Draw(*this, lineEndGeometry, lineStyle.get());
 }
 

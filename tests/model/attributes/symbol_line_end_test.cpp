@@ -183,6 +183,33 @@ TEST(SymbolLineEnd, SymbolOutlinesOfADashedLineAreWhole) {
   for (int y = 62; y <= 138; ++y) EXPECT_TRUE(d.Inked(right, y)) << y;
 }
 
+TEST(SymbolLineEnd, APenThatFollowsTheTransformsSizesSymbolsByItsWidthOnTheObject) {
+  // A 40-unit round pen on an object drawn at half size is 20 units wide on the page: the filled
+  // square is 4 widths, 80, across, outlined by the 20-unit pen, and it stands half a width out
+  // from the end because the caps are round.
+  const struct {
+    const char* name;
+    AngleTenths angle;
+  } cases[] = {{"unturned", 0}, {"turned, which a round pen ignores", 900}};
+  for (const auto& c : cases) {
+    SymbolScene scene(CSymbolLineEnd(0, 10));
+    CGeometricLineStyle pen;
+    pen.widths[0] = pen.widths[1] = 40;
+    pen.penAngle = c.angle;
+    pen.flags = kLineWidthFollowsTransforms;
+    ASSERT_TRUE(scene.pixels.context.SetLineStyle(false, &pen));
+    ASSERT_TRUE(scene.pixels.context.PushTransform({.matrix = {0.5, 0, 0, 0.5, 0, 50}}));
+    scene.Draw();
+    const LongRect ink = scene.pixels.device->InkBounds();
+    EXPECT_NEAR(ink.top, 50, 1) << c.name;
+    EXPECT_NEAR(ink.bottom, 150, 1) << c.name;
+    EXPECT_NEAR(ink.right, 210, 1) << c.name;
+    EXPECT_NEAR(ink.left, 40, 1) << c.name;
+    EXPECT_TRUE(scene.pixels.device->Inked(160, 60)) << c.name;
+    if (c.angle == 0) scene.pixels.device->Save("model_symbol_ends_scaled");
+  }
+}
+
 TEST(SymbolLineEnd, ZeroSizeFactorGivesNoWidthAndFlatArrowsNoInset) {
   CSymbolLineEnd ends(1, 1);
   ends.sizeFactor = 0;

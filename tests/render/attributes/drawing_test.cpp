@@ -51,8 +51,9 @@ TEST_F(Drawing, SwatchesOfSolidAndEmptyFills) {
 
 // A horizontal line from (100, 100) to (300, 100) with arrowheads sized by a 20-unit line.
 struct ArrowScene {
-  explicit ArrowScene(CArrowHead arrow, const CLineStyle* line = nullptr)
-      : pixels(400, 200), arrow(std::move(arrow)) {
+  explicit ArrowScene(CArrowHead arrow, const CLineStyle* line = nullptr,
+                      LongPoint size = {400, 200})
+      : pixels(size.x, size.y), arrow(std::move(arrow)) {
     static const CDashedLineStyle pen(kBlackColor);
     CRenderContext& c = pixels.context;
     EXPECT_TRUE(c.SetLineStyle(false, line ? line : &pen));
@@ -166,25 +167,121 @@ TEST_F(Drawing, ArrowheadLineWidthsByPen) {
   arrow.sizeFactor = 0;
   EXPECT_EQ(ArrowheadLineWidth(arrow, &pen), 0.0);
   // Products of wide pens do not wrap.
-  wide.widths[0] = wide.widths[1] = 2'000'000'000;
+  wide.widths[0] = 2'000'000'000;
+  wide.widths[1] = 1'000'000'000;
   wide.penAngle = 3150;
-  EXPECT_NEAR(ArrowheadLineWidth(arrow, &wide), 2'828'427'124.0, 2e5);
+  EXPECT_NEAR(ArrowheadLineWidth(arrow, &wide), 2'121'320'343.0, 2e5);
+}
+
+TEST_F(Drawing, ARoundPenSizesItsHeadsByItsWidthWhateverItsAngle) {
+  // The stroker draws a pen of equal half widths, or of no second width, round and unturned.
+  const struct {
+    int32_t x, y;
+    AngleTenths angle;
+    double width;
+  } cases[] = {
+      {2000, 2000, 0, 2000},
+      {2000, 2000, 450, 2000},
+      {2000, 2000, 900, 2000},
+      {2000, 2000, 1800, 2000},
+      {2000, 2000, 2700, 2000},
+      {1999, 2000, 900, 2000},
+      {2000, 0, 0, 2000},
+      {2000, 0, 1350, 2000},
+      // An elliptical pen keeps its turned widths, -sin a x 1000 + cos a x 3000, but as a size:
+      // turned half a turn it is the same pen, and a negative size would turn its heads round.
+      {1000, 3000, 0, 3000},
+      {1000, 3000, 1800, 3000},
+      {1000, 3000, 900, 1000},
+      {1000, 3000, 2700, 1000},
+      {1000, 3000, 1350, 707 + 2121},
+  };
+  CArrowHead arrow;
+  for (const auto& c : cases) {
+    CGeometricLineStyle pen;
+    pen.widths[0] = c.x;
+    pen.widths[1] = c.y;
+    pen.penAngle = c.angle;
+    EXPECT_EQ(ArrowheadLineWidth(arrow, &pen), c.width) << c.x << " " << c.y << " " << c.angle;
+  }
 }
 
 TEST_F(Drawing, AWideLineGetsArrowheadsOfItsWidthAndFill) {
-  CGeometricLineStyle wide;
-  wide.widths[0] = wide.widths[1] = 10;
-  wide.fill = std::make_unique<CSolidFill>(kBlueColor);
-  CArrowHead arrow(2, 14);
-  ArrowScene scene(arrow, &wide);
-  scene.Draw();
-  scene.pixels.device->Save("attributes_wide_arrows");
-  const PixelDevice& d = *scene.pixels.device;
-  EXPECT_EQ(d.picture.At(120, 100), 0x0000FFu);
-  // Arrows of four widths, 40 across, outlined with the 10-wide pen.
-  EXPECT_NEAR(d.InkBounds().top, 75, 1);
-  EXPECT_NEAR(d.InkBounds().bottom, 125, 1);
-  ExpectBoundsHoldInk(scene.Bounds(), d.InkBounds());
+  // A round pen's angle changes nothing, and nor does its width following the transforms: the
+  // heads' outlines are as wide as the line, not scaled with the heads.
+  const struct {
+    AngleTenths angle;
+    uint8_t flags;
+  } cases[] = {{0, 0}, {450, 0}, {900, 0}, {1800, 0}, {0, kLineWidthFollowsTransforms}};
+  for (const auto& [angle, flags] : cases) {
+    CGeometricLineStyle wide;
+    wide.widths[0] = wide.widths[1] = 10;
+    wide.penAngle = angle;
+    wide.flags = flags;
+    wide.fill = std::make_unique<CSolidFill>(kBlueColor);
+    CArrowHead arrow(2, 14);
+    ArrowScene scene(arrow, &wide);
+    scene.Draw();
+    if (angle == 0 && flags == 0) scene.pixels.device->Save("attributes_wide_arrows");
+    const PixelDevice& d = *scene.pixels.device;
+    EXPECT_EQ(d.picture.At(120, 100), 0x0000FFu) << angle;
+    // The V's tip at the start, opening toward the line; the triangle's apex at the end.
+    EXPECT_TRUE(d.Inked(100, 100)) << angle;
+    EXPECT_FALSE(d.Inked(90, 100)) << angle;
+    EXPECT_TRUE(d.Inked(300, 75)) << angle;
+    // Arrows of four widths, 40 across, outlined with the 10-wide pen.
+    EXPECT_NEAR(d.InkBounds().top, 75, 1) << angle;
+    EXPECT_NEAR(d.InkBounds().bottom, 125, 1) << angle;
+    ExpectBoundsHoldInk(scene.Bounds(), d.InkBounds());
+  }
+}
+
+TEST_F(Drawing, AShadowedLineHasItsHeadsOnceAndItsShadowsHeadsOnce) {
+  // The shadow lies 100 right of and below the line: its own heads come with it, sized by its
+  // pen, and the line's heads cast nothing.
+  const CDashedLineStyle grey(kGreyColor);
+  const CSolidFill greyFill(kGreyColor);
+  const CNoFill noFill;
+  const CNullLineStyle noLine;
+  const struct {
+    const char* name;
+    const CLineStyle* line;
+    const CFill* fill;
+    LongRect ink, bounds;
+  } cases[] = {
+      {"painted", &grey, &greyFill, {100, 60, 400, 240}, {100, 60, 400, 240}},
+      // Unpainted, the copy adds its bare line, its heads sized by no pen at all.
+      {"neither fill nor line", &noLine, &noFill, {100, 60, 300, 140}, {100, 60, 400, 200}},
+  };
+  for (const auto& c : cases) {
+    CTransformedCopyEffect shadow;
+    shadow.matrix = {1, 0, 0, 1, 100, 100};
+    shadow.lineStyle = c.line->Clone();
+    shadow.fill = c.fill->Clone();
+    ArrowScene scene(Arrows(2, 2), nullptr, {500, 300});
+    ASSERT_TRUE(scene.pixels.context.SetEffect(false, &shadow));
+    scene.Draw();
+    const PixelDevice& d = *scene.pixels.device;
+    const LongRect ink = d.InkBounds();
+    EXPECT_NEAR(ink.left, c.ink.left, 1) << c.name;
+    EXPECT_NEAR(ink.top, c.ink.top, 1) << c.name;
+    EXPECT_NEAR(ink.right, c.ink.right, 1) << c.name;
+    EXPECT_NEAR(ink.bottom, c.ink.bottom, 1) << c.name;
+    EXPECT_EQ(d.picture.At(120, 100), 0x000000u) << c.name;
+    EXPECT_EQ(d.picture.At(280, 100), 0x000000u) << c.name;
+    // Where a shadow of the line's start head would lie.
+    EXPECT_FALSE(d.Inked(120, 150)) << c.name;
+    const LongRect b = scene.Bounds();
+    EXPECT_NEAR(b.left, c.bounds.left, 1) << c.name;
+    EXPECT_NEAR(b.top, c.bounds.top, 1) << c.name;
+    EXPECT_NEAR(b.right, c.bounds.right, 1) << c.name;
+    EXPECT_NEAR(b.bottom, c.bounds.bottom, 1) << c.name;
+    if (c.line == &grey) {
+      EXPECT_EQ(d.picture.At(220, 200), 0x808080u) << c.name;
+      EXPECT_EQ(d.picture.At(380, 200), 0x808080u) << c.name;
+      scene.pixels.device->Save("attributes_shadowed_arrows");
+    }
+  }
 }
 
 TEST_F(Drawing, ATransformedCopyIsDrawnAboutItsAnchor) {

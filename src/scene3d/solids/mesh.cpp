@@ -465,10 +465,12 @@ bool AddExtrusionCaps(std::span<const Vector3F> contour, const Vector3F& offset,
   } catch (const std::bad_alloc&) {
     return false;
   }
+  // An end listed twice is marked once: the marks are set, not flipped.
   for (const int16_t end : contourEnds) {
     if (end < 0 || static_cast<size_t>(end) >= n) continue;
-    first[static_cast<size_t>(end)] = static_cast<int16_t>(-first[static_cast<size_t>(end)]);
-    second[static_cast<size_t>(end)] = static_cast<int16_t>(-second[static_cast<size_t>(end)]);
+    const auto at = static_cast<size_t>(end);
+    first[at] = static_cast<int16_t>(-Index(b + at));
+    second[at] = static_cast<int16_t>(-Index(b + n + at));
   }
   const double dz = offset.z;
   bool built = AddOrientedFace(

@@ -23,6 +23,7 @@ struct RasterLibrary {
   RasterImage* current = nullptr;
   int16_t lastError = 0;
   std::optional<uint64_t> freeSpaceForTesting;
+  std::optional<uint64_t> largestBlockForTesting;
 };
 
 RasterLibrary& Library() {
@@ -52,21 +53,47 @@ RasterImagePtr Fail(int16_t error) {
   return nullptr;
 }
 
-// The buffers of the resident rows, one block in which each row is contiguous.
-[[nodiscard]] bool AllocRowChunk(RasterImage& image, int64_t rows) {
+// The rows of one 64 KB chunk: the step by which a refused block of rows is made smaller.
+int64_t RowsPerChunk(int64_t rowBytes) { return std::max<int64_t>(kRowChunkBytes / rowBytes, 1); }
+
+// One block of buffers for `rows` rows, or false when the memory refuses it.
+[[nodiscard]] bool TryRowBlock(RasterImage& image, int64_t rows) {
+  const auto bytes = static_cast<uint64_t>(rows * image.rowBytes);
+  const auto& largest = Library().largestBlockForTesting;
+  if (largest && bytes > *largest) return false;
   try {
-    image.rowStorage.assign(static_cast<size_t>(rows * image.rowBytes), 0);
+    image.rowChunks.emplace_back(static_cast<size_t>(bytes), 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
   return true;
 }
 
-// Puts the row buffers on the free stack so that pops hand them out in ascending order.
-void CarveRowBuffers(RasterImage& image, int64_t residentRows) {
+// Buffers for `rows` rows in one block, each row contiguous: when the memory refuses the block,
+// a chunk's rows fewer are asked for, and so on down to `minimum` rows (a chunk's rows when 0
+// or less, never more than `rows`), which are asked for once. Answers the rows that got
+// buffers, 0 when none did.
+[[nodiscard]] int64_t AllocRowChunk(RasterImage& image, int64_t rows, int64_t minimum) {
+  const int64_t perChunk = RowsPerChunk(image.rowBytes);
+  if (minimum <= 0) minimum = perChunk;
+  minimum = std::min(minimum, rows);
+  for (int64_t count = rows;; count = std::max(count - perChunk, minimum)) {
+    if (TryRowBlock(image, count)) return count;
+    if (count == minimum) return 0;
+  }
+}
+
+// Puts the row buffers on the free stack so that pops hand them out in ascending order, chunk
+// by chunk.
+void CarveRowBuffers(RasterImage& image) {
+  std::vector<uint8_t*> buffers;
+  for (std::vector<uint8_t>& chunk : image.rowChunks) {
+    for (size_t at = 0; at + static_cast<size_t>(image.rowBytes) <= chunk.size();
+         at += static_cast<size_t>(image.rowBytes))
+      buffers.push_back(chunk.data() + at);
+  }
   image.freeStack.reserve(static_cast<size_t>(image.height));
-  for (int64_t i = residentRows - 1; i >= 0; --i)
-    image.freeStack.push_back(image.rowStorage.data() + i * image.rowBytes);
+  image.freeStack.assign(buffers.rbegin(), buffers.rend());
 }
 
 // The file holds every row's place from the start: "CACHE" and then height x rowBytes zeros.
@@ -131,6 +158,10 @@ void SetFreeGlobalSpaceForTesting(std::optional<uint64_t> bytes) {
   Library().freeSpaceForTesting = bytes;
 }
 
+void SetLargestRowBlockForTesting(std::optional<uint64_t> bytes) {
+  Library().largestBlockForTesting = bytes;
+}
+
 RasterImagePtr CreateRasterImage(int16_t type, int32_t width, int32_t height, int16_t resolution) {
   if (width <= 0 || height <= 0) return nullptr;
   if (height > kMaxRasterWidth) return Fail(RASTER_HEIGHT_TOO_LARGE);
@@ -150,7 +181,7 @@ RasterImagePtr CreateRasterImage(int16_t type, int32_t width, int32_t height, in
   const int64_t budget = paged ? available / 100 * library.percent : available;
   const int64_t fit = std::min<int64_t>(height, budget / rowBytes);
   if (!paged && fit < height) return Fail(RASTER_NO_ROW_MEMORY);
-  const int64_t residentRows = std::min<int64_t>(height, std::max<int64_t>(fit, kMinResidentRows));
+  const int64_t wantedRows = std::min<int64_t>(height, std::max<int64_t>(fit, kMinResidentRows));
 
   auto image = std::make_unique<RasterImage>();
   image->type = type;
@@ -170,8 +201,17 @@ RasterImagePtr CreateRasterImage(int16_t type, int32_t width, int32_t height, in
   }
   image->lruLinks[height] = {height, height};
   if (type == RIT_PALETTE) image->palette = CreateDefaultRasterPalette();
-  if (!AllocRowChunk(*image, residentRows)) return Fail(RASTER_NO_ROW_MEMORY);
-  CarveRowBuffers(*image, residentRows);
+  // What the memory gives of the wanted rows, at least the minimum; the rest page through the
+  // temporary file.
+  int64_t residentRows = AllocRowChunk(*image, wantedRows, kMinResidentRows);
+  if (residentRows == 0) return Fail(RASTER_NO_ROW_MEMORY);
+  while (residentRows < wantedRows) {
+    const int64_t more = AllocRowChunk(*image, wantedRows - residentRows, 0);
+    if (more == 0) break;
+    residentRows += more;
+  }
+  if (!paged && residentRows < height) return Fail(RASTER_NO_ROW_MEMORY);
+  CarveRowBuffers(*image);
   if (residentRows < height && !CreateTempFile(*image)) return nullptr;
   if (!library.current) library.current = image.get();
   return image;

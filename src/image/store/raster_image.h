@@ -42,6 +42,9 @@ inline constexpr int32_t kMaxRasterHeight = 16383;
 // Rows always kept resident, and the rows freed by one eviction.
 inline constexpr int32_t kMinResidentRows = 24;
 inline constexpr int32_t kEvictionRows = 12;
+// The bytes of row buffers in one chunk: a block of rows refused by the memory is asked for
+// again with this chunk's rows fewer.
+inline constexpr int64_t kRowChunkBytes = 65528;
 // The disk space a temporary file must leave free.
 inline constexpr uint64_t kDiskReserve = 0x200000;
 inline constexpr char kCacheSignature[] = "CACHE";
@@ -90,7 +93,8 @@ struct RasterImage {
   // 0: never written to the file; else the row's byte offset there, with ROW_DIRTY.
   std::vector<uint64_t> fileOffsets;
   std::vector<uint8_t*> freeStack;
-  std::vector<uint8_t> rowStorage;  // the resident row buffers, one after another
+  // The resident row buffers, one after another in each block.
+  std::vector<std::vector<uint8_t>> rowChunks;
   std::unique_ptr<RasterPalette> palette;
   std::string tempFileName;
   int16_t type = RIT_GRAY;
@@ -105,6 +109,8 @@ void SetRasterCacheOptions(const char* directory, int16_t reserveKB, int16_t per
 // The free memory that the budget is taken from; a test may fix it, null gives the system's.
 uint64_t GetFreeGlobalSpace();
 void SetFreeGlobalSpaceForTesting(std::optional<uint64_t> bytes);
+// The largest block of row buffers the memory grants; a test may fix it, null gives the system's.
+void SetLargestRowBlockForTesting(std::optional<uint64_t> bytes);
 
 [[nodiscard]] RasterImagePtr CreateRasterImage(int16_t type, int32_t width, int32_t height,
                                                int16_t resolution);

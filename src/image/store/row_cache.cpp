@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint64_t kOffsetMask = ~ROW_DIRTY;
 constexpr size_t kTransferBytes = 65535;
+// The most bytes of resident rows read from a file in one call.
+constexpr int64_t kMaxLoadRunBytes = int64_t{1} << 24;
 
 void Unlink(RasterImage& image, int32_t row) {
   auto& links = image.lruLinks;
@@ -242,7 +244,8 @@ int32_t LoadRasterRowsFromFile(RasterImage* image, HFILE file, bool invert,
                                const RasterProgress* progress) {
   if (!image) return -1;
   const int64_t rowBytes = image->rowBytes;
-  const int32_t totalKB = static_cast<int32_t>(int64_t{image->height} * rowBytes / 1024);
+  const int32_t height = image->height;
+  const int32_t totalKB = static_cast<int32_t>(int64_t{height} * rowBytes / 1024);
   int32_t doneKB = 0;
   auto transfer = [&](uint8_t* bytes, size_t count, std::optional<uint64_t> fileOffset) -> int32_t {
     if (_lread(file, bytes, static_cast<uint32_t>(count)) != static_cast<int32_t>(count)) return -1;
@@ -252,43 +255,59 @@ int32_t LoadRasterRowsFromFile(RasterImage* image, HFILE file, bool invert,
     if (fileOffset && !WriteRowFile(image->tempFile, *fileOffset, bytes, count)) return -2;
     return 0;
   };
-  int32_t resident = 0;
-  while (resident < image->height && !image->freeStack.empty() && !image->rowPointers[resident]) {
-    image->rowPointers[resident] = image->freeStack.back();
-    image->freeStack.pop_back();
-    LinkAsMostRecent(*image, resident);
-    ++resident;
+  // The loaded bytes replace whatever a row held, the one-bit row owed back included. Rows that
+  // are resident keep their buffers; the others take free ones, in order, while there are any.
+  image->expandedRowIndex = -1;
+  bool allResident = true;
+  for (int32_t row = 0; row < height; ++row) {
+    if (image->rowPointers[row]) {
+      Unlink(*image, row);
+    } else if (!image->freeStack.empty()) {
+      image->rowPointers[row] = image->freeStack.back();
+      image->freeStack.pop_back();
+    } else {
+      allResident = false;
+      continue;
+    }
+    LinkAsMostRecent(*image, row);
   }
-  const bool allResident = resident == image->height;
-  uint64_t base = 0;
-  if (!allResident) {
+  if (allResident) {
+    // Whatever a row left on the file is old now.
+    for (uint64_t& offset : image->fileOffsets)
+      if (offset != 0) offset |= ROW_DIRTY;
+  } else {
     const off_t end = lseek(image->tempFile, 0, SEEK_END);
     if (end < 0) return -2;
-    base = static_cast<uint64_t>(end);
-    for (int32_t row = 0; row < image->height; ++row)
-      image->fileOffsets[row] = base + uint64_t(row) * rowBytes;
+    for (int32_t row = 0; row < height; ++row)
+      image->fileOffsets[row] = static_cast<uint64_t>(end) + uint64_t(row) * rowBytes;
   }
-  // Runs of rows whose buffers follow one another are read in one call.
-  for (int32_t first = 0; first < resident;) {
+  // In row order: runs of resident rows whose buffers follow one another are read in one call;
+  // rows without a buffer go to the file through the transfer buffer.
+  std::vector<uint8_t> buffer;
+  for (int32_t first = 0; first < height;) {
     int32_t last = first;
-    while (last + 1 < resident &&
-           image->rowPointers[last + 1] == image->rowPointers[last] + rowBytes)
-      ++last;
-    const size_t count = static_cast<size_t>((last - first + 1) * rowBytes);
     const auto offset = allResident ? std::nullopt : std::optional(image->fileOffsets[first]);
-    if (const int32_t failure = transfer(image->rowPointers[first], count, offset)) return failure;
+    if (uint8_t* start = image->rowPointers[first]) {
+      while (last + 1 < height && (last - first + 2) * rowBytes <= kMaxLoadRunBytes &&
+             image->rowPointers[last + 1] == image->rowPointers[last] + rowBytes)
+        ++last;
+      const auto count = static_cast<size_t>((last - first + 1) * rowBytes);
+      if (const int32_t failure = transfer(start, count, offset)) return failure;
+    } else {
+      while (last + 1 < height && !image->rowPointers[last + 1]) ++last;
+      if (buffer.empty()) buffer.resize(kTransferBytes);
+      uint64_t remaining = uint64_t(last - first + 1) * rowBytes;
+      uint64_t at = *offset;
+      while (remaining > 0) {
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(remaining, kTransferBytes));
+        if (const int32_t failure = transfer(buffer.data(), count, at)) return failure;
+        remaining -= count;
+        at += count;
+      }
+    }
     first = last + 1;
   }
-  std::vector<uint8_t> buffer(kTransferBytes);
-  uint64_t remaining = uint64_t(image->height - resident) * rowBytes;
-  uint64_t offset = base + uint64_t(resident) * rowBytes;
-  while (remaining > 0) {
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(remaining, kTransferBytes));
-    if (const int32_t failure = transfer(buffer.data(), count, offset)) return failure;
-    remaining -= count;
-    offset += count;
-  }
-  return image->height;
+  return height;
 }
 
 }  // namespace crv

@@ -120,9 +120,9 @@ void CAttenuatedLight3D::SetRange(double range) {
 
 double CAttenuatedLight3D::LightAt(const Vector3F& point, const Vector3F&,
                                    Vector3F& direction) const {
-  const Vector3F v = SubtractVector3F(working, point);
-  const double length = std::sqrt(DotVector3F(v, v));
-  MakeVector3F(v.x / length, v.y / length, v.z / length, direction);
+  // A light at the point itself leaves a zero direction, which lights nothing.
+  direction = SubtractVector3F(working, point);
+  const double length = NormalizeVector3F(direction);
   return 1.0 - reciprocalRange * length;
 }
 
@@ -150,13 +150,20 @@ void CSpotLight3D::SetConeAngle(double angle) {
   Update();
 }
 
+Vector3F CSpotLight3D::Axis() const {
+  Vector3F axis = spotVector;
+  if (axis == Vector3F{}) axis = {-working.x, -working.y, -working.z};
+  NormalizeVector3F(axis);
+  return axis;
+}
+
 double CSpotLight3D::LightAt(const Vector3F& point, const Vector3F& normal,
                              Vector3F& direction) const {
-  Vector3F towards;
-  const double intensity = CAttenuatedLight3D::LightAt(point, normal, towards);
-  const double d = std::fabs(DotVector3F(towards, working));
-  direction = working;
-  return d >= cosCone ? 0.0 : intensity * (cosCone - d);
+  const double intensity = CAttenuatedLight3D::LightAt(point, normal, direction);
+  // The cosine of the angle between the axis and the ray from the light to the point.
+  const double c = -DotVector3F(direction, Axis());
+  if (!(c > cosCone) || cosCone >= 1.0) return 0.0;
+  return intensity * ((c - cosCone) / (1.0 - cosCone));
 }
 
 }  // namespace crv

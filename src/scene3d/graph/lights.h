@@ -1,7 +1,7 @@
 // The lights of a scene: each answers, for a surface point, the unit direction towards it and an
 // intensity. A directional light shines from one direction everywhere; a point light from its
-// position; an attenuated light fades linearly to nothing at its range; a spot light also has a
-// cone.
+// position; an attenuated light fades linearly to nothing at its range; a spot light lights only
+// the cone about its axis.
 #pragma once
 
 #include <cstdint>
@@ -116,14 +116,19 @@ class CSpotLight3D final : public CAttenuatedLight3D {
   uint32_t TypeId() const override { return kSpotLightTypeId; }
   // The angle in radians, taken modulo a full turn.
   void SetConeAngle(double angle);
-  // Zero where the light's position lies within the cone's cosine of the direction towards it,
-  // and the attenuated intensity times the margin elsewhere; the direction is the position.
+  // The attenuated intensity inside the cone, scaled by how far the point lies within it: full
+  // on the axis, falling linearly with the cosine of the angle off the axis to nothing at the
+  // cone's edge, and nothing outside. The direction is the attenuated light's, towards it.
   double LightAt(const Vector3F& point, const Vector3F& normal, Vector3F& direction) const override;
+  // The unit direction in which the light shines: `spotVector`, or towards the origin from the
+  // light's position when `spotVector` is zero. Zero when both are.
+  Vector3F Axis() const;
 
   static constexpr double kQuarterTurn = 1.5707963267948966;
 
-  // Stored and copied; the cone does not read it.
+  // The direction in which the light shines; zero aims it at the origin.
   Vector3F spotVector;
+  // The cosine of the angle between the axis and the cone's edge.
   double cosCone = 0;
 };
 

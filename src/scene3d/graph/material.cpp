@@ -84,10 +84,12 @@ bool CMaterial3D::Shade(const Vector3F& point, const Vector3F& normal, const Vec
     const auto* light = dynamic_cast<const CLight3D*>(member.get());
     if (!light) continue;
     Vector3F toLight;
+    // The intensity scales what a light adds, so that attenuated and spot lights fade; the
+    // directional and point lights answer 1.
     const double value = light->LightAt(point, n, toLight);
     if (!(value > kMinLightValue)) continue;
     const double d = DotVector3F(n, toLight);
-    if (d > 0.0) AddScaled(diffuseSum, light->colour, d);
+    if (d > 0.0) AddScaled(diffuseSum, light->colour, value * d);
     // The reflection of the light about the normal, also for a light behind the surface.
     Vector3F reflected;
     MakeVector3F(2 * d * n.x - toLight.x, 2 * d * n.y - toLight.y, 2 * d * n.z - toLight.z,
@@ -95,7 +97,7 @@ bool CMaterial3D::Shade(const Vector3F& point, const Vector3F& normal, const Vec
     const double s = DotVector3F(view, reflected);
     if (s > 0.0) {
       const double k = specularFactor;
-      AddScaled(specularSum, light->colour, s * k / ((k - 1) * s * s + 1));
+      AddScaled(specularSum, light->colour, s * k / ((k - 1) * s * s + 1) * value);
     }
   }
   colour = AmbientColour();

@@ -40,10 +40,12 @@ ColourBytes3D ColorToRgbx(const ColorRecord& color) {
 
 void SetShape3DColor(CMaterial3D& material, const ColorRecord& color) {
   material.diffuseBytes = ColorToRgbx(color);
+  material.Update();
 }
 
 void SetShape3DSecondColor(CMaterial3D& material, const ColorRecord& color) {
   material.specularBytes = ColorToRgbx(color);
+  material.Update();
 }
 
 bool CSceneHolder::Draw(CRenderContext& context, uint16_t drawFlags, int16_t renderType) {

@@ -238,8 +238,7 @@ bool CDepthSortList3D::SortFaces(RenderPass3D& pass, bool resolve, bool includeM
         if (faces[k]->IsMultiContour()) std::swap(faces[k], faces[--count]);
       }
     }
-    std::sort(faces.begin(), faces.begin() + static_cast<ptrdiff_t>(count),
-              [](const FacePtr& a, const FacePtr& b) { return CompareFaceDepth(*a, *b) < 0; });
+    SortByDepth(count);
     extents_.resize(count);
     for (size_t k = 0; k < count; ++k)
       FaceBounds2D(*faces[k], extents_[k].minimum, extents_[k].maximum);
@@ -263,6 +262,11 @@ bool CDepthSortList3D::SortFaces(RenderPass3D& pass, bool resolve, bool includeM
   return result;
 }
 
+void CDepthSortList3D::SortByDepth(size_t count) {
+  std::sort(faces.begin(), faces.begin() + static_cast<ptrdiff_t>(count),
+            [](const FacePtr& a, const FacePtr& b) { return CompareFaceDepth(*a, *b) < 0; });
+}
+
 bool CDepthSortList3D::Resolve(RenderPass3D& pass, size_t count) {
   movedStamps_.assign(count, 0);
   decided_.clear();
@@ -283,7 +287,12 @@ bool CDepthSortList3D::Resolve(RenderPass3D& pass, size_t count) {
     }
     ++progress;
     const Step step = ResolveAt(i, count, pass);
-    if (OverBudget()) return false;
+    if (OverBudget()) {
+      // The scene is drawn in the plain order of depth, cut pieces and all, rather than not at
+      // all.
+      SortByDepth(count);
+      return true;
+    }
     switch (step) {
       case Step::Next:
         ++i;

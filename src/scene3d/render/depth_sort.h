@@ -22,8 +22,9 @@ namespace crv {
 // damaged geometry cannot keep the sort cutting.
 inline constexpr size_t kMaxCutsPerFace = 8;
 inline constexpr size_t kMaxExtraCuts = 1024;
-// What one sort may spend on conflicts; a scene that needs more fails instead of testing on. The
-// pairs of faces tested: 4,096 faces that all overlap on the screen are 8.4 million pairs.
+// What one sort may spend on conflicts; a scene that needs more is drawn in the plain order of
+// depth instead of testing on. The pairs of faces tested: 4,096 faces that all overlap on the
+// screen are 8.4 million pairs.
 inline constexpr size_t kMaxConflictTests = size_t{1} << 23;
 // The edges of one outline compared with those (or the points) of another, summed: the caps of
 // the largest extrusion (2,730 points) against each other are 7.5 million.
@@ -59,6 +60,9 @@ class CDepthSortList3D : public CFaceList3D {
   using Extent = ScreenExtent;
   enum class Step { Next, Swapped, Cut, Stop };
 
+  // The first `count` faces by ascending zmin.
+  void SortByDepth(size_t count);
+  // False when the progress callback asked to stop.
   bool Resolve(RenderPass3D& pass, size_t count);
   Step ResolveAt(size_t i, size_t& count, RenderPass3D& pass);
   bool Conflicts(size_t i, size_t m);

@@ -61,15 +61,18 @@ void FitDepth(CScene3D& scene) {
   if (scene.GetSceneBox(box, Stage3D::World)) scene.camera().FitDepthToBox(box);
 }
 
-bool RenderIntoPass(RenderPass3D& pass, CScene3D& scene) {
+// The nodes' answer; `sorted` becomes false when the depth sort failed (stopped by the progress
+// callback, or out of memory), which leaves no faces.
+bool RenderIntoPass(RenderPass3D& pass, CScene3D& scene, bool* sorted = nullptr) {
   CFaceList3D* faces = pass.faceList;
   const bool collects = pass.renderMode >= kRenderTypeWireFaces && faces;
   if (collects) faces->FreeFaces();
   bool rendered = RenderNode3D(*scene.GetRoot(), pass);
   if (collects && (scene.flags & SCENE_DEPTH_SORTED)) {
-    rendered = faces->SortFaces(pass, scene.flags & SCENE_SPLIT_OVERLAPS,
-                                scene.flags & SCENE_SORT_CONTOURS) &&
-               rendered;
+    const bool sortedHere = faces->SortFaces(pass, scene.flags & SCENE_SPLIT_OVERLAPS,
+                                             scene.flags & SCENE_SORT_CONTOURS);
+    rendered = sortedHere && rendered;
+    if (sorted) *sorted = sortedHere;
   }
   if (faces) faces->TrimFaces();
   return rendered;
@@ -82,8 +85,11 @@ bool DrawCachedFaces(CRenderContext& context, uint16_t options, int16_t type, CS
   if ((scene.flags & (SCENE_VIEW_CHANGED | SCENE_LIST_CHANGED)) || cache->FaceCount() == 0) {
     const uint8_t split = scene.flags & SCENE_SPLIT_OVERLAPS;
     if (options & kSceneNoSplit) scene.flags &= static_cast<uint8_t>(~SCENE_SPLIT_OVERLAPS);
-    static_cast<void>(RenderIntoPass(*pass, scene));
+    bool sorted = true;
+    static_cast<void>(RenderIntoPass(*pass, scene, &sorted));
     scene.flags = static_cast<uint8_t>((scene.flags & ~SCENE_SPLIT_OVERLAPS) | split);
+    // Nothing was drawn; the next drawing builds the faces again.
+    if (!sorted) return false;
     cache->PrepareFaces(*pass);
     scene.flags &= static_cast<uint8_t>(~kSceneChangeFlags);
   }
@@ -207,10 +213,11 @@ bool RenderScene3D(CRenderContext* context, uint16_t options, int16_t quality,
   ScenePass pass(scene, context, &walker, quality);
   if (quality > 1 && scene.faceCache()) scene.faceCache()->FreeFaces();
   // A node that hands in nothing answers 0, which stops nothing here; a failed sort leaves no
-  // faces to hand out.
+  // faces to hand out, and says so.
   static_cast<void>(RenderNode3D(*scene.GetRoot(), *pass));
-  if ((scene.flags & SCENE_DEPTH_SORTED) && quality > 1)
-    static_cast<void>(walker.SortFaces(*pass, resolve, scene.flags & SCENE_SORT_CONTOURS));
+  if ((scene.flags & SCENE_DEPTH_SORTED) && quality > 1 &&
+      !walker.SortFaces(*pass, resolve, scene.flags & SCENE_SORT_CONTOURS))
+    return false;
   walker.TrimFaces();
   walker.PrepareFaces(*pass);
   return walker.WalkFaces(order);

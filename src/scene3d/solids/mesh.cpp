@@ -443,41 +443,55 @@ bool RevolveToMesh(std::span<const Vector3F> profile, double sweep, int32_t step
   return built;
 }
 
-bool AddExtrusionCaps(std::span<const Vector3F> contour, const Vector3F& offset, double xScale,
-                      double yScale, std::span<const int16_t> contourEnds, bool orientNormals,
-                      CMesh3D& mesh) {
+bool AddExtrusionCap(std::span<const Vector3F> contour, const Vector3F& offset, double xScale,
+                     double yScale, std::span<const int16_t> contourEnds, bool orientNormals,
+                     ExtrusionCap which, CMesh3D& mesh) {
   const size_t n = contour.size();
   const size_t b = mesh.vertices.size();
-  if (n == 0 || b + 2 * n > kMaxMeshVertices) return false;
-  std::vector<int16_t> first;
-  std::vector<int16_t> second;
+  if (n == 0 || b + n > kMaxMeshVertices) return false;
+  const bool far = which == ExtrusionCap::Far;
+  std::vector<int16_t> indices;
   try {
     mesh.vertices.growBy = static_cast<int16_t>(n);
-    mesh.vertices.SetSize(b + 2 * n);
+    mesh.vertices.SetSize(b + n);
     for (size_t i = 0; i < n; ++i) {
       const Vector3F& p = contour[i];
-      mesh.vertices[b + i] = p;
-      MakeVector3F(p.x * xScale + offset.x, p.y * yScale + offset.y, double{p.z} + offset.z,
-                   mesh.vertices[b + n + i]);
-      first.push_back(Index(b + i));
-      second.push_back(Index(b + n + i));
+      if (far) {
+        MakeVector3F(p.x * xScale + offset.x, p.y * yScale + offset.y, double{p.z} + offset.z,
+                     mesh.vertices[b + i]);
+      } else {
+        mesh.vertices[b + i] = p;
+      }
+      indices.push_back(Index(b + i));
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
+  // An end listed twice is marked once: the marks are set, not flipped.
   for (const int16_t end : contourEnds) {
     if (end < 0 || static_cast<size_t>(end) >= n) continue;
-    first[static_cast<size_t>(end)] = static_cast<int16_t>(-first[static_cast<size_t>(end)]);
-    second[static_cast<size_t>(end)] = static_cast<int16_t>(-second[static_cast<size_t>(end)]);
+    const auto at = static_cast<size_t>(end);
+    indices[at] = static_cast<int16_t>(-Index(b + at));
   }
+  // The near cap faces away from the extrusion, the far one along it.
   const double dz = offset.z;
-  bool built = AddOrientedFace(
-      first, true, orientNormals, [dz](double z) { return z * dz > 0; }, mesh);
-  if (built)
-    built = AddOrientedFace(
-        second, true, orientNormals, [dz](double z) { return z * dz < 0; }, mesh);
+  const bool built =
+      far ? AddOrientedFace(
+                indices, true, orientNormals, [dz](double z) { return z * dz < 0; }, mesh)
+          : AddOrientedFace(
+                indices, true, orientNormals, [dz](double z) { return z * dz > 0; }, mesh);
   mesh.Trim();
   return built;
+}
+
+bool AddExtrusionCaps(std::span<const Vector3F> contour, const Vector3F& offset, double xScale,
+                      double yScale, std::span<const int16_t> contourEnds, bool orientNormals,
+                      CMesh3D& mesh) {
+  if (contour.empty() || mesh.vertices.size() + 2 * contour.size() > kMaxMeshVertices) return false;
+  return AddExtrusionCap(contour, offset, xScale, yScale, contourEnds, orientNormals,
+                         ExtrusionCap::Near, mesh) &&
+         AddExtrusionCap(contour, offset, xScale, yScale, contourEnds, orientNormals,
+                         ExtrusionCap::Far, mesh);
 }
 
 size_t ReversePointList(GrowArray3D<Vector3F>& points) {

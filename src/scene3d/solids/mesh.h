@@ -114,8 +114,15 @@ struct ExtrusionOptions {
 // `steps` rings; an open profile is not closed from its last point to its first.
 [[nodiscard]] bool RevolveToMesh(std::span<const Vector3F> profile, double sweep, int32_t steps,
                                  bool profileOpen, CMesh3D& mesh);
-// The two caps of an extruded outline: the contour and its copy scaled and moved by `offset`;
-// `contourEnds` are the positions of the last point of each contour.
+// One cap of an extruded outline: the near one is the contour, the far one its copy scaled and
+// moved by `offset`; `contourEnds` are the positions of the last point of each contour. The cap's
+// vertices follow those the mesh has.
+enum class ExtrusionCap { Near, Far };
+[[nodiscard]] bool AddExtrusionCap(std::span<const Vector3F> contour, const Vector3F& offset,
+                                   double xScale, double yScale,
+                                   std::span<const int16_t> contourEnds, bool orientNormals,
+                                   ExtrusionCap which, CMesh3D& mesh);
+// Both caps in one mesh, the near one first.
 [[nodiscard]] bool AddExtrusionCaps(std::span<const Vector3F> contour, const Vector3F& offset,
                                     double xScale, double yScale,
                                     std::span<const int16_t> contourEnds, bool orientNormals,

@@ -20,7 +20,6 @@ constexpr double kAxisMargin = 0.00001;
 constexpr double kSameScale = 0.01;
 constexpr double kCacheKeyMargin = 10.0;
 constexpr int16_t kSmoothModes = 4;
-constexpr size_t kMaxRevolvedEstimatePoints = 5461;
 constexpr double kPi = std::numbers::pi;
 
 bool IsPolygonal(const CGraphicElement& e) {
@@ -85,6 +84,39 @@ void CountPoints(const CElementList& outline, int32_t tolerance, size_t& total, 
   }
 }
 
+// Hands `build` the run `points` in pieces of at most `most` points (two or more), each piece
+// starting on the point where the one before it ended, so that the meshes built from them meet;
+// a closed run's last piece ends on its first point again. A run that fits is handed over whole.
+template <class Build>
+bool BuildInMeshSizedRuns(std::span<const Vector3F> points, bool closed, size_t most, Build build) {
+  const size_t n = points.size();
+  most = std::max<size_t>(most, 2);
+  if (n <= most) return build(points, closed);
+  std::vector<Vector3F> piece;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(start + most - 1, n - 1);
+    piece.assign(points.begin() + static_cast<ptrdiff_t>(start),
+                 points.begin() + static_cast<ptrdiff_t>(end) + 1);
+    const bool last = end == n - 1;
+    if (last && closed && piece.size() < most) piece.push_back(points.front());
+    if (!build(std::span<const Vector3F>(piece), false)) return false;
+    if (last) {
+      if (!closed || piece.back() == points.front()) return true;
+      const Vector3F closing[] = {points.back(), points.front()};
+      return build(std::span<const Vector3F>(closing), false);
+    }
+    start = end;
+  }
+}
+
+// The most segments, even and at least the fewest, in which `points` profile points revolve
+// within the work bound.
+int32_t SegmentsThatFit(size_t points) {
+  const int64_t fit = kMaxContourVertices / (static_cast<int64_t>(points) + 4);
+  const auto n = static_cast<int32_t>(std::min<int64_t>(fit, kMaxRevolvedSegments));
+  return std::max(n - n % 2, kMinRevolvedSegments);
+}
+
 }  // namespace
 
 int32_t RevolvedSegments(double tolerance, double size) {
@@ -140,7 +172,7 @@ bool CRevolvedSolid::EstimateSize(RenderPass3D& pass) {
   estimate->bytes = FaceBytes(Saturate<int32_t>(n * points / 2), 4);
   estimate->faces = Saturate<int32_t>(n * points);
   estimate->vertices = Saturate<int32_t>(4 * n * points);
-  estimate->fifth = largest > kMaxRevolvedEstimatePoints;
+  estimate->fifth = largest > kMaxRevolvedPoints;
   estimate->thirdFlag = 1;
   return true;
 }
@@ -155,10 +187,16 @@ bool CRevolvedSolid::BuildRun(MeshList3D& meshes, std::span<const Vector3F> poin
         points = points.first(points.size() - 1);
       if (points.size() < 2) return true;
     }
-    auto mesh = MakeRef<CMesh3D>(true);
-    if (!RevolveToMesh(points, sweepAngle, cacheKey, !closed, *mesh)) return false;
-    meshes.push_back(mesh);
-    return true;
+    // Each point off the axis makes a vertex in every segment.
+    const size_t most = kMaxMeshVertices / static_cast<size_t>(std::max(cacheKey, 1));
+    return BuildInMeshSizedRuns(points, closed, most,
+                                [&](std::span<const Vector3F> run, bool runClosed) {
+                                  auto mesh = MakeRef<CMesh3D>(true);
+                                  if (!RevolveToMesh(run, sweepAngle, cacheKey, !runClosed, *mesh))
+                                    return false;
+                                  meshes.push_back(mesh);
+                                  return true;
+                                });
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -178,8 +216,7 @@ bool CRevolvedSolid::BuildContour(const CElementList& source, size_t element, do
     bool repeated = false;
     std::span<const LongPoint> points = ContourPoints(e, repeated);
     closed = closed || repeated;
-    if (points.size() <= 1) return false;
-    points = points.first(std::min(points.size(), kMaxRevolvedPoints));
+    if (points.size() <= 1 || points.size() > kMaxRevolvedPoints) return false;
     std::vector<Vector3F> profile;
     ProfileFromPoints(points, profile);
     if (!closed) {
@@ -189,11 +226,15 @@ bool CRevolvedSolid::BuildContour(const CElementList& source, size_t element, do
       if (last.x > kAxisMargin) profile.push_back({0, last.y, 0});
     }
     if (OutlineArea(profile) < 0) std::reverse(profile.begin(), profile.end());
-    if (tries > kMaxToleranceGrowths) return false;
-    tolerance = SaturateAdd(tolerance, detail);
-    if (12 * int64_t{cacheKey} * (static_cast<int64_t>(points.size()) + 4) >= kMeshDataLimit) {
-      cacheKey = RevolvedSegments(tolerance, size);
-      continue;
+    const auto count = static_cast<int64_t>(points.size());
+    if (int64_t{cacheKey} * (count + 4) > kMaxContourVertices || cacheKey > kMaxRevolvedSegments) {
+      // Coarser, flattening included, and when that is not enough, fewer segments.
+      if (tries < kMaxToleranceGrowths) {
+        tolerance = SaturateAdd(tolerance, detail);
+        cacheKey = RevolvedSegments(tolerance, size);
+        continue;
+      }
+      cacheKey = std::min(cacheKey, SegmentsThatFit(points.size()));
     }
     return smoothCache ? SplitRunsAtCorners(sideMeshes, profile, closed)
                        : BuildRun(sideMeshes, profile, closed);
@@ -291,22 +332,41 @@ bool CExtrudedSolid::EstimateSize(RenderPass3D& pass) {
 }
 
 bool CExtrudedSolid::BuildRun(MeshList3D& meshes, std::span<const Vector3F> points, bool closed) {
-  if (points.size() > kMaxExtrudedPoints) return false;
   try {
-    auto mesh = MakeRef<CMesh3D>(closed_);
-    const ExtrusionOptions options{.steps = 1,
-                                   .caps = false,
-                                   .closed = closed,
-                                   .triangles = std::fabs(scaleX - scaleY) > kSameScale,
-                                   .sx = scaleX,
-                                   .sy = scaleY,
-                                   .orient = true};
-    if (!ExtrudeToMesh(points, extrusion, options, *mesh)) return false;
-    meshes.push_back(mesh);
-    return true;
+    // Each point makes a vertex at either end.
+    return BuildInMeshSizedRuns(
+        points, closed, kMaxMeshVertices / 2, [&](std::span<const Vector3F> run, bool runClosed) {
+          auto mesh = MakeRef<CMesh3D>(closed_);
+          const ExtrusionOptions options{.steps = 1,
+                                         .caps = false,
+                                         .closed = runClosed,
+                                         .triangles = std::fabs(scaleX - scaleY) > kSameScale,
+                                         .sx = scaleX,
+                                         .sy = scaleY,
+                                         .orient = true};
+          if (!ExtrudeToMesh(run, extrusion, options, *mesh)) return false;
+          meshes.push_back(mesh);
+          return true;
+        });
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+bool CExtrudedSolid::BuildCaps(std::span<const Vector3F> cap, std::span<const int16_t> ends) {
+  // Caps too large to share one mesh's indices take one each.
+  if (2 * cap.size() <= kMaxMeshVertices) {
+    auto mesh = MakeRef<CTransientMesh3D>();
+    if (!AddExtrusionCaps(cap, extrusion, scaleX, scaleY, ends, true, *mesh)) return false;
+    capMeshes.push_back(mesh);
+    return true;
+  }
+  for (const ExtrusionCap which : {ExtrusionCap::Near, ExtrusionCap::Far}) {
+    auto mesh = MakeRef<CTransientMesh3D>();
+    if (!AddExtrusionCap(cap, extrusion, scaleX, scaleY, ends, true, which, *mesh)) return false;
+    capMeshes.push_back(mesh);
+  }
+  return true;
 }
 
 bool CExtrudedSolid::BuildGroup(const CElementList& flat, const ContourGroup3D& group) {
@@ -321,13 +381,9 @@ bool CExtrudedSolid::BuildGroup(const CElementList& flat, const ContourGroup3D& 
       bool repeated = false;
       std::span<const LongPoint> points = ContourPoints(flat[element], repeated);
       caps = outer ? repeated : flat[element].closed;
-      if (points.size() < 2) return false;
+      if (points.size() < 2 || points.size() > kMaxExtrudedPoints) return false;
       if (points.size() == 2) caps = false;
-      if (!outer && caps) {
-        if (!cap.empty()) ends.push_back(static_cast<int16_t>(cap.size() - 1));
-      } else {
-        points = points.first(std::min(points.size(), kMaxExtrudedPoints));
-      }
+      if (!outer && caps && !cap.empty()) ends.push_back(static_cast<int16_t>(cap.size() - 1));
       std::vector<Vector3F> profile;
       ProfileFromPoints(points, profile);
       // Holes run the other way round.
@@ -337,7 +393,8 @@ bool CExtrudedSolid::BuildGroup(const CElementList& flat, const ContourGroup3D& 
         if (outer) {
           cap = profile;
           ends.clear();
-        } else if (cap.size() + profile.size() < kMaxExtrudedPoints) {
+        } else if (cap.size() + profile.size() <= kMaxExtrudedPoints) {
+          // A hole whose points the cap's indices cannot name is left out of it.
           cap.insert(cap.end(), profile.begin(), profile.end());
         }
       }
@@ -347,9 +404,7 @@ bool CExtrudedSolid::BuildGroup(const CElementList& flat, const ContourGroup3D& 
     }
     if (caps && !cap.empty()) {
       ends.push_back(static_cast<int16_t>(cap.size() - 1));
-      auto mesh = MakeRef<CTransientMesh3D>();
-      if (AddExtrusionCaps(cap, extrusion, scaleX, scaleY, ends, true, *mesh))
-        capMeshes.push_back(mesh);
+      static_cast<void>(BuildCaps(cap, ends));
     }
   }
   closed_ = caps;

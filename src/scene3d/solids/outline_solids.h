@@ -19,12 +19,20 @@ inline constexpr uint32_t kExtrudedShapeTypeId = 0x1032;
 inline constexpr uint32_t kRevolvedSolidTypeId = 0x1034;
 inline constexpr uint32_t kRevolvedShapeTypeId = 0x1036;
 
-// Point limits that decide the facets: the vertex data of one mesh stays within 64 KB.
-inline constexpr size_t kMaxRevolvedPoints = 5459;
-inline constexpr size_t kMaxExtrudedPoints = 2730;
-inline constexpr int64_t kMeshDataLimit = 65536;
-inline constexpr int kMaxToleranceGrowths = 4;
 inline constexpr int32_t kMinRevolvedSegments = 8;
+// The vertices one contour of an outline solid may make, which bounds the work of building and
+// drawing it: a revolved contour of m points in n segments makes about n (m + 4). Past it the
+// revolution's tolerance grows, at most this many times, and then its segments are cut to fit.
+inline constexpr int64_t kMaxContourVertices = int64_t{1} << 21;
+inline constexpr int kMaxToleranceGrowths = 4;
+// A revolved contour of more points fails its build: it cannot fit even the fewest segments.
+inline constexpr size_t kMaxRevolvedPoints =
+    static_cast<size_t>(kMaxContourVertices / kMinRevolvedSegments) - 4;
+// So that each mesh of a revolution holds at least two points of the profile.
+inline constexpr int32_t kMaxRevolvedSegments = static_cast<int32_t>(kMaxMeshVertices / 2) - 1;
+// A contour of an extruded solid holds at most what the indices of a cap can name; one of more
+// points fails its build.
+inline constexpr size_t kMaxExtrudedPoints = kMaxMeshVertices;
 
 // The segment count of a full turn for the tolerance and the size on the output.
 int32_t RevolvedSegments(double tolerance, double size);
@@ -84,6 +92,7 @@ class CExtrudedSolid final : public COutlineSolid3D {
   void Extents(const RenderPass3D& pass, double& lx, double& ly) const;
   double FlatteningTolerance(double lx, double ly) const;
   [[nodiscard]] bool BuildGroup(const CElementList& flat, const ContourGroup3D& group);
+  [[nodiscard]] bool BuildCaps(std::span<const Vector3F> cap, std::span<const int16_t> ends);
 };
 
 // Shape nodes of the two solids; their detail is always taken.

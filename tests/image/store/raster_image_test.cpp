@@ -31,7 +31,9 @@ TEST(RasterImage, RandomRowsThroughTheCacheMatchAPlainArray) {
     auto image = CreateRasterImage(RIT_RGB, kSize, kSize, 300);
     ASSERT_TRUE(image);
     ASSERT_TRUE(image->hasTempFile);
-    EXPECT_LE(image->rowStorage.size(), size_t{24} * 6000);
+    size_t resident = 0;
+    for (const auto& chunk : image->rowChunks) resident += chunk.size();
+    EXPECT_LE(resident, size_t{24} * 6000);
     fileName = image->tempFileName;
     EXPECT_NE(fileName.find("/FRM"), std::string::npos);
     EXPECT_TRUE(fileName.ends_with(".TMP"));
@@ -256,6 +258,93 @@ TEST(RasterImage, RowsLoadFromAFileIntoMemoryAndTheCache) {
 
 namespace crv {
 namespace {
+
+// Writes every row with bytes of its own and reads them all back.
+void ExpectEveryRowKept(RasterImage& image) {
+  const auto bytesOf = [](int32_t row, int32_t i) { return uint8_t(row * 31 + i * 7); };
+  for (int32_t row = 0; row < image.height; ++row) {
+    uint8_t* bytes = GetRasterRow(&image, 0, row, true);
+    ASSERT_TRUE(bytes);
+    for (int32_t i = 0; i < image.rowBytes; ++i) bytes[i] = bytesOf(row, i);
+  }
+  for (int32_t row = image.height - 1; row >= 0; --row) {
+    const uint8_t* bytes = GetRasterRow(&image, 0, row, false);
+    ASSERT_TRUE(bytes);
+    for (int32_t i = 0; i < image.rowBytes; i += 37) ASSERT_EQ(bytes[i], bytesOf(row, i)) << row;
+  }
+}
+
+TEST(RasterImage, RowsTheMemoryRefusesInOneBlockAreAskedForInSmallerOnes) {
+  // 3,000 bytes a row, 21 rows to a 64 KB chunk. The memory grants blocks of 400,000 bytes.
+  SmallRasterCache cache;
+  SetLargestRowBlockForTesting(400'000);
+  const ScopeExit restore([] { SetLargestRowBlockForTesting(std::nullopt); });
+  const struct {
+    uint64_t freeSpace;
+    bool paged;
+    size_t resident;
+  } cases[] = {
+      // Room for 500 rows of the 2,000: the rest page through the file.
+      {1'500'000, true, 500},
+      // Room for every row, in several blocks.
+      {10'000'000, false, 2000},
+  };
+  for (const auto& c : cases) {
+    SetFreeGlobalSpaceForTesting(c.freeSpace);
+    SetRasterCacheOptions(cache.directory().c_str(), 0, 100);
+    auto image = CreateRasterImage(RIT_RGB, 1000, 2000, 0);
+    ASSERT_TRUE(image) << c.freeSpace;
+    EXPECT_EQ(image->hasTempFile, c.paged);
+    EXPECT_GT(image->rowChunks.size(), 1u);
+    size_t resident = 0;
+    for (const auto& chunk : image->rowChunks) {
+      EXPECT_LE(chunk.size(), 400'000u);
+      resident += chunk.size() / 3000;
+    }
+    EXPECT_EQ(resident, c.resident);
+    ExpectEveryRowKept(*image);
+  }
+  // Not even the 24 rows an image needs.
+  SetLargestRowBlockForTesting(23 * 3000);
+  SetRasterError(-1);
+  EXPECT_FALSE(CreateRasterImage(RIT_RGB, 1000, 2000, 0));
+  EXPECT_EQ(GetRasterError(), RASTER_NO_ROW_MEMORY);
+}
+
+TEST(RasterImage, RowsLoadWholeAfterRowsWereFetched) {
+  SmallRasterCache cache;
+  constexpr int32_t kWidth = 1000, kHeight = 100;
+  Bytes rows(size_t{kWidth} * 3 * kHeight);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 5 / 7);
+  const TemporaryFolder folder;
+  WriteWholeFile(folder / "rows", rows);
+  const struct {
+    int16_t percent;  // of 400,000 bytes: 1 leaves 24 rows resident, 100 every row
+    bool paged;
+  } cases[] = {{1, true}, {100, false}};
+  for (const auto& c : cases) {
+    SetRasterCacheOptions(cache.directory().c_str(), 0, c.percent);
+    auto image = CreateRasterImage(RIT_RGB, kWidth, kHeight, 0);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->hasTempFile, c.paged);
+    // Rows inside and past the first buffers, written with bytes the file replaces.
+    for (const int32_t row : {0, 50, 99}) {
+      uint8_t* bytes = GetRasterRow(image.get(), 0, row, true);
+      ASSERT_TRUE(bytes);
+      std::memset(bytes, 0xEE, kWidth * 3);
+    }
+    const HFILE file = _lopen((folder / "rows").c_str(), OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(LoadRasterRowsFromFile(image.get(), file, false, nullptr), kHeight);
+    _lclose(file);
+    for (int32_t row = 0; row < kHeight; ++row) {
+      const uint8_t* bytes = GetRasterRow(image.get(), 0, row, false);
+      ASSERT_TRUE(bytes);
+      ASSERT_EQ(std::memcmp(bytes, &rows[size_t(row) * kWidth * 3], kWidth * 3), 0)
+          << row << (c.paged ? " paged" : "");
+    }
+  }
+}
 
 TEST(RasterImage, TemporaryFilesLiveInLongDirectoriesForTheirOwnerAlone) {
   SmallRasterCache cache;

@@ -114,6 +114,17 @@ TEST(Material, LightsOutOfReachAndOtherMembersAddNothing) {
   ExpectTriple(colour, 64 / 255.0, 64 / 255.0, 64 / 255.0);
 }
 
+TEST(Material, AttenuatedLightsFadeWhatTheyAdd) {
+  const CMaterial3D material;
+  const auto half = MakeRef<CAttenuatedLight3D>(Vector3F{0, 0, 50}, 0x00FFFFFF, 100);
+  const std::vector<RefPtr<CObject3D>> lights = {half};
+  Vector3F colour, second;
+  EXPECT_TRUE(material.Shade({}, {0, 0, 1}, {0, 0, 100}, lights, colour, second));
+  // Along the normal with the eye on it: d = s = spec = 1, each halved.
+  const double expected = 64 / 255.0 + 0.5 * 200 / 255.0 + 0.5;
+  ExpectTriple(colour, expected, expected, expected, 1e-5);
+}
+
 TEST(EmptyAppearance, LeavesTheColoursAndDrawsWithTheContext) {
   const CEmptyAppearance3D empty;
   Vector3F colour{0.1f, 0.2f, 0.3f}, second{0.4f, 0.5f, 0.6f};
@@ -150,6 +161,35 @@ TEST(Lights, AttenuationFallsLinearlyAndIsNotClamped) {
   }
   light.SetRange(0.5);
   EXPECT_EQ(light.reciprocalRange, 2);
+}
+
+// A spot 100 over the origin shining down, its cone 60 degrees wide and its range 1000.
+TEST(Lights, SpotLightsItsConeFadingToTheEdge) {
+  CSpotLight3D spot;
+  spot.SetVector(0, 0, 100);
+  spot.SetRange(1000);
+  spot.SetConeAngle(std::numbers::pi / 3);
+  const double root2 = std::sqrt(2.0);
+  const struct {
+    Vector3F spotVector, point;
+    double intensity;
+  } cases[] = {
+      {{0, 0, -2}, {0, 0, 0}, 0.9},  // on the axis: the attenuation alone
+      {{}, {0, 0, 0}, 0.9},          // no direction of its own: aimed at the origin
+      {{0, 0, -1}, {100, 0, 0}, (1 - 0.1 * root2) * (1 / root2 - 0.5) / 0.5},
+      {{0, 0, -1}, {100 * std::sqrt(3.0f), 0, 0}, 0},  // on the edge
+      {{0, 0, -1}, {300, 0, 0}, 0},                    // outside
+      {{0, 0, -1}, {0, 0, 200}, 0},                    // behind
+      {{1, 0, 0}, {0, 0, 0}, 0},                       // aimed away
+  };
+  for (const auto& [axis, point, intensity] : cases) {
+    spot.spotVector = axis;
+    Vector3F direction;
+    EXPECT_NEAR(spot.LightAt(point, {0, 0, 1}, direction), intensity, 1e-5) << point.x;
+    Vector3F towards = SubtractVector3F(spot.working, point);
+    NormalizeVector3F(towards);
+    ExpectTriple(direction, towards.x, towards.y, towards.z);
+  }
 }
 
 TEST(Lights, StoredFormsKeepEveryField) {

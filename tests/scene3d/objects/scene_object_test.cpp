@@ -223,6 +223,13 @@ TEST(SceneHolderEx, FollowsTheFillColourOnlyWhenItChanges) {
   ASSERT_TRUE(holder.Draw(canvas.context, 0, kRenderTypeFaces));
   EXPECT_FALSE(holder.scene().flags & SCENE_LIST_CHANGED);
 
+  // The second colour is the specular colour the shading uses.
+  holder.SetAppearanceSecondColor(RgbRecord(255, 0, 51));
+  EXPECT_EQ(material->specularBytes, (ColourBytes3D{255, 0, 51, 0}));
+  EXPECT_EQ(material->specular.x, 1);
+  EXPECT_EQ(material->specular.y, 0);
+  EXPECT_NEAR(material->specular.z, 0.2, 1e-6);
+
   holder.scene().SetRoot(MakeRef<CShape3D>());
   holder.SetUniformAppearance(true, true);
   const CSceneHolderEx copy(holder);

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "render/context/render_context.h"
 #include "scene3d/graph/camera.h"
 #include "scene3d/graph/node3d.h"
 #include "scene3d/render/render_pass.h"
@@ -204,18 +205,43 @@ TEST_F(DepthSort, ManyFacesWithoutADepthStayInTheList) {
   EXPECT_EQ(list.faces.size(), 64u);
 }
 
-TEST_F(DepthSort, FacesThatAllOverlapFailBeyondTheMostPairsTested) {
-  // Equal faces each meet every later one on the screen: n (n - 1) / 2 pairs are tested.
+TEST_F(DepthSort, FacesThatAllOverlapAreDrawnBeyondTheMostPairsTested) {
+  // Equal faces each meet every later one on the screen: n (n - 1) / 2 pairs are tested, and past
+  // the most the sort may test the faces keep their plain order of depth.
+  for (const size_t count : {4000, 4200}) {
+    CDepthSortList3D faces;
+    for (size_t k = 0; k < count; ++k)
+      faces.AppendFace(EyeFace({{0, 0, -1}, {10, 0, -1}, {0, 10, -1}}));
+    EXPECT_TRUE(faces.SortFaces(pass, true, true)) << count;
+    EXPECT_EQ(faces.FaceCount(), count);
+    for (const FacePtr& face : faces.faces) ASSERT_EQ(face->points.size(), 3u);
+  }
+}
+
+// Answers "stop" from its first call on.
+bool StopDrawing(CRenderContext&) { return false; }
+
+TEST_F(DepthSort, AStopFromTheProgressCallbackFailsTheSort) {
+  // The callback is asked after each hundred steps of the resolution.
   const struct {
     size_t faces;
     bool sorted;
-  } cases[] = {{4000, true}, {4200, false}};
+  } cases[] = {{101, true}, {102, false}};
   for (const auto& c : cases) {
+    CRenderContext context;
+    context.SetAbortProc(StopDrawing);
+    pass.context = &context;
     CDepthSortList3D faces;
     for (size_t k = 0; k < c.faces; ++k)
       faces.AppendFace(EyeFace({{0, 0, -1}, {10, 0, -1}, {0, 10, -1}}));
     EXPECT_EQ(faces.SortFaces(pass, true, true), c.sorted) << c.faces;
     EXPECT_EQ(faces.FaceCount(), c.sorted ? c.faces : 0) << c.faces;
+    // Sorting only by depth asks nothing.
+    faces.faces.clear();
+    for (size_t k = 0; k < c.faces; ++k)
+      faces.AppendFace(EyeFace({{0, 0, -1}, {10, 0, -1}, {0, 10, -1}}));
+    EXPECT_TRUE(faces.SortFaces(pass, false, true));
+    pass.context = nullptr;
   }
 }
 
@@ -265,19 +291,24 @@ FacePtr TiltedDisc(int points, float centre, float slope) {
   return face;
 }
 
-TEST_F(DepthSort, OutlinesTooLargeToCompareFailTheSort) {
+TEST_F(DepthSort, OutlinesTooLargeToCompareKeepThePlainOrderOfDepth) {
   // Two discs that cross each other's plane: their outlines are compared edge by edge, at
-  // points x points, before the one is cut by the other.
+  // points x points, before the one is cut by the other. Past the most comparisons the sort may
+  // make, neither is cut and the farther comes first.
   const struct {
     int points;
-    bool sorted;
+    bool cut;
   } cases[] = {{1000, true}, {8200, false}};
   for (const auto& c : cases) {
     CDepthSortList3D discs;
-    discs.AppendFace(TiltedDisc(c.points, 0, 0.5f));
     discs.AppendFace(TiltedDisc(c.points, 5, -0.5f));
-    EXPECT_EQ(discs.SortFaces(pass, true, true), c.sorted) << c.points;
-    EXPECT_EQ(discs.FaceCount() > 2, c.sorted) << c.points;
+    discs.AppendFace(TiltedDisc(c.points, 0, 0.5f));
+    EXPECT_TRUE(discs.SortFaces(pass, true, true)) << c.points;
+    EXPECT_EQ(discs.FaceCount() > 2, c.cut) << c.points;
+    if (!c.cut) {
+      ASSERT_EQ(discs.FaceCount(), 2u);
+      EXPECT_LE(discs.faces[0]->zmin, discs.faces[1]->zmin) << c.points;
+    }
   }
 }
 

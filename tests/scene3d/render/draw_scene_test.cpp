@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "geometry/elements/element_list.h"
 #include "scene3d/graph/material.h"
@@ -166,6 +168,91 @@ TEST(DrawScene3D, PreparesTheFacesOnceUntilTheSceneChanges) {
   EXPECT_EQ(probe.geometry->modes.back(), kRenderTypeLines);
   CScene3D empty;
   EXPECT_TRUE(DrawScene3D(canvas.context, 0, kRenderTypeFaces, empty));
+}
+
+// A geometry of the test's own: the faces it holds, handed in at the object stage.
+class CFaces3D final : public CGeometry3D {
+ public:
+  explicit CFaces3D(std::vector<std::vector<Vector3F>> faces)
+      : CGeometry3D(false), faces_(std::move(faces)) {}
+  RefPtr<CRefObject> Clone() const override { return MakeRef<CFaces3D>(*this); }
+  bool Read(CObjectStream3D&) override { return true; }
+  bool Write(CObjectStream3D&) const override { return true; }
+  int32_t GetBounds(Box3D& box) override {
+    box = {{-100, -100, -100}, {}, {100, 100, 100}};
+    return 1;
+  }
+  bool Render(RenderPass3D& pass) override {
+    for (std::vector<Vector3F>& points : faces_) {
+      Vector3F normal{0, 0, 1};
+      if (!AddPolygon({.points = points, .normals = {&normal, 1}, .twoSided = true}, pass))
+        return false;
+    }
+    return true;
+  }
+  bool EstimateSize(RenderPass3D&) override { return true; }
+
+ private:
+  std::vector<std::vector<Vector3F>> faces_;
+};
+
+// A scene whose faces the depth sort resolves.
+void SplittingScene(CScene3D& scene, std::vector<std::vector<Vector3F>> faces) {
+  auto root = MakeRef<CShape3D>();
+  root->SetGeometry(MakeRef<CFaces3D>(std::move(faces)));
+  root->SetAppearance(MakeRef<CMaterial3D>());
+  scene.SetRoot(std::move(root));
+  scene.flags |= SCENE_SPLIT_OVERLAPS;
+  ViewAlongMinusZ(scene, 200);
+}
+
+int PaintedPixels(const SceneCanvas& canvas, int size) {
+  int painted = 0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) painted += (canvas.At(x, y) & 0x00FFFFFF) != 0x00FFFFFF;
+  return painted;
+}
+
+bool StopDrawing(CRenderContext&) { return false; }
+
+TEST(DrawScene3D, AStopDuringTheDepthSortDrawsNothingAndSaysSo) {
+  // The sort asks the callback after each hundred of its steps: 102 faces reach it.
+  CScene3D scene;
+  SplittingScene(scene,
+                 std::vector<std::vector<Vector3F>>(102, {{0, 0, 0}, {40, 0, 0}, {0, 40, 0}}));
+  SceneCanvas canvas(100, 100);
+  canvas.context.SetAbortProc(StopDrawing);
+  EXPECT_FALSE(DrawScene3D(canvas.context, 0, kRenderTypeFaces, scene));
+  EXPECT_EQ(PaintedPixels(canvas, 100), 0);
+  EXPECT_FALSE(RenderScene3D(
+      &canvas.context, 0, 3, [](CElementList&, const float*) { return true; }, scene));
+  // The next drawing builds the faces again.
+  canvas.context.SetAbortProc(nullptr);
+  EXPECT_TRUE(DrawScene3D(canvas.context, 0, kRenderTypeFaces, scene));
+  EXPECT_GT(PaintedPixels(canvas, 100), 0);
+}
+
+TEST(DrawScene3D, ASortOverItsBudgetDrawsInThePlainOrderOfDepth) {
+  // Two discs of 6,000 points crossing each other's plane: comparing their outlines edge by edge
+  // costs more than the sort may spend, so neither is cut.
+  const int kDiscPoints = 6000;
+  std::vector<std::vector<Vector3F>> discs(2);
+  for (int k = 0; k < kDiscPoints; ++k) {
+    const double angle = 2 * std::numbers::pi * k / kDiscPoints;
+    const auto x = static_cast<float>(30 * std::cos(angle)),
+               y = static_cast<float>(30 * std::sin(angle));
+    discs[0].push_back({x + 40, y + 50, 0.5f * x});
+    discs[1].push_back({x + 50, y + 50, -0.5f * (x + 10)});
+  }
+  CScene3D scene;
+  SplittingScene(scene, discs);
+  SceneCanvas canvas(100, 100);
+  EXPECT_TRUE(DrawScene3D(canvas.context, 0, kRenderTypeFaces, scene));
+  ASSERT_TRUE(scene.faceCache());
+  EXPECT_EQ(scene.faceCache()->FaceCount(), 2u);
+  canvas.Save("scene3d-sort-over-budget");
+  // Both discs, whole: their union spans about 60 x 70 pixels.
+  EXPECT_GT(PaintedPixels(canvas, 100), 2800);
 }
 
 }  // namespace

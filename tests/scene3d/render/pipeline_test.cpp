@@ -353,5 +353,92 @@ TEST(ScenePipeline, LightSixtyDegreesOffShadesAlikeInEveryShadedMode) {
   }
 }
 
+// A square facing the eye, lit by one white light 100 units over its centre, drawn with a shade
+// per pixel; every pixel across the middle row is worked out by hand from the light model: the
+// ambient 64/255 plus intensity x (N . L) x the diffuse colour.
+TEST(ScenePipeline, EveryKindOfLightShadesAsItsModelSays) {
+  auto material = MakeRef<CMaterial3D>();
+  material->diffuseBytes = {150, 100, 50, 0};
+  material->specularBytes = {0, 0, 0, 0};
+  material->Update();
+  const Vector3F source{0, 0, 100};
+  const double range = 200, cone = 20 * std::numbers::pi / 180;
+  auto attenuated = MakeRef<CAttenuatedLight3D>(source, 0x00FFFFFF, range);
+  auto spot = MakeRef<CSpotLight3D>();
+  spot->SetVector(source.x, source.y, source.z);
+  spot->SetRange(range);
+  spot->SetConeAngle(cone);
+  spot->spotVector = {0, 0, -3};
+  const struct {
+    const char* name;
+    RefPtr<CObject3D> light;
+    // The intensity at a distance from the light and a cosine off the downward axis.
+    double (*intensity)(double distance, double cosine);
+  } lights[] = {
+      {"point", MakeRef<CPointLight3D>(source, 0x00FFFFFF), [](double, double) { return 1.0; }},
+      {"attenuated", attenuated, [](double distance, double) { return 1 - distance / 200; }},
+      {"spot", spot,
+       [](double distance, double cosine) {
+         const double edge = std::cos(20 * std::numbers::pi / 180);
+         return cosine > edge ? (1 - distance / 200) * (cosine - edge) / (1 - edge) : 0.0;
+       }},
+  };
+  const std::vector<Solid> square = {Box({-40, -40, -1}, {40, 40, 0}, {0, 0, 0, 0})};
+  for (const auto& [name, light, intensity] : lights) {
+    ScenePipeline pipeline(CAMERA_PERSPECTIVE, {0, 0, 300}, 180);
+    pipeline.lights = {light};
+    pipeline.FitDepth(square);
+    pipeline.pass.renderMode = 5;
+    CScanlineRenderer3D renderer(ScenePipeline::kSize, ScenePipeline::kSize, 96, 96, 0, 0);
+    pipeline.pass.faceList = &renderer;
+    pipeline.AddSolid(square[0], material);
+    ASSERT_TRUE(renderer.RenderImage(0, pipeline.pass));
+    pipeline.canvas.Save(std::string("scene3d-light-") + name);
+    // Where the ray through the middle of pixel column x meets the square's plane; columns
+    // map linearly onto the plane, which faces the eye.
+    const auto onPlane = [&](int x) {
+      Vector3F origin, direction;
+      pipeline.Ray(x, 100, origin, direction);
+      const double t = -origin.z / direction.z;
+      return std::array<double, 2>{origin.x + t * direction.x, origin.y + t * direction.y};
+    };
+    // The colour bytes the model gives at a point of the plane.
+    const auto model = [&](double px, double py, int c) {
+      const double dx = source.x - px, dy = source.y - py, dz = source.z;
+      const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+      const double cosine = dz / distance;  // also N . L, the normal being +z
+      const double value = intensity(distance, cosine);
+      const double factor = value > 0.0001 ? value * cosine : 0;
+      const int diffuse[] = {150, 100, 50};
+      return std::min(64 / 255.0 + factor * diffuse[c] / 255.0, 1.0) * 255;
+    };
+    int lit = 0, judged = 0;
+    for (int x = 1; x + 1 < ScenePipeline::kSize; ++x) {
+      const auto [px, py] = onPlane(x);
+      if (std::fabs(px) > 39 || std::fabs(py) > 39) continue;
+      const auto left = onPlane(x - 1), right = onPlane(x + 1);
+      const uint32_t pixel = pipeline.canvas.At(x, 100);
+      // The renderer's sample lies within a pixel of the middle, its bytes truncated; the
+      // model is monotonic over that span except at the peak, which is flat.
+      for (int c = 0; c < 3; ++c) {
+        const double a = model(left[0], left[1], c), b = model(right[0], right[1], c);
+        const int got = int(pixel >> (16 - 8 * c) & 0xFF);
+        EXPECT_GE(got, std::min(a, b) - 1.5) << name << " x " << x;
+        EXPECT_LE(got, std::max({a, b, model(px, py, c)}) + 0.5) << name << " x " << x;
+      }
+      ++judged;
+      lit += model(px, py, 2) > 64 + 3;
+    }
+    EXPECT_GT(judged, 80) << name;
+    // The spot's cone meets the square in a disc of radius 36, short of its edges.
+    if (light == spot) {
+      EXPECT_LT(lit, judged - 10) << name;
+      EXPECT_GT(lit, judged / 2) << name;
+    } else {
+      EXPECT_EQ(lit, judged) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace crv

@@ -113,7 +113,8 @@ TEST(Mesh3D, RevolvedRingEnclosesThePrismaticVolume) {
 
 TEST(Mesh3D, CapsMarkTheirContourEnds) {
   const auto outline = Points({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}});
-  const int16_t ends[] = {2, 5};
+  // An end listed twice is still one mark.
+  const int16_t ends[] = {2, 5, 5};
   CMesh3D mesh;
   mesh.vertices.Append({9, 9, 9});
   ASSERT_TRUE(AddExtrusionCaps(outline.items(), {0, 0, 5}, 1, 1, ends, true, mesh));

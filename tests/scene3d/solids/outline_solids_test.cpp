@@ -52,10 +52,12 @@ double Volume(const MeshList3D& meshes) {
         }
         start = k + 1;
       }
-      Vector3F n = mesh->faceNormals[f];
-      NormalizeVector3F(n);
-      const double area = 0.5 * std::sqrt(ax * ax + ay * ay + az * az);
-      volume += DotVector3F(at(0), n) * area / 3;
+      // The area vector in double; the stored normal gives only its sense, so that thin faces
+      // of long outlines do not carry the float rounding of their normals into the sum.
+      const Vector3F& n = mesh->faceNormals[f];
+      const double sense = ax * n.x + ay * n.y + az * n.z < 0 ? -1 : 1;
+      const Vector3F p = at(0);
+      volume += sense * 0.5 * (p.x * ax + p.y * ay + p.z * az) / 3;
     }
   }
   return volume;
@@ -106,13 +108,15 @@ TEST(OutlineSolids, RevolvedRectangleEnclosesItsPrismaticRing) {
 }
 
 TEST(OutlineSolids, ARevolvedRetryMovesTheProfileOffTheAxisOnce) {
-  // A star of 600 points, none of them on the line of its neighbours: at the first segment
-  // count the mesh would pass 64 KB, so the build grows the tolerance and starts again.
+  // A star of 8,000 points, none of them on the line of its neighbours: at the first segment
+  // count the revolution would make more vertices than a contour may, so the build grows the
+  // tolerance and starts again.
+  constexpr int kPoints = 8000;
   std::vector<LongPoint> star;
-  for (int i = 0; i < 600; ++i) {
-    const double angle = 2 * std::numbers::pi * i / 600, radius = 3000 + (i % 2) * 200;
-    star.push_back({static_cast<int32_t>(std::lround(13000 + radius * std::cos(angle))),
-                    static_cast<int32_t>(std::lround(2500 + radius * std::sin(angle)))});
+  for (int i = 0; i < kPoints; ++i) {
+    const double angle = 2 * std::numbers::pi * i / kPoints, radius = 300000 + (i % 2) * 2000;
+    star.push_back({static_cast<int32_t>(std::lround(1300000 + radius * std::cos(angle))),
+                    static_cast<int32_t>(std::lround(250000 + radius * std::sin(angle)))});
   }
   star.push_back(star.front());
   int32_t left = star[0].x, right = star[0].x;
@@ -120,23 +124,127 @@ TEST(OutlineSolids, ARevolvedRetryMovesTheProfileOffTheAxisOnce) {
   SolidPass fixture;
   CRevolvedSolid solid(Outline({star}), 1);
   solid.sweepAngle = 2 * std::numbers::pi;
-  const double offset = 5000;
+  const double offset = 50000;
   solid.axisOffset = offset;
   const double size = solid.SizeOnOutput(fixture.pass);
-  const auto tolerance = static_cast<int32_t>(size * 0.04);
+  const auto tolerance = static_cast<int32_t>(size * 0.00005);
   solid.SetDetail(tolerance);
-  ASSERT_GT(12 * RevolvedSegments(tolerance, size) * (600 + 4), 65536);
+  ASSERT_GT(int64_t{RevolvedSegments(tolerance, size)} * (kPoints + 4), kMaxContourVertices);
   PrepareOutlineMeshes(fixture.pass, solid);
   ASSERT_FALSE(solid.sideMeshes.empty());
   EXPECT_LT(solid.cacheKey, RevolvedSegments(tolerance, size));
+  EXPECT_LE(int64_t{solid.cacheKey} * (kPoints + 4), kMaxContourVertices);
   // Every vertex lies at the profile's distance from the axis: the offset counts once.
   for (const RefPtr<CMesh3D>& mesh : solid.sideMeshes) {
     for (const Vector3F& v : mesh->vertices) {
       const double radius = std::hypot(double{v.x}, double{v.z});
-      EXPECT_GE(radius, left + offset - 1);
-      EXPECT_LE(radius, right + offset + 1);
+      ASSERT_GE(radius, left + offset - 1);
+      ASSERT_LE(radius, right + offset + 1);
     }
   }
+}
+
+// A star of `points` points about (cx, cy), its points 1% in and out of `radius` by turns, so
+// that none lies on the line of its neighbours; closed by repeating its first point.
+std::vector<LongPoint> Star(int points, double cx, double cy, double radius) {
+  std::vector<LongPoint> circle;
+  for (int i = 0; i < points; ++i) {
+    const double angle = 2 * std::numbers::pi * i / points, r = radius * (i % 2 ? 1.01 : 0.99);
+    circle.push_back({static_cast<int32_t>(std::lround(cx + r * std::cos(angle))),
+                      static_cast<int32_t>(std::lround(cy + r * std::sin(angle)))});
+  }
+  circle.push_back(circle.front());
+  return circle;
+}
+
+// The polygon's area and its first moment about the y axis (the integral of x over it), by
+// the shoelace sums, both taken positive.
+void AreaAndMoment(const std::vector<LongPoint>& polygon, double& area, double& moment) {
+  area = moment = 0;
+  for (size_t i = 0; i + 1 < polygon.size(); ++i) {
+    const double x0 = polygon[i].x, y0 = polygon[i].y;
+    const double x1 = polygon[i + 1].x, y1 = polygon[i + 1].y;
+    const double cross = x0 * y1 - x1 * y0;
+    area += cross / 2;
+    moment += (x0 + x1) * cross / 6;
+  }
+  area = std::fabs(area);
+  moment = std::fabs(moment);
+}
+
+TEST(OutlineSolids, LongOutlinesRevolveAndExtrudeWhole) {
+  // Every point of the outline takes part: the faces enclose the volume of the whole polygon,
+  // extruded (area x depth) or turned in n flat segments, where each height's cross-section is
+  // an n-gon of circumradius x, of area n/2 sin(2 pi/n) x^2 (Pappus, for a faceted turn).
+  // An element holds at most 8,189 points, the closing one included.
+  for (const int points : {700, 3000, 8188}) {
+    const std::vector<LongPoint> circle = Star(points, 50000, 0, 20000);
+    double area = 0, moment = 0;
+    AreaAndMoment(circle, area, moment);
+    SolidPass fixture;
+    CRevolvedSolid revolved(Outline({circle}), 100);
+    revolved.sweepAngle = 2 * std::numbers::pi;
+    PrepareOutlineMeshes(fixture.pass, revolved);
+    ASSERT_FALSE(revolved.sideMeshes.empty()) << points;
+    const int32_t n = revolved.cacheKey;
+    EXPECT_LE(int64_t{n} * (points + 4), kMaxContourVertices) << points;
+    const double turned = n * std::sin(2 * std::numbers::pi / n) * moment;
+    EXPECT_NEAR(Volume(revolved.sideMeshes), turned, turned * 1e-5) << points;
+
+    CExtrudedSolid extruded(Outline({circle}), 1);
+    extruded.SetExtrusion({0, 0, -1000});
+    PrepareOutlineMeshes(fixture.pass, extruded);
+    ASSERT_FALSE(extruded.sideMeshes.empty()) << points;
+    ASSERT_EQ(extruded.capMeshes.size(), 1u) << points;
+    const double prism = area * 1000;
+    EXPECT_NEAR(Volume(extruded.sideMeshes) + Volume(extruded.capMeshes), prism, prism * 1e-5)
+        << points;
+  }
+}
+
+TEST(OutlineSolids, RunsLongerThanAMeshHoldsSpreadOverSeveralMeshes) {
+  // 20,000 points of a circle, handed to the builders as one closed run: the side faces of the
+  // whole circle, however many meshes they take, turned or pulled, and both caps.
+  constexpr int kPoints = 20000;
+  const double radius = 20000, centre = 50000;
+  std::vector<Vector3F> run;
+  for (int i = 0; i < kPoints; ++i) {
+    const double angle = 2 * std::numbers::pi * i / kPoints;
+    run.push_back({static_cast<float>(centre + radius * std::cos(angle)),
+                   static_cast<float>(radius * std::sin(angle)), 0});
+  }
+  double area = 0, moment = 0;
+  for (int i = 0; i < kPoints; ++i) {
+    const Vector3F &a = run[i], &b = run[(i + 1) % kPoints];
+    const double cross = double{a.x} * b.y - double{b.x} * a.y;
+    area += cross / 2;
+    moment += (double{a.x} + b.x) * cross / 6;
+  }
+
+  CExtrudedSolid extruded;
+  extruded.SetExtrusion({0, 0, -1000});
+  ASSERT_TRUE(extruded.BuildRun(extruded.sideMeshes, run, true));
+  EXPECT_GT(extruded.sideMeshes.size(), 1u);
+  for (const RefPtr<CMesh3D>& mesh : extruded.sideMeshes)
+    EXPECT_LE(mesh->vertices.size(), kMaxMeshVertices);
+  // The sides alone are open at both ends: with caps of their own they enclose the prism.
+  CMesh3D caps;
+  ASSERT_TRUE(AddExtrusionCap(run, {0, 0, -1000}, 1, 1, {}, true, ExtrusionCap::Near, caps));
+  CMesh3D farCap;
+  ASSERT_TRUE(AddExtrusionCap(run, {0, 0, -1000}, 1, 1, {}, true, ExtrusionCap::Far, farCap));
+  MeshList3D capMeshes{MakeRef<CMesh3D>(caps), MakeRef<CMesh3D>(farCap)};
+  const double prism = area * 1000;
+  EXPECT_NEAR(Volume(extruded.sideMeshes) + Volume(capMeshes), prism, prism * 1e-5);
+
+  CRevolvedSolid revolved;
+  revolved.sweepAngle = 2 * std::numbers::pi;
+  revolved.cacheKey = 20;
+  ASSERT_TRUE(revolved.BuildRun(revolved.sideMeshes, run, true));
+  EXPECT_GT(revolved.sideMeshes.size(), 12u);
+  for (const RefPtr<CMesh3D>& mesh : revolved.sideMeshes)
+    EXPECT_LE(mesh->vertices.size(), kMaxMeshVertices);
+  const double turned = 20 * std::sin(2 * std::numbers::pi / 20) * moment;
+  EXPECT_NEAR(Volume(revolved.sideMeshes), turned, turned * 1e-5);
 }
 
 TEST(OutlineSolids, ExtrudedRingCapsKeepTheHole) {

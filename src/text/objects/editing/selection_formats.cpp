@@ -268,18 +268,12 @@ bool CTextEditController::ApplyFontChanges(const FontRecord& font, const uint8_t
   FlushEditQueue();
   CTextSettings& settings = body_->settings();
   (void)crv::ApplyFontChanges(block, settings, font, mask, false, false);
-  TextParagraph* text = nullptr;
   const TextFrame* frame = body_->engineFrame();
-  const bool empty =
-      frame && TEGetFrameText(block.engine(), const_cast<TextFrame*>(frame), &text) == TE_OK &&
-      text && !text->Next() && text->ItemCount() <= 1;
   bool done = true;
-  if (block.position && IsCaret(block.position) && empty) {
-    // An empty text: its runs and defaults change as a whole.
-    (void)HideSelection(nullptr, false);
-    done = crv::ApplyFontChanges(block, settings, font, mask, true, false);
-    (void)ShowSelection(nullptr, false);
-  } else if (block.position && IsCaret(block.position)) {
+  if (block.position && IsCaret(block.position)) {
+    // What is typed at the caret takes the new font. An empty text changes as a whole: its only
+    // run is that of its empty paragraph, which holds no item for a selection to reach, and which
+    // the typing format reaches as well.
     CTextFormat* caret = FormatAtCaret();
     if (!caret) return false;
     TextFormatSpec spec = SpecOf(*caret);

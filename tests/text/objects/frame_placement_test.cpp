@@ -287,3 +287,25 @@ TEST_F(FramePlacement, PlacingACopyOfPointTextLeavesTheOriginalsAlignment) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// A copy that was never composed takes the new alignment in its runs too: its right-aligned lines
+// end at the anchor instead of standing at the far left of a frame that ends there.
+TEST_F(FramePlacement, AnUncomposedCopyPlacedWithAnotherAlignmentEndsItsLinesAtTheAnchor) {
+  const auto original = TestPointText("one\rtwo", 20);
+  original->PlaceFrame({1000, 2000}, 1, 2, nullptr, 0);
+  const RefPtr<CTextBody> copy = CTextBody::Clone(*original);
+  copy->PlaceFrame({1000, 2000}, 2, 2, nullptr, 0);
+  EXPECT_EQ(RunAlignments(*copy), (std::vector<int16_t>{2, 2}));
+  EXPECT_EQ(RunAlignments(*original), (std::vector<int16_t>{1, 1}));
+  const TextFrame* frame = copy->engineFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->lines, nullptr);
+  for (const TextLine* line = frame->lines; line; line = line->Next())
+    EXPECT_EQ(int64_t{Geometry(*copy).frameRect.left} + line->x + line->usedWidth, 1000);
+}
+
+}  // namespace
+}  // namespace crv

@@ -14,6 +14,7 @@
 #include "support/platform/free_type_judge.h"
 // After FreeType itself.
 #include FT_TRUETYPE_TABLES_H
+#include "model/primitives/rect_primitive.h"
 #include "support/render/text_engine.h"
 #include "support/test_files.h"
 #include "support/text/objects/framed_texts.h"
@@ -21,6 +22,7 @@
 #include "text/objects/editing/edit_controller.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
+#include "text/objects/text_formats.h"
 
 namespace crv {
 namespace {
@@ -51,12 +53,22 @@ class FaceMeasures {
   double LineHeight() const { return Ascent() + Scaled(Os2()->usWinDescent); }
   double Ascent() const { return Scaled(Os2()->usWinAscent); }
   double CapHeight() const { return Scaled(Os2()->sCapHeight); }
+  // The blank before a glyph's ink and after it, within its advance.
+  double LeftBearing(char c) const { return Scaled(Metrics(c).horiBearingX); }
+  double RightBearing(char c) const {
+    const FT_Glyph_Metrics m = Metrics(c);
+    return Scaled(m.horiAdvance - m.horiBearingX - m.width);
+  }
 
  private:
   const TT_OS2* Os2() const {
     return static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_.get(), FT_SFNT_OS2));
   }
   double Scaled(double units) const { return units * em_ / face_->units_per_EM; }
+  FT_Glyph_Metrics Metrics(char c) const {
+    (void)FT_Load_Char(face_.get(), static_cast<uint8_t>(c), FT_LOAD_NO_SCALE);
+    return face_->glyph->metrics;
+  }
 
   test::JudgeFace face_;
   int32_t em_;
@@ -129,10 +141,15 @@ class ComposedText : public ::testing::Test {
     EXPECT_TRUE(context.SetFill(false, &black));
   }
 
-  RefPtr<CTextBody> Framed(const std::string& text, double width) {
+  RefPtr<CTextBody> Framed(const std::string& text, double width,
+                           int16_t alignment = kDefaultAlignment) {
     const LongRect frame{kFrameCorner.x, kFrameCorner.y,
                          kFrameCorner.x + static_cast<int32_t>(width), 60000};
-    return TestFramedText(text.c_str(), kEm, frame);
+    const FontRecord font = TestFont(kEm);
+    ParagraphFormat paragraph;
+    paragraph.alignment = alignment;
+    return MakeRef<CTextBody>(text.c_str(), &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
+                              MakeRef<CRectPrimitive>(frame, 0));
   }
 
   const ScopedRegistry registry;
@@ -172,6 +189,44 @@ TEST_F(ComposedText, WordsBreakWhereTheFacesAdvancesSayAndLinesStandALineHeightA
       // Round letters overshoot the capitals' height a little.
       EXPECT_NEAR(bands[i].bottom + 1 - bands[i].top, face.CapHeight() / kUnitsPerPixel, 2)
           << width << " line " << i;
+    }
+  }
+}
+
+// The ink of each line starts and ends where its alignment puts the line's advances: against the
+// frame's left or right edge, or centred between them, less the blank within the end glyphs.
+TEST_F(ComposedText, AlignedLinesStandWhereTheirAdvancesPutThem) {
+  ASSERT_TRUE(face);
+  const std::vector<std::string> words = {"THE", "WIDE", "BROWN", "FOX", "HAD", "TEN", "RED"};
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  const double width = 17000;
+  double slack = 0;
+  const std::vector<std::string> lines = BreakWords(face, words, width, slack);
+  ASSERT_GT(slack, 700);
+  const struct {
+    int16_t alignment;
+    double room;  // the share of the line's free room before it
+  } cases[] = {{1, 0}, {0, 0.5}, {2, 1}};
+  for (const auto& [alignment, room] : cases) {
+    canvas.Fill(0xFFFFFF);
+    const auto body = Framed(text, width, alignment);
+    ASSERT_TRUE(body->Draw(context, 0, 1));
+    canvas.Save("composed-aligned-" + std::to_string(alignment));
+    const std::vector<Band> bands = InkBands(canvas);
+    ASSERT_EQ(bands.size(), lines.size()) << alignment;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      const double start = kFrameCorner.x + room * (width - face.Width(line));
+      int left = canvas.width(), right = -1;
+      for (int y = bands[i].top; y <= bands[i].bottom; ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+          if (canvas.At(x, y) != 0xFFFFFF) left = std::min(left, x), right = std::max(right, x);
+      EXPECT_NEAR(left, (start + face.LeftBearing(line.front())) / kUnitsPerPixel, 1.5)
+          << alignment << " " << line;
+      EXPECT_NEAR(right + 1,
+                  (start + face.Width(line) - face.RightBearing(line.back())) / kUnitsPerPixel, 1.5)
+          << alignment << " " << line;
     }
   }
 }

@@ -332,7 +332,8 @@ FontRecord Weighted(uint16_t weight) {
 }
 
 // At a caret in a text of one character the font goes to what is typed next, as in any other
-// text; only a text with nothing in it changes its runs and its defaults as a whole.
+// text; only a text with nothing in it, or only a paragraph's start mark, changes its runs and its
+// defaults as a whole.
 TEST_F(FormatChangesTest, AFontChangeOnAnEmptyTextChangesItsRunsAndAOneLetterTextTypesInIt) {
   const uint8_t weightOnly[2] = {0x04, 0};
   {
@@ -349,8 +350,8 @@ TEST_F(FormatChangesTest, AFontChangeOnAnEmptyTextChangesItsRunsAndAOneLetterTex
     for (const CTextFormat* run : RunFormats(*body)) weights.push_back(run->font->weight);
     EXPECT_EQ(weights, (std::vector<uint16_t>{400, 700}));
   }
-  {
-    const auto body = TestFramedText("", 3000, kFrame);
+  for (const char* empty : {"", "\x10"}) {
+    const auto body = TestFramedText(empty, 3000, kFrame);
     CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
     ASSERT_TRUE(editor.SelectRange({0, 0, 0, 0}));
     ASSERT_TRUE(editor.ApplyFontChanges(Weighted(700), weightOnly));
@@ -360,7 +361,7 @@ TEST_F(FormatChangesTest, AFontChangeOnAnEmptyTextChangesItsRunsAndAOneLetterTex
     for (const CTextFormat* run : runs) EXPECT_EQ(run->font->weight, 700);
     (void)editor.OnKey(WM_CHAR, 'b', 1, 0, 0);
     editor.FlushEditQueue();
-    EXPECT_EQ(EngineTextOf(*body), "b");
+    EXPECT_EQ(EngineTextOf(*body), std::string("b") + empty);
     for (const CTextFormat* run : RunFormats(*body)) EXPECT_EQ(run->font->weight, 700);
   }
 }

@@ -1,5 +1,6 @@
 #include "dimension/format_record.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,9 @@ constexpr std::string_view kDerivedTag = "A41";
 constexpr double kZeroRatio = 2.220446049250313e-16;
 // A stored text of this length is more than any format writes.
 constexpr size_t kFormatTextLimit = 65535;
+// The most decimals a format shows: values are rounded through 32-bit integers, and 10^9 is the
+// last power of ten that fits.
+constexpr uint8_t kMostDecimals = 9;
 
 std::vector<std::string_view> SplitFields(std::string_view text) {
   std::vector<std::string_view> fields;
@@ -34,6 +38,14 @@ std::string_view Field(const std::vector<std::string_view>& fields, size_t index
 // The code of a field's first character, less 1 for a stored precision; 0 for an empty field.
 uint8_t FirstCode(std::string_view field) {
   return field.empty() ? 0 : static_cast<uint8_t>(field[0]);
+}
+
+// A stored precision is its character's code less 1. A damaged record without the character
+// keeps `fallback`; one that asks for more decimals than a number can show gets the most.
+uint8_t PrecisionOf(std::string_view field, uint8_t fallback) {
+  const uint8_t code = FirstCode(field);
+  if (code == 0) return fallback;
+  return std::min<uint8_t>(static_cast<uint8_t>(code - 1), kMostDecimals);
 }
 
 int16_t ShortOf(std::string_view field) {
@@ -90,7 +102,7 @@ bool ParseFormatText(std::string_view text, DimensionFormat& format) {
   const std::string_view first = fields[0];
   if (first == kBuiltInTag) {
     InitFormatFromUnit(ShortOf(Field(fields, 1)), format);
-    format.precision = static_cast<uint8_t>(FirstCode(Field(fields, 2)) - 1);
+    format.precision = PrecisionOf(Field(fields, 2), format.precision);
     return true;
   }
   if (first == kDerivedTag) {
@@ -100,7 +112,7 @@ bool ParseFormatText(std::string_view text, DimensionFormat& format) {
     format.abbreviation = Field(fields, 4);
     format.subUnitCount = ShortOf(Field(fields, 5));
     format.subUnitAbbreviation = Field(fields, 6);
-    format.precision = static_cast<uint8_t>(FirstCode(Field(fields, 7)) - 1);
+    format.precision = PrecisionOf(Field(fields, 7), DimensionFormat{}.precision);
     format.flags = FirstCode(Field(fields, 8));
     return true;
   }

@@ -194,3 +194,33 @@ TEST(ScaleLabel, TypesPrintTheirUnits) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// A damaged record may lack its precision character or ask for more decimals than a number has:
+// it keeps the unit's precision, or shows nine decimals at most.
+TEST(FormatRecord, AMissingOrOverlargePrecisionIsClampedWhenRead) {
+  const ScopedSettings point({{"win.ini", "[intl]\nsDecimal=.\n"}});
+  const struct {
+    std::string text;
+    std::string shown;  // of 38100 world units, 1.5 in
+  } cases[] = {
+      {"B41~0~", "1.50 in"},
+      {"B41~0", "1.50 in"},
+      {std::string("B41~0~") + char(1), "2 in"},
+      {std::string("B41~0~") + char(11), "1.500000000 in"},
+      {std::string("B41~0~") + char(0xFF), "1.500000000 in"},
+      {"A41~half~1~25400~hi~0~~~", "1.50 hi"},
+      {std::string("A41~half~1~25400~hi~0~~") + char(0xC8) + "~", "1.500000000 hi"},
+  };
+  for (const auto& [text, shown] : cases) {
+    DimensionFormat read;
+    ASSERT_TRUE(ParseFormatText(text, read)) << text;
+    EXPECT_LE(read.precision, 9) << text;
+    EXPECT_EQ(FormatMeasurement(38100, true, read), shown) << text;
+  }
+}
+
+}  // namespace
+}  // namespace crv

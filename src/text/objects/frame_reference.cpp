@@ -80,7 +80,8 @@ int32_t SettingsFontHeight(const CTextSettings& settings) {
   return settings.attributes.font ? settings.attributes.font->height : 0;
 }
 
-// Writes the new alignment into the paragraph format of every run of the whole text.
+// Writes the new alignment into the paragraph format of every run of the whole text. A format
+// that a copy of the body shares is not changed in place: this text's runs take a new one.
 void RealignRuns(CTextBlock& holder, CTextSettings& settings, TextFrame* frame, int16_t alignment) {
   TextEngine& engine = holder.engine();
   const TextPosition* whole = nullptr;
@@ -89,20 +90,26 @@ void RealignRuns(CTextBlock& holder, CTextSettings& settings, TextFrame* frame, 
   if (!PrepareFormatChange(holder, settings)) return;
   const FormatRunList* runs = nullptr;
   if (TEGetSelectionFormats(engine, whole, &runs) != TE_OK || !runs) return;
-  bool changed = false;
-  for (const FormatRunEntry& run : *runs) {
+  FormatRunList changed = *runs;
+  bool any = false;
+  for (FormatRunEntry& run : changed) {
     CTextFormat* format = CTextFormat::FromHandle(run.format);
     if (!format || format->paragraphFormat->alignment == alignment) continue;
-    format->paragraphFormat->alignment = alignment;
-    changed = true;
+    any = true;
+    if (format->referenceCount() > 1) {
+      const auto copy = MakeRef<CTextFormat>(*format, &settings);
+      copy->paragraphFormat->alignment = alignment;
+      run.format = copy->handle();
+    } else {
+      format->paragraphFormat->alignment = alignment;
+    }
   }
-  if (!changed) return;
+  if (!any) return;
   // The engine keeps the measures of the format it measured last: one changed in place must be
   // measured again.
   engine.measuring.format = 0;
-  const FormatRunList copy = *runs;
   const FrameUpdate* updates = nullptr;
-  if (TESetSelectionFormats(engine, copy, &updates) == TE_OK)
+  if (TESetSelectionFormats(engine, changed, &updates) == TE_OK)
     ApplyFrameUpdates(holder, nullptr, updates, holder.body, false);
 }
 

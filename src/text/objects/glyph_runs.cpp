@@ -29,6 +29,12 @@ int32_t FontAscent(const FontRecord& font, CRenderContext& context) {
   return GetCachedFontMetrics(metrics, &font, &context) ? metrics.ascent : 0;
 }
 
+// The variant items of the engine: a high byte from 0xF7 on selects a raised, lowered or reduced
+// form of the character in the low byte.
+constexpr uint16_t kFirstVariant = 0xF7;
+
+bool IsVariantCode(uint16_t code) { return (code >> 8) >= kFirstVariant; }
+
 }  // namespace
 
 RunText CollectRunText(std::span<const GlyphEntry> glyphs, size_t first, bool vertical) {
@@ -45,7 +51,11 @@ RunText CollectRunText(std::span<const GlyphEntry> glyphs, size_t first, bool ve
       run.advances.push_back(0);
       continue;
     }
-    if (glyph.code > 255) {
+    if (IsVariantCode(glyph.code)) {
+      // A raised, lowered or reduced character is its plain byte; the run's font carries the
+      // variant's size.
+      run.bytes.push_back(static_cast<uint8_t>(glyph.code & 0xFF));
+    } else if (glyph.code > 255) {
       run.bytes.push_back(static_cast<uint8_t>(glyph.code & 0xFF));
       run.bytes.push_back(static_cast<uint8_t>(glyph.code >> 8));
       run.advances.push_back(0);
@@ -177,6 +187,17 @@ bool OutputGlyphRun(CTextBlock& holder, const RunText& run, const RunPlacement& 
   return drew;
 }
 
+// The font of a run at the size the engine gives a character variant: its height is the run
+// state's size, its width follows the state's horizontal scale. A plain run keeps the format's.
+FontRecord RunFontOfVariant(FontRecord font, const GlyphRunState& state) {
+  if (!state.variant || state.size == 0) return font;
+  font.height = state.size;
+  if (font.width)
+    font.width =
+        SaturateRound<int32_t>(static_cast<double>(font.width) * state.horizontalScale / 1000.0);
+  return font;
+}
+
 // The body of the chain that shows `frame`, else the holder's own.
 CTextBody* BodyOfFrame(CTextBlock& holder, const TextFrame* frame) {
   return FrameBody(holder, frame);
@@ -226,7 +247,7 @@ int16_t DrawGlyphRunOnFrame(CTextBlock& holder, std::span<const GlyphEntry> glyp
   const bool measuring = frameRef && frameRef->measuring == 1;
   const MeasureOnlyScope measureOnly(context, measuring);
 
-  const FontRecord full = format->RunFont();
+  const FontRecord full = RunFontOfVariant(format->RunFont(), state);
   FontRecord scaled = full;
   int64_t runY = y;
   if (const uint8_t effects = format->charFormat->effects) {

@@ -296,10 +296,9 @@ void MarkParagraphStarts(CStyledString& string) {
 
 void StyledStringFromParagraphs(const TextParagraph* first, CStyledItemString& result) {
   result = CStyledItemString();
-  for (const TextParagraph* p = first; p; p = p->Next()) {
-    if (p->ItemCount() <= 0) continue;
+  // An empty paragraph holds no item, yet it is a paragraph: it exports as its end alone.
+  for (const TextParagraph* p = first; p; p = p->Next())
     result += ExportParagraph(*p, p->Next() == nullptr);
-  }
   RemoveParagraphStarts(result);
 }
 

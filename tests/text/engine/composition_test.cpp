@@ -227,3 +227,44 @@ TEST_F(EngineTest, RegionFramesFlowAroundHoles) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// A taller run moves its line down by its own spacing, whether it starts inside the line or is
+// the word that wraps to the line's start.
+TEST_F(EngineTest, ATallerRunMovesItsLineDownWhereverItStarts) {
+  const FormatHandle tall = host.AddFormat();
+  host.Format(tall).measures.lineHeight = 2400;
+  const FormatHandle justified = host.AddFormat(3);
+  for (const FormatHandle first : {format, justified})
+    for (const int32_t tallFrom : {4, 5, 6}) {
+      TextFrame* frame = NewFrame(4 * 600, 100000);
+      TextSource source = SourceOf("aaa bbb", first);
+      source.runs.push_back({tallFrom, tall});
+      const FrameUpdate* updates = nullptr;
+      ASSERT_EQ(TEAppendText(engine, frame, source, &updates), TE_OK);
+      ASSERT_EQ(LinesOf(frame), (std::vector<std::string>{"aaa ", "bbb"})) << tallFrom;
+      EXPECT_EQ(frame->lines->y, 1000) << tallFrom;
+      EXPECT_EQ(frame->lines->Next()->y, 1000 + 2400) << tallFrom;
+      EXPECT_EQ(frame->lines->Next()->tallestFormat, tall) << tallFrom;
+    }
+}
+
+// A frame with room for a letter but not for a letter and its hyphen still shows the text, a
+// letter to a line, ragged or justified.
+TEST_F(EngineTest, ALineAlwaysTakesAnItem) {
+  for (const int16_t alignment : {5, 3})
+    for (const std::string_view text : {"abc", "ab cd"}) {
+      TextFrame* frame = NewFrame(1000, 100000);
+      Append(frame, text, host.AddFormat(alignment));
+      std::vector<std::string> expected;
+      for (char c : text)
+        if (c != ' ') expected.push_back(std::string(1, c));
+      if (text == "ab cd") expected[1] = "b ";
+      EXPECT_EQ(LinesOf(frame), expected) << text << " " << alignment;
+    }
+}
+
+}  // namespace
+}  // namespace crv

@@ -541,3 +541,45 @@ TEST_F(BodyDrawingTest, SmallCapitalsAndSuperscriptsChangeTheSizeAndTheBaseline)
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// A raised, lowered or reduced character draws once, as its plain letter at the variant's scale,
+// its baseline moved by the variant's shift in thousandths of the size.
+TEST_F(BodyDrawingTest, RaisedAndLoweredCharactersDrawAtTheirVariantsSizeAndBaseline) {
+  const struct {
+    uint16_t variant;
+    double scale;
+    int shift;  // thousandths of the size, upwards
+  } cases[] = {{0xFF, 0.65, 270}, {0xFC, 0.5, -230}, {0xFA, 0.7, 160}};
+  const FontRecord font = TestFont(10000);
+  const ParagraphFormat paragraph;
+  for (const auto& [variant, scale, shift] : cases) {
+    canvas.Fill(0xFFFFFF);
+    auto body = MakeRef<CTextBody>("HH", &font, nullptr, nullptr, nullptr, &paragraph, nullptr,
+                                   MakeRef<CRectPrimitive>(LongRect{2000, 2000, 38000, 20000}, 0));
+    TextFrame* frame = body->engineFrame();
+    ASSERT_NE(frame, nullptr);
+    // The second H becomes the variant item, as a stored text holds it, and is measured again.
+    frame->text->items[1].code = static_cast<uint16_t>(variant << 8 | 'H');
+    frame->text->stateFlags |= STATE_MEASURE;
+    const FrameUpdate* updates = nullptr;
+    ASSERT_EQ(TERecomposeFrameNow(body->holder()->engine(), frame, &updates), TE_OK);
+    ASSERT_TRUE(body->Draw(context, 0, 1));
+    canvas.Save("text-variant-" + std::to_string(variant));
+    // The plain H is 72 pixels wide; the variant's ink lies wholly after it.
+    const LongRect plain = InkBetween(canvas, 0, 20 + 72);
+    const LongRect raised = InkBetween(canvas, 20 + 72, canvas.width());
+    ASSERT_FALSE(IsEmptyLongRect(plain) || IsEmptyLongRect(raised)) << int{variant};
+    EXPECT_NEAR(double(raised.bottom - raised.top) / (plain.bottom - plain.top), scale, 0.03)
+        << int{variant};
+    EXPECT_NEAR(double(raised.right - raised.left) / (plain.right - plain.left), scale, 0.06)
+        << int{variant};
+    // 100 world units a pixel: a shift of s thousandths of 10000 units is s / 10 pixels.
+    EXPECT_NEAR(plain.bottom - raised.bottom, shift / 10.0, 1.5) << int{variant};
+  }
+}
+
+}  // namespace
+}  // namespace crv

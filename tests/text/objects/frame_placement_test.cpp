@@ -14,6 +14,7 @@
 #include "text/engine/text_engine.h"
 #include "text/objects/frame_reference.h"
 #include "text/objects/frame_shapes.h"
+#include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
 #include "text/objects/text_formats.h"
@@ -250,6 +251,60 @@ TEST_F(FramePlacement, FurtherElementsOfAShapeCombineWithTheFramesRegion) {
     }
     EXPECT_EQ(body->engineFrame()->ShapeKind(), MODE_REGION);
   }
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+std::vector<int16_t> RunAlignments(CTextBody& body) {
+  std::vector<int16_t> alignments;
+  TextParagraph* text = nullptr;
+  if (TEGetFrameText(body.holder()->engine(), body.engineFrame(), &text) != TE_OK) return {};
+  for (const TextParagraph* p = text; p; p = p->Next())
+    for (const TextRun& run : p->runs)
+      if (const CTextFormat* format = CTextFormat::FromHandle(run.format))
+        alignments.push_back(format->paragraphFormat->alignment);
+  return alignments;
+}
+
+// A copy shares its runs' formats with the original until it changes them: placing the copy with
+// another alignment leaves the original's runs and placement as they were.
+TEST_F(FramePlacement, PlacingACopyOfPointTextLeavesTheOriginalsAlignment) {
+  const auto original = TestPointText("one\rtwo", 20);
+  original->PlaceFrame({1000, 2000}, 1, 2, nullptr, 0);
+  const LongRect placed = Geometry(*original).frameRect;
+  const RefPtr<CTextBody> copy = CTextBody::Clone(*original);
+  copy->PlaceFrame({1000, 2000}, 1, 2, nullptr, 0);
+  copy->PlaceFrame({1000, 2000}, 2, 2, nullptr, 0);
+  EXPECT_EQ(RunAlignments(*copy), (std::vector<int16_t>{2, 2}));
+  EXPECT_EQ(RunAlignments(*original), (std::vector<int16_t>{1, 1}));
+  EXPECT_EQ(Geometry(*original).frameRect, placed);
+  EXPECT_EQ(Geometry(*copy).frameRect.left, 1000 - kTextSizeLimit);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// A copy that was never composed takes the new alignment in its runs too: its right-aligned lines
+// end at the anchor instead of standing at the far left of a frame that ends there.
+TEST_F(FramePlacement, AnUncomposedCopyPlacedWithAnotherAlignmentEndsItsLinesAtTheAnchor) {
+  const auto original = TestPointText("one\rtwo", 20);
+  original->PlaceFrame({1000, 2000}, 1, 2, nullptr, 0);
+  const RefPtr<CTextBody> copy = CTextBody::Clone(*original);
+  copy->PlaceFrame({1000, 2000}, 2, 2, nullptr, 0);
+  EXPECT_EQ(RunAlignments(*copy), (std::vector<int16_t>{2, 2}));
+  EXPECT_EQ(RunAlignments(*original), (std::vector<int16_t>{1, 1}));
+  const TextFrame* frame = copy->engineFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->lines, nullptr);
+  for (const TextLine* line = frame->lines; line; line = line->Next())
+    EXPECT_EQ(int64_t{Geometry(*copy).frameRect.left} + line->x + line->usedWidth, 1000);
 }
 
 }  // namespace

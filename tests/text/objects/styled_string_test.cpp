@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "model/primitives/path_primitive.h"
 #include "support/model/scoped_registry.h"
+#include "support/text/objects/framed_texts.h"
 #include "support/text/objects/test_texts.h"
 #include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
@@ -159,6 +162,54 @@ TEST(StyledString, SetTextGivesEngineTextOneParagraphInTheFirstFormat) {
   StyledStringFromParagraphs(text, out);
   EXPECT_EQ(out.str(), two.str());
   EXPECT_EQ(Runs(out), Runs(two));
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// An empty paragraph is a paragraph of its own wherever it stands, whether it holds the start
+// mark that a styled string leaves or, typed or built from plain text, no item at all: it comes
+// back as its end.
+TEST(StyledString, EmptyParagraphsComeBackFromTheEngine) {
+  const ScopedRegistry registry;
+  const char* texts[] = {
+      "a\x12\x12"
+      "b",
+      "\x12"
+      "b",
+      "a\x12", "\x12\x12"};
+  for (const std::string text : texts) {
+    std::string typed = text;
+    std::replace(typed.begin(), typed.end(), '\x12', '\r');
+    const auto built = TestFramedText(typed.c_str(), 600, {0, 0, 40000, 20000});
+    const auto body = TestPointText("old", 600);
+    body->BuildEngineText();
+    CTextSettings& settings = body->settings();
+    const FormatHandle format = settings.formats->front()->handle();
+    ASSERT_TRUE(SetStyledText(*body->holder(), Styled(text.c_str(), {{0, format}}), settings));
+    for (CTextBody* from : {built.get(), body.get()}) {
+      TextParagraph* engineText = nullptr;
+      ASSERT_EQ(TEGetFrameText(from->holder()->engine(), from->engineFrame(), &engineText), TE_OK);
+      // The paragraphs as the engine holds them, joined by their ends.
+      std::string expected;
+      for (const TextParagraph* p = engineText; p; p = p->Next()) {
+        if (p != engineText) expected += '\x12';
+        for (const TextItem& item : p->items)
+          if (item.code != 16 && item.code != CODE_END) expected += static_cast<char>(item.code);
+      }
+      if (from == body.get()) {
+        EXPECT_EQ(expected, text);
+      }
+      CStyledItemString out;
+      StyledStringFromParagraphs(engineText, out);
+      EXPECT_EQ(out.str(), expected) << text;
+      EXPECT_EQ(out.itemValues().size(), expected.size());
+      EXPECT_EQ(out.runCount(), 1u);
+    }
+  }
 }
 
 }  // namespace

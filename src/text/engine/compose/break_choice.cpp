@@ -271,9 +271,10 @@ uint16_t ChooseBreak(TextEngine& engine) {
 
 uint16_t RestoreBreak(TextEngine& engine, size_t slot) {
   ComposerState& c = *engine.composer;
-  if (c.candidates[slot].number == 0 && c.count >= 2 &&
-      c.candidates[slot].item == c.line.firstItem && slot + 1 < c.count)
-    ++slot;
+  // A line always takes at least one item. A trial walk from the line's start records a second
+  // candidate there, so every candidate at the first item gives way to a later one, not only
+  // the first.
+  while (c.candidates[slot].item == c.line.firstItem && slot + 1 < c.count) ++slot;
   BreakCandidate candidate = c.candidates[slot];
   candidate.spaces =
       static_cast<uint16_t>(candidate.spaces - std::min(candidate.spaces, candidate.pendingSpaces));

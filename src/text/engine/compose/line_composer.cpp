@@ -471,7 +471,9 @@ uint8_t ComposeLine(TextEngine& engine, TextParagraph& paragraph, int32_t firstI
   c.line.item = c.line.firstItem = firstItem;
   c.line.format = currentFormat;
   if (firstItem == 0) c.markerX = kBeforeAll;
-  c.nextRun = runIndex + 1;
+  // The run in force at the line's first item is pushed again by its first step, so that a run
+  // starting exactly there (a taller word wrapped to the line's start) counts in its extents.
+  c.nextRun = runIndex;
   lineBox = {slot.x, SaturateAdd(slot.y, slot.ascent), 0, SaturateSub(slot.descent, slot.ascent)};
   slot.used = slot.available;
   c.bounded = slot.available < kUnboundedWidth;

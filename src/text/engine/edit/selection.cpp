@@ -229,11 +229,12 @@ int16_t TESelectAtPoint(TextEngine& engine, TextFrame* frame, int32_t x, int32_t
                         const TextPosition** position) {
   return GuardedCall([&]() -> int16_t {
     if (!FindFrame(engine, frame)) return TE_ERR_BAD_OBJECT;
-    if (!frame->text || !frame->lines) return TE_ERR_NO_HIT;
+    if (!frame->text || (!frame->lines && unit != UNIT_WHOLE_TEXT)) return TE_ERR_NO_HIT;
     TextCaret caret;
     if (unit == UNIT_WHOLE_TEXT) {
-      // The whole text is the same from any of the frame's lines: none need be hit.
-      caret.paragraph = frame->lines->paragraph;
+      // The whole text is the same from any of the frame's lines, none need be hit, and a frame
+      // not composed yet has it as well.
+      caret.paragraph = frame->lines ? frame->lines->paragraph : frame->text;
     } else if (!FindPositionAtPoint(engine, frame, x, y, caret)) {
       return TE_ERR_NO_HIT;
     }

@@ -250,16 +250,27 @@ void CTextEditController::FlushEditQueue() {
         ++settings.pendingRedraws;
         RedrawBody(*body_);
       } else {
-        ApplyFrameUpdates(block, block.window, updates, body_, true);
+        RedrawUpdatedLines(updates, true);
       }
     } else {
-      ApplyFrameUpdates(block, block.window, updates, body_, false);
+      RedrawUpdatedLines(updates, false);
     }
   }
   if (!block.keyboardSelecting) crv::ShowSelection(block);
   q.batchPending = 0;
   q.count = 0;
   if (IsPointText(settings)) settings.EnlargePointFrame(block);
+}
+
+void CTextEditController::RedrawUpdatedLines(const FrameUpdate* updates, bool onPath) {
+  CTextBlock& block = holder();
+  // The selection is put aside while its lines are drawn again; a keyboard selection being
+  // extended keeps its highlight, and no line is drawn over it.
+  const bool live = block.selectionLive == 1;
+  if (live) (void)HideSelection(nullptr, false);
+  if (onPath || !block.keyboardSelecting)
+    ApplyFrameUpdates(block, block.window, updates, body_, onPath);
+  if (live) (void)ShowSelection(nullptr, false);
 }
 
 void CTextEditController::RedrawBody(CTextBody& body) {

@@ -192,6 +192,8 @@ class CTextEditController {
   void RecordBoundsForRedraw();
   // Draws a body under its object's transform.
   void RedrawBody(CTextBody& body);
+  // The lines of an update list drawn again around a hidden selection (mode 1 for text on a path).
+  void RedrawUpdatedLines(const FrameUpdate* updates, bool onPath);
   uint16_t KeyOperation(uint16_t code) const;
   int32_t NearestGlyph(LongPoint point) const;
   void FinishRunChange(const FrameUpdate* updates);

@@ -26,8 +26,11 @@ constexpr uint8_t kCharSetShiftJis = 128;
 
 bool IsNavigationKey(uint16_t code) { return code >= VK_END && code <= VK_DOWN; }
 
-LongPoint FrameOrigin(const TextFrameGeometry& geometry) {
-  return {geometry.frameRect.left, geometry.frameRect.top};
+// A world point relative to the frame's top left corner. A click far from an unlinked frame is
+// still handed to it, so the difference saturates.
+LongPoint InFrame(const TextFrameGeometry& geometry, LongPoint point) {
+  return {SaturateSub(point.x, geometry.frameRect.left),
+          SaturateSub(point.y, geometry.frameRect.top)};
 }
 
 auto Inverter(CTextBlock& holder) {
@@ -170,9 +173,9 @@ bool CTextEditController::BeginKeyboardSelection() {
   if (!geometry) return false;
   block.selecting = 1;
   if (block.position && !OnPath()) crv::HideSelection(block);
-  const LongPoint origin = FrameOrigin(*geometry);
-  if (TEBeginSelection(block.engine(), geometry->frame, block.caretPoint.x - origin.x,
-                       block.caretPoint.y - origin.y, Inverter(block), &block.position) != TE_OK)
+  const LongPoint at = InFrame(*geometry, block.caretPoint);
+  if (TEBeginSelection(block.engine(), geometry->frame, at.x, at.y, Inverter(block),
+                       &block.position) != TE_OK)
     return false;
   return StoreSelection(queue_->trackedCaret);
 }
@@ -221,9 +224,9 @@ bool CTextEditController::ExtendKeyboardSelectionByMove(uint16_t move) {
   TextFrameGeometry* geometry = FrameGeometryAt(point);
   queue_->selectionFrame = geometry;
   if (!geometry) return false;
-  const LongPoint origin = FrameOrigin(*geometry);
-  return TEExtendSelection(engine, geometry->frame, point.x - origin.x, point.y - origin.y,
-                           Inverter(block), &block.position) == TE_OK;
+  const LongPoint at = InFrame(*geometry, point);
+  return TEExtendSelection(engine, geometry->frame, at.x, at.y, Inverter(block), &block.position) ==
+         TE_OK;
 }
 
 void CTextEditController::EndKeyboardSelection() {
@@ -259,9 +262,9 @@ int32_t CTextEditController::OnButtonDown(LongPoint point) {
   } else {
     FlushEditQueue();
     if (block.position) crv::HideSelection(block);
-    const LongPoint origin = FrameOrigin(*geometry);
-    started = TEBeginSelection(block.engine(), geometry->frame, point.x - origin.x,
-                               point.y - origin.y, Inverter(block), &block.position) == TE_OK;
+    const LongPoint at = InFrame(*geometry, point);
+    started = TEBeginSelection(block.engine(), geometry->frame, at.x, at.y, Inverter(block),
+                               &block.position) == TE_OK;
   }
   if (started) queue_->mouseSelecting = 1;
   return queue_->mouseSelecting;
@@ -274,9 +277,9 @@ int32_t CTextEditController::OnMouseMove(LongPoint point) {
   TextFrameGeometry* geometry = FrameGeometryAt(point);
   if (!geometry) return 0;
   if (OnPath()) return ExtendPathSelection(point) ? 1 : 0;
-  const LongPoint origin = FrameOrigin(*geometry);
-  return TEExtendSelection(block.engine(), geometry->frame, point.x - origin.x, point.y - origin.y,
-                           Inverter(block), &block.position) == TE_OK;
+  const LongPoint at = InFrame(*geometry, point);
+  return TEExtendSelection(block.engine(), geometry->frame, at.x, at.y, Inverter(block),
+                           &block.position) == TE_OK;
 }
 
 int32_t CTextEditController::OnButtonUp(LongPoint point) {

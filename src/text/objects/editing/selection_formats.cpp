@@ -268,18 +268,23 @@ bool CTextEditController::ApplyFontChanges(const FontRecord& font, const uint8_t
   FlushEditQueue();
   CTextSettings& settings = body_->settings();
   (void)crv::ApplyFontChanges(block, settings, font, mask, false, false);
-  TextParagraph* text = nullptr;
   const TextFrame* frame = body_->engineFrame();
+  // An empty text: one paragraph that holds no item, or only the mark of a paragraph's start.
+  TextParagraph* text = nullptr;
   const bool empty =
       frame && TEGetFrameText(block.engine(), const_cast<TextFrame*>(frame), &text) == TE_OK &&
-      text && !text->Next() && text->ItemCount() <= 1;
+      text && !text->Next() &&
+      (text->ItemCount() == 0 || (text->ItemCount() == 1 && text->items[0].code == CODE_GRAPHIC));
   bool done = true;
-  if (block.position && IsCaret(block.position) && empty) {
-    // An empty text: its runs and defaults change as a whole.
-    (void)HideSelection(nullptr, false);
-    done = crv::ApplyFontChanges(block, settings, font, mask, true, false);
-    (void)ShowSelection(nullptr, false);
-  } else if (block.position && IsCaret(block.position)) {
+  if (block.position && IsCaret(block.position)) {
+    if (empty) {
+      // Its runs and defaults change as a whole.
+      (void)HideSelection(nullptr, false);
+      done = crv::ApplyFontChanges(block, settings, font, mask, true, false);
+      (void)ShowSelection(nullptr, false);
+    }
+    // What is typed at the caret takes the new font; so does the run of an empty paragraph, which
+    // holds no item for a selection to reach.
     CTextFormat* caret = FormatAtCaret();
     if (!caret) return false;
     TextFormatSpec spec = SpecOf(*caret);

@@ -18,6 +18,7 @@
 #include "support/text/objects/framed_texts.h"
 #include "support/text/objects/test_texts.h"
 #include "support/text/objects/text_streams.h"
+#include "text/objects/body_drawing.h"
 #include "text/objects/run_format.h"
 #include "text/objects/text_block.h"
 #include "text/objects/text_body.h"
@@ -237,6 +238,30 @@ TEST_F(EditControllerTest, ACaretOutsideTheWindowIsReported) {
   (void)editor.OnButtonUp({left + 500, 3000});
   const std::vector<uint16_t> events = EventsTold();
   EXPECT_NE(std::find(events.begin(), events.end(), kEventCaretOutside), events.end());
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// The flushes that move the hidden caret of a keyboard selection draw no line over its highlight:
+// on a cleared window only what the highlight inverts would change.
+TEST_F(EditControllerTest, ExtendingAKeyboardSelectionDrawsNoLines) {
+  const auto body = TestFramedText("Hello", 3000, kFrame);
+  CTextEditController editor(window, &context, body.get(), 0, nullptr, nullptr);
+  ASSERT_TRUE(editor.SelectRange({0, 0, 0, 0}));
+  canvas.Fill(0xFFFFFF);
+  for (int i = 0; i < 3; ++i) (void)editor.OnKey(WM_KEYDOWN, VK_RIGHT, 1, 0, 1);
+  ASSERT_EQ(body->holder()->keyboardSelecting, 1);
+  canvas.Save("keyboard-selection");
+  int inked = 0;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x) inked += canvas.At(x, y) != 0xFFFFFF;
+  EXPECT_EQ(inked, 0);
+  (void)editor.OnKey(WM_KEYDOWN, 0x10, 1, 0, 0);
+  EXPECT_EQ(body->holder()->keyboardSelecting, 0);
 }
 
 }  // namespace

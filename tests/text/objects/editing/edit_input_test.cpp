@@ -1,6 +1,7 @@
 // Keys, characters and selections of the editor.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "crvrendr/system.h"
@@ -219,6 +220,42 @@ TEST(PathSelection, ClicksSelectByTheNearestGlyph) {
   ASSERT_TRUE(editor.ExtendPathSelection(beyond));
   EXPECT_EQ(holder.pathAnchorGlyph, 2);
   EXPECT_EQ(activeIndex(), 4);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// An unlinked frame takes every click, however far from it: a click beyond the 32-bit range of
+// its frame's coordinates lands on the nearest end of the text.
+TEST(FarClicks, AClickFarFromAnUnlinkedFrameSelectsTheNearestEnd) {
+  const ScopedRegistry registry;
+  ScopedTextEngine engine;
+  Canvas canvas{400, 200};
+  CRenderContext context{canvas.dc()};
+  constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
+  const struct {
+    LongRect frame;
+    LongPoint click;
+    int32_t item;
+  } cases[] = {{{1000, 1000, 41000, 21000}, {kLowest, kLowest}, 0},
+               {{-1000, -1000, 39000, 19000}, {kHighest, kHighest}, 6}};
+  for (const auto& [frame, click, item] : cases) {
+    const auto body = TestFramedText("abcdef", 3000, frame);
+    CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
+    ASSERT_EQ(editor.OnButtonDown(click), 1) << item;
+    EXPECT_EQ(editor.OnMouseMove(click), 1) << item;
+    EXPECT_EQ(editor.OnButtonUp(click), 1) << item;
+    CaretInfo anchor, active;
+    ASSERT_EQ(
+        TEGetSelectionInfo(body->holder()->engine(), body->holder()->position, &anchor, &active),
+        TE_OK);
+    EXPECT_EQ(anchor.itemIndex, item);
+    EXPECT_EQ(active.itemIndex, item);
+  }
 }
 
 }  // namespace

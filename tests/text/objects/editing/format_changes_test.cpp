@@ -321,3 +321,50 @@ TEST_F(FormatChangesTest, OnlyTheSettersThatChangeRunsRestartPathText) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+FontRecord Weighted(uint16_t weight) {
+  FontRecord font = TestFont(3000);
+  font.weight = weight;
+  return font;
+}
+
+// At a caret in a text of one character the font goes to what is typed next, as in any other
+// text; only a text with nothing in it, or only a paragraph's start mark, changes its runs and its
+// defaults as a whole.
+TEST_F(FormatChangesTest, AFontChangeOnAnEmptyTextChangesItsRunsAndAOneLetterTextTypesInIt) {
+  const uint8_t weightOnly[2] = {0x04, 0};
+  {
+    const auto body = TestFramedText("a", 3000, kFrame);
+    CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
+    ASSERT_TRUE(editor.SelectRange({0, 1, 0, 1}));
+    ASSERT_TRUE(editor.ApplyFontChanges(Weighted(700), weightOnly));
+    for (const CTextFormat* run : RunFormats(*body)) EXPECT_EQ(run->font->weight, 400);
+    ASSERT_NE(editor.queue()->typingFormat.get(), nullptr);
+    EXPECT_EQ(editor.queue()->typingFormat->font->weight, 700);
+    (void)editor.OnKey(WM_CHAR, 'b', 1, 0, 0);
+    editor.FlushEditQueue();
+    std::vector<uint16_t> weights;
+    for (const CTextFormat* run : RunFormats(*body)) weights.push_back(run->font->weight);
+    EXPECT_EQ(weights, (std::vector<uint16_t>{400, 700}));
+  }
+  for (const char* empty : {"", "\x10"}) {
+    const auto body = TestFramedText(empty, 3000, kFrame);
+    CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
+    ASSERT_TRUE(editor.SelectRange({0, 0, 0, 0}));
+    ASSERT_TRUE(editor.ApplyFontChanges(Weighted(700), weightOnly));
+    EXPECT_EQ(body->settings().attributes.font->weight, 700);
+    const auto runs = RunFormats(*body);
+    ASSERT_FALSE(runs.empty());
+    for (const CTextFormat* run : runs) EXPECT_EQ(run->font->weight, 700);
+    (void)editor.OnKey(WM_CHAR, 'b', 1, 0, 0);
+    editor.FlushEditQueue();
+    EXPECT_EQ(EngineTextOf(*body), std::string("b") + empty);
+    for (const CTextFormat* run : RunFormats(*body)) EXPECT_EQ(run->font->weight, 700);
+  }
+}
+
+}  // namespace
+}  // namespace crv

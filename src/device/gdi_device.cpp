@@ -87,7 +87,7 @@ bool CGdiDevice::DetachDC() {
   if (!state_) return true;
   // The context may be kept by another device; it must not keep this device's region.
   if (state_->clipRegion && clip_.region && *state_->clipRegion == clip_.region)
-    ForgetDcClipRgn(*state_);
+    SelectDcClipRgn(nullptr, *state_);
   const bool found = ReleaseDcState(dc_);
   // The band's output context was made for this device context.
   band_.Free();
@@ -123,8 +123,11 @@ void CGdiDevice::FreeClip(ClipEntry& entry) {
 void CGdiDevice::LendClipRegion(HRGN region) {
   FreeClip(clip_);
   clip_ = {region, true};
-  // The lender may have reused a handle it deleted: select afresh.
-  if (state_) ForgetDcClipRgn(*state_);
+  // The lender may have reused a handle it deleted: select afresh, at once, so that the context
+  // never answers for a clip the device no longer has.
+  if (!state_) return;
+  ForgetDcClipRgn(*state_);
+  SelectDcClipRgn(clip_.region, *state_);
 }
 
 // --- attributes ---

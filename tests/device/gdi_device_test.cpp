@@ -131,6 +131,42 @@ TEST_F(GdiDeviceTest, NestedRegionClipsIntersectAndResetInTurn) {
   EXPECT_EQ(device.clipRegion(), nullptr);
 }
 
+// Whatever ends a clip (a reset, a lent region taken back, the device leaving its context)
+// leaves the context with the clip it had before: its box and its painting say so at once.
+TEST_F(GdiDeviceTest, AnEndedClipLeavesTheContextAsItWas) {
+  constexpr LongRect kWhole{0, 0, 30, 30};
+  BlackCanvas b(30, 30);
+  CGdiDevice& device = b.device;
+  EXPECT_EQ(device.GetClipBox(), kWhole);
+  ASSERT_TRUE(device.ClipToPath(RectPath({0, 0, 19, 19})));
+  ASSERT_TRUE(device.ClipToPath(RectPath({10, 10, 29, 29})));
+  EXPECT_TRUE(device.FillRect({0, 0, 0, 0}));  // selects the clip into the context
+  EXPECT_EQ(device.GetClipBox(), (LongRect{10, 10, 19, 19}));
+  EXPECT_TRUE(device.ResetClip());
+  EXPECT_EQ(device.GetClipBox(), (LongRect{0, 0, 19, 19}));
+  EXPECT_TRUE(device.ResetClip());
+  EXPECT_EQ(device.GetClipBox(), kWhole);
+
+  HRGN lent = CreateRectRgn(0, 0, 5, 5);
+  device.LendClipRegion(lent);
+  EXPECT_TRUE(device.FillRect({0, 0, 0, 0}));
+  device.LendClipRegion(nullptr);
+  EXPECT_EQ(device.GetClipBox(), kWhole);
+  DeleteObject(lent);
+
+  // A device that leaves its context with a clip in force takes the clip along.
+  ASSERT_TRUE(device.ClipToPath(RectPath({0, 0, 4, 4})));
+  EXPECT_TRUE(device.FillRect({0, 0, 0, 0}));
+  (void)device.DetachDC();
+  CGdiDevice next;
+  ASSERT_TRUE(next.AttachDC(b.canvas.dc()));
+  EXPECT_EQ(next.GetClipBox(), kWhole);
+  next.fill = &b.black;
+  EXPECT_TRUE(next.FillRect({0, 0, 29, 29}));
+  EXPECT_EQ(CountPixels(b.canvas, kBlack), 900u);
+  (void)next.DetachDC();
+}
+
 // A clone owns a copy of the clip, and a lent region stays its lender's.
 TEST_F(GdiDeviceTest, ClonesCopyTheClipAndLentRegionsAreNotDeleted) {
   Canvas canvas(10, 10);

@@ -64,11 +64,13 @@ ColorRecord PaletteEntry(const std::vector<ColorRecord>& palette, size_t index) 
   return index == 0 ? kBlackColor : kWhiteColor;
 }
 
-// The inclusive rectangle within an image of `width` by `height`; a right or bottom of 0 stands
-// for the image's edge. Nothing when it misses the image.
+// The inclusive rectangle within an image of `width` by `height` of the source rectangle `r`,
+// whose right and bottom are exclusive as every device takes them ({0, 0, 100, 50} is the whole
+// of a 100 x 50 image); a right or bottom of 0 stands for the image's edge. Nothing when it
+// misses the image.
 std::optional<LongRect> ClipSource(LongRect r, int32_t width, int32_t height) {
-  if (r.right == 0) r.right = width - 1;
-  if (r.bottom == 0) r.bottom = height - 1;
+  r.right = r.right == 0 ? width - 1 : SaturateSub(r.right, 1);
+  r.bottom = r.bottom == 0 ? height - 1 : SaturateSub(r.bottom, 1);
   r.left = std::max(r.left, 0);
   r.top = std::max(r.top, 0);
   r.right = std::min(r.right, width - 1);
@@ -332,7 +334,7 @@ bool CPostScriptDevice::DrawImage(const LongRect& destination, uint32_t rop, con
   if (width <= 0 || height <= 0) return false;
   if (sourceOrigin.x >= width || sourceOrigin.y >= height) return false;
   const std::optional<LongRect> source =
-      ClipSource({sourceOrigin.x, sourceOrigin.y, width - 1, height - 1}, width, height);
+      ClipSource({sourceOrigin.x, sourceOrigin.y, width, height}, width, height);
   if (!source) return false;
   PsImageSource at{*source, {destination.left, destination.top}, 0, 0};
   at.destWidth = at.width();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -696,6 +697,39 @@ TEST(PsImages, OneBitStripBitmapsPaintTheirSecondEntryWhereTheBitsAreClear) {
   EXPECT_EQ(clear.find(" rt p"), std::string::npos) << clear;
   EXPECT_NE(clear.find("0.000 0.000 1.000 c 8 1 0 1 8 1 0 0 im \r\nA5\r\n"), std::string::npos)
       << clear;
+}
+
+// A stretched source ends before its right and bottom, as the context hands it on and as the
+// surface reads it: {0, 0, 4, 3} is the whole of a 4 x 3 image, {1, 1, 3, 3} two by two pixels.
+TEST(PsImages, AStretchedSourceRectangleEndsBeforeItsRightAndBottom) {
+  // Pixel (x, y) is red 0x10 x + y, green 0, blue 0xAA; rows of 12 bytes, bottom row first.
+  constexpr int32_t kWidth = 4, kHeight = 3;
+  Bytes bits;
+  for (int32_t y = kHeight - 1; y >= 0; --y)
+    for (int32_t x = 0; x < kWidth; ++x) bits.insert(bits.end(), {0xAA, 0, uint8_t(16 * x + y)});
+  const auto rows = [](const LongRect& r) {
+    std::string hex;
+    char pixel[8];
+    for (int32_t y = r.top; y < r.bottom; ++y, hex += "\r\n")
+      for (int32_t x = r.left; x < r.right; ++x) {
+        std::snprintf(pixel, sizeof pixel, "%02X00AA", 16 * x + y);
+        hex += pixel;
+      }
+    return hex;
+  };
+  const LongRect sources[] = {{0, 0, kWidth, kHeight}, {1, 1, 3, 3}, {2, 0, 3, 1}};
+  for (const LongRect& source : sources) {
+    EpsFixture eps(288);
+    const DibHeader header{.width = kWidth, .height = kHeight, .bitsPerPixel = 24};
+    CDibImage dib(header, nullptr, bits);
+    CImageRef image(dib, true);
+    ASSERT_TRUE(eps.device->StretchImage({0, 0, 39, 29}, 0x00CC0020, image, source));
+    const std::string body = EpsFixture::Body(eps.Finish());
+    const int32_t w = source.right - source.left, h = source.bottom - source.top;
+    const std::string expected = std::to_string(w) + " " + std::to_string(h) + " 8 0 3 " +
+                                 std::to_string(3 * w) + " 40 30 0 0 ic\r\n" + rows(source);
+    EXPECT_NE(body.find(expected), std::string::npos) << expected << "\n" << body;
+  }
 }
 
 TEST(PsImages, BlacknessPaintsABoxAndNoData) {

@@ -246,11 +246,9 @@ uint16_t CGdiDevice::SelectAttributes(const CFill* fillObject, const CLineStyle*
     bool native = f.type == FT_SOLID || f.type == FT_NONE;
     if (f.type == FT_HATCH && f.commonHatchStyle != 6)
       native = (IsDisplay() && (f.flags & kHatchAllowsDisplayHatch)) || IsMetafile();
-    if (f.type == FT_BITMAP && f.image && (f.flags & kBitmapFillNativePattern)) {
-      ImageBrush image;
-      const ImageBrushReader reader = ImageBrushes();
-      native = reader && reader(*f.image, image) && image.kind != ImageBrush::Kind::None;
-    }
+    // A bitmap fill is never taken as a brush, whatever its stored pattern flag says: a brush
+    // shows the image's top left 8 by 8 pixels at the device's pixel size, where the fill tiles
+    // the whole image at its physical size, the same on every device.
     if (native) answer |= kDeviceDrawsFill;
   }
   if (lineObject &&

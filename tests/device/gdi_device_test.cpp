@@ -431,7 +431,8 @@ bool CheckerboardReader(const CImageRef&, ImageBrush& brush) {
 }
 
 // A bitmap fill paints with a copy of its image's pattern: the image keeps its bitmap however
-// the brush cache turns over, and the same content is the same brush.
+// the brush cache turns over, and the same content is the same brush. The device never offers
+// to paint a bitmap fill itself: the fill tiles its whole image, where a brush has 8 by 8 pixels.
 TEST_F(GdiDeviceTest, BitmapFillsPaintWithACopyOfTheirPattern) {
   const uint8_t rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
   gCheckerboard = CreateBitmap(8, 8, 1, 1, rows);
@@ -443,7 +444,7 @@ TEST_F(GdiDeviceTest, BitmapFillsPaintWithACopyOfTheirPattern) {
   Canvas canvas(8, 8);
   CGdiDevice device;
   ASSERT_TRUE(device.AttachDC(canvas.dc()));
-  EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), kDeviceDrawsFill);
+  EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), 0);
   device.fill = &pattern;
   EXPECT_TRUE(device.FillRect({0, 0, 7, 7}));
   EXPECT_EQ(CountPixels(canvas, kWhite), 32u);

@@ -65,7 +65,8 @@ bool FillDrawable(const FillDescription& fill) {
     case FT_SOLID:
     case FT_NONE: return true;
     case FT_HATCH: return fill.commonHatchStyle <= 5;
-    case FT_BITMAP: return (fill.flags & kBitmapFillNativePattern) != 0;
+    // A bitmap fill tiles its whole image through the image writers, as on every device; the
+    // 8 by 8 one-bit pattern would show only a corner of it, and a colour image as stripes.
     default: return false;
   }
 }

@@ -47,6 +47,10 @@ bool UsesPattern(uint32_t rop) {
 
 bool IsCosmeticSolid(const LineDescription& line) { return line.kind == LS_PEN && line.dash == 0; }
 
+// A pattern brush repeats 8 by 8 pixels of the device; an image's pixels are a 96th of an inch.
+constexpr int32_t kBrushSide = 8;
+constexpr int16_t kBrushPixelsPerInch = 96;
+
 }  // namespace
 
 void SetImageBrushReader(ImageBrushReader reader) { ImageBrushes() = reader; }
@@ -246,9 +250,18 @@ uint16_t CGdiDevice::SelectAttributes(const CFill* fillObject, const CLineStyle*
     bool native = f.type == FT_SOLID || f.type == FT_NONE;
     if (f.type == FT_HATCH && f.commonHatchStyle != 6)
       native = (IsDisplay() && (f.flags & kHatchAllowsDisplayHatch)) || IsMetafile();
-    // A bitmap fill is never taken as a brush, whatever its stored pattern flag says: a brush
-    // shows the image's top left 8 by 8 pixels at the device's pixel size, where the fill tiles
-    // the whole image at its physical size, the same on every device.
+    // A bitmap fill is taken as a brush only when it is a pattern that the brush shows whole and
+    // at its size: an 8 by 8 image on a device of 96 pixels an inch. Anything else the fill tiles
+    // itself, as on every device; a brush would show only the image's top left 8 by 8 pixels, at
+    // the device's pixel size.
+    if (f.type == FT_BITMAP && f.image && (f.flags & kBitmapFillNativePattern)) {
+      ImageBrush image;
+      const ImageBrushReader reader = ImageBrushes();
+      native = reader && reader(*f.image, image) && image.kind != ImageBrush::Kind::None &&
+               image.width == kBrushSide && image.height == kBrushSide &&
+               caps.pixelsPerInchX == kBrushPixelsPerInch &&
+               caps.pixelsPerInchY == kBrushPixelsPerInch;
+    }
     if (native) answer |= kDeviceDrawsFill;
   }
   if (lineObject &&

@@ -422,17 +422,20 @@ TEST_F(GdiDeviceTest, DisplaysWithTheSweepingPaletteDitherBrushesAndPixels) {
 
 // The image side's answer for the test's one image: a monochrome checkerboard bitmap.
 HBITMAP gCheckerboard = nullptr;
+int32_t gCheckerboardWidth = 8;
 bool CheckerboardReader(const CImageRef&, ImageBrush& brush) {
   brush.kind = ImageBrush::Kind::Bitmap;
   brush.bitmap = gCheckerboard;
   brush.foreground = RGB(255, 0, 0);
   brush.background = RGB(255, 255, 255);
+  brush.width = gCheckerboardWidth;
+  brush.height = 8;
   return true;
 }
 
 // A bitmap fill paints with a copy of its image's pattern: the image keeps its bitmap however
-// the brush cache turns over, and the same content is the same brush. The device never offers
-// to paint a bitmap fill itself: the fill tiles its whole image, where a brush has 8 by 8 pixels.
+// the brush cache turns over, and the same content is the same brush. The device offers to paint
+// only a pattern that its brush shows whole: of 8 by 8 pixels, on a device of 96 pixels an inch.
 TEST_F(GdiDeviceTest, BitmapFillsPaintWithACopyOfTheirPattern) {
   const uint8_t rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
   gCheckerboard = CreateBitmap(8, 8, 1, 1, rows);
@@ -444,7 +447,15 @@ TEST_F(GdiDeviceTest, BitmapFillsPaintWithACopyOfTheirPattern) {
   Canvas canvas(8, 8);
   CGdiDevice device;
   ASSERT_TRUE(device.AttachDC(canvas.dc()));
+  EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), kDeviceDrawsFill);
+  const DescribedFill tiles({.type = FT_BITMAP, .flags = 0, .image = image});
+  EXPECT_EQ(device.SelectAttributes(&tiles, nullptr, false), 0);
+  gCheckerboardWidth = 16;
   EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), 0);
+  gCheckerboardWidth = 8;
+  device.caps.pixelsPerInchX = device.caps.pixelsPerInchY = 300;
+  EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), 0);
+  device.caps.pixelsPerInchX = device.caps.pixelsPerInchY = 96;
   device.fill = &pattern;
   EXPECT_TRUE(device.FillRect({0, 0, 7, 7}));
   EXPECT_EQ(CountPixels(canvas, kWhite), 32u);

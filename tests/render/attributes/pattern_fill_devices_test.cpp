@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -125,6 +126,41 @@ TEST_F(PatternFillDevices, TheSurfaceRepeatsTheWholeImageFromItsOrigin) {
   ExpectWholeImageRepeated([&](int x, int y) { return canvas.At(x, y); }, 1, {0, 0}, 0, "surface");
   EXPECT_EQ(canvas.At(kShape.left - 1, 60), 0xFFFFFFu);
   EXPECT_EQ(canvas.At(kShape.right + 1, 60), 0xFFFFFFu);
+}
+
+// An 8 x 8 pattern is the display's own brush; one of 8 bits whose first two colours are equal
+// still shows all its colours.
+TEST_F(PatternFillDevices, AnEightByEightPatternOfManyColoursIsNoSolidBrush) {
+  std::array<ColorRecord, 256> palette{};
+  palette.fill(kWhiteColor);
+  palette[0] = palette[1] = RgbRecord(220, 30, 30);
+  palette[2] = RgbRecord(30, 60, 220);
+  palette[3] = RgbRecord(20, 160, 60);
+  const uint32_t pixels[] = {0xDC1E1E, 0xDC1E1E, 0x1E3CDC, 0x14A03C};
+  const uint8_t quadrants[2][2] = {{0, 2}, {3, 1}};
+  Bytes bits;  // bottom row first, rows of 8 bytes
+  for (int y = 7; y >= 0; --y)
+    for (int x = 0; x < 8; ++x) bits.push_back(quadrants[y / 4][x / 4]);
+  CDibImage dib({.width = 8, .height = 8, .bitsPerPixel = 8}, palette.data(), bits);
+  const CImageFillImage image{CImageRef(dib, true)};
+  const CBitmapFill fill(image, true, 0, true);
+  Canvas canvas(64, 64);
+  CRenderContext context;
+  RefPtr<CGdiDevice> device(new CGdiDevice);
+  ASSERT_TRUE(device->AttachDC(canvas.dc()));
+  ASSERT_TRUE(context.AttachDevice(device));
+  context.hdc = canvas.dc();
+  EXPECT_EQ(device->SelectAttributes(&fill, nullptr, false), kDeviceDrawsFill);
+  context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
+  ASSERT_TRUE(context.SetFill(false, &fill));
+  context.SetLineStyle(false, Defaults().noLine);
+  CElementList shape;
+  (void)AppendElement(InitRectElement(GraphicElementKind::Rect, {5, 5, 60, 60}), shape);
+  EXPECT_TRUE(context.RenderElements(shape));
+  context.SetFill(false, Defaults().noFill);
+  for (int y = 8; y < 56; ++y)
+    for (int x = 8; x < 56; ++x)
+      ASSERT_EQ(canvas.At(x, y), pixels[quadrants[y % 8 / 4][x % 8 / 4]]) << x << "," << y;
 }
 
 TEST_F(PatternFillDevices, AMetafileHoldsTheWholeImageAsLibwmfShowsIt) {

@@ -5,10 +5,16 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "device/gdi_device.h"
+#include "image/dib_image.h"
+#include "render/attributes/bitmap_fill.h"
 #include "render/attributes/gradient/fill.h"
 #include "render/attributes/hatch_fill.h"
+#include "render/attributes/image_fill_image.h"
+#include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
 #include "support/platform/canvas.h"
 #include "support/render/fake_attributes.h"
@@ -42,7 +48,51 @@ int WhiteInside(const Canvas& canvas, const LongRect& r) {
   return white;
 }
 
-TEST(DrawnInTurn, ALevelGradientAfterAClippedFillPaintsItsWholeShape) {
+// A bitmap fill of an 8 x 8 image of one colour, tiled at its size.
+std::unique_ptr<CFill> Tiles() {
+  const std::vector<uint8_t> bits(8 * 8 * 3, 0x40);
+  CDibImage dib({.width = 8, .height = 8, .bitsPerPixel = 24}, nullptr, bits);
+  return std::make_unique<CBitmapFill>(CImageFillImage(CImageRef(dib, true)), false, 100, false);
+}
+
+// What is drawn second, on the second square.
+struct Later {
+  const char* name;
+  std::function<void(CRenderContext&)> draw;
+};
+
+void PaintSecond(CRenderContext& context, const CFill& fill) {
+  CElementList two = Square(kSecond);
+  context.SetFill(false, &fill);
+  context.device->fill = &fill;
+  EXPECT_TRUE(fill.Render(context, two));
+  context.SetFill(false, Defaults().noFill);
+}
+
+// A display context on a canvas of its own.
+struct Display {
+  Display() {
+    EXPECT_TRUE(device->AttachDC(canvas.dc()));
+    EXPECT_TRUE(context.AttachDevice(device));
+    context.hdc = canvas.dc();
+    context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
+  }
+  Canvas canvas{120, 60};
+  CRenderContext context;
+  RefPtr<CGdiDevice> device{new CGdiDevice};
+};
+
+// Pixels of the second square's box, a pixel around it included, that differ.
+int Differing(const Canvas& a, const Canvas& b) {
+  int differ = 0;
+  for (int y = kSecond.top - 1; y <= kSecond.bottom + 1; ++y)
+    for (int x = kSecond.left - 1; x <= kSecond.right + 1; ++x) differ += a.At(x, y) != b.At(x, y);
+  return differ;
+}
+
+// What follows a fill that clipped the display to its shape paints as it does on a display of its
+// own: the first shape lies apart from the second, so nothing of it may show there.
+TEST(DrawnInTurn, WhatFollowsAClippedFillPaintsAsIfItCameFirst) {
   const ScopedTextEngine engine;
   const ScopedFakeDefaults fakes;
   CSolidFill black{kBlackColor};
@@ -50,7 +100,6 @@ TEST(DrawnInTurn, ALevelGradientAfterAClippedFillPaintsItsWholeShape) {
   defaults.blackFill = &black;
   SetDefaults(defaults);
 
-  // Every one of these clips the display to its shape while it paints.
   const struct {
     const char* name;
     std::function<std::unique_ptr<CFill>()> make;
@@ -59,33 +108,44 @@ TEST(DrawnInTurn, ALevelGradientAfterAClippedFillPaintsItsWholeShape) {
       {"radial", [] { return Gradient(GRAD_RADIAL, 0); }},
       {"turned square", [] { return Gradient(GRAD_TYPE2, 300); }},
       {"hatch", [] { return std::make_unique<CHatchFill>(uint16_t{1}); }},
+      {"bitmap", [] { return Tiles(); }},
   };
-  for (const auto& [name, make] : firsts) {
-    SCOPED_TRACE(name);
-    Canvas canvas(120, 60);
-    CRenderContext context;
-    RefPtr<CGdiDevice> device(new CGdiDevice);
-    ASSERT_TRUE(device->AttachDC(canvas.dc()));
-    ASSERT_TRUE(context.AttachDevice(device));
-    context.hdc = canvas.dc();
-    context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
+  // Each of these limits its work to the box of the device's clip.
+  const Later laters[] = {
+      {"level gradient", [](CRenderContext& c) { PaintSecond(c, *Gradient(GRAD_LINEAR, 0)); }},
+      {"solid spans", [](CRenderContext& c) { PaintSecond(c, CSolidFill(kGreenColor)); }},
+      {"dashed line",
+       [](CRenderContext& c) {
+         const CDashedLineStyle dashes(kBlueColor, 2);
+         const LongPoint ends[] = {{kSecond.left, 30}, {kSecond.right, 30}};
+         CElementList line;
+         (void)AppendElement(InitPointElement(GraphicElementKind::Polyline, ends, false, 0, 0),
+                             line);
+         EXPECT_TRUE(dashes.Stroke(c, line));
+       }},
+  };
+  for (const Later& later : laters) {
+    Display alone;
+    later.draw(alone.context);
+    // Alone, each inks its square or, the line, a dozen pixels across it.
+    EXPECT_LT(WhiteInside(alone.canvas, kSecond), 39 * 39 - 12) << later.name;
+    for (const auto& [name, make] : firsts) {
+      SCOPED_TRACE(std::string(name) + " then " + later.name);
+      Display display;
+      const std::unique_ptr<CFill> first = make();
+      CElementList one = Square(kFirst);
+      display.context.SetFill(false, first.get());
+      display.device->fill = first.get();
+      EXPECT_TRUE(first->Render(display.context, one));
+      display.context.SetFill(false, Defaults().noFill);
+      EXPECT_LT(WhiteInside(display.canvas, kFirst), 39 * 39);
+      EXPECT_EQ(display.device->clipRegion(), nullptr);
+      EXPECT_EQ(display.device->GetClipBox(), (LongRect{0, 0, 120, 60}));
 
-    const std::unique_ptr<CFill> first = make();
-    CElementList one = Square(kFirst), two = Square(kSecond);
-    context.SetFill(false, first.get());
-    device->fill = first.get();
-    EXPECT_TRUE(first->Render(context, one));
-    EXPECT_LT(WhiteInside(canvas, kFirst), 39 * 39);
-    EXPECT_EQ(device->clipRegion(), nullptr);
-    EXPECT_EQ(device->GetClipBox(), (LongRect{0, 0, 120, 60}));
-
-    const std::unique_ptr<CFill> level = Gradient(GRAD_LINEAR, 0);
-    context.SetFill(false, level.get());
-    device->fill = level.get();
-    EXPECT_TRUE(level->Render(context, two));
-    canvas.Save(std::string("drawn-in-turn-") + name);
-    EXPECT_EQ(WhiteInside(canvas, kSecond), 0);
-    context.SetFill(false, Defaults().noFill);
+      later.draw(display.context);
+      display.canvas.Save(std::string("drawn-in-turn-") + name + "-" + later.name);
+      EXPECT_EQ(Differing(display.canvas, alone.canvas), 0);
+    }
   }
 }
 

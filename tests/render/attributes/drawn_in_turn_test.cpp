@@ -16,9 +16,7 @@
 #include "render/attributes/image_fill_image.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
-#include "support/platform/canvas.h"
-#include "support/render/fake_attributes.h"
-#include "support/render/text_engine.h"
+#include "support/render/gdi_display.h"
 
 namespace crv {
 namespace {
@@ -69,19 +67,6 @@ void PaintSecond(CRenderContext& context, const CFill& fill) {
   context.SetFill(false, Defaults().noFill);
 }
 
-// A display context on a canvas of its own.
-struct Display {
-  Display() {
-    EXPECT_TRUE(device->AttachDC(canvas.dc()));
-    EXPECT_TRUE(context.AttachDevice(device));
-    context.hdc = canvas.dc();
-    context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
-  }
-  Canvas canvas{120, 60};
-  CRenderContext context;
-  RefPtr<CGdiDevice> device{new CGdiDevice};
-};
-
 // Pixels of the second square's box, a pixel around it included, that differ.
 int Differing(const Canvas& a, const Canvas& b) {
   int differ = 0;
@@ -93,13 +78,7 @@ int Differing(const Canvas& a, const Canvas& b) {
 // What follows a fill that clipped the display to its shape paints as it does on a display of its
 // own: the first shape lies apart from the second, so nothing of it may show there.
 TEST(DrawnInTurn, WhatFollowsAClippedFillPaintsAsIfItCameFirst) {
-  const ScopedTextEngine engine;
-  const ScopedFakeDefaults fakes;
-  CSolidFill black{kBlackColor};
-  DefaultAttributes defaults = Defaults();
-  defaults.blackFill = &black;
-  SetDefaults(defaults);
-
+  const ScopedDisplayEngine engine;
   const struct {
     const char* name;
     std::function<std::unique_ptr<CFill>()> make;
@@ -125,13 +104,13 @@ TEST(DrawnInTurn, WhatFollowsAClippedFillPaintsAsIfItCameFirst) {
        }},
   };
   for (const Later& later : laters) {
-    Display alone;
+    GdiDisplay alone(120, 60);
     later.draw(alone.context);
     // Alone, each inks its square or, the line, a dozen pixels across it.
     EXPECT_LT(WhiteInside(alone.canvas, kSecond), 39 * 39 - 12) << later.name;
     for (const auto& [name, make] : firsts) {
       SCOPED_TRACE(std::string(name) + " then " + later.name);
-      Display display;
+      GdiDisplay display(120, 60);
       const std::unique_ptr<CFill> first = make();
       CElementList one = Square(kFirst);
       display.context.SetFill(false, first.get());

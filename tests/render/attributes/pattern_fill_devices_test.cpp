@@ -18,10 +18,8 @@
 #include "render/attributes/plain_fills.h"
 #include "render/clip/device_scan_converter.h"
 #include "render/context/software_clip.h"
-#include "support/platform/canvas.h"
 #include "support/png_file.h"
-#include "support/render/fake_attributes.h"
-#include "support/render/text_engine.h"
+#include "support/render/gdi_display.h"
 #include "support/test_files.h"
 
 namespace crv {
@@ -98,9 +96,6 @@ class PatternFillDevices : public ::testing::Test {
  protected:
   // As the library starts: metafiles clip in software, and GDI devices can make image brushes.
   PatternFillDevices() {
-    DefaultAttributes defaults = Defaults();
-    defaults.blackFill = &black_;
-    SetDefaults(defaults);
     SetScanConverterFactory(&MakeDeviceClipConverter);
     SetImageBrushReader(&ReadImageBrush);
   }
@@ -108,18 +103,14 @@ class PatternFillDevices : public ::testing::Test {
     SetImageBrushReader(nullptr);
     SetScanConverterFactory(nullptr);
   }
-  const ScopedTextEngine engine_;
-  const ScopedFakeDefaults fakes_;
-  CSolidFill black_{kBlackColor};
+  const ScopedDisplayEngine engine_;
 };
 
 TEST_F(PatternFillDevices, TheSurfaceRepeatsTheWholeImageFromItsOrigin) {
-  Canvas canvas(200, 140);
-  CRenderContext context;
-  RefPtr<CGdiDevice> device(new CGdiDevice);
-  ASSERT_TRUE(device->AttachDC(canvas.dc()));
-  ASSERT_TRUE(context.AttachDevice(device));
-  context.hdc = canvas.dc();
+  GdiDisplay display(200, 140);
+  const Canvas& canvas = display.canvas;
+  const RefPtr<CGdiDevice>& device = display.device;
+  CRenderContext& context = display.context;
   ASSERT_EQ(device->caps.pixelsPerInchX, kImageDpi);
   Paint(context, kImageDpi);
   canvas.Save("pattern-fill-surface");
@@ -144,12 +135,10 @@ TEST_F(PatternFillDevices, AnEightByEightPatternOfManyColoursIsNoSolidBrush) {
   CDibImage dib({.width = 8, .height = 8, .bitsPerPixel = 8}, palette.data(), bits);
   const CImageFillImage image{CImageRef(dib, true)};
   const CBitmapFill fill(image, true, 0, true);
-  Canvas canvas(64, 64);
-  CRenderContext context;
-  RefPtr<CGdiDevice> device(new CGdiDevice);
-  ASSERT_TRUE(device->AttachDC(canvas.dc()));
-  ASSERT_TRUE(context.AttachDevice(device));
-  context.hdc = canvas.dc();
+  GdiDisplay display(64, 64);
+  const Canvas& canvas = display.canvas;
+  CRenderContext& context = display.context;
+  const RefPtr<CGdiDevice>& device = display.device;
   EXPECT_EQ(device->SelectAttributes(&fill, nullptr, false), kDeviceDrawsFill);
   context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
   ASSERT_TRUE(context.SetFill(false, &fill));

@@ -47,6 +47,9 @@ bool CGdiDevice::ResetClip() {
     clip_ = savedClips_.back();
     savedClips_.pop_back();
   }
+  // The context holds a copy of the region it was given: left there, it would go on answering
+  // GetClipBox for a clip that has ended.
+  SelectDcClipRgn(clip_.region, *state_);
   return true;
 }
 

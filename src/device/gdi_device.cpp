@@ -47,6 +47,10 @@ bool UsesPattern(uint32_t rop) {
 
 bool IsCosmeticSolid(const LineDescription& line) { return line.kind == LS_PEN && line.dash == 0; }
 
+// A pattern brush repeats 8 by 8 pixels of the device; an image's pixels are a 96th of an inch.
+constexpr int32_t kBrushSide = 8;
+constexpr int16_t kBrushPixelsPerInch = 96;
+
 }  // namespace
 
 void SetImageBrushReader(ImageBrushReader reader) { ImageBrushes() = reader; }
@@ -87,7 +91,7 @@ bool CGdiDevice::DetachDC() {
   if (!state_) return true;
   // The context may be kept by another device; it must not keep this device's region.
   if (state_->clipRegion && clip_.region && *state_->clipRegion == clip_.region)
-    ForgetDcClipRgn(*state_);
+    SelectDcClipRgn(nullptr, *state_);
   const bool found = ReleaseDcState(dc_);
   // The band's output context was made for this device context.
   band_.Free();
@@ -123,8 +127,11 @@ void CGdiDevice::FreeClip(ClipEntry& entry) {
 void CGdiDevice::LendClipRegion(HRGN region) {
   FreeClip(clip_);
   clip_ = {region, true};
-  // The lender may have reused a handle it deleted: select afresh.
-  if (state_) ForgetDcClipRgn(*state_);
+  // The lender may have reused a handle it deleted: select afresh, at once, so that the context
+  // never answers for a clip the device no longer has.
+  if (!state_) return;
+  ForgetDcClipRgn(*state_);
+  SelectDcClipRgn(clip_.region, *state_);
 }
 
 // --- attributes ---
@@ -243,10 +250,17 @@ uint16_t CGdiDevice::SelectAttributes(const CFill* fillObject, const CLineStyle*
     bool native = f.type == FT_SOLID || f.type == FT_NONE;
     if (f.type == FT_HATCH && f.commonHatchStyle != 6)
       native = (IsDisplay() && (f.flags & kHatchAllowsDisplayHatch)) || IsMetafile();
+    // A bitmap fill is taken as a brush only when it is a pattern that the brush shows whole and
+    // at its size: an 8 by 8 image on a device of 96 pixels an inch. Anything else the fill tiles
+    // itself, as on every device; a brush would show only the image's top left 8 by 8 pixels, at
+    // the device's pixel size.
     if (f.type == FT_BITMAP && f.image && (f.flags & kBitmapFillNativePattern)) {
       ImageBrush image;
       const ImageBrushReader reader = ImageBrushes();
-      native = reader && reader(*f.image, image) && image.kind != ImageBrush::Kind::None;
+      native = reader && reader(*f.image, image) && image.kind != ImageBrush::Kind::None &&
+               image.width == kBrushSide && image.height == kBrushSide &&
+               caps.pixelsPerInchX == kBrushPixelsPerInch &&
+               caps.pixelsPerInchY == kBrushPixelsPerInch;
     }
     if (native) answer |= kDeviceDrawsFill;
   }

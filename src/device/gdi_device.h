@@ -30,6 +30,9 @@ struct ImageBrush {
   std::shared_ptr<const BrushPattern> packedDib;
   bool solid = false;
   ColorRecord solidColor;
+  // The image's size in pixels.
+  int32_t width = 0;
+  int32_t height = 0;
 };
 // Fills `brush` for an image of a GDI bitmap or device-independent kind; false for the others.
 using ImageBrushReader = bool (*)(const CImageRef& image, ImageBrush& brush);

@@ -8,14 +8,19 @@ bool ReadImageBrush(const CImageRef& image, ImageBrush& brush) {
     if (!bitmap->bitmap()) return false;
     brush.kind = ImageBrush::Kind::Bitmap;
     brush.bitmap = bitmap->bitmap();
+    brush.width = bitmap->width();
+    brush.height = bitmap->height();
     brush.foreground = GetColorRef(bitmap->foreground());
     brush.background = GetColorRef(bitmap->background());
     return true;
   }
   if (const CDibImage* dib = image.dib()) {
     brush.kind = ImageBrush::Kind::Dib;
+    brush.width = dib->width();
+    brush.height = dib->height();
     const auto& palette = dib->palette();
-    if (palette.size() >= 2 && CompareColors(palette[0], palette[1])) {
+    // Two equal colours make a one-bit image one colour; a deeper one has more.
+    if (dib->bitsPerPixel() == 1 && palette.size() >= 2 && CompareColors(palette[0], palette[1])) {
       brush.solid = true;
       brush.solidColor = palette[0];
       return true;

@@ -37,13 +37,13 @@ const CFill* PaperFill(const CSheet& sheet, const CSheet* background,
   return fill ? fill : Defaults().noFill;
 }
 
-// Makes `clip` (device units) the context's clip.
-void ClipToDeviceRect(CRenderContext& context, const LongRect& clip) {
+// Makes `clip` (device units) the context's clip; false when it could not be set.
+bool ClipToDeviceRect(CRenderContext& context, const LongRect& clip) {
   LongRect world = clip;
   InvTransformRect(world, context.transforms.deviceMatrix);
-  context.StartPath(3, 1);
-  (void)context.DrawRectangle(world);
-  context.FinishPath(false);
+  if (!context.StartPath(3, 1)) return false;
+  const bool drawn = context.DrawRectangle(world);
+  return context.FinishPath(!drawn) && drawn;
 }
 
 }  // namespace
@@ -55,7 +55,12 @@ bool DrawDocumentPage(CRenderContext& context, const CDrawingDocument& document,
   CSheet* background = FindBackgroundSheet(document);
   const ScopedValue<std::optional<int64_t>> budget(context.objectsLeftToDraw, kMaxDrawnObjects);
   const ScopedValue<std::optional<int64_t>> steps(context.dashStepsLeftToDraw, kMaxDashStepperWork);
-  if (clip) ClipToDeviceRect(context, *clip);
+  // Only the caller's clip is ended here: a reset without it would end a clip of the context's
+  // owner.
+  const bool clipped = clip && ClipToDeviceRect(context, *clip);
+  const ScopeExit unclip([&] {
+    if (clipped) (void)context.ResetClip();
+  });
 
   // The whole destination is painted, before the inset below.
   std::unique_ptr<CFill> ownedFill;
@@ -80,7 +85,6 @@ bool DrawDocumentPage(CRenderContext& context, const CDrawingDocument& document,
     context.SetClipRect(content);
     if (background) drawn = background->Draw(context, 0, 0);
     if (drawn) drawn = sheet->Draw(context, 0, 0);
-    context.ResetClip();
   }
   // The fill must not outlive the context's hold on it.
   context.SetFill(false, Defaults().noFill);

@@ -131,6 +131,42 @@ TEST_F(GdiDeviceTest, NestedRegionClipsIntersectAndResetInTurn) {
   EXPECT_EQ(device.clipRegion(), nullptr);
 }
 
+// Whatever ends a clip (a reset, a lent region taken back, the device leaving its context)
+// leaves the context with the clip it had before: its box and its painting say so at once.
+TEST_F(GdiDeviceTest, AnEndedClipLeavesTheContextAsItWas) {
+  constexpr LongRect kWhole{0, 0, 30, 30};
+  BlackCanvas b(30, 30);
+  CGdiDevice& device = b.device;
+  EXPECT_EQ(device.GetClipBox(), kWhole);
+  ASSERT_TRUE(device.ClipToPath(RectPath({0, 0, 19, 19})));
+  ASSERT_TRUE(device.ClipToPath(RectPath({10, 10, 29, 29})));
+  EXPECT_TRUE(device.FillRect({0, 0, 0, 0}));  // selects the clip into the context
+  EXPECT_EQ(device.GetClipBox(), (LongRect{10, 10, 19, 19}));
+  EXPECT_TRUE(device.ResetClip());
+  EXPECT_EQ(device.GetClipBox(), (LongRect{0, 0, 19, 19}));
+  EXPECT_TRUE(device.ResetClip());
+  EXPECT_EQ(device.GetClipBox(), kWhole);
+
+  HRGN lent = CreateRectRgn(0, 0, 5, 5);
+  device.LendClipRegion(lent);
+  EXPECT_TRUE(device.FillRect({0, 0, 0, 0}));
+  device.LendClipRegion(nullptr);
+  EXPECT_EQ(device.GetClipBox(), kWhole);
+  DeleteObject(lent);
+
+  // A device that leaves its context with a clip in force takes the clip along.
+  ASSERT_TRUE(device.ClipToPath(RectPath({0, 0, 4, 4})));
+  EXPECT_TRUE(device.FillRect({0, 0, 0, 0}));
+  (void)device.DetachDC();
+  CGdiDevice next;
+  ASSERT_TRUE(next.AttachDC(b.canvas.dc()));
+  EXPECT_EQ(next.GetClipBox(), kWhole);
+  next.fill = &b.black;
+  EXPECT_TRUE(next.FillRect({0, 0, 29, 29}));
+  EXPECT_EQ(CountPixels(b.canvas, kBlack), 900u);
+  (void)next.DetachDC();
+}
+
 // A clone owns a copy of the clip, and a lent region stays its lender's.
 TEST_F(GdiDeviceTest, ClonesCopyTheClipAndLentRegionsAreNotDeleted) {
   Canvas canvas(10, 10);
@@ -386,16 +422,20 @@ TEST_F(GdiDeviceTest, DisplaysWithTheSweepingPaletteDitherBrushesAndPixels) {
 
 // The image side's answer for the test's one image: a monochrome checkerboard bitmap.
 HBITMAP gCheckerboard = nullptr;
+int32_t gCheckerboardWidth = 8;
 bool CheckerboardReader(const CImageRef&, ImageBrush& brush) {
   brush.kind = ImageBrush::Kind::Bitmap;
   brush.bitmap = gCheckerboard;
   brush.foreground = RGB(255, 0, 0);
   brush.background = RGB(255, 255, 255);
+  brush.width = gCheckerboardWidth;
+  brush.height = 8;
   return true;
 }
 
 // A bitmap fill paints with a copy of its image's pattern: the image keeps its bitmap however
-// the brush cache turns over, and the same content is the same brush.
+// the brush cache turns over, and the same content is the same brush. The device offers to paint
+// only a pattern that its brush shows whole: of 8 by 8 pixels, on a device of 96 pixels an inch.
 TEST_F(GdiDeviceTest, BitmapFillsPaintWithACopyOfTheirPattern) {
   const uint8_t rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
   gCheckerboard = CreateBitmap(8, 8, 1, 1, rows);
@@ -408,6 +448,14 @@ TEST_F(GdiDeviceTest, BitmapFillsPaintWithACopyOfTheirPattern) {
   CGdiDevice device;
   ASSERT_TRUE(device.AttachDC(canvas.dc()));
   EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), kDeviceDrawsFill);
+  const DescribedFill tiles({.type = FT_BITMAP, .flags = 0, .image = image});
+  EXPECT_EQ(device.SelectAttributes(&tiles, nullptr, false), 0);
+  gCheckerboardWidth = 16;
+  EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), 0);
+  gCheckerboardWidth = 8;
+  device.caps.pixelsPerInchX = device.caps.pixelsPerInchY = 300;
+  EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), 0);
+  device.caps.pixelsPerInchX = device.caps.pixelsPerInchY = 96;
   device.fill = &pattern;
   EXPECT_TRUE(device.FillRect({0, 0, 7, 7}));
   EXPECT_EQ(CountPixels(canvas, kWhite), 32u);

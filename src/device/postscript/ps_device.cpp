@@ -12,6 +12,8 @@
 #include "device/gdi_device.h"
 #include "device/postscript/ps_operators.h"
 #include "device/postscript/ps_stream.h"
+#include "image/dib_image.h"
+#include "image/image_ref.h"
 #include "paint/cosmetic_dashes.h"
 #include "paint/fill.h"
 #include "paint/line_style.h"
@@ -30,6 +32,8 @@ constexpr int16_t kEpsPixelsPerInch = 2000;
 constexpr int16_t kEpsPixels = 20000;
 constexpr int64_t kPointsPerInch = 72;
 constexpr int16_t kEpsMillimetres = 254;
+// The side of the device's fill pattern, in cells.
+constexpr int32_t kPatternCells = 8;
 constexpr uint8_t kPrinterTextCaps = DCAPS_DEVICEMETRICS | DCAPS_TRUETYPETEXT | DCAPS_ATMTEXT |
                                      DCAPS_DEVICEFONTS | DCAPS_ROTATEDDEVICEFONTS;
 constexpr uint8_t kEpsTextCaps = DCAPS_DEVICEMETRICS | DCAPS_TRUETYPETEXT | DCAPS_ATMTEXT;
@@ -60,12 +64,22 @@ bool DashDrawable(int16_t dash) {
                        CosmeticDashPatterns(dash).size() <= kMaxPsDashLengths);
 }
 
+bool FitsPatternCells(const CImageRef* image) {
+  const CDibImage* dib = image ? image->dib() : nullptr;
+  return dib && dib->width() == kPatternCells && dib->height() == kPatternCells &&
+         dib->bitsPerPixel() == 1 && dib->header().compression == 0;
+}
+
 bool FillDrawable(const FillDescription& fill) {
   switch (fill.type) {
     case FT_SOLID:
     case FT_NONE: return true;
     case FT_HATCH: return fill.commonHatchStyle <= 5;
-    case FT_BITMAP: return (fill.flags & kBitmapFillNativePattern) != 0;
+    // The device's pattern cells are 8 by 8 one-bit pixels of a 96th of an inch: a pattern of
+    // just such an image shows whole and at its size. Any other bitmap fill tiles its image
+    // through the image writers, as on every device; the cells would show only a corner of it,
+    // and a colour image as stripes.
+    case FT_BITMAP: return (fill.flags & kBitmapFillNativePattern) && FitsPatternCells(fill.image);
     default: return false;
   }
 }

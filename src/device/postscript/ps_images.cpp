@@ -64,11 +64,13 @@ ColorRecord PaletteEntry(const std::vector<ColorRecord>& palette, size_t index) 
   return index == 0 ? kBlackColor : kWhiteColor;
 }
 
-// The inclusive rectangle within an image of `width` by `height`; a right or bottom of 0 stands
-// for the image's edge. Nothing when it misses the image.
-std::optional<LongRect> ClipSource(LongRect r, int32_t width, int32_t height) {
-  if (r.right == 0) r.right = width - 1;
-  if (r.bottom == 0) r.bottom = height - 1;
+// The inclusive rectangle within an image of `width` by `height` of the source rectangle `r`,
+// whose right and bottom are `inclusive` or else exclusive; a right or bottom of 0 stands for the
+// image's edge. Nothing when it misses the image.
+std::optional<LongRect> ClipSource(LongRect r, int32_t width, int32_t height, bool inclusive) {
+  const int32_t end = inclusive ? 0 : 1;
+  r.right = r.right == 0 ? width - 1 : SaturateSub(r.right, end);
+  r.bottom = r.bottom == 0 ? height - 1 : SaturateSub(r.bottom, end);
   r.left = std::max(r.left, 0);
   r.top = std::max(r.top, 0);
   r.right = std::min(r.right, width - 1);
@@ -332,7 +334,7 @@ bool CPostScriptDevice::DrawImage(const LongRect& destination, uint32_t rop, con
   if (width <= 0 || height <= 0) return false;
   if (sourceOrigin.x >= width || sourceOrigin.y >= height) return false;
   const std::optional<LongRect> source =
-      ClipSource({sourceOrigin.x, sourceOrigin.y, width - 1, height - 1}, width, height);
+      ClipSource({sourceOrigin.x, sourceOrigin.y, width, height}, width, height, false);
   if (!source) return false;
   PsImageSource at{*source, {destination.left, destination.top}, 0, 0};
   at.destWidth = at.width();
@@ -345,7 +347,11 @@ bool CPostScriptDevice::StretchImage(const LongRect& destination, uint32_t rop,
   if (!stream_) return false;
   const int32_t width = image.GetWidth(), height = image.GetHeight();
   if (width <= 0 || height <= 0) return false;
-  const std::optional<LongRect> source = ClipSource(sourceRect, width, height);
+  // The source is read as the surface reads it: GDI's stretches exclude its right and bottom
+  // ({0, 0, 100, 50} is the whole of a 100 x 50 image), the banded output of cached raster
+  // images includes them.
+  const bool inclusive = image.kind() == IMAGE_KIND_CACHED;
+  const std::optional<LongRect> source = ClipSource(sourceRect, width, height, inclusive);
   if (!source) return false;
   const PsImageSource at{*source,
                          {destination.left, destination.top},

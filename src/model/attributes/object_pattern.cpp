@@ -54,10 +54,10 @@ DoublePoint CentreOf(const LongRect& r) {
   return {(double(r.left) + r.right) / 2, (double(r.top) + r.bottom) / 2};
 }
 
-// The box of the corners of `r` turned about its centre.
-LongRect TurnedBox(const LongRect& r, double radians) {
+// The box of the corners of `r` turned about `centre`.
+LongRect TurnedBox(const LongRect& r, double radians, const DoublePoint& centre) {
   CMatrix m = kIdentityMatrix;
-  RotateAbout(CentreOf(r), radians, m);
+  RotateAbout(centre, radians, m);
   std::array<LongPoint, 4> corners{
       {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
   TransformPoints(corners, m);
@@ -303,10 +303,13 @@ bool CObjectPattern::Render(CRenderContext& context, CElementList& list) const {
     layout.visible = PointsBounds(corners);
   }
   if (rotationMode == kTurnPattern) {
-    layout.area = TurnedBox(layout.area, -Radians(angle));
-    layout.visible = TurnedBox(layout.visible, -Radians(angle));
+    // The clip turns with the area, about the area's centre: the tiles are laid out in the
+    // area's turned frame, and a clip turned about its own centre would skip tiles it shows.
+    const DoublePoint centre = CentreOf(layout.area);
+    layout.area = TurnedBox(layout.area, -Radians(angle), centre);
+    layout.visible = TurnedBox(layout.visible, -Radians(angle), centre);
   } else if (rotationMode == kTurnEachTile) {
-    tileBox = TurnedBox(tileBox, Radians(angle));
+    tileBox = TurnedBox(tileBox, Radians(angle), CentreOf(tileBox));
   }
   if (xScale != 100 || yScale != 100) {
     CMatrix scale = kIdentityMatrix;

@@ -193,8 +193,10 @@ std::optional<LongRect> CBitmapFill::TileSize(CRenderContext& context) const {
   const int32_t unitsX = Saturate<int32_t>(int64_t(inch.right) - inch.left);
   const int32_t unitsY = Saturate<int32_t>(int64_t(inch.bottom) - inch.top);
   const int32_t tileW = MulDivRound(w, unitsX, dpi), tileH = MulDivRound(h, unitsY, dpi);
-  LongRect tile{0, 0, MulDivRound(tileW, scale, 100), MulDivRound(tileH, scale, 100)};
-  if (flags & kBitmapFillFollowsMapping)
+  // A brush knows neither scale nor transforms.
+  const uint16_t percent = IsPattern() ? 100 : scale;
+  LongRect tile{0, 0, MulDivRound(tileW, percent, 100), MulDivRound(tileH, percent, 100)};
+  if ((flags & kBitmapFillFollowsMapping) && !IsPattern())
     MapVectorRectToDevice(tile, context.transforms);
   else
     TransformVectorRect(tile, context.transforms.deviceMatrix.Linear());
@@ -210,6 +212,16 @@ LongRect AlignTilesToClip(LongRect b, const LongRect& c, int32_t tileW, int32_t 
     b.left = Saturate<int32_t>(b.left + (int64_t(c.left) - b.left) / tileW * tileW);
   if (c.bottom < b.bottom) b.bottom = c.bottom;
   if (c.right < b.right) b.right = c.right;
+  return b;
+}
+
+LongRect AlignTilesToOrigin(LongRect b, int32_t tileW, int32_t tileH) {
+  const auto down = [](int32_t v, int32_t step) {
+    const int64_t q = int64_t{v} / step - (int64_t{v} % step < 0 ? 1 : 0);
+    return Saturate<int32_t>(q * step);
+  };
+  b.left = down(b.left, tileW);
+  b.top = down(b.top, tileH);
   return b;
 }
 
@@ -231,13 +243,16 @@ bool CBitmapFill::Render(CRenderContext& context, CElementList& list) const {
   const std::optional<LongRect> tile = TileSize(context);
   if (!tile) return true;
   const int32_t tileW = tile->right, tileH = tile->bottom;
-  const LongRect area = AlignTilesToClip(bounds, clip, tileW, tileH);
+  const LongRect area = AlignTilesToClip(
+      IsPattern() ? AlignTilesToOrigin(bounds, tileW, tileH) : bounds, clip, tileW, tileH);
   const LongRect source{0, 0, image->Width(), image->Height()};
   if (!WithinTileLimits(context.device->caps, area, *tile, source)) return false;
   for (int64_t top = area.top; top <= area.bottom; top += tileH) {
     for (int64_t left = area.left; left <= area.right; left += tileW) {
-      const LongRect destination{int32_t(left), int32_t(top), Saturate<int32_t>(left + tileW),
-                                 Saturate<int32_t>(top + tileH)};
+      // Each tile covers its own pixels alone: one pixel more would stretch the image and lose
+      // its last column and row under the next tile.
+      const LongRect destination{int32_t(left), int32_t(top), Saturate<int32_t>(left + tileW - 1),
+                                 Saturate<int32_t>(top + tileH - 1)};
       if (!image->Draw(context, destination, kSrcCopy, source)) return false;
       if (!context.ContinueDrawing()) return false;
     }

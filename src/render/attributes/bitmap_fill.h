@@ -87,11 +87,15 @@ class CBitmapFill final : public CFill {
   void SetImageCopy(const FillImage& copy) { image = copy.Clone(); }
 
   // The tile in device pixels for `context`: (0, 0, width, height); empty when the tile maps to
-  // nothing.
+  // nothing. A pattern's tile is the image at its physical size by the device mapping alone.
   std::optional<LongRect> TileSize(CRenderContext& context) const;
+  bool IsPattern() const { return (flags & kBitmapFillNativePattern) != 0; }
 
   // kBitmapFillFollowsMapping: the tile follows the context's full mapping; else the device
-  // mapping alone. kBitmapFillNativePattern: devices may paint the image as a pattern brush.
+  // mapping alone. kBitmapFillNativePattern: the fill is a pattern, painted as a brush shows an
+  // image: the whole image repeated from the device's origin at its physical size, whatever the
+  // scale and the mapping say. The engine paints it, the same on every device; the devices'
+  // brushes would show only the image's top left 8 by 8 pixels.
   uint16_t flags = 0;
   // Percent of the image's physical size.
   uint16_t scale = 0;
@@ -111,5 +115,8 @@ uint16_t BitmapFlagsFromWord(uint16_t word);
 
 // The first tile's corner: the shape's bounds `b`, brought within whole tiles of the clip `c`.
 LongRect AlignTilesToClip(LongRect b, const LongRect& c, int32_t tileW, int32_t tileH);
+// `b` with its left and top moved back onto whole tiles from the device's origin, where a
+// pattern's tiles lie.
+LongRect AlignTilesToOrigin(LongRect b, int32_t tileW, int32_t tileH);
 
 }  // namespace crv

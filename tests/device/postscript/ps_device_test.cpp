@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "device/dc_state.h"
 #include "device/postscript/ps_stream.h"
+#include "image/cached_image.h"
 #include "image/gdi_bitmap_image.h"
 #include "image/image_ref.h"
 #include "image/vbm_image.h"
 #include "paint/fill.h"
 #include "paint/line_style.h"
 #include "platform/gdi/postscript_printer.h"
+#include "support/device/described_attributes.h"
 #include "support/device/ps_capture.h"
 #include "support/device/ps_printer.h"
 #include "support/image/raster_cache_setup.h"
@@ -696,6 +701,90 @@ TEST(PsImages, OneBitStripBitmapsPaintTheirSecondEntryWhereTheBitsAreClear) {
   EXPECT_EQ(clear.find(" rt p"), std::string::npos) << clear;
   EXPECT_NE(clear.find("0.000 0.000 1.000 c 8 1 0 1 8 1 0 0 im \r\nA5\r\n"), std::string::npos)
       << clear;
+}
+
+// A stretched source is read as the surface reads it: a DIB's ends before its right and bottom,
+// as GDI's stretches take it ({0, 0, 4, 3} is the whole of a 4 x 3 image, {1, 1, 3, 3} two by two
+// pixels), and a cached raster image's holds them, as the banded output takes it.
+TEST(PsImages, AStretchedSourceRectangleIsReadAsTheSurfaceReadsIt) {
+  const SmallRasterCache cache;
+  // Pixel (x, y) is red 0x10 x + y, green 0, blue 0xAA.
+  constexpr int32_t kWidth = 4, kHeight = 3;
+  const auto pixel = [](int32_t x, int32_t y) {
+    return std::array<uint8_t, 3>{uint8_t(16 * x + y), 0, 0xAA};
+  };
+  Bytes bits;  // B G R, bottom row first; rows of 12 bytes
+  for (int32_t y = kHeight - 1; y >= 0; --y)
+    for (int32_t x = 0; x < kWidth; ++x) bits.insert(bits.end(), {0xAA, 0, uint8_t(16 * x + y)});
+  CCachedImage raster(RIT_RGB, kWidth, kHeight, 96);
+  ASSERT_NE(raster.raster(), nullptr);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    uint8_t* row = raster.GetRow(0, y, true);
+    ASSERT_NE(row, nullptr);
+    for (int32_t x = 0; x < kWidth; ++x) std::copy_n(pixel(x, y).begin(), 3, row + 3 * x);
+  }
+  // The rows of the pixels of `shown`, right and bottom exclusive.
+  const auto rows = [&](const LongRect& shown) {
+    std::string hex;
+    char text[8];
+    for (int32_t y = shown.top; y < shown.bottom; ++y, hex += "\r\n")
+      for (int32_t x = shown.left; x < shown.right; ++x) {
+        const auto p = pixel(x, y);
+        std::snprintf(text, sizeof text, "%02X%02X%02X", p[0], p[1], p[2]);
+        hex += text;
+      }
+    return hex;
+  };
+  const struct {
+    bool cached;
+    LongRect source, shown;
+  } cases[] = {
+      {false, {0, 0, kWidth, kHeight}, {0, 0, kWidth, kHeight}},
+      {false, {1, 1, 3, 3}, {1, 1, 3, 3}},
+      {false, {2, 0, 3, 1}, {2, 0, 3, 1}},
+      {true, {0, 0, kWidth - 1, kHeight - 1}, {0, 0, kWidth, kHeight}},
+      {true, {1, 1, 2, 2}, {1, 1, 3, 3}},
+  };
+  for (const auto& c : cases) {
+    EpsFixture eps(288);
+    const DibHeader header{.width = kWidth, .height = kHeight, .bitsPerPixel = 24};
+    CDibImage dib(header, nullptr, bits);
+    CCachedImage copy(raster);
+    CImageRef image = c.cached ? CImageRef(copy, true) : CImageRef(dib, true);
+    ASSERT_TRUE(eps.device->StretchImage({0, 0, 39, 29}, 0x00CC0020, image, c.source));
+    const std::string body = EpsFixture::Body(eps.Finish());
+    const int32_t w = c.shown.right - c.shown.left, h = c.shown.bottom - c.shown.top;
+    const std::string expected = std::to_string(w) + " " + std::to_string(h) + " 8 0 3 " +
+                                 std::to_string(3 * w) + " 40 30 0 0 ic\r\n" + rows(c.shown);
+    EXPECT_NE(body.find(expected), std::string::npos) << expected << "\n" << body;
+  }
+}
+
+// The device's pattern cells are 8 by 8 one-bit pixels: it paints a pattern fill itself only
+// when the image is just that, and leaves any other image, or a fill that is no pattern, to be
+// tiled whole.
+TEST(PsImages, OnlyAnEightByEightOneBitPatternGoesToThePatternCells) {
+  const ColorRecord palette[] = {kBlackColor, kWhiteColor};
+  CDibImage mono({.width = 8, .height = 8, .bitsPerPixel = 1}, palette, Bytes(32, 0x5A));
+  CDibImage wide({.width = 16, .height = 8, .bitsPerPixel = 1}, palette, Bytes(32, 0x5A));
+  CDibImage colour({.width = 8, .height = 8, .bitsPerPixel = 24}, nullptr, Bytes(192, 0x80));
+  const CImageRef monoRef(mono, false), wideRef(wide, false), colourRef(colour, false);
+  const struct {
+    const CImageRef* image;
+    uint16_t flags;
+    bool native;
+  } cases[] = {{&monoRef, kBitmapFillNativePattern, true},
+               {&monoRef, 0, false},
+               {&wideRef, kBitmapFillNativePattern, false},
+               {&colourRef, kBitmapFillNativePattern, false}};
+  EpsFixture eps;
+  for (const auto& c : cases) {
+    const DescribedFill fill({.type = FT_BITMAP, .flags = c.flags, .image = c.image});
+    EXPECT_EQ((eps.device->SelectAttributes(&fill, nullptr, false) & kDeviceDrawsFill) != 0,
+              c.native)
+        << c.image->GetWidth() << " x " << c.image->GetHeight() << " flags " << c.flags;
+  }
+  (void)eps.Finish();
 }
 
 TEST(PsImages, BlacknessPaintsABoxAndNoData) {

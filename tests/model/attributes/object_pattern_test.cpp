@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "model/attribute_block.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
@@ -50,9 +52,12 @@ CObjectPattern Pattern(uint16_t tileMode) {
   return pattern;
 }
 
-// A 400 x 300 figure filled with the pattern, in pixels.
+// A 400 x 300 figure filled with the pattern, in pixels, under the context's clip when given.
 struct PatternScene {
-  explicit PatternScene(const CObjectPattern& pattern) : pixels(400, 300) {
+  explicit PatternScene(const CObjectPattern& pattern,
+                        const std::optional<LongRect>& clip = std::nullopt)
+      : pixels(400, 300) {
+    if (clip) pixels.context.SetClipRect(*clip);
     EXPECT_TRUE(pixels.context.SetFill(false, &pattern));
     result = pixels.context.DrawRectangle({0, 0, 400, 300});
   }
@@ -151,6 +156,29 @@ TEST(ObjectPattern, AlternateTilesMirrorAsACheckerboard) {
   EXPECT_EQ(lines.At(45, 10), kRedPixel);
   EXPECT_EQ(lines.At(5, 50), kBluePixel);
   EXPECT_EQ(lines.At(45, 50), kBluePixel);
+}
+
+// A pattern turned as a whole shows the same tiles inside a small clip as without one: the clip
+// turns into the pattern's frame about the area's centre, not its own.
+TEST(ObjectPattern, AWholePatternTurnedUnderASmallClipLosesNoTiles) {
+  const LongRect clips[] = {{0, 0, 99, 99}, {300, 200, 399, 299}, {150, 0, 249, 60}};
+  for (const int16_t angle : {900, 450, 3300}) {
+    CObjectPattern pattern = Pattern(kTileRows);
+    pattern.xSpacing = 50;
+    pattern.rotationMode = kTurnPattern;
+    pattern.angle = angle;
+    const PatternScene whole(pattern);
+    if (angle == 450) whole.pixels.device->Save("model_object_pattern_turned_whole");
+    for (const LongRect& clip : clips) {
+      SCOPED_TRACE(testing::Message()
+                   << "angle " << angle << " clip " << clip.left << "," << clip.top);
+      const PatternScene clipped(pattern, clip);
+      int differ = 0;
+      for (int y = clip.top; y <= clip.bottom; ++y)
+        for (int x = clip.left; x <= clip.right; ++x) differ += clipped.At(x, y) != whole.At(x, y);
+      EXPECT_EQ(differ, 0);
+    }
+  }
 }
 
 TEST(ObjectPattern, RecolouringPaintsTheTileInTheForegroundColour) {

@@ -92,10 +92,11 @@ TEST_F(BitmapFill, TilesStartAtTheShapeAndSkipWholeTilesBeforeTheClip) {
   ASSERT_TRUE(pixels.context.DrawRectangle({10, 20, 250, 100}));
   EXPECT_TRUE(ContextSnapshot(pixels.context) == before);
   ASSERT_FALSE(drawn->empty());
-  EXPECT_EQ(drawn->front(), (LongRect{90, 20, 130, 50}));
+  // Each tile covers 40 x 30 pixels, its far edges inclusive.
+  EXPECT_EQ(drawn->front(), (LongRect{90, 20, 129, 49}));
   // Columns from 90 while they start at or left of the shape's right edge (250), rows likewise.
   EXPECT_EQ(drawn->size(), size_t(5 * 3));
-  EXPECT_EQ(drawn->back(), (LongRect{250, 80, 290, 110}));
+  EXPECT_EQ(drawn->back(), (LongRect{250, 80, 289, 109}));
   EXPECT_EQ(pixels.device->clipsSet, 1);
   EXPECT_EQ(pixels.device->clipDepth, 0);
 }

@@ -1,0 +1,212 @@
+// A bitmap fill stored as a pattern (flag bit 1, and a scale of 0 as pattern records carry) on
+// the surface, in a metafile and in EPS: each shows the whole image in its colours, repeated
+// from the device's origin at its physical size. The metafile is judged by libwmf and the EPS
+// file by Ghostscript.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "device/gdi_device.h"
+#include "device/image_brush.h"
+#include "device/postscript/ps_device.h"
+#include "image/dib_image.h"
+#include "render/attributes/image_fill_image.h"
+#include "render/attributes/plain_fills.h"
+#include "render/clip/device_scan_converter.h"
+#include "render/context/software_clip.h"
+#include "support/png_file.h"
+#include "support/render/gdi_display.h"
+#include "support/test_files.h"
+
+namespace crv {
+namespace {
+
+// 16 x 12 pixels in four blocks of 8 x 6: wider and taller than a brush's 8 x 8, so that a
+// device that kept only a brush's corner would show one colour.
+constexpr int32_t kImageWidth = 16, kImageHeight = 12;
+constexpr uint32_t kBlocks[2][2] = {{0xDC1E1E, 0x14A03C}, {0x1E3CDC, 0xFFDC00}};
+constexpr int32_t kImageDpi = 96;
+// The shape, in device pixels of a 96-dpi device; off the tiles' grid on purpose.
+constexpr LongRect kShape{37, 29, 150, 110};
+
+CDibImage BlockImage() {
+  Bytes bits;
+  // 24 bits, B G R, bottom row first; rows of 48 bytes need no padding.
+  for (int32_t y = kImageHeight - 1; y >= 0; --y)
+    for (int32_t x = 0; x < kImageWidth; ++x) {
+      const uint32_t c = kBlocks[y / 6][x / 8];
+      bits.insert(bits.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+    }
+  return CDibImage({.width = kImageWidth, .height = kImageHeight, .bitsPerPixel = 24}, nullptr,
+                   bits);
+}
+
+CElementList Shape(double k) {
+  const LongRect r{int32_t(kShape.left * k), int32_t(kShape.top * k), int32_t(kShape.right * k),
+                   int32_t(kShape.bottom * k)};
+  CElementList list;
+  (void)AppendElement(InitRectElement(GraphicElementKind::Rect, r), list);
+  return list;
+}
+
+// Paints the pattern fill over the shape through `context`, whose device has `dpi`.
+void Paint(CRenderContext& context, int32_t dpi) {
+  const CDibImage dib = BlockImage();
+  CDibImage copy(dib);
+  const CImageFillImage image{CImageRef(copy, true)};
+  CBitmapFill fill(image, true, 0, true);
+  context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
+  ASSERT_TRUE(context.SetFill(false, &fill));
+  context.SetLineStyle(false, Defaults().noLine);
+  CElementList shape = Shape(double(dpi) / kImageDpi);
+  EXPECT_TRUE(context.RenderElements(shape));
+  context.SetFill(false, Defaults().noFill);
+}
+
+// Whether `at` shows, at the middle of every block of every tile wholly inside the shape, that
+// block's colour; `k` device pixels an image pixel, `origin` where the device's (0, 0) lies.
+void ExpectWholeImageRepeated(const std::function<uint32_t(int, int)>& at, double k,
+                              LongPoint origin, int tolerance, const char* device) {
+  int checked = 0;
+  const double tileW = kImageWidth * k, tileH = kImageHeight * k;
+  for (int ty = 0; ty * tileH < kShape.bottom * k; ++ty)
+    for (int tx = 0; tx * tileW < kShape.right * k; ++tx)
+      for (int by = 0; by < 2; ++by)
+        for (int bx = 0; bx < 2; ++bx) {
+          const double x = tx * tileW + (bx * 8 + 4) * k, y = ty * tileH + (by * 6 + 3) * k;
+          // Middles at least two image pixels inside the shape.
+          if (x < (kShape.left + 2) * k || x > (kShape.right - 2) * k || y < (kShape.top + 2) * k ||
+              y > (kShape.bottom - 2) * k)
+            continue;
+          const uint32_t found = at(origin.x + int(x), origin.y + int(y));
+          const uint32_t wanted = kBlocks[by][bx];
+          for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int(found >> shift & 0xFF), int(wanted >> shift & 0xFF), tolerance)
+                << device << ": tile " << tx << "," << ty << " block " << bx << "," << by;
+          ++checked;
+        }
+  EXPECT_GT(checked, 40) << device;
+}
+
+class PatternFillDevices : public ::testing::Test {
+ protected:
+  // As the library starts: metafiles clip in software, and GDI devices can make image brushes.
+  PatternFillDevices() {
+    SetScanConverterFactory(&MakeDeviceClipConverter);
+    SetImageBrushReader(&ReadImageBrush);
+  }
+  ~PatternFillDevices() override {
+    SetImageBrushReader(nullptr);
+    SetScanConverterFactory(nullptr);
+  }
+  const ScopedDisplayEngine engine_;
+};
+
+TEST_F(PatternFillDevices, TheSurfaceRepeatsTheWholeImageFromItsOrigin) {
+  GdiDisplay display(200, 140);
+  const Canvas& canvas = display.canvas;
+  const RefPtr<CGdiDevice>& device = display.device;
+  CRenderContext& context = display.context;
+  ASSERT_EQ(device->caps.pixelsPerInchX, kImageDpi);
+  Paint(context, kImageDpi);
+  canvas.Save("pattern-fill-surface");
+  ExpectWholeImageRepeated([&](int x, int y) { return canvas.At(x, y); }, 1, {0, 0}, 0, "surface");
+  EXPECT_EQ(canvas.At(kShape.left - 1, 60), 0xFFFFFFu);
+  EXPECT_EQ(canvas.At(kShape.right + 1, 60), 0xFFFFFFu);
+}
+
+// An 8 x 8 pattern is the display's own brush; one of 8 bits whose first two colours are equal
+// still shows all its colours.
+TEST_F(PatternFillDevices, AnEightByEightPatternOfManyColoursIsNoSolidBrush) {
+  std::array<ColorRecord, 256> palette{};
+  palette.fill(kWhiteColor);
+  palette[0] = palette[1] = RgbRecord(220, 30, 30);
+  palette[2] = RgbRecord(30, 60, 220);
+  palette[3] = RgbRecord(20, 160, 60);
+  const uint32_t pixels[] = {0xDC1E1E, 0xDC1E1E, 0x1E3CDC, 0x14A03C};
+  const uint8_t quadrants[2][2] = {{0, 2}, {3, 1}};
+  Bytes bits;  // bottom row first, rows of 8 bytes
+  for (int y = 7; y >= 0; --y)
+    for (int x = 0; x < 8; ++x) bits.push_back(quadrants[y / 4][x / 4]);
+  CDibImage dib({.width = 8, .height = 8, .bitsPerPixel = 8}, palette.data(), bits);
+  const CImageFillImage image{CImageRef(dib, true)};
+  const CBitmapFill fill(image, true, 0, true);
+  GdiDisplay display(64, 64);
+  const Canvas& canvas = display.canvas;
+  CRenderContext& context = display.context;
+  const RefPtr<CGdiDevice>& device = display.device;
+  EXPECT_EQ(device->SelectAttributes(&fill, nullptr, false), kDeviceDrawsFill);
+  context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
+  ASSERT_TRUE(context.SetFill(false, &fill));
+  context.SetLineStyle(false, Defaults().noLine);
+  CElementList shape;
+  (void)AppendElement(InitRectElement(GraphicElementKind::Rect, {5, 5, 60, 60}), shape);
+  EXPECT_TRUE(context.RenderElements(shape));
+  context.SetFill(false, Defaults().noFill);
+  for (int y = 8; y < 56; ++y)
+    for (int x = 8; x < 56; ++x)
+      ASSERT_EQ(canvas.At(x, y), pixels[quadrants[y % 8 / 4][x % 8 / 4]]) << x << "," << y;
+}
+
+TEST_F(PatternFillDevices, AMetafileHoldsTheWholeImageAsLibwmfShowsIt) {
+  const TemporaryFolder folder;
+  const std::string wmf = folder / "pattern.wmf", png = folder / "pattern.png";
+  const HDC recording = CreateMetaFile(wmf.c_str());
+  ASSERT_NE(recording, nullptr);
+  int32_t dpi = 0;
+  {
+    CRenderContext context;
+    RefPtr<CGdiDevice> device(new CGdiDevice);
+    ASSERT_TRUE(device->AttachDC(recording));
+    ASSERT_TRUE(context.AttachDevice(device));
+    context.hdc = recording;
+    dpi = device->caps.pixelsPerInchX;
+    ASSERT_GT(dpi, 0);
+    Paint(context, dpi);
+  }
+  const HMETAFILE metafile = CloseMetaFile(recording);
+  ASSERT_NE(metafile, nullptr);
+  DeleteMetaFile(metafile);
+  ASSERT_EQ(RunCommand("wmf2gd -t png -o '" + png + "' '" + wmf + "' >/dev/null 2>&1").status, 0);
+  const std::optional<Picture> judged = ReadPng(png);
+  ASSERT_TRUE(judged);
+  // wmf2gd crops the picture to what was drawn: the shape's top left.
+  const double k = double(dpi) / kImageDpi;
+  const LongPoint origin{-int32_t(kShape.left * k), -int32_t(kShape.top * k)};
+  ExpectWholeImageRepeated([&](int x, int y) { return judged->At(x, y); }, k, origin, 8,
+                           "metafile");
+}
+
+TEST_F(PatternFillDevices, AnEpsFileShowsTheWholeImageAsGhostscriptRendersIt) {
+  // The bounding box in points; Ghostscript renders three pixels to an image pixel.
+  constexpr int32_t kPoints = 72, kPrintedDpi = 3 * kImageDpi;
+  const TemporaryFolder folder;
+  const std::string eps = folder / "pattern.eps", png = folder / "pattern.png";
+  {
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    device->OpenEpsFile(eps.c_str(), 0, kEpsNoHeader, nullptr, kPoints, {0, 0, 160, 120});
+    CRenderContext context;
+    context.Init(kPostScriptDeviceType);
+    ASSERT_TRUE(context.AttachDevice(device));
+    ASSERT_TRUE(device->StartDoc("pattern", nullptr));
+    ASSERT_TRUE(device->StartPage());
+    Paint(context, device->caps.pixelsPerInchX);
+    ASSERT_TRUE(device->EndPage());
+    ASSERT_TRUE(device->EndDoc());
+  }
+  const CommandResult render =
+      RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -dEPSCrop -sDEVICE=png16m -r" +
+                 std::to_string(kPrintedDpi) + " -sOutputFile=" + png + " " + eps + " 2>&1");
+  ASSERT_EQ(render.status, 0) << render.output;
+  const std::optional<Picture> printed = ReadPng(png);
+  ASSERT_TRUE(printed);
+  ExpectWholeImageRepeated([&](int x, int y) { return printed->At(x, y); },
+                           double(kPrintedDpi) / kImageDpi, {0, 0}, 8, "EPS");
+}
+
+}  // namespace
+}  // namespace crv

@@ -194,7 +194,9 @@ LongPoint CRenderContext::MeasureText(const char* text, int32_t count) {
 
 bool CRenderContext::NeedsTextOutlines(int32_t& extraAngle) {
   extraAngle = 0;
-  bool outlines = path || scanConverter || transforms.stack.size() > 0;
+  // The composite matrix carries every object transform on the stack, and its class decides
+  // below; only an envelope, which no matrix expresses, leaves device text behind.
+  bool outlines = path || scanConverter || transforms.stack.envelopeEntries != 0;
   EnsureFullMatrix(transforms);
   AngleTenths angle = 0;
   switch (ClassifyTransform(transforms.fullMatrix, angle)) {
@@ -284,7 +286,9 @@ void CRenderContext::DeviceTextOut(const LongPoint& origin, std::span<const uint
                            Add(origin, Along(extent.height, int16_t(deviceFont.escapement - 900))),
                            {}};
     corners[3] = Add(corners[1], {corners[2].x - origin.x, corners[2].y - origin.y});
-    if (!InWorldUnits(*this)) UnmapPointsFromDevice(corners, transforms);
+    // Bounds are kept in world units: the device's box goes back through the view and the
+    // device mapping, and stays under the object transforms on the stack.
+    if (!InWorldUnits(*this)) InvTransformPoints(corners, transforms.viewDeviceMatrix);
     for (const LongPoint& p : corners) (void)UnionLongRect(bounds, {p.x, p.y, p.x, p.y}, bounds);
   }
   (void)extraAngle;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numbers>
 #include <utility>
+#include <vector>
 
 #include "base/engine_settings.h"
 #include "render/context/render_context.h"
@@ -54,6 +56,97 @@ class PagedTextPrinter final : public COutputDevice {
   int texts = 0;
   int outlines = 0;
 };
+
+// An object transform whose envelope stays undistorted: within about a unit it maps the
+// rectangle (0, 0)-(1000, 1000) as the identity does, but no matrix can say so.
+CObjectTransform Enveloped() {
+  CObjectTransform transform;
+  CEnvelope& envelope = transform.envelopes.items.emplace_back();
+  EXPECT_TRUE(InitEnvelope({0, 0, 1000, 1000}, 1, 1, false, envelope));
+  return transform;
+}
+
+// A display that draws TrueType text itself and counts what it is asked to draw.
+class CountingDisplay final : public COutputDevice {
+ public:
+  CountingDisplay() {
+    caps.kind = DT_RASDISPLAY;
+    caps.widthPixels = caps.heightPixels = 1000;
+    caps.textCaps = DCAPS_TRUETYPETEXT;
+  }
+  uint16_t SelectAttributes(const CFill*, const CLineStyle*, bool) override { return 3; }
+  TextExtent GetTextExtent(std::span<const uint8_t> text) override {
+    return {int32_t(text.size()) * 20, 40};
+  }
+  void TextOut(const LongPoint&, std::span<const uint8_t>, const int32_t*, const CFill*) override {
+    ++texts;
+    escapements.push_back(font ? font->escapement : -1);
+  }
+  bool DrawPolyPolygon(CElementList&) override { return ++outlines > 0; }
+  int texts = 0;
+  int outlines = 0;
+  std::vector<int16_t> escapements;
+};
+
+// Every drawing object pushes its transform, the identity too. What a matrix does to text the
+// composite matrix tells: moved, scaled or turned text stays device text (turned by the
+// escapement), mirrored or skewed text and text under an envelope become outlines.
+TEST(TextOutputTransforms, ObjectTransformsKeepDeviceTextWhereAMatrixCanSayWhatTheyDo) {
+  CObjectTransform turned;
+  RotateAbout({0, 0}, 30 * std::numbers::pi / 180, turned.matrix);
+  const struct {
+    const char* name;
+    std::vector<CObjectTransform> stack;
+    bool deviceText;
+    int16_t escapement;
+  } cases[] = {
+      {"empty stack", {}, true, 0},
+      {"identity", {CObjectTransform{}}, true, 0},
+      {"identities nested", {CObjectTransform{}, CObjectTransform{}}, true, 0},
+      {"moved and scaled", {CObjectTransform{.matrix = {2, 0, 0, 3, 500, 700}}}, true, 0},
+      {"turned", {turned}, true, 300},
+      {"mirrored", {CObjectTransform{.matrix = {-1, 0, 0, 1, 900, 0}}}, false, 0},
+      {"skewed", {CObjectTransform{.matrix = {1, 0, 0.5, 1, 0, 0}}}, false, 0},
+      {"enveloped", {CObjectTransform{}, Enveloped()}, false, 0},
+  };
+  for (const auto& [name, stack, deviceText, escapement] : cases) {
+    const ScopedTextEngine engine;
+    CRenderContext context;
+    auto display = MakeRef<CountingDisplay>();
+    const CountingDisplay& seen = *display;
+    ASSERT_TRUE(context.AttachDevice(RefPtr<COutputDevice>(std::move(display))));
+    context.SetRenderFlags(RF_DRAW);
+    const DescribedFill black = SolidFill(kBlackColor);
+    ASSERT_TRUE(context.SetFill(false, &black));
+    InitFontRecord({0, 40}, 400, 0, false, false, false, "Liberation Sans", 0, 0, context.font);
+    for (const CObjectTransform& t : stack) ASSERT_TRUE(context.PushTransform(t));
+    ASSERT_TRUE(context.DrawText({300, 300}, "Hello", -1, nullptr, nullptr));
+    EXPECT_EQ(seen.texts, deviceText ? 1 : 0) << name;
+    EXPECT_EQ(seen.outlines > 0, !deviceText) << name;
+    if (deviceText && !seen.escapements.empty()) {
+      EXPECT_EQ(seen.escapements.front(), escapement) << name;
+    }
+  }
+}
+
+// The bounds of device text are in world units, as those of every other drawing are: under an
+// object transform that moves by (1000, 500) they move by as much.
+TEST_F(TextOutputTest, DeviceTextIsBoundedInWorldUnitsUnderObjectTransforms) {
+  Request(100);
+  context.SetRenderFlags(RF_BOUNDS);
+  ASSERT_TRUE(context.DrawText({40, 60}, "HEMNH", -1, nullptr, nullptr));
+  ASSERT_EQ(context.fontValid, kChoiceDeviceText);
+  const LongRect alone = context.bounds;
+  ASSERT_TRUE(context.PushTransform(CObjectTransform{.matrix = {1, 0, 0, 1, 1000, 500}}));
+  ASSERT_TRUE(context.DrawText({40, 60}, "HEMNH", -1, nullptr, nullptr));
+  const LongRect moved = context.bounds;
+  (void)context.PopTransform();
+  ASSERT_GT(alone.right - alone.left, 300);
+  EXPECT_EQ(moved.left, alone.left + 1000);
+  EXPECT_EQ(moved.top, alone.top + 500);
+  EXPECT_EQ(moved.right, alone.right + 1000);
+  EXPECT_EQ(moved.bottom, alone.bottom + 500);
+}
 
 // Device text that would cross a raster printer's page edge is drawn as outlines, unless
 // PCLBorderTextAsCurves is 0.
@@ -133,8 +226,8 @@ TEST_F(TextOutputTest, TextDrawnAsOutlinesIsBoundedWhole) {
   context.SetRenderFlags(RF_BOUNDS);
   ASSERT_TRUE(context.DrawText({40, 60}, "HEMNH", -1, nullptr, nullptr));
   const LongRect device = context.bounds;
-  // Any entry on the transform stack sends text through its outlines.
-  ASSERT_TRUE(context.PushTransform(CObjectTransform{}));
+  // An envelope on the transform stack sends text through its outlines.
+  ASSERT_TRUE(context.PushTransform(Enveloped()));
   ASSERT_TRUE(context.DrawText({40, 60}, "HEMNH", -1, nullptr, nullptr));
   const LongRect outlines = context.bounds;
   (void)context.PopTransform();

@@ -5,21 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "device/postscript/ps_device.h"
-#include "library/page_drawing.h"
+#include "crvrendr/system.h"
 #include "model/attributes/object_pattern.h"
 #include "model/memory_transfer.h"
 #include "model/object_list.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
 #include "model/primitives/rect_primitive.h"
-#include "model/section_loader.h"
 #include "paint/default_attributes.h"
 #include "support/library/library_fixture.h"
 #include "support/library/sample_objects.h"
@@ -32,7 +29,6 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr uint32_t kPaper = 0x00FFFFFF;
 // Every drawing lies on this white page, so that each fits the destination alike.
 constexpr LongRect kPage{0, 0, 60000, 45000};
 
@@ -87,55 +83,11 @@ std::optional<Picture> OnSurface(const std::string& path) {
   return Picture{kWidth, kHeight, std::move(*pixels)};
 }
 
-// The memory metafile that OUTPUTGR records, played over the surface as a host places it.
 std::optional<Picture> ThroughMetafile(const std::string& path) {
-  ImportFileSpec spec{};
-  if (path.size() >= sizeof spec.path) return std::nullopt;
-  std::memcpy(spec.path, path.c_str(), path.size() + 1);
-  ImportPictureInfo info{};
-  if (OUTPUTGR(nullptr, 0, &spec, nullptr, &info, 0, 0, 0) != FILTER_OK) return std::nullopt;
-  HMETAFILE metafile = SetMetaFileBits(info.metafileBits);
-  if (!metafile) return std::nullopt;
-  Picture picture{kWidth, kHeight, std::vector<uint32_t>(size_t(kWidth) * kHeight, kPaper)};
-  HDC dc = CreateSurfaceDC(picture.pixels.data(), kWidth, kHeight, size_t(kWidth) * 4);
-  SetMapMode(dc, MM_ANISOTROPIC);
-  const RECT bounds = info.bounds;
-  SetWindowExtEx(dc, bounds.right, bounds.bottom, nullptr);
-  SetViewportExtEx(dc, kWidth, kHeight, nullptr);
-  const bool played = PlayMetaFile(dc, metafile);
-  DeleteMetaFile(metafile);
-  DeleteDC(dc);
-  if (!played) return std::nullopt;
-  return picture;
+  return DrawThroughMetafile(path, kWidth, kHeight);
 }
 
-// An EPS file of the page through the PostScript device, as Ghostscript shows it.
-std::optional<Picture> InEps(const std::string& path) {
-  CDrawingDocument document;
-  document.SetFileName(path);
-  if (!LoadDrawingSections(document, {})) return std::nullopt;
-  const TemporaryFolder folder;
-  const std::string eps = folder / "page.eps";
-  RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
-  device->OpenEpsFile(eps.c_str(), 0, kEpsNoHeader, nullptr, 72, {0, 0, kWidth, kHeight});
-  auto context = std::make_unique<CRenderContext>();
-  context->Init(kPostScriptDeviceType);
-  if (!context->AttachDevice(device) || !context->SetUnitsPerInch(WORLD_UNITS_PER_INCH, false) ||
-      !device->StartDoc("page", nullptr) || !device->StartPage())
-    return std::nullopt;
-  const int32_t ppi = device->caps.pixelsPerInchX;
-  const bool drawn =
-      DrawDocumentPage(*context, document, {0, 0, kWidth * ppi / 72, kHeight * ppi / 72}, nullptr);
-  const bool ended = device->EndPage();
-  context.reset();
-  if (!device->EndDoc() || !drawn || !ended) return std::nullopt;
-  const std::string png = folder / "page.png";
-  const CommandResult run = RunCommand(
-      "gs -q -dNOPAUSE -dBATCH -dNOSAFER -dEPSCrop -sDEVICE=png16m -r72 -sOutputFile=" + png + " " +
-      eps + " 2>&1");
-  EXPECT_EQ(run.status, 0) << run.output;
-  return ReadPng(png);
-}
+std::optional<Picture> InEps(const std::string& path) { return DrawInEps(path, kWidth, kHeight); }
 
 // Puts `kind`, whose drawn bounds are `bounds`, into a container; the objects to store.
 using Container = std::function<std::vector<RefPtr<CDrawingObject>>(RefPtr<CDrawingObject> kind,

@@ -94,10 +94,12 @@ LongPoint Add(LongPoint a, LongPoint b) {
   return {int32_t(uint32_t(a.x) + uint32_t(b.x)), int32_t(uint32_t(a.y) + uint32_t(b.y))};
 }
 
-// Walks the characters of a line, outline by outline, with the pen position.
+// Walks the characters of a line, outline by outline, with the pen position; `end` receives the
+// pen after the last character.
 template <class Visit>
 bool ForEachCharOutline(CRenderContext& context, LongPoint pen, std::span<const uint8_t> line,
-                        const int32_t* advances, OutlineForm form, Visit&& visit) {
+                        const int32_t* advances, OutlineForm form, Visit&& visit,
+                        LongPoint* end = nullptr) {
   const bool doubleByte = context.deviceFont.charSet == SHIFTJIS_CHARSET;
   bool ok = true;
   for (size_t i = 0; i < line.size();) {
@@ -117,7 +119,31 @@ bool ForEachCharOutline(CRenderContext& context, LongPoint pen, std::span<const 
     }
     i += length;
   }
+  if (end) *end = pen;
   return ok;
+}
+
+// Outlines carry no underline or strike-out of their own: the bars are drawn beside them, where
+// the procedure set puts them for a font that does not say, the underline's middle a tenth of the
+// em below the baseline and the strike-out's three tenths above it, each a twentieth of the em
+// thick. Each is a closed polygon from the line's start to its end in the text's direction,
+// `start` and `end` on the top of the character cells.
+std::vector<SubPolygon> TextBars(const FontRecord& font, int32_t ascent, LongPoint start,
+                                 LongPoint end) {
+  std::vector<SubPolygon> bars;
+  const int64_t em = std::llabs(int64_t(font.height));
+  const int32_t thickness = int32_t(std::clamp<int64_t>(em / 20, 1, INT32_MAX / 4));
+  const int16_t down = int16_t(font.escapement - 900);
+  const auto bar = [&](int64_t middle) {
+    const auto top =
+        int32_t(std::clamp<int64_t>(ascent + middle - thickness / 2, INT32_MIN / 2, INT32_MAX / 2));
+    bars.push_back({Add(start, Along(top, down)), Add(end, Along(top, down)),
+                    Add(end, Along(top + thickness, down)),
+                    Add(start, Along(top + thickness, down))});
+  };
+  if (font.style & kFontUnderline) bar(em / 10);
+  if (font.style & kFontStrikeOut) bar(-em * 3 / 10);
+  return bars;
 }
 
 CGraphicElement ContourElement(const SubPolygon& figure, OutlineForm form) {
@@ -247,7 +273,8 @@ bool CRenderContext::DrawTextOutlines(const LongPoint& origin, std::span<const u
   const bool boundsOnly = !(renderFlags & RF_DRAW);
   // The characters render as one request, so that their bounds add up.
   const ScopedValue depth(renderDepth, int16_t(renderDepth + 1));
-  const bool ok = ForEachCharOutline(
+  LongPoint end = origin;
+  bool ok = ForEachCharOutline(
       *this, origin, line, advances, OutlineForm::Bezier,
       [&](const CPolyPolygon& outline, LongPoint pen, const CharExtent& extent) {
         if (outline.empty()) {
@@ -265,10 +292,23 @@ bool CRenderContext::DrawTextOutlines(const LongPoint& origin, std::span<const u
           if (!AppendElement(std::move(element), list)) return false;
         }
         return RenderElements(list);
-      });
+      },
+      &end);
+  if (ok && (deviceFont.style & (kFontUnderline | kFontStrikeOut))) ok = DrawTextBars(origin, end);
   deviceFont.width = savedWidth;
   deviceFont.height = savedHeight;
   return ok;
+}
+
+bool CRenderContext::DrawTextBars(const LongPoint& start, const LongPoint& end) {
+  FontMetrics metrics;
+  if (!GetTextMetrics(metrics, false)) return true;
+  // Apart from the characters, so that a bar crossing them never cuts them under an even-odd
+  // rule.
+  CElementList list;
+  for (const SubPolygon& figure : TextBars(deviceFont, metrics.ascent, start, end))
+    if (!AppendElement(ContourElement(figure, OutlineForm::Flattened), list)) return false;
+  return RenderElements(list);
 }
 
 void CRenderContext::DeviceTextOut(const LongPoint& origin, std::span<const uint8_t> line,

@@ -237,6 +237,71 @@ TEST_F(TextOutputTest, TextDrawnAsOutlinesIsBoundedWhole) {
   EXPECT_NEAR(outlines.right, device.right, 15);
 }
 
+// Where a canvas has ink, and the rows that it crosses from one side of the ink to the other
+// without a break: only a bar does, the letters of HEMNH leave gaps between them.
+struct TextInk {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  std::vector<int> barRows;
+};
+
+TextInk InkOf(const Canvas& canvas) {
+  TextInk ink;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x)
+      if (canvas.At(x, y) != 0xFFFFFF) {
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x);
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+      }
+  for (int y = ink.top; y <= ink.bottom; ++y) {
+    int run = 0, longest = 0;
+    for (int x = ink.left; x <= ink.right; ++x) {
+      run = canvas.At(x, y) != 0xFFFFFF ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    if (longest * 20 >= (ink.right - ink.left + 1) * 19) ink.barRows.push_back(y);
+  }
+  return ink;
+}
+
+// Underline and strike-out show on text drawn as device text and as outlines: the underline below
+// the letters, the strike-out across them.
+TEST_F(TextOutputTest, UnderlineAndStrikeOutShowWhateverDrawsTheText) {
+  enum class Way { DeviceText, Outlines };
+  const auto draw = [&](Way way, uint8_t style) {
+    Canvas canvas(400, 200);
+    CRenderContext c(canvas.dc());
+    EXPECT_TRUE(c.SetFill(false, &black));
+    InitFontRecord({0, 100}, 400, 0, false, style & kFontUnderline, style & kFontStrikeOut,
+                   "Liberation Sans", 0, 0, c.font);
+    if (way == Way::Outlines) {
+      EXPECT_TRUE(c.PushTransform(Enveloped()));
+    }
+    EXPECT_TRUE(c.DrawText({40, 40}, "HEMNH", -1, nullptr, nullptr));
+    EXPECT_EQ(c.fontValid == kChoiceDeviceText && !c.transforms.stack.envelopeEntries,
+              way == Way::DeviceText);
+    canvas.Save("text-bars-" + std::to_string(int(way)) + "-" + std::to_string(style));
+    return InkOf(canvas);
+  };
+  for (const Way way : {Way::DeviceText, Way::Outlines}) {
+    const TextInk plain = draw(way, 0);
+    ASSERT_GT(plain.right - plain.left, 200) << int(way);
+    EXPECT_TRUE(plain.barRows.empty()) << int(way);
+    const TextInk underlined = draw(way, kFontUnderline);
+    ASSERT_FALSE(underlined.barRows.empty()) << int(way);
+    for (const int y : underlined.barRows) EXPECT_GT(y, plain.bottom) << int(way);
+    EXPECT_NEAR(underlined.left, plain.left, 12) << int(way);
+    const TextInk struck = draw(way, kFontStrikeOut);
+    ASSERT_FALSE(struck.barRows.empty()) << int(way);
+    EXPECT_EQ(struck.bottom, plain.bottom) << int(way);
+    for (const int y : struck.barRows) {
+      EXPECT_GT(y, plain.top + (plain.bottom - plain.top) / 4) << int(way);
+      EXPECT_LT(y, plain.bottom - (plain.bottom - plain.top) / 4) << int(way);
+    }
+  }
+}
+
 // Outlines drawn by the engine and device text cover the same pixels.
 TEST_F(TextOutputTest, OutlineTextSharesItsInkWithDeviceText) {
   for (const int16_t escapement : {int16_t(0), int16_t(300)}) {

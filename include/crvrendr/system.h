@@ -65,6 +65,34 @@ CRV_API FARPROC GetProcAddress(HMODULE module, const char* name);
    entries withdraws it. */
 CRV_API bool RegisterModule(const char* name, const ModuleEntry* entries, size_t count);
 
+/* Resources: blocks of bytes that a module carries, each named by a type and an id. A type or
+   id is a text, or a number given as MAKEINTRESOURCE(n); texts match whatever their case. */
+
+#define MAKEINTRESOURCE(n) ((const char*)(uintptr_t)(uint16_t)(n))
+
+typedef struct CrvResource* HRSRC;
+
+typedef struct ResourceEntry {
+  const char* type;
+  const char* id;
+  const void* bytes;
+  size_t size;
+} ResourceEntry;
+
+/* The resource of that id and type in the module, or null. Valid while the module is loaded. */
+CRV_API HRSRC FindResource(HMODULE module, const char* id, const char* type);
+/* 0 for a null resource. */
+CRV_API size_t SizeofResource(HMODULE module, HRSRC resource);
+/* A new block holding the resource's bytes, which the caller ends with FreeResource; 0 when
+   memory has run out. */
+CRV_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+/* GlobalLock and GlobalFree of a loaded resource. */
+CRV_API void* LockResource(HGLOBAL loaded);
+CRV_API bool FreeResource(HGLOBAL loaded);
+/* What a module calls as it is loaded to carry these resources; the entries and bytes are copied,
+   and replace what the module carried before. */
+CRV_API bool RegisterModuleResources(const char* name, const ResourceEntry* entries, size_t count);
+
 /* Text. */
 
 enum { CP_OEM = 437, CP_JAPANESE = 932, CP_WESTERN = 1252 };

@@ -135,6 +135,31 @@ std::optional<CVbmImage> MonoCopyFor(const CVbmImage& image, const MonoColors& c
   return copy;
 }
 
+bool IsTransparentMono(const CVbmImage& image) {
+  return image.IsMonochrome() && (image.planes() & kVbmTransparentFlag);
+}
+
+// A metafile holds no transparent transfer: a one-bit image whose background is transparent goes
+// as a mask that blackens where its foreground lies (SRCAND), then as its foreground over black
+// (SRCPAINT), so that whatever lay under its background still shows.
+bool StretchTransparentMono(HDC dc, const LongRect& d, const CVbmImage& image, const LongRect& s) {
+  auto dib = image.ToDibImage();
+  if (!dib || dib->GetPaletteSize() != 2 || dib->palette().size() != 2) return false;
+  // The transparent pixels are those in the colour of the image's palette entry 0.
+  uint32_t entries[1] = {kWhite};
+  (void)image.GetPaletteEntries(entries, 0);
+  const size_t clear = (GetColorRef(dib->palette()[1]) & kWhite) == (entries[0] & kWhite) ? 1 : 0;
+  const ColorRecord black = RgbRecord(0, 0, 0), white = RgbRecord(255, 255, 255);
+  const ColorRecord foreground = dib->palette()[1 - clear];
+  ColorRecord mask[2], paint[2];
+  mask[clear] = white;
+  mask[1 - clear] = black;
+  paint[clear] = black;
+  paint[1 - clear] = foreground;
+  return dib->SetPalette(mask, 2) && StretchDib(dc, d, *dib, s, SRCAND) &&
+         dib->SetPalette(paint, 2) && StretchDib(dc, d, *dib, s, SRCPAINT);
+}
+
 }  // namespace
 
 // The source rectangle `s` (ends exclusive) into the destination `d` (ends inclusive).
@@ -231,6 +256,8 @@ bool CGdiDevice::DrawImage(const LongRect& destination, uint32_t rop, const CIma
           sourceOrigin.x, sourceOrigin.y,
           SaturateAdd(sourceOrigin.x, SaturateSub(destination.right, destination.left)),
           SaturateAdd(sourceOrigin.y, SaturateSub(destination.bottom, destination.top))};
+      if (IsMetafile() && IsTransparentMono(*vbm) && rop == SRCCOPY)
+        return StretchTransparentMono(dc_, inclusive, *vbm, source);
       return TransferVbm(inclusive, rop, *vbm, source);
     }
     default: return false;
@@ -261,6 +288,8 @@ bool CGdiDevice::StretchImage(const LongRect& destination, uint32_t rop, const C
       const CVbmImage* vbm = image.vbm();
       if (!vbm) return false;
       if (!IsMetafile()) return TransferVbm(destination, rop, *vbm, sourceRect);
+      if (IsTransparentMono(*vbm) && rop == SRCCOPY)
+        return StretchTransparentMono(dc_, destination, *vbm, sourceRect);
       const auto dib = vbm->ToDibImage();
       return dib && StretchDib(dc_, destination, *dib, sourceRect, rop);
     }

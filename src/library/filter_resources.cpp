@@ -1,6 +1,9 @@
 #include "library/filter_resources.h"
 
+#include <iterator>
 #include <string_view>
+
+#include "crvrendr/system.h"
 
 namespace crv {
 
@@ -66,6 +69,17 @@ std::vector<uint8_t> CompatibleComponentsResource() {
   out.Text(host, host.size() + 1);
   out.Text(version, version.size() + 1);
   return out.Take(kCompatibleComponentsSize);
+}
+
+bool CarryFilterResources() {
+  const std::vector<uint8_t> filter = FilterResource();
+  const std::vector<uint8_t> compatible = CompatibleComponentsResource();
+  const ResourceEntry entries[] = {
+      {MAKEINTRESOURCE(kFilterResourceType), MAKEINTRESOURCE(kFilterResourceId), filter.data(),
+       filter.size()},
+      {"COMPATIBLE_COMPONENTS", MAKEINTRESOURCE(1), compatible.data(), compatible.size()},
+  };
+  return RegisterModuleResources("CRVRENDR", entries, std::size(entries));
 }
 
 }  // namespace crv

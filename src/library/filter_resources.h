@@ -18,4 +18,8 @@ std::vector<uint8_t> FilterResource();
 constexpr size_t kCompatibleComponentsSize = 64;
 std::vector<uint8_t> CompatibleComponentsResource();
 
+// Hands both to the platform as the resources of the module CRVRENDR, where hosts find them with
+// FindResource. The shared library calls it as it is loaded.
+bool CarryFilterResources();
+
 }  // namespace crv

@@ -1,5 +1,6 @@
 #include "speller/spell_command.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "speller/character_classes.h"
@@ -65,6 +66,7 @@ void ResetWordState(SpellRequest& request) {
     lookup.caseMask = kept.caseMask;
     lookup.prefixCase = kept.prefixCase;
     lookup.suffixCase = kept.suffixCase;
+    lookup.savedSuffix = kept.savedSuffix;
   }
   request.breakMask = {};
   request.changedBreakMask = {};
@@ -106,10 +108,17 @@ int16_t MatchUserLists(std::string_view pattern, SpellRequest& request) {
   return request.suggestionCount > 0 ? kSpellCorrect : kSpellNotFound;
 }
 
+bool HasUserLists(const SpellRequest& request) {
+  return std::any_of(request.userLists.begin(), request.userLists.end(),
+                     [](const UserDictRequest* list) { return list != nullptr; });
+}
+
+// The main dictionary's matches first; the same pattern again gives the user lists' matches.
+// Without user lists there is no second call to wait for: every pattern lists the dictionary.
 int16_t Match(std::string_view word, SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   DictionaryState& state = *request.dictionaryState;
-  if (!(lookup.flags & kLookupMainListed)) {
+  if (!(lookup.flags & kLookupMainListed) || !HasUserLists(request)) {
     const std::string pattern = NormalizeWildcards(LowerCaseCopy(word));
     const auto bounds = PrepareWordPattern(pattern);
     state.patternMin = static_cast<uint16_t>(bounds.minLength);
@@ -120,7 +129,6 @@ int16_t Match(std::string_view word, SpellRequest& request) {
     return listed;
   }
   lookup.flags &= static_cast<uint8_t>(~kLookupMainListed);
-  if (request.userLists.empty()) return kSpellNotFound;
   return MatchUserLists(LowerCaseCopy(word), request);
 }
 
@@ -153,6 +161,9 @@ int16_t Suggest(SpellRequest& request) {
         request.word += request.suffixText;
         request.wordEnd = static_cast<int16_t>(request.wordEnd - (request.suffixText.size() + 2));
       }
+      // A clitic that the check rewrote goes back to the form the word was written with.
+      if (request.language == kLanguagePortuguese && !lookup.savedSuffix.empty())
+        request.suffixText = lookup.savedSuffix;
     }
     if (request.trailingPeriod) request.word += '.';
     request.function = kStepRules;

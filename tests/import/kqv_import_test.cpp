@@ -157,6 +157,28 @@ TEST(KqvImport, ABezierIsPaddedToWholeSegments) {
   EXPECT_EQ(poly->GetPoint(5), poly->GetPoint(6));
 }
 
+// Whether an outline is closed is its record type's alone: open ones whose ends meet stay open,
+// so that they are neither filled nor given a closing side.
+TEST(KqvImport, OpenOutlinesWhoseEndsMeetStayOpen) {
+  const struct {
+    uint8_t type;
+    bool closed;
+  } cases[] = {{LR_POLYLINE, false}, {LR_OPEN_CURVE, false},  {LR_OPEN_BEZIER, false},
+               {LR_POLYGON, true},   {LR_CLOSED_CURVE, true}, {LR_CLOSED_BEZIER, true}};
+  for (const auto& [type, closed] : cases) {
+    KqvBuilder builder;
+    builder.Record(kObject, ObjectBody(type).Bounds(0, 0, 50, 50).Word(41, 4).bytes())
+        .Points({{0, 0}, {50, 0}, {50, 50}, {0, 0}});
+    const Imported imported = Import(builder);
+    ASSERT_TRUE(imported.ok) << int(type);
+    const auto* poly = dynamic_cast<const CPolyPrimitive*>(
+        dynamic_cast<CPathShape*>(imported.Object(0))->primitive());
+    ASSERT_NE(poly, nullptr) << int(type);
+    EXPECT_EQ(poly->IsClosed(), closed) << int(type);
+    EXPECT_EQ(poly->pointCount(), 4u) << int(type);
+  }
+}
+
 TEST(KqvImport, TheFillByteChoosesTheFill) {
   // Bitmap fills read their images through the maker the library installs.
   SetFillImageMaker(&MakeImageFillImage);

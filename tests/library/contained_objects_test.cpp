@@ -5,22 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "crvrendr/system.h"
+#include "device/postscript/ps_device.h"
+#include "library/page_drawing.h"
 #include "model/attributes/object_pattern.h"
 #include "model/memory_transfer.h"
 #include "model/object_list.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
 #include "model/primitives/rect_primitive.h"
+#include "model/section_loader.h"
 #include "paint/default_attributes.h"
 #include "support/library/library_fixture.h"
+#include "support/library/page_outputs.h"
 #include "support/library/sample_objects.h"
-#include "support/library/surface_drawing.h"
 #include "support/model/stream_fixtures.h"
 #include "support/png_file.h"
 
@@ -29,6 +32,7 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
+constexpr uint32_t kPaper = 0x00FFFFFF;
 // Every drawing lies on this white page, so that each fits the destination alike.
 constexpr LongRect kPage{0, 0, 60000, 45000};
 
@@ -76,18 +80,6 @@ RefPtr<CDrawingObject> WhitePage() {
 
 // Draws the file's current sheet as a caller of each output sees it.
 using Output = std::function<std::optional<Picture>(const std::string& path)>;
-
-std::optional<Picture> OnSurface(const std::string& path) {
-  auto pixels = DrawOnSurface(path, kWidth, kHeight);
-  if (!pixels) return std::nullopt;
-  return Picture{kWidth, kHeight, std::move(*pixels)};
-}
-
-std::optional<Picture> ThroughMetafile(const std::string& path) {
-  return DrawThroughMetafile(path, kWidth, kHeight);
-}
-
-std::optional<Picture> InEps(const std::string& path) { return DrawInEps(path, kWidth, kHeight); }
 
 // Puts `kind`, whose drawn bounds are `bounds`, into a container; the objects to store.
 using Container = std::function<std::vector<RefPtr<CDrawingObject>>(RefPtr<CDrawingObject> kind,
@@ -189,7 +181,9 @@ TEST_F(LibraryTest, TextDimensionsAndScenesDrawInEveryContainerOnEveryOutput) {
   const struct {
     const char* name;
     Output draw;
-  } outputs[] = {{"surface", &OnSurface}, {"metafile", &ThroughMetafile}, {"eps", &InEps}};
+  } outputs[] = {{"surface", &OnSurface},
+                 {"metafile", [](const std::string& path) { return ThroughMetafile(path); }},
+                 {"eps", &InEps}};
 
   for (const auto& kind : kinds) {
     const LongRect bounds = kind.make()->GetDrawnBounds(GetTaskRenderContext());

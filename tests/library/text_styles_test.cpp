@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,13 +11,11 @@
 #include "import/kqv/legacy_record.h"
 #include "support/import/kqv_builder.h"
 #include "support/library/library_fixture.h"
-#include "support/library/surface_drawing.h"
+#include "support/library/page_outputs.h"
+#include "support/render/ink_rows.h"
 
 namespace crv {
 namespace {
-
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
 
 // Style flags of a text line record: bit 2 strike-out, bit 3 underline.
 constexpr uint8_t kStrikeOutFlag = 0x04;
@@ -70,50 +67,19 @@ std::vector<uint8_t> TextBlockDrawing(uint8_t style) {
   return builder.bytes();
 }
 
-// The box of a picture's ink and the rows that it crosses without a break, as only a bar does:
-// the letters of HEMNH leave gaps between them.
-struct Ink {
-  int left = kWidth, top = kHeight, right = -1, bottom = -1;
-  std::vector<int> barRows;
-};
-
-Ink InkOf(const Picture& picture) {
-  Ink ink;
-  const auto inked = [&](int x, int y) { return (picture.At(x, y) & 0xC0C0C0) != 0xC0C0C0; };
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x)
-      if (inked(x, y)) {
-        ink.left = std::min(ink.left, x);
-        ink.right = std::max(ink.right, x);
-        ink.top = std::min(ink.top, y);
-        ink.bottom = std::max(ink.bottom, y);
-      }
-  for (int y = ink.top; y <= ink.bottom; ++y) {
-    int run = 0, longest = 0;
-    for (int x = ink.left; x <= ink.right; ++x) {
-      run = inked(x, y) ? run + 1 : 0;
-      longest = std::max(longest, run);
-    }
-    if (longest * 20 >= (ink.right - ink.left + 1) * 19) ink.barRows.push_back(y);
-  }
-  return ink;
+// Near-white is paper: anti-aliased edges do not count as ink.
+InkRows InkOf(const Picture& picture) {
+  return FindInkRows(picture.width, picture.height,
+                     [&](int x, int y) { return (picture.At(x, y) & 0xC0C0C0) != 0xC0C0C0; });
 }
 
 TEST_F(LibraryTest, KqvTextLinesShowTheirUnderlineAndStrikeOutOnEveryOutput) {
   const struct {
     const char* name;
-    std::function<std::optional<Picture>(const std::string&)> draw;
-  } outputs[] = {
-      {"surface",
-       [](const std::string& path) -> std::optional<Picture> {
-         auto pixels = DrawOnSurface(path, kWidth, kHeight);
-         if (!pixels) return std::nullopt;
-         return Picture{kWidth, kHeight, std::move(*pixels)};
-       }},
-      {"metafile",
-       [](const std::string& path) { return DrawThroughMetafile(path, kWidth, kHeight); }},
-      {"eps", [](const std::string& path) { return DrawInEps(path, kWidth, kHeight); }},
-  };
+    std::optional<Picture> (*draw)(const std::string&);
+  } outputs[] = {{"surface", &OnSurface},
+                 {"metafile", [](const std::string& path) { return ThroughMetafile(path); }},
+                 {"eps", &InEps}};
   const struct {
     const char* name;
     std::vector<uint8_t> (*make)(uint8_t style);
@@ -127,21 +93,21 @@ TEST_F(LibraryTest, KqvTextLinesShowTheirUnderlineAndStrikeOutOnEveryOutput) {
         if (picture)
           (void)WritePng(PicturePath(std::string("styles-") + kind.name + "-" + output.name + "-" +
                                      std::to_string(style) + ".png"),
-                         picture->pixels, kWidth, kHeight);
-        return picture ? InkOf(*picture) : Ink{};
+                         picture->pixels, kPageWidth, kPageHeight);
+        return picture ? InkOf(*picture) : InkRows{};
       };
-      const Ink plain = drawn(0);
+      const InkRows plain = drawn(0);
       ASSERT_GT(plain.right - plain.left, 100) << kind.name << " on " << output.name;
       EXPECT_TRUE(plain.barRows.empty()) << kind.name << " on " << output.name;
       // The underline lies below the letters, under the whole of them.
-      const Ink underlined = drawn(kUnderlineFlag);
+      const InkRows underlined = drawn(kUnderlineFlag);
       EXPECT_FALSE(underlined.barRows.empty()) << kind.name << " on " << output.name;
       for (const int y : underlined.barRows)
         EXPECT_GT(y, plain.bottom) << kind.name << " on " << output.name;
       EXPECT_LE(underlined.left, plain.left + 2) << kind.name << " on " << output.name;
       EXPECT_GE(underlined.right, plain.right - 2) << kind.name << " on " << output.name;
       // The strike-out crosses the letters in their middle half and adds nothing below them.
-      const Ink struck = drawn(kStrikeOutFlag);
+      const InkRows struck = drawn(kStrikeOutFlag);
       EXPECT_FALSE(struck.barRows.empty()) << kind.name << " on " << output.name;
       EXPECT_NEAR(struck.bottom, plain.bottom, 1) << kind.name << " on " << output.name;
       const int quarter = (plain.bottom - plain.top) / 4;

@@ -66,6 +66,43 @@ TEST(Modules, ComeFromTheSystemOrTheProgramButNeverFromARelativePath) {
   EXPECT_EQ(GetProcAddress(loaded, "GetTickCount"), nullptr);
 }
 
+TEST(Modules, CarryTheResourcesTheyRegisterByNumberOrByTextInAnyCase) {
+  const ModuleEntry entry{"Ordinal2", MessageBeep};
+  ASSERT_TRUE(RegisterModule("HOLDER", &entry, 1));
+  const HMODULE module = LoadLibrary("HOLDER");
+  const uint8_t first[] = {1, 2, 3};
+  const uint8_t second[] = {9};
+  const ResourceEntry entries[] = {{MAKEINTRESOURCE(7), MAKEINTRESOURCE(7), first, 3},
+                                   {"Kind", "Name", second, 1}};
+  ASSERT_TRUE(RegisterModuleResources("holder.dll", entries, 2));
+  const HRSRC numbered = FindResource(module, MAKEINTRESOURCE(7), MAKEINTRESOURCE(7));
+  ASSERT_NE(numbered, nullptr);
+  EXPECT_EQ(SizeofResource(module, numbered), 3u);
+  const HGLOBAL loaded = LoadResource(module, numbered);
+  ASSERT_NE(LockResource(loaded), nullptr);
+  EXPECT_EQ(std::memcmp(LockResource(loaded), first, 3), 0);
+  GlobalUnlock(loaded);
+  GlobalUnlock(loaded);
+  EXPECT_TRUE(FreeResource(loaded));
+  EXPECT_NE(FindResource(module, "NAME", "kind"), nullptr);
+  const struct {
+    const char* id;
+    const char* type;
+  } absent[] = {{MAKEINTRESOURCE(8), MAKEINTRESOURCE(7)},
+                {"Name", MAKEINTRESOURCE(7)},
+                {"Other", "Kind"},
+                {nullptr, "Kind"}};
+  for (const auto& [id, type] : absent) EXPECT_EQ(FindResource(module, id, type), nullptr);
+  EXPECT_EQ(FindResource(nullptr, "Name", "Kind"), nullptr);
+
+  ASSERT_TRUE(RegisterModuleResources("HOLDER", entries + 1, 1));
+  EXPECT_EQ(FindResource(module, MAKEINTRESOURCE(7), MAKEINTRESOURCE(7)), nullptr)
+      << "registering again replaces what the module carried";
+  EXPECT_FALSE(RegisterModuleResources("./HOLDER", entries, 2));
+  ASSERT_TRUE(RegisterModuleResources("HOLDER", nullptr, 0));
+  ASSERT_TRUE(RegisterModule("HOLDER", nullptr, 0));
+}
+
 TEST(CodePages, ConvertAndStepByCharacter) {
   EXPECT_EQ(CharToUnicode(CP_WESTERN, 0x93), 0x201Cu);
   EXPECT_EQ(CharToUnicode(CP_WESTERN, 0x81), 0u);

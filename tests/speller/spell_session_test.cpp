@@ -87,6 +87,37 @@ TEST(SpellSession, UserListsAddAndExcludeWords) {
   CloseSpellSession(request);
 }
 
+// A listed word in another capitalisation is found with the capitals it is listed with, and the
+// check then judges them: a lower-case entry may stand capitalised or in capitals, a capitalised
+// one is corrected when written in lower case.
+TEST(SpellSession, UserListWordsTakeOtherCapitalisationsAsTheirEntryAllows) {
+  SpellRequest request;
+  OpenSpellSession(English(), 0, request);
+  UserDictRequest list = OpenUserList();
+  Add(list, "zettabyte");
+  Add(list, "Qwertyx");
+  AddUserWordList(list, request);
+  const struct {
+    const char* word;
+    int16_t result;
+    const char* correction;
+  } cases[] = {{"zettabyte", kSpellCorrect, nullptr},
+               {"Zettabyte", kSpellCorrect, nullptr},
+               {"ZETTABYTE", kSpellCorrect, nullptr},
+               {"Qwertyx", kSpellCorrect, nullptr},
+               {"qwertyx", kSpellCorrected, "Qwertyx"}};
+  for (const auto& [word, result, correction] : cases) {
+    request.function = SF_CHECK;
+    request.previousLower.clear();
+    EXPECT_EQ(SpellCommand(word, request), result) << word;
+    EXPECT_TRUE(request.wordInfo & kWordInUserList) << word;
+    if (correction) {
+      EXPECT_EQ(request.Suggestion(0), correction) << word;
+    }
+  }
+  CloseSpellSession(request);
+}
+
 TEST(SpellSession, DamagedHyphenationFilesEndPromptly) {
   const Bytes good = ReadWholeFile(AmericanBreaks().path);
   std::mt19937 random(4);

@@ -61,10 +61,11 @@ RefPtr<CPathPrimitive> Poly(const LegacyRecord& record, const CLegacyReader& rea
   auto poly = MakeRef<CPolyPrimitive>(PatternOf(kind), points, false);
   // Too many points leave the primitive empty: the shape is left out.
   if (poly->pointCount() != points.size()) return nullptr;
-  if (closed) {
-    const size_t last = poly->pointCount() - 1;
-    poly->SetPointType(last, static_cast<uint8_t>(poly->GetPointType(last) | PT_CLOSE));
-  }
+  // The record type alone says whether the figure is closed: an open outline whose ends meet
+  // stays open, which the constructor would close.
+  const size_t last = poly->pointCount() - 1;
+  const uint8_t type = poly->GetPointType(last);
+  poly->SetPointType(last, static_cast<uint8_t>(closed ? type | PT_CLOSE : type & ~PT_CLOSE));
   return poly;
 }
 

@@ -33,7 +33,7 @@ CRiffStream::CRiffStream(uint16_t writeMethod, uint16_t mode, uint32_t clientVal
       progressHook_(LookupService<StreamProgressHook>(SVC_STREAM_PROGRESS)) {}
 
 CRiffStream::~CRiffStream() {
-  AscendTo(-1, true);
+  LeaveEveryChunk();
   if (file_) mmioClose(file_, 0);
   ReleaseMemory(false, nullptr);
 }
@@ -186,7 +186,7 @@ bool CRiffStream::CreateForm() {
 }
 
 bool CRiffStream::Close(bool commit, HGLOBAL* handle) {
-  AscendTo(-1, true);
+  LeaveEveryChunk();
   flags_ &= ~(kReading | kWriting);
   if (!file_) return false;
   if (mmioFlush(file_, 0) != 0) {
@@ -263,6 +263,13 @@ bool CRiffStream::AscendTo(int depth, bool quiet) {
   bool succeeded = true;
   while (this->depth() > target) succeeded = Ascend(quiet) && succeeded;
   return succeeded;
+}
+
+// A relative ascent to -1 leaves one chunk; a stream that ends leaves them all, so that the
+// form of a written file gets its real size and not the placeholder.
+void CRiffStream::LeaveEveryChunk() {
+  if (IsReading()) chunkBytesTaken_ = 0;
+  while (depth() >= 0) (void)Ascend(true);
 }
 
 bool CRiffStream::Ascend(bool quiet) {

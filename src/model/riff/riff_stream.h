@@ -141,6 +141,7 @@ class CRiffStream final : public CItemStream {
   bool CreateForm();
   bool Poll();
   bool Ascend(bool quiet);
+  void LeaveEveryChunk();
   bool ContinueInNextChunk();
   void ReleaseMemory(bool handOver, HGLOBAL* handle);
   // Consumes `count` bytes, copying them when `buffer` is given.

@@ -26,9 +26,34 @@ struct Module {
   size_t users = 0;
 };
 
+// A type or id as a module names it: a number below 65536, or a text.
+struct ResourceName {
+  uint16_t number = 0;
+  std::string text;  // Empty for a number.
+
+  static ResourceName Of(const char* name) {
+    const auto value = reinterpret_cast<uintptr_t>(name);  // NOLINT
+    if (value <= 0xFFFF) return {.number = static_cast<uint16_t>(value)};
+    ResourceName named;
+    for (const char* c = name; *c; ++c)
+      named.text.push_back(static_cast<char>(*c >= 'a' && *c <= 'z' ? *c & ~0x20 : *c));
+    return named;
+  }
+  bool operator==(const ResourceName&) const = default;
+};
+
+struct Resource {
+  ResourceName type;
+  ResourceName id;
+  std::vector<uint8_t> bytes;
+};
+
 struct ModuleTable {
   std::vector<Module> modules;
   uintptr_t lastSerial = 0;
+  // By the module's file name: a module registers them while it is being loaded, before it is
+  // listed. Each resource keeps its address, which is its handle.
+  std::map<std::string, std::vector<std::unique_ptr<Resource>>, std::less<>> resources;
 };
 
 std::vector<Module>& Modules() { return Immortal<ModuleTable>().modules; }
@@ -79,6 +104,17 @@ Module* Open(const char* name, int mode) {
   return &Add(std::move(module));
 }
 
+const Resource* FindIn(const Module& module, const char* id, const char* type) {
+  const auto& all = Immortal<ModuleTable>().resources;
+  const auto carried = all.find(module.fileName);
+  if (carried == all.end() || !id || !type) return nullptr;
+  const ResourceName wantedId = ResourceName::Of(id);
+  const ResourceName wantedType = ResourceName::Of(type);
+  for (const auto& resource : carried->second)
+    if (resource->id == wantedId && resource->type == wantedType) return resource.get();
+  return nullptr;
+}
+
 }  // namespace
 }  // namespace crv::platform
 
@@ -127,6 +163,57 @@ bool RegisterModule(const char* name, const ModuleEntry* entries, size_t count) 
     std::erase_if(Modules(),
                   [&](const Module& m) { return !m.object && m.fileName == module.fileName; });
     if (count > 0) Add(std::move(module));
+    return true;
+  });
+}
+
+HRSRC FindResource(HMODULE handle, const char* id, const char* type) {
+  return OrFailure([&]() -> HRSRC {
+    const Module* module = FindByHandle(handle);
+    if (!module) return nullptr;
+    // NOLINTNEXTLINE: the handle is the resource's address, handed back only to these calls.
+    return reinterpret_cast<HRSRC>(const_cast<Resource*>(FindIn(*module, id, type)));
+  });
+}
+
+size_t SizeofResource(HMODULE /*module*/, HRSRC resource) {
+  return resource ? reinterpret_cast<const Resource*>(resource)->bytes.size() : 0;  // NOLINT
+}
+
+HGLOBAL LoadResource(HMODULE /*module*/, HRSRC resource) {
+  if (!resource) return 0;
+  const auto& bytes = reinterpret_cast<const Resource*>(resource)->bytes;  // NOLINT
+  const HGLOBAL block = GlobalAlloc(bytes.size());
+  void* copy = GlobalLock(block);
+  if (!copy) {
+    GlobalFree(block);
+    return 0;
+  }
+  std::copy(bytes.begin(), bytes.end(), static_cast<uint8_t*>(copy));
+  GlobalUnlock(block);
+  return block;
+}
+
+void* LockResource(HGLOBAL loaded) { return GlobalLock(loaded); }
+
+bool FreeResource(HGLOBAL loaded) { return GlobalFree(loaded); }
+
+bool RegisterModuleResources(const char* name, const ResourceEntry* entries, size_t count) {
+  return OrFailure([&] {
+    const auto location = Locate(name);
+    if (!location || (count > 0 && !entries)) return false;
+    std::vector<std::unique_ptr<Resource>> carried;
+    for (size_t i = 0; i < count; ++i) {
+      const ResourceEntry& entry = entries[i];
+      if (!entry.type || !entry.id || (entry.size > 0 && !entry.bytes)) return false;
+      const auto* bytes = static_cast<const uint8_t*>(entry.bytes);
+      carried.push_back(std::make_unique<Resource>(Resource{
+          .type = ResourceName::Of(entry.type),
+          .id = ResourceName::Of(entry.id),
+          .bytes = {bytes, bytes + entry.size},
+      }));
+    }
+    Immortal<ModuleTable>().resources[location->fileName] = std::move(carried);
     return true;
   });
 }

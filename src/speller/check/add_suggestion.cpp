@@ -1,6 +1,7 @@
 #include "speller/check/add_suggestion.h"
 
 #include "speller/accent_fold.h"
+#include "speller/dictionary/entry_flags.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/forms/affixes.h"
 #include "speller/spell_request.h"
@@ -12,7 +13,9 @@ int16_t AddAnalysedSuggestion(std::string candidate, const Capitalisation& entry
   if (request.suggestionCount >= static_cast<int16_t>(kMostSuggestions) ||
       request.suggestionBytes >= static_cast<int16_t>(kSuggestionTextSize))
     return kSpellError;
-  if ((entryFlags & 0x31) && request.language != kLanguageDutch) return kSpellNotFound;
+  if ((entryFlags & (kEntryDoubtful | kEntryDoubtfulUse | kEntryWrong)) &&
+      request.language != kLanguageDutch)
+    return kSpellNotFound;
   const LookupState& lookup = *request.lookupState;
   if (request.function >= SF_SUGGEST) {
     if (FindInUserLists(candidate, request, entry.caseClass) == -1) return kSpellNotFound;

@@ -2,13 +2,12 @@
 
 #include "speller/accent_fold.h"
 #include "speller/character_classes.h"
+#include "speller/dictionary/entry_flags.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/spell_request.h"
 
 namespace crv {
 namespace {
-
-constexpr uint8_t kEntryBrokenForm = 0x40;
 
 bool Vowel(char c) { return IsVowel(static_cast<uint8_t>(c)); }
 
@@ -26,7 +25,7 @@ char WithDiaeresis(char c) {
 // Looks a trial form up; for Dutch the form must itself be marked as a broken spelling.
 bool Accepts(const std::string& form, bool needsBrokenFlag, SpellRequest& request) {
   if (CheckFormInLists(form, request) != kSpellCorrected) return false;
-  return !needsBrokenFlag || (request.lookupState->entryFlags & kEntryBrokenForm);
+  return !needsBrokenFlag || (request.lookupState->entryFlags & kEntryChangesAtBreak);
 }
 
 }  // namespace
@@ -124,8 +123,8 @@ int16_t CheckAlternateForm(SpellRequest& request) {
   const std::string_view suggestion = request.Suggestion(0);
   const std::string text(suggestion.empty() ? std::string_view(request.word) : suggestion);
   std::string alternate;
-  const int16_t answer =
-      AlternateSpelling(text, alternate, request.breakMask, savedFlags & kEntryBrokenForm, request);
+  const int16_t answer = AlternateSpelling(text, alternate, request.breakMask,
+                                           savedFlags & kEntryChangesAtBreak, request);
   const auto restore = [&] {
     lookup.entries[0] = savedEntry;
     lookup.entryFlags = savedFlags;
@@ -141,7 +140,7 @@ int16_t CheckAlternateForm(SpellRequest& request) {
     request.breakMask = {};
   } else {
     request.wordInfo |= kWordChangeOptionA;
-    lookup.entryFlags |= kEntryBrokenForm;
+    lookup.entryFlags |= kEntryChangesAtBreak;
   }
   return kSpellCorrect;
 }

@@ -8,6 +8,7 @@
 #include "speller/check/alternate_spelling.h"
 #include "speller/check/check_capitals.h"
 #include "speller/compound/analysis.h"
+#include "speller/dictionary/entry_flags.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/dictionary/prepare_word.h"
@@ -67,19 +68,19 @@ int16_t CheckEdges(int16_t answer, SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   const DictionaryState& state = *request.dictionaryState;
   const uint8_t flags = lookup.entryFlags;
-  if ((flags & 0x02) && (lookup.flags2 & kLookupElisionSplit))
+  if ((flags & kEntryNotAlone) && (lookup.flags2 & kLookupElisionSplit))
     request.checkInfo |= kCheckCapitalisation;
   const bool compound = lookup.source & kSourceCompound;
   const bool split = (lookup.flags & kLookupEndingSplit) || (lookup.flags2 & kLookupElisionSplit);
-  if ((flags & 0x01) && !compound && !split) {
+  if ((flags & kEntryDoubtful) && !compound && !split) {
     request.checkInfo |= kCheckDoubtful;
     lookup.source |= kSourceDoubtful;
     answer = (lookup.source & kSourceCorrected) ? kSpellCorrected : kSpellDoubtful;
   }
   if (request.edgeFlags[kLeadingHyphen]) {
     const bool allowed = (compound && state.has(Section::kAnalysis2)) ||
-                         (lookup.entries[0].info & 0x08) ||
-                         (lookup.entryCount == 2 && (lookup.entries[1].info & 0x08));
+                         (lookup.entries[0].info & kInfoEndsCompound) ||
+                         (lookup.entryCount == 2 && (lookup.entries[1].info & kInfoEndsCompound));
     if (!allowed) {
       request.checkInfo |= kCheckCapitalisation;
       answer = kSpellDoubtful;
@@ -344,7 +345,8 @@ int16_t CheckWordParts(std::string_view text, char separator, SpellRequest& requ
       breaks.bits |= request.breakMask.bits >> start;
       if (request.function >= SF_SUGGEST) {
         const FoundEntry& entry = lookup.entries[0];
-        const bool standsAlone = request.language != kLanguageEnglish || !(entry.flags & 0x02);
+        const bool standsAlone =
+            request.language != kLanguageEnglish || !(entry.flags & kEntryNotAlone);
         if (standsAlone) (void)AddAnalysedSuggestion(part, entry.capitals, entry.flags, request);
       }
     } else {

@@ -7,6 +7,7 @@
 #include "speller/character_classes.h"
 #include "speller/check/alternate_spelling.h"
 #include "speller/compound/parts.h"
+#include "speller/dictionary/entry_flags.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/dictionary/prepare_word.h"
@@ -16,10 +17,6 @@
 namespace crv {
 namespace {
 
-constexpr uint8_t kEntryWrong = 0x20;
-constexpr uint8_t kEntryStartsCompound = 0x04;
-constexpr uint8_t kEntryFollowsNumber = 0x10;
-constexpr uint8_t kEntryChangesAtSeam = 0x40;
 constexpr size_t kLinkingTextSize = 4;
 
 bool Found(int16_t result) {
@@ -417,7 +414,7 @@ int16_t AnalyseSpecialForms(SpellRequest& request) {
     lookup.entryCount = 0;
     request.breakMask = {};
     if (digits < word.size() && LookUpInPages(word.substr(digits), request) == kSpellCorrect &&
-        (lookup.entryFlags & kEntryFollowsNumber)) {
+        (lookup.entryFlags & kEntryDoubtfulUse)) {
       lookup.source |= kSourcePages;
       if (request.wordInfo & kWordSpellingChanges)
         request.changedWord = word.substr(0, digits) + request.changedWord;
@@ -474,9 +471,9 @@ void CompoundBreaks(std::string_view text, SpellRequest& request) {
                           ? analysis.savedTailStart
                           : analysis.tailStart;
   BreakMask mask;
-  if (!(analysis.current.info & kEntryChangesAtSeam))
+  if (!(analysis.current.info & kEntryChangesAtBreak))
     mask.bits |= analysis.current.breaks.FirstPositions(head).bits;
-  if (!(analysis.tailInfo & kEntryChangesAtSeam) && tail < 64)
+  if (!(analysis.tailInfo & kEntryChangesAtBreak) && tail < 64)
     mask.bits |= analysis.tailBreaks.bits >> tail;
   const bool noSeam = head == 0 || (tail > 0 && tail - 1 < text.size() && text[tail - 1] == '-') ||
                       (analysis.correctionFlags & 0x80) || (analysis.compoundFlags & 0x70);
@@ -538,7 +535,8 @@ int16_t TakeCompoundCorrection(SpellRequest& request) {
     return result;
   }
   // A part that changes at the seam is recombined first.
-  if ((analysis.current.flags & kEntryChangesAtSeam) || (analysis.tailFlags & kEntryChangesAtSeam))
+  if ((analysis.current.flags & kEntryChangesAtBreak) ||
+      (analysis.tailFlags & kEntryChangesAtBreak))
     return kNextRecord;
   return result;
 }

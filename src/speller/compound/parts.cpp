@@ -9,8 +9,10 @@
 #include "speller/character_classes.h"
 #include "speller/check/alternate_spelling.h"
 #include "speller/compound/analysis.h"
+#include "speller/dictionary/entry_flags.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/dictionary/main_dictionary.h"
+#include "speller/hash_probe.h"
 #include "speller/spell_request.h"
 #include "speller/word_hash.h"
 
@@ -19,9 +21,6 @@ namespace {
 
 constexpr size_t kHeadTableSize = 8192;
 constexpr size_t kHeadProbes = 50;
-constexpr uint8_t kEntryStartsCompound = 0x04;
-constexpr uint8_t kEntryEndsCompound = 0x08;
-constexpr uint8_t kEntryChangesAtSeam = 0x40;
 constexpr size_t kElementSize = 4;
 constexpr size_t kElementsPerCode = 3;
 
@@ -83,14 +82,11 @@ void ForgetWordBreaks(SpellRequest& request) {
 bool InHeadTable(std::span<const uint8_t> table, uint32_t h, uint32_t x) {
   if (table.size() < kHeadTableSize) return false;
   const uint32_t tag = x & 0xFF;
-  uint32_t slot = h & (kHeadTableSize - 1);
-  int64_t step = 3 - static_cast<int64_t>(tag);
-  for (size_t probe = 0; probe < kHeadProbes; ++probe) {
-    const uint8_t value = table[slot];
+  HashProbe probe(h, static_cast<int32_t>(tag), kHeadTableSize, kHeadTableSize - 1);
+  for (size_t tries = 0; tries < kHeadProbes; ++tries, probe.Next()) {
+    const uint8_t value = table[probe.slot()];
     if (value == 0) return false;
     if (value == tag) return true;
-    step += 2 * static_cast<int64_t>(tag);
-    slot = static_cast<uint32_t>((static_cast<int64_t>(slot) + step) & (kHeadTableSize - 1));
   }
   return false;
 }
@@ -102,12 +98,12 @@ CompoundSplit SplitFromEntry(size_t length, SpellRequest& request) {
   split.headLength = length;
   split.info = entry.info;
   split.classNibble = static_cast<uint8_t>((entry.info >> 8) & 0x0F);
-  split.joinAllowed = entry.info & 0x80;
+  split.joinAllowed = entry.info & kInfoJoinAllowed;
   split.linkingCode = static_cast<uint8_t>(entry.info & 0x1F);
   split.joinType = static_cast<uint8_t>((entry.info >> 5) & 0x03);
   split.caseClass = entry.capitals.caseClass;
   // The look-up reports the entry flags; the stored break that changes the spelling is the entry's.
-  split.flags = lookup.entryFlags | (entry.flags & kEntryChangesAtSeam);
+  split.flags = lookup.entryFlags | (entry.flags & kEntryChangesAtBreak);
   split.classCode = entry.classCode;
   split.breaks = request.breakMask;
   if (request.hyphenate && (request.wordInfo & kWordSpellingChanges)) {
@@ -181,7 +177,7 @@ int16_t LookUpCompoundTail(SpellRequest& request, size_t from, size_t to) {
   if (LookUpInPages(std::string_view(word).substr(from, to - from), request) == kSpellCorrect) {
     for (size_t i = 0; i < lookup.entryCount; ++i) {
       const FoundEntry& entry = lookup.entries[i];
-      if (!(entry.flags & kEntryEndsCompound)) continue;
+      if (!(entry.info & kInfoEndsCompound)) continue;
       analysis.tailClass = entry.capitals.caseClass;
       analysis.tailBreaks = request.breakMask;
       analysis.tailStart = from;
@@ -536,7 +532,7 @@ int16_t RecombineAtBreaks(RebuiltParts parts, bool headChanges, bool tailChanges
     (void)CheckSeamMark(parts.head.size(), head.breaks, given, 0, request);
     parts.head = changed;
     head.breaks = head.changedHeadMask;
-    head.flags &= static_cast<uint16_t>(~kEntryChangesAtSeam);
+    head.flags &= static_cast<uint16_t>(~kEntryChangesAtBreak);
     if (!parts.linking.empty()) {
       if (const auto entry = LookUpPart(parts.head, request)) head.classCode = entry->classCode;
     }
@@ -552,7 +548,7 @@ int16_t RecombineAtBreaks(RebuiltParts parts, bool headChanges, bool tailChanges
     parts.tail = analysis.changedTail;
     analysis.tailBreaks = analysis.changedTailMask;
     lookup.entryCount = 1;
-    analysis.tailFlags &= static_cast<uint8_t>(~kEntryChangesAtSeam);
+    analysis.tailFlags &= static_cast<uint8_t>(~kEntryChangesAtBreak);
   }
   request.wordInfo &=
       static_cast<uint8_t>(~(kWordChangeOptionA | kWordChangeOptionB | kWordSpellingChanges));
@@ -567,8 +563,8 @@ int16_t RecombineAtBreaks(RebuiltParts parts, bool headChanges, bool tailChanges
 int16_t RecombineCompound(SpellRequest& request) {
   AnalysisState& analysis = *request.analysisState;
   LookupState& lookup = *request.lookupState;
-  const bool headChanges = analysis.current.flags & kEntryChangesAtSeam;
-  const bool tailChanges = analysis.tailFlags & kEntryChangesAtSeam;
+  const bool headChanges = analysis.current.flags & kEntryChangesAtBreak;
+  const bool tailChanges = analysis.tailFlags & kEntryChangesAtBreak;
   if (!request.hyphenate && !headChanges && !tailChanges) return kSpellCorrect;
   if (request.hyphenate && (lookup.source & kSourceCompound) && (analysis.compoundFlags & 0x80) &&
       !headChanges && !tailChanges) {

@@ -8,10 +8,12 @@
 #include "speller/character_classes.h"
 #include "speller/check/add_suggestion.h"
 #include "speller/check/analysis.h"
+#include "speller/dictionary/entry_flags.h"
 #include "speller/dictionary/main_dictionary.h"
 #include "speller/dictionary/prefix_table.h"
 #include "speller/dictionary/prepare_word.h"
 #include "speller/forms/affixes.h"
+#include "speller/hash_probe.h"
 #include "speller/hyphen/command.h"
 #include "speller/spell_request.h"
 #include "speller/suggest/letter_words.h"
@@ -22,16 +24,9 @@
 namespace crv {
 namespace {
 
-// Entry flags.
-constexpr uint8_t kEntryDoubtful = 0x01;
-constexpr uint8_t kEntryWrong = 0x20;
-constexpr uint8_t kEntryQuery = 0x10;
-constexpr uint8_t kEntryNotCached = 0x71;
 // The dialect byte.
 constexpr uint8_t kDialectCheckOnly = 0x20;
 constexpr uint8_t kDialectLowBits = 0x3F;
-constexpr uint8_t kArticleTakesAn = 0x01;
-constexpr uint8_t kArticleCheckOnly = 0x20;
 constexpr size_t kLongestHashedWord = 32;
 constexpr size_t kHashProbes = 2;
 constexpr size_t kLongestLetterKeyWord = 24;
@@ -40,21 +35,36 @@ bool IsCheck(const SpellRequest& request) {
   return request.function == SF_CHECK || request.function == SF_CHECK_PLAIN;
 }
 
-// The entry flags of a record, from its first info byte in a dictionary with compound data.
+}  // namespace
+
 uint8_t EntryFlagsOf(const PageRecord& record, const SpellRequest& request) {
   const DictionaryState& state = *request.dictionaryState;
   if (!state.has(Section::kAnalysis2) || record.infoCount < 2) return 0;
   const uint8_t b = record.flagsByte();
   const uint8_t language = request.language;
   uint8_t flags = 0;
-  if (b & 0x80) flags |= language == kLanguageGerman ? 0x20 : language == kLanguageDutch ? 0x80 : 0;
-  if (b & 0x10) flags |= 0x04;
+  if (b & 0x80)
+    flags |= language == kLanguageGerman  ? kEntryWrong
+             : language == kLanguageDutch ? kEntryDutchMark
+                                          : 0;
+  if (b & 0x10) flags |= kEntryStartsCompound;
   if (b & 0x40)
-    flags |=
-        language == kLanguageGerman && request.lookupState->wordClass == kLowerCase ? 0x10 : 0x01;
-  if (b & 0x20) flags |= 0x08;
+    flags |= language == kLanguageGerman && request.lookupState->wordClass == kLowerCase
+                 ? kEntryDoubtfulUse
+                 : kEntryDoubtful;
+  if (b & 0x20) flags |= kEntryFlagBit5;
   return flags;
 }
+
+bool DropsListedWord(const PageRecord& record, const SpellRequest& request) {
+  const uint8_t flags = EntryFlagsOf(record, request);
+  if (flags & kEntryDoubtful) return true;
+  if (request.dictionaryState->has(Section::kAnalysis2) && (flags & kEntryDoubtfulUse)) return true;
+  return request.language == kLanguageGerman && record.capitals.caseClass == kLowerCase &&
+         (flags & kEntryWrong) && (flags & kEntryChangesAtBreak);
+}
+
+namespace {
 
 int16_t AttributeWordOf(const PageRecord& record) {
   if (record.infoCount < 2) return 0;
@@ -74,10 +84,10 @@ bool TakeFoundEntry(const PageRecord& record, SpellRequest& request) {
   const DictionaryState& state = *request.dictionaryState;
   uint8_t flags = EntryFlagsOf(record, request);
   // German keeps the flag (a word that may follow a number) unless the entry starts compounds.
-  if (state.has(Section::kAnalysis2) && (flags & kEntryQuery) &&
-      (request.language != kLanguageGerman || (flags & 0x04))) {
-    flags = static_cast<uint8_t>(flags & ~kEntryQuery);
-    if (request.language != kLanguageGerman || !(flags & 0x08)) flags |= kEntryDoubtful;
+  if (state.has(Section::kAnalysis2) && (flags & kEntryDoubtfulUse) &&
+      (request.language != kLanguageGerman || (flags & kEntryStartsCompound))) {
+    flags = static_cast<uint8_t>(flags & ~kEntryDoubtfulUse);
+    if (request.language != kLanguageGerman || !(flags & kEntryFlagBit5)) flags |= kEntryDoubtful;
   }
   if (request.language == kLanguageGerman && record.capitals.caseClass == kInitialCapital)
     flags = static_cast<uint8_t>(flags & ~kEntryWrong);
@@ -86,11 +96,11 @@ bool TakeFoundEntry(const PageRecord& record, SpellRequest& request) {
   if (CarriesBreakData(request)) {
     const uint8_t d = record.dialect() & kDialectLowBits;
     if (d == kDialectLowBits) {
-      entry.info = static_cast<int16_t>(entry.info | 0x0400);
+      entry.info = static_cast<int16_t>(entry.info | kInfoAllBreakBits);
     } else if ((d & 0x20) && (d & 0x1F)) {
       if (!(flags & kEntryWrong)) {
-        entry.flags |= 0x40;
-        flags |= 0x40;  // the look-up reports the stored break too
+        entry.flags |= kEntryChangesAtBreak;
+        flags |= kEntryChangesAtBreak;  // the look-up reports the stored break too
       }
       entry.breaks.Set((d & 0x1F) - 1u);
       request.breakMask.SetFirst(entry.breaks.first());
@@ -118,13 +128,8 @@ bool TakeFoundEntry(const PageRecord& record, SpellRequest& request) {
 
 // A listed word goes into the suggestion list unless its entry says it is doubtful.
 int16_t OfferListedWord(const PageRecord& record, SpellRequest& request) {
+  if (DropsListedWord(record, request)) return kSpellNotFound;
   const uint8_t flags = EntryFlagsOf(record, request);
-  if (flags & kEntryDoubtful) return kSpellNotFound;
-  if (request.dictionaryState->has(Section::kAnalysis2) && (flags & kEntryQuery))
-    return kSpellNotFound;
-  if (request.language == kLanguageGerman && record.capitals.caseClass == kLowerCase &&
-      (flags & 0x20) && (flags & 0x40))
-    return kSpellNotFound;
   std::string candidate = record.text;
   const int16_t added = AddAnalysedSuggestion(candidate, record.capitals, flags, request);
   if (added == kSpellError) return kSpellError;
@@ -245,6 +250,9 @@ int16_t ScanPages(std::string_view word, const PageRange& pages, SpellRequest& r
       if (offered != kSpellNotFound) return offered;
     }
   }
+  // A check finds only a counting word equal to the searched one: what the suggestion list holds
+  // (the parts of a split, a correction) is no entry of the dictionary.
+  if (IsCheck(request)) return collected ? kSpellCorrect : kSpellNotFound;
   return collected || request.suggestionCount > 0 ? kSpellCorrect : kSpellNotFound;
 }
 
@@ -283,7 +291,7 @@ int16_t LookUpVerifiedWord(std::string_view word, uint8_t wordClass, SpellReques
   if (entryClass == kInitialCapital) found.capitals.caseMask.Set(0);
   if (entryClass == kAllCapitals)
     found.capitals.caseMask = BreakMask{~uint64_t{0}}.FirstPositions(word.size());
-  found.flags = (entry[2] & 0x80) ? 0x80 : 0;
+  found.flags = (entry[2] & 0x80) ? kEntryDutchMark : 0;
   lookup.entries[0] = found;
   lookup.entryCount = 1;
   lookup.entryFlags = found.flags;
@@ -298,12 +306,14 @@ void CacheVerifiedWord(std::string_view word, uint8_t entryClass, SpellRequest& 
   const WordHash hash = HashWord(word);
   uint8_t* entry = &state.workArea[(hash.check & 0xFF) * 4];
   const LookupState& lookup = *request.lookupState;
-  const bool flag = request.language == kLanguageEnglish
-                        ? (lookup.articleByte & kArticleTakesAn) != 0
-                        : request.language == kLanguageDutch && (lookup.entryFlags & 0x80);
+  const bool flag =
+      request.language == kLanguageEnglish
+          ? (lookup.articleByte & kArticleTakesAn) != 0
+          : request.language == kLanguageDutch && (lookup.entryFlags & kEntryDutchMark);
   entry[0] = static_cast<uint8_t>(entryClass << 5 | (word.size() & 0x1F) | (flag ? 0x80 : 0));
   entry[1] = static_cast<uint8_t>(word.back());
-  entry[2] = static_cast<uint8_t>((lookup.entryFlags & 0x80) | ((hash.hash >> 8) & 0x7F));
+  entry[2] =
+      static_cast<uint8_t>((lookup.entryFlags & kEntryDutchMark) | ((hash.hash >> 8) & 0x7F));
   entry[3] = static_cast<uint8_t>(hash.hash);
 }
 
@@ -317,9 +327,9 @@ int16_t ProbeHashSection(std::string_view word, SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   const WordHash hash = HashWord(word);
   const uint8_t c0 = static_cast<uint8_t>(hash.check), c1 = static_cast<uint8_t>(hash.check >> 8);
-  size_t slot = hash.hash & (slots - 1);
-  int32_t step = 3 - c0;
-  for (size_t probe = 0; probe < kHashProbes; ++probe) {
+  HashProbe probe(hash.hash & (slots - 1), c0, slots);
+  for (size_t tries = 0; tries < kHashProbes; ++tries, probe.Next()) {
+    const size_t slot = probe.slot();
     const uint8_t a1 = section[slot], a2 = section[slots + slot], a3 = section[2 * slots + slot];
     const bool variantFits =
         request.language == kLanguageEnglish || (a1 & 0xC0 & request.variant) != 0;
@@ -330,16 +340,12 @@ int16_t ProbeHashSection(std::string_view word, SpellRequest& request) {
       entry.capitals.caseClass = (a2 & 0x80) ? kInitialCapital : kLowerCase;
       if (entry.capitals.caseClass <= lookup.wordClass && lookup.wordClass != kMixedCase) {
         if (entry.capitals.caseClass == kInitialCapital) entry.capitals.caseMask.Set(0);
-        if (request.language == kLanguageEnglish) entry.flags = (a1 >> 5) & 0x03;
+        if (request.language == kLanguageEnglish)
+          entry.flags = (a1 >> 5) & (kEntryDoubtful | kEntryNotAlone);
         lookup.entryFlags = entry.flags;
         return kSpellCorrect;
       }
     }
-    const int32_t next = static_cast<int32_t>(slot) + step;
-    slot =
-        static_cast<size_t>(((next % static_cast<int32_t>(slots)) + static_cast<int32_t>(slots)) %
-                            static_cast<int32_t>(slots));
-    step += 2 * c0;
   }
   if (lookup.entryCount == 1) lookup.entryCount = 0;
   return kSpellNotFound;
@@ -384,14 +390,14 @@ int16_t FindInUserLists(std::string_view word, SpellRequest& request, uint8_t en
     }
   }
   if (!haveBest) return kSpellNotFound;
-  // Another capitalisation of a listed word: the German nouns' lower-case forms pass.
-  if (request.language == kLanguageGerman && best.capitals.caseClass == kLowerCase) {
-    if (match) *match = best;
-    request.matchedList = bestList;
-    return kSpellCorrect;
-  }
+  // Another capitalisation of a listed word is found with the capitals it is listed with, which the
+  // check then compares with the word's; German, which capitalises its nouns, takes only a
+  // lower-case variant so.
   if (match) *match = best;
-  return kSpellNotFound;
+  if (request.language == kLanguageGerman && best.capitals.caseClass != kLowerCase)
+    return kSpellNotFound;
+  request.matchedList = bestList;
+  return kSpellCorrect;
 }
 
 int16_t LookUpUserLists(std::string_view word, SpellRequest& request) {
@@ -452,7 +458,7 @@ int16_t LookUpWord(std::string_view word, SpellRequest& request) {
     found = LookUpInPages(word, request);
     if (found == kSpellCorrect) {
       lookup.source |= kSourcePages;
-      if (lookup.entryFlags & kEntryQuery) {
+      if (lookup.entryFlags & kEntryDoubtfulUse) {
         request.checkInfo |= kCheckDoubtful;
         lookup.source |= kSourceDoubtful;
         found = kSpellDoubtful;

@@ -52,6 +52,11 @@ int16_t LookUpWord(std::string_view word, SpellRequest& request);
 
 // Whether a page record counts for this request: its dialect and its function.
 bool RecordCounts(const PageRecord& record, const SpellRequest& request);
+// The entry flags of a record, decoded from its first info byte; a dictionary without compound
+// data has none (its records' first info byte is the article byte or a class byte).
+uint8_t EntryFlagsOf(const PageRecord& record, const SpellRequest& request);
+// Whether a word that a listing or a suggestion step accepted stays out of the suggestion list.
+bool DropsListedWord(const PageRecord& record, const SpellRequest& request);
 
 int16_t ListPatternWords(std::string_view pattern, SpellRequest& request);
 int16_t ListLetterWords(std::string_view word, SpellRequest& request);

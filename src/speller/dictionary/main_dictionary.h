@@ -66,6 +66,10 @@ struct DictionaryState {
   uint16_t longestWord = 0;
   uint16_t codeWidth = 0;  // W
   uint16_t codeLimit = 0;  // codes above it stand for pairs of codes
+  // Bit 0x40 would make a spelling changed at a break wordInfo 0x02 rather than 0x04. No header
+  // field and no section of the file holds it and nothing at open sets it, so it stays 0: the
+  // hyphenation's changed spellings are 0x04, and 0x02 comes from the compound analysis and the
+  // alternate spellings.
   uint8_t optionByte = 0;
   uint8_t workingFlags = 0;
   DictionaryFile file;

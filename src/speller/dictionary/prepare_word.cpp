@@ -83,8 +83,8 @@ void KeepApostrophes(std::string_view text, WordEdges& edges, const SpellRequest
     }
     if (keep) ++edges.end;
   }
-  if (leading && edges.start > 0 && (language == kLanguageEnglish || language == kLanguageDutch))
-    --edges.start;
+  // A leading apostrophe alone stays off the word: English and Dutch look the word up with it in
+  // front only when the word is not found without it.
 }
 
 // Step 8: the word-form rules, and the word narrowed to what they leave of it.

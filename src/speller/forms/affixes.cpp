@@ -4,6 +4,7 @@
 #include "speller/character_classes.h"
 #include "speller/dictionary/look_up.h"
 #include "speller/dictionary/main_dictionary.h"
+#include "speller/hash_probe.h"
 #include "speller/spell_request.h"
 #include "speller/word_hash.h"
 
@@ -35,21 +36,17 @@ int16_t LookUpAffix(std::string_view text, bool restricted, const SpellRequest& 
   const size_t mask = (table.size() - 1) / kAffixEntrySize;
   const WordHash hash = HashWord(text);
   const uint16_t check = hash.check;
-  const int64_t k = (check & 0xFF) & 7;
-  int64_t step = 3 - k;
-  int64_t slot = static_cast<int64_t>(hash.hash & mask) % static_cast<int64_t>(count);
-  for (size_t probe = 0; probe < kAffixProbes; ++probe) {
-    const uint8_t* e = &table[static_cast<size_t>(slot) * kAffixEntrySize];
+  HashProbe probe(hash.hash & mask, (check & 0xFF) & 7, count);
+  for (size_t tries = 0; tries < kAffixProbes; ++tries, probe.Next()) {
+    const size_t slot = probe.slot();
+    const uint8_t* e = &table[slot * kAffixEntrySize];
     if (e[0] == 0 && e[1] == 0 && e[2] == 0 && e[3] == 0) return kSpellNotFound;
     if (((e[2] & 0x7F) << 8 | e[3]) == check) {
       const bool prefix = e[2] & 0x80;
       if (restricted && prefix) return kSpellNotFound;
-      if (entry) *entry = {static_cast<size_t>(slot), LoadBig<uint16_t>(e), prefix};
+      if (entry) *entry = {slot, LoadBig<uint16_t>(e), prefix};
       return kSpellCorrect;
     }
-    step += 2 * k;
-    slot = ((slot + step) % static_cast<int64_t>(count) + static_cast<int64_t>(count)) %
-           static_cast<int64_t>(count);
   }
   return kSpellNotFound;
 }

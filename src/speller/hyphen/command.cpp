@@ -6,6 +6,7 @@
 #include "speller/capitalisation.h"
 #include "speller/character_classes.h"
 #include "speller/dictionary/main_dictionary.h"
+#include "speller/hash_probe.h"
 #include "speller/spell_request.h"
 #include "speller/word_hash.h"
 
@@ -29,18 +30,13 @@ struct AffixTable {
   std::array<uint8_t, kAffixProbes> codes{};
 };
 
-// The probe sequence of the affix table: from the key byte, steps of 3 - (k mod 4) growing by
-// twice (k mod 4), modulo 256.
+// The probe sequence of the affix table: from the key byte k, with k mod 4 as the probe's key,
+// moving before the step grows.
 template <class Visit>
 void ProbeAffixes(WordHash hash, Visit&& visit) {
-  const size_t k = hash.key();
-  size_t slot = k;
-  size_t step = 3 - k % 4;
-  for (size_t probe = 0; probe < kAffixProbes; ++probe) {
-    if (!visit(slot)) return;
-    slot = (slot + step) % kAffixSlots;
-    step += 2 * (k % 4);
-  }
+  HashProbe probe(hash.key(), hash.key() % 4, kAffixSlots, 0, ProbeOrder::kMoveThenGrow);
+  for (size_t tries = 0; tries < kAffixProbes; ++tries, probe.Next())
+    if (!visit(probe.slot())) return;
 }
 
 const AffixTable& BuiltinAffixes() {
@@ -302,6 +298,12 @@ void CloseSessionHyphenation(SpellRequest& request) {
   request.hyphenationBlock.reset();
 }
 
+namespace {
+
+constexpr uint8_t kChangesAsOptionA = 0x40;  // of the dictionary state's option byte
+
+}  // namespace
+
 int16_t HyphenateIntoRequest(std::string_view word, SpellRequest& request) {
   if (!request.hyphenationBlock) return 8;
   HyphenationBlock& block = *request.hyphenationBlock;
@@ -310,9 +312,10 @@ int16_t HyphenateIntoRequest(std::string_view word, SpellRequest& request) {
   request.breakMask = block.breakMask;
   if (block.spellingChanges) {
     request.wordInfo |= kWordSpellingChanges;
-    request.wordInfo |= (request.dictionaryState && (request.dictionaryState->optionByte & 0x40))
-                            ? kWordChangeOptionA
-                            : kWordChangeOptionB;
+    request.wordInfo |=
+        (request.dictionaryState && (request.dictionaryState->optionByte & kChangesAsOptionA))
+            ? kWordChangeOptionA
+            : kWordChangeOptionB;
     request.changedWord = block.changedWord;
     request.changedBreakMask = block.changedBreakMask;
     ApplyCapitalisation(request.changedWord, request.lookupState->wordClass,

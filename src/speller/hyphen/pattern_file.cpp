@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/byte_order.h"
+#include "speller/hash_probe.h"
 #include "speller/hyphen/command.h"
 #include "speller/word_hash.h"
 
@@ -41,26 +42,10 @@ uint16_t ParityCheck(const WordHash& hash, size_t length) {
   return static_cast<uint16_t>(hash.check | (length % 2) << 15);
 }
 
-// The probe sequence of the hyphenation tables: step 3 - k, growing by 2k.
-class TableProbe {
- public:
-  TableProbe(size_t start, uint16_t hash, size_t slots)
-      : slot_(start % slots), slots_(slots), k_((hash >> 11) & 0x0F), step_(3 - k_) {}
-  size_t slot() const { return slot_; }
-  void Next() {
-    const int64_t moved = static_cast<int64_t>(slot_) + step_;
-    slot_ = static_cast<size_t>(
-        ((moved % static_cast<int64_t>(slots_)) + static_cast<int64_t>(slots_)) %
-        static_cast<int64_t>(slots_));
-    step_ += 2 * k_;
-  }
-
- private:
-  size_t slot_;
-  size_t slots_;
-  int32_t k_;
-  int32_t step_;
-};
+// The hyphenation tables take the probe's key from bits 11-14 of the hash that starts it.
+HashProbe TableProbe(size_t start, uint16_t hash, size_t slots, size_t mask = 0) {
+  return HashProbe(start, (hash >> 11) & 0x0F, slots, mask);
+}
 
 bool TakeTableHeader(std::span<const uint8_t> header, HyphenationDictionary& d) {
   d.fragmentProbeLimit = At(header, 2);
@@ -154,7 +139,7 @@ bool VoteFragmentBreak(std::string_view padded, size_t i, const HyphenationDicti
   const size_t longest = std::min<size_t>(d.longestFragment, kLongestFragment);
   for (size_t length = 2, step = 0;; ++length) {
     bool matched = false;
-    TableProbe fragments(x & d.fragmentMask, x, d.fragmentSlots);
+    HashProbe fragments = TableProbe(x & d.fragmentMask, x, d.fragmentSlots);
     for (size_t probe = 0; probe <= d.fragmentProbeLimit && !matched; ++probe, fragments.Next()) {
       const size_t slot = fragments.slot();
       const uint8_t* s = d.fragmentSlot(slot);
@@ -165,7 +150,7 @@ bool VoteFragmentBreak(std::string_view padded, size_t i, const HyphenationDicti
         matched = true;
       }
     }
-    TableProbe words(x & d.wordMask, x, d.wordSlots);
+    HashProbe words = TableProbe(x & d.wordMask, x, d.wordSlots);
     for (size_t probe = 0; probe <= d.wordProbeLimit && !matched; ++probe, words.Next()) {
       const size_t slot = words.slot();
       const uint8_t* s = d.wordSlot(slot);
@@ -222,7 +207,7 @@ int16_t LookupExceptionPages(std::string_view word, HyphenationBlock& block) {
   };
   const auto* keys = page(keyPage);
   if (!keys) return 8;
-  TableProbe probe(slot & 0xFF, hash.hash, kKeysPerPage);
+  HashProbe probe = TableProbe(slot & 0xFF, hash.hash, kKeysPerPage, kKeysPerPage - 1);
   for (size_t tries = 0; tries <= d.keyPageProbeLimit; ++tries, probe.Next()) {
     const uint16_t stored = LoadBig<uint16_t>(&(*keys)[probe.slot() * 2]);
     if (stored == 0) return 0;
@@ -245,10 +230,10 @@ bool FilterLetsThrough(std::string_view word, const HyphenationDictionary& d) {
   const WordHash hash = HashWord(word);
   const uint8_t check = static_cast<uint8_t>(hash.check);
   if (check == 0) return true;
-  for (size_t probe = 0, slot = hash.hash & (d.filterSize - 1u); probe < kFilterProbes;
-       ++probe, slot = (slot + 1) & (d.filterSize - 1u)) {
-    if (d.filter[slot] == check) return true;
-    if (d.filter[slot] == 0) return false;
+  HashProbe probe = TableProbe(hash.hash, hash.hash, d.filterSize, d.filterSize - 1u);
+  for (size_t tries = 0; tries < kFilterProbes; ++tries, probe.Next()) {
+    if (d.filter[probe.slot()] == check) return true;
+    if (d.filter[probe.slot()] == 0) return false;
   }
   return true;
 }
@@ -274,7 +259,7 @@ int16_t LookupWordEntry(std::string_view word, HyphenationBlock& block) {
   const uint16_t check = ParityCheck(hash, word.size());
   const size_t limit =
       d.exceptionMode ? kMostWordProbes : std::min<size_t>(kMostWordProbes, d.wordProbeLimit + 1u);
-  TableProbe probe(hash.hash & d.wordMask, hash.hash, d.wordSlots);
+  HashProbe probe = TableProbe(hash.hash & d.wordMask, hash.hash, d.wordSlots);
   for (size_t tries = 0; tries < limit; ++tries, probe.Next()) {
     const uint8_t* s = d.wordSlot(probe.slot());
     if (s[0] == 0 && s[1] == 0 && s[2] == 0) return 1;

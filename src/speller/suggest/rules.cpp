@@ -20,8 +20,6 @@ namespace {
 
 constexpr size_t kMostCandidates = 500;
 constexpr size_t kKeyPairRule = 2;
-constexpr uint8_t kEntryDropped = 0x01;
-constexpr uint8_t kEntryQuery = 0x10;
 
 SuggestionRule ReadRule(const DictionaryState& state, size_t i) {
   const auto table = state.section(Section::kRules);
@@ -305,16 +303,15 @@ int16_t ScanCandidates(const std::vector<Prefix>& candidates, const SuggestionRu
         std::memcpy(key.data(), record.text.data(), std::min<size_t>(4, record.text.size()));
         if (!wanted.count(key) || !RecordCounts(record, request) || !Similar(record, rule, request))
           continue;
-        const uint8_t flags = record.flagsByte();
-        if ((flags & kEntryDropped) || (state.has(Section::kAnalysis2) && (flags & kEntryQuery)))
-          continue;
+        if (DropsListedWord(record, request)) continue;
         // The word-form rules read the classes of the candidate they are offered.
         if (state.has(Section::kAnalysis1)) {
           request.lookupState->entryClassByte = record.beforeDialect();
           int16_t info = 0;
           (void)DecodeEntryClasses(info, request);
         }
-        if (AddAnalysedSuggestion(record.text, record.capitals, 0, request) == kSpellError)
+        if (AddAnalysedSuggestion(record.text, record.capitals, EntryFlagsOf(record, request),
+                                  request) == kSpellError)
           return kSpellError;
         if (request.suggestionCount >= static_cast<int16_t>(kMostSuggestions)) return kSpellCorrect;
       }

@@ -40,20 +40,13 @@ int16_t AllocateUserWordTable(UserWordTable& table, size_t indexBytes, size_t ke
 }
 
 SlotProbe::SlotProbe(const UserWordTable& table, WordHash hash)
-    : table_(table), key_(hash.key()), step_(3 - hash.key()) {
-  position_ = Reduce(hash.check & table.slotMask);
-}
-
-size_t SlotProbe::Reduce(int32_t position) const {
-  return static_cast<size_t>(position >= table_.slotCount ? position - table_.slotCount : position);
-}
+    : probe_(hash.check, hash.key(), table.slotCount, table.slotMask) {}
 
 void SlotProbe::Next() {
-  step_ += 2 * key_;
-  const int32_t moved = (static_cast<int32_t>(position_) + step_) & table_.slotMask;
-  size_t next = Reduce(moved);
-  if (next == position_) next = position_ == 0 ? 1 : position_ - 1;
-  position_ = next;
+  const size_t before = probe_.slot();
+  probe_.Next();
+  // A step that brings the probe back to its slot moves it one place instead.
+  if (probe_.slot() == before) probe_.MoveTo(before == 0 ? 1 : before - 1);
 }
 
 uint8_t EntryAttribute(const UserWordTable& table, size_t offset) { return table.area[offset]; }

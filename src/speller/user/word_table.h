@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "speller/break_mask.h"
+#include "speller/hash_probe.h"
 #include "speller/word_hash.h"
 
 namespace crv {
@@ -58,20 +59,16 @@ std::unique_ptr<UserWordTable> SizeUserWordTable(int32_t byteBudget);
 [[nodiscard]] int16_t AllocateUserWordTable(UserWordTable& table, size_t indexBytes,
                                             size_t keyBytes, size_t areaBytes);
 
-// The slots that a word visits, in order. A step may be negative before it is masked.
+// The slots that a word visits, in order: the speller's probe from the check value, keyed by the
+// key byte, kept to the slot mask and below the slot count.
 class SlotProbe {
  public:
   SlotProbe(const UserWordTable& table, WordHash hash);
-  size_t slot() const { return position_; }
+  size_t slot() const { return probe_.slot(); }
   void Next();
 
  private:
-  size_t Reduce(int32_t position) const;
-
-  const UserWordTable& table_;
-  int32_t key_;
-  int32_t step_;
-  size_t position_;
+  HashProbe probe_;
 };
 
 // An entry's attribute byte and its word with break marks.

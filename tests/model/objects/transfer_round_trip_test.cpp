@@ -2,6 +2,9 @@
 // again, the two writings equal, and what was shared still shared.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/global_block.h"
 #include "crvrendr/system.h"
 #include "model/memory_transfer.h"
@@ -138,6 +141,39 @@ TEST(TransferRoundTrip, ObjectsMadeInCodeSurviveEveryBlockMethod) {
               dynamic_cast<CPathShape&>(*read[1]).primitive())
         << method;
     EXPECT_EQ(read[0]->GetTransform().matrix.tx, 25) << method;
+  }
+}
+
+uint32_t Little32(const Bytes& bytes, size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t{bytes[at + 3]} << 24;
+}
+
+std::string Tag(const Bytes& bytes, size_t at) {
+  return {reinterpret_cast<const char*>(bytes.data() + at), 4};
+}
+
+// Walked as any RIFF reader would: a form whose size covers exactly its chunks, each padded to
+// an even length, within the block that holds it.
+TEST(TransferRoundTrip, AWrittenTransferIsAFormOfItsTrueSize) {
+  const ScopedRegistry registry;
+  const CObjectList list = ReadTransfer(TransferImage(EveryClass()));
+  for (const uint16_t method : {kWriteRaw, kWriteLzw12}) {
+    const Bytes image = WriteTransfer(list, method);
+    ASSERT_GE(image.size(), size_t{12});
+    EXPECT_EQ(Tag(image, 0), "RIFF");
+    EXPECT_EQ(Tag(image, 8), "CRV ");
+    const size_t end = size_t{8} + Little32(image, 4);
+    ASSERT_LE(end, image.size()) << method;
+    std::vector<std::string> chunks;
+    size_t at = 12;
+    while (at + 8 <= end) {
+      chunks.push_back(Tag(image, at));
+      at += 8 + ((size_t{Little32(image, at + 4)} + 1) & ~size_t{1});
+    }
+    EXPECT_EQ(at, end) << method;
+    EXPECT_EQ(chunks, (std::vector<std::string>{"itpd", "drwl"})) << method;
+    const Bytes form(image.begin(), image.begin() + static_cast<ptrdiff_t>(end));
+    EXPECT_EQ(ReadTransfer(form).size(), list.size()) << method;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "render/text/outline_cache.h"
 #include "support/device/described_attributes.h"
 #include "support/platform/canvas.h"
+#include "support/render/ink_rows.h"
 #include "support/render/text_engine.h"
 #include "support/test_files.h"
 
@@ -36,42 +37,13 @@ class TextOutputTest : public ::testing::Test {
   const DescribedFill black = SolidFill(kBlackColor);
 };
 
-// A raster printer 200 pixels square that draws TrueType text itself, measuring each character
-// 20 pixels wide and 40 tall, and counts what it is asked to draw.
-class PagedTextPrinter final : public COutputDevice {
+// A device of the kind given, `size` pixels square, that draws TrueType text itself, measuring
+// each character 20 pixels wide and 40 tall, and counts what it is asked to draw.
+class TextCountingDevice final : public COutputDevice {
  public:
-  PagedTextPrinter() {
-    caps.kind = DT_RASPRINTER;
-    caps.widthPixels = caps.heightPixels = 200;
-    caps.textCaps = DCAPS_TRUETYPETEXT;
-  }
-  uint16_t SelectAttributes(const CFill*, const CLineStyle*, bool) override { return 3; }
-  TextExtent GetTextExtent(std::span<const uint8_t> text) override {
-    return {int32_t(text.size()) * 20, 40};
-  }
-  void TextOut(const LongPoint&, std::span<const uint8_t>, const int32_t*, const CFill*) override {
-    ++texts;
-  }
-  bool DrawPolyPolygon(CElementList&) override { return ++outlines > 0; }
-  int texts = 0;
-  int outlines = 0;
-};
-
-// An object transform whose envelope stays undistorted: within about a unit it maps the
-// rectangle (0, 0)-(1000, 1000) as the identity does, but no matrix can say so.
-CObjectTransform Enveloped() {
-  CObjectTransform transform;
-  CEnvelope& envelope = transform.envelopes.items.emplace_back();
-  EXPECT_TRUE(InitEnvelope({0, 0, 1000, 1000}, 1, 1, false, envelope));
-  return transform;
-}
-
-// A display that draws TrueType text itself and counts what it is asked to draw.
-class CountingDisplay final : public COutputDevice {
- public:
-  CountingDisplay() {
-    caps.kind = DT_RASDISPLAY;
-    caps.widthPixels = caps.heightPixels = 1000;
+  TextCountingDevice(uint16_t kind, int32_t size) {
+    caps.kind = kind;
+    caps.widthPixels = caps.heightPixels = size;
     caps.textCaps = DCAPS_TRUETYPETEXT;
   }
   uint16_t SelectAttributes(const CFill*, const CLineStyle*, bool) override { return 3; }
@@ -87,6 +59,15 @@ class CountingDisplay final : public COutputDevice {
   int outlines = 0;
   std::vector<int16_t> escapements;
 };
+
+// An object transform whose envelope stays undistorted: within about a unit it maps the
+// rectangle (0, 0)-(1000, 1000) as the identity does, but no matrix can say so.
+CObjectTransform Enveloped() {
+  CObjectTransform transform;
+  CEnvelope& envelope = transform.envelopes.items.emplace_back();
+  EXPECT_TRUE(InitEnvelope({0, 0, 1000, 1000}, 1, 1, false, envelope));
+  return transform;
+}
 
 // Every drawing object pushes its transform, the identity too. What a matrix does to text the
 // composite matrix tells: moved, scaled or turned text stays device text (turned by the
@@ -112,8 +93,8 @@ TEST(TextOutputTransforms, ObjectTransformsKeepDeviceTextWhereAMatrixCanSayWhatT
   for (const auto& [name, stack, deviceText, escapement] : cases) {
     const ScopedTextEngine engine;
     CRenderContext context;
-    auto display = MakeRef<CountingDisplay>();
-    const CountingDisplay& seen = *display;
+    auto display = MakeRef<TextCountingDevice>(DT_RASDISPLAY, 1000);
+    const TextCountingDevice& seen = *display;
     ASSERT_TRUE(context.AttachDevice(RefPtr<COutputDevice>(std::move(display))));
     context.SetRenderFlags(RF_DRAW);
     const DescribedFill black = SolidFill(kBlackColor);
@@ -162,8 +143,8 @@ TEST(TextOutputSettings, PCLBorderTextAsCurvesDrawsTextAcrossThePageEdgeAsOutlin
     {
       const ScopedTextEngine engine;
       CRenderContext context;
-      auto printer = MakeRef<PagedTextPrinter>();
-      const PagedTextPrinter& seen = *printer;
+      auto printer = MakeRef<TextCountingDevice>(DT_RASPRINTER, 200);
+      const TextCountingDevice& seen = *printer;
       ASSERT_TRUE(context.AttachDevice(RefPtr<COutputDevice>(std::move(printer))));
       context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
       const DescribedFill black = SolidFill(kBlackColor);
@@ -237,32 +218,9 @@ TEST_F(TextOutputTest, TextDrawnAsOutlinesIsBoundedWhole) {
   EXPECT_NEAR(outlines.right, device.right, 15);
 }
 
-// Where a canvas has ink, and the rows that it crosses from one side of the ink to the other
-// without a break: only a bar does, the letters of HEMNH leave gaps between them.
-struct TextInk {
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-  std::vector<int> barRows;
-};
-
-TextInk InkOf(const Canvas& canvas) {
-  TextInk ink;
-  for (int y = 0; y < canvas.height(); ++y)
-    for (int x = 0; x < canvas.width(); ++x)
-      if (canvas.At(x, y) != 0xFFFFFF) {
-        ink.left = std::min(ink.left, x);
-        ink.right = std::max(ink.right, x);
-        ink.top = std::min(ink.top, y);
-        ink.bottom = std::max(ink.bottom, y);
-      }
-  for (int y = ink.top; y <= ink.bottom; ++y) {
-    int run = 0, longest = 0;
-    for (int x = ink.left; x <= ink.right; ++x) {
-      run = canvas.At(x, y) != 0xFFFFFF ? run + 1 : 0;
-      longest = std::max(longest, run);
-    }
-    if (longest * 20 >= (ink.right - ink.left + 1) * 19) ink.barRows.push_back(y);
-  }
-  return ink;
+InkRows InkOf(const Canvas& canvas) {
+  return FindInkRows(canvas.width(), canvas.height(),
+                     [&](int x, int y) { return canvas.At(x, y) != 0xFFFFFF; });
 }
 
 // Underline and strike-out show on text drawn as device text and as outlines: the underline below
@@ -285,14 +243,14 @@ TEST_F(TextOutputTest, UnderlineAndStrikeOutShowWhateverDrawsTheText) {
     return InkOf(canvas);
   };
   for (const Way way : {Way::DeviceText, Way::Outlines}) {
-    const TextInk plain = draw(way, 0);
+    const InkRows plain = draw(way, 0);
     ASSERT_GT(plain.right - plain.left, 200) << int(way);
     EXPECT_TRUE(plain.barRows.empty()) << int(way);
-    const TextInk underlined = draw(way, kFontUnderline);
+    const InkRows underlined = draw(way, kFontUnderline);
     ASSERT_FALSE(underlined.barRows.empty()) << int(way);
     for (const int y : underlined.barRows) EXPECT_GT(y, plain.bottom) << int(way);
     EXPECT_NEAR(underlined.left, plain.left, 12) << int(way);
-    const TextInk struck = draw(way, kFontStrikeOut);
+    const InkRows struck = draw(way, kFontStrikeOut);
     ASSERT_FALSE(struck.barRows.empty()) << int(way);
     EXPECT_EQ(struck.bottom, plain.bottom) << int(way);
     for (const int y : struck.barRows) {

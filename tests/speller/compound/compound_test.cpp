@@ -53,10 +53,10 @@ TEST(Compounds, DutchVowelsMeetingAtASeamTakeAHyphen) {
   options.analysis4.assign(16, 1);
   const std::vector<DictionaryWord> words = {
       {.spelling = "auto", .info = {kStartsCompound | 2, kJoinsCompound | kNoLinkingCode}},
-      {.spelling = "ongeluk", .info = {kEndsCompound, 0}},
-      {.spelling = "band", .info = {kEndsCompound, 0}},
+      {.spelling = "ongeluk", .info = {0, kEndsCompound}},
+      {.spelling = "band", .info = {0, kEndsCompound}},
       {.spelling = "zee", .info = {kStartsCompound | 2, kJoinsCompound | kNoLinkingCode}},
-      {.spelling = "ijs", .info = {kEndsCompound, 0}},
+      {.spelling = "ijs", .info = {0, kEndsCompound}},
       // Its spelling changes at the break after the 3rd letter: "beëindigen" when written whole.
       {.spelling = "beeindigen", .dialect = 0x40 | 0x20 | 3, .info = {0, 0}},
       {.spelling = "bee\xEFndigen", .info = {0, 0}}};
@@ -114,11 +114,11 @@ std::string GermanChangingDictionary() {
       {.spelling = "Zucker",
        .dialect = kChangesAfter3,
        .info = {kStartsCompound | 1, kJoinsCompound | kNoLinkingCode}},
-      {.spelling = "Dose", .info = {kEndsCompound, 0}},
+      {.spelling = "Dose", .info = {0, kEndsCompound}},
       {.spelling = "Bett", .info = {kStartsCompound | 1, kJoinsCompound | kNoLinkingCode}},
-      {.spelling = "Decke", .dialect = kChangesAfter3, .info = {kEndsCompound, 0}},
+      {.spelling = "Decke", .dialect = kChangesAfter3, .info = {0, kEndsCompound}},
       {.spelling = "Fu\xDF", .info = {kStartsCompound | 1, kJoinsCompound | kNoLinkingCode}},
-      {.spelling = "Ball", .info = {kEndsCompound, 0}},
+      {.spelling = "Ball", .info = {0, kEndsCompound}},
       {.spelling = kStreetcar, .info = {0, 0}},
   };
   return WriteScratch("de-changing.dic", WriteMainDictionary(words, options).bytes);
@@ -196,7 +196,7 @@ TEST(Compounds, GermanWordsAfterDigitsAndHeadsBeforeAHyphen) {
   const std::vector<DictionaryWord> words = {
       {.spelling = "fach", .info = {kFollowsNumber, 0}},
       {.spelling = "Haus", .info = {kStartsCompound | 1, kNoLinkingCode}},
-      {.spelling = "Tor", .info = {kEndsCompound, 0}},
+      {.spelling = "Tor", .info = {0, kEndsCompound}},
   };
   const std::string path = WriteScratch("de-digits.dic", WriteMainDictionary(words, options).bytes);
   const std::string breaks = [] {
@@ -234,7 +234,7 @@ TEST(Compounds, AHeadAndTailSharingTheirSeamLetterBreakOnceAfterTheHead) {
   const std::vector<DictionaryWord> words = {
       {.spelling = "Schiff",
        .info = {kStartsCompound | 1, kJoinsCompound | kSharedLetter | kNoLinkingCode}},
-      {.spelling = "Fahrt", .info = {kEndsCompound, 0}},
+      {.spelling = "Fahrt", .info = {0, kEndsCompound}},
   };
   SpellRequest request;
   ASSERT_EQ(

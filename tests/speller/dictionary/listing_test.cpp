@@ -31,7 +31,8 @@ TEST(Listing, PatternsListTheMatchingWords) {
     const int16_t result = SpellCommand(pattern, request);
     const auto listed = Suggestions(request);
     request.function = SF_MATCH;
-    EXPECT_EQ(SpellCommand(pattern, request), kSpellNotFound) << "the next call lists user lists";
+    EXPECT_EQ(SpellCommand(pattern, request), result) << "no user list: the dictionary again";
+    EXPECT_EQ(Suggestions(request), listed) << pattern;
     if (expected.size() > kMostSuggestions) {
       EXPECT_EQ(listed.size(), 20u) << pattern;
       continue;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "speller/spell_command.h"
+#include "speller/word_hash.h"
 #include "support/speller/test_dictionaries.h"
 
 namespace crv {
@@ -131,6 +132,45 @@ TEST(MainDictionary, DialectBytesChooseTheEntries) {
 }
 
 // A file is a stranger: damaged and cut dictionaries answer, and answer soon.
+// The hash section as its fields say: three arrays of S bytes (the length, the second check byte,
+// the first check byte c0), probed from hash & (S - 1); after a miss the step 3 - c0 grows by
+// 2 x c0 and the slot moves on by it, modulo S. A word that only the hash section holds is found
+// on the second probe only where that sequence puts it.
+TEST(MainDictionary, TheHashSectionIsProbedAsItsFieldsSay) {
+  constexpr size_t kSlots = 64;
+  std::string word;
+  WordHash hash;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    word = std::string("zqx") + c + "v";
+    hash = HashWord(word);
+    if ((2 * (hash.check & 0xFF)) % kSlots != 0) break;  // the two orders part ways
+  }
+  const size_t c0 = hash.check & 0xFF, c1 = hash.check >> 8;
+  const size_t first = hash.hash & (kSlots - 1);
+  const struct {
+    size_t slot;
+    int16_t result;
+  } cases[] = {{(first + 3 + c0) % kSlots, kSpellCorrect},
+               {(first + kSlots * 4 + 3 - c0) % kSlots, kSpellNotFound}};
+  for (const auto& [slot, result] : cases) {
+    MainDictionaryOptions options;
+    options.hashSection.assign(3 * kSlots, 0);
+    const auto put = [&](size_t at, uint8_t check0) {
+      options.hashSection[at] = static_cast<uint8_t>(word.size());
+      options.hashSection[kSlots + at] = static_cast<uint8_t>(c1);
+      options.hashSection[2 * kSlots + at] = check0;
+    };
+    put(first, static_cast<uint8_t>(c0 ^ 0x55));  // another word of the same length
+    put(slot, static_cast<uint8_t>(c0));
+    SpellRequest request;
+    ASSERT_EQ(OpenRequest(request, WriteScratch("hashed.dic",
+                                                WriteMainDictionary({{"apple"}}, options).bytes)),
+              0);
+    request.function = SF_CHECK;
+    EXPECT_EQ(SpellCommand(word, request), result) << "slot " << slot;
+  }
+}
+
 TEST(MainDictionary, DamagedFilesEndPromptly) {
   const Bytes good = SmallDictionary();
   std::mt19937 random(9);

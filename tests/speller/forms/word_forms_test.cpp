@@ -208,6 +208,10 @@ TEST(WordForms, PortugueseNasalCliticLosesItsN) {
   EXPECT_EQ(request.Suggestion(0), "viram-o");
   EXPECT_EQ(request.suffixText, "-o");
   EXPECT_TRUE(request.articleInfo & kArticleCliticRewritten);
+  // Suggesting for the word puts back the clitic it was written with.
+  request.function = SF_SUGGEST;
+  (void)SpellCommand("", request);
+  EXPECT_EQ(request.suffixText, "-no");
   EXPECT_EQ(Check(request, "viram-los"), kSpellDoubtful);
   EXPECT_TRUE(request.checkInfo & kCheckFormDoubt);
   // Class byte 1 (0x0100, clitic class 0x01): the stem drops its last letter and "-na" is "-la".

@@ -42,17 +42,17 @@ void Put16(Bytes& bytes, size_t at, uint16_t value) {
   bytes[at + 1] = static_cast<uint8_t>(value);
 }
 
-// Steps 3 - k growing by 2k, k being bits 11-14 of the hash.
+// A step of 3 - k, k being bits 11-14 of the hash; after each miss the step grows by 2k and then
+// the slot moves on by it.
 template <class Visit>
 void Probe(size_t start, uint16_t hash, size_t slots, size_t limit, Visit&& visit) {
   const int k = (hash >> 11) & 0x0F;
   int step = 3 - k;
-  int64_t slot = static_cast<int64_t>(start % slots);
+  size_t slot = start % slots;
   for (size_t i = 0; i < limit; ++i) {
-    if (!visit(static_cast<size_t>(slot))) return;
-    slot = ((slot + step) % static_cast<int64_t>(slots) + static_cast<int64_t>(slots)) %
-           static_cast<int64_t>(slots);
+    if (!visit(slot)) return;
     step += 2 * k;
+    slot = (slot + static_cast<size_t>(step)) % slots;
   }
 }
 

@@ -431,6 +431,8 @@ WrittenDictionary WriteMainDictionary(std::vector<DictionaryWord> words,
   if (options.wordForms) {
     sections[An1] = Bytes(16, 1);
     sections[A] = AffixTable(options.affixes);
+  } else {
+    sections[A] = options.hashSection;
   }
 
   Bytes& file = written.bytes;
@@ -523,10 +525,10 @@ WrittenDictionary GermanCompounds() {
   std::vector<DictionaryWord> words = {
       {.spelling = "Haus", .info = {kStartsCompound | 1, kJoinsCompound | kNoLinkingCode}},
       {.spelling = "Arbeit", .info = {kStartsCompound | 2, kJoinsCompound | 0}},
-      {.spelling = "T\xFCr", .info = {kEndsCompound, 0}},
-      {.spelling = "Zimmer", .info = {kEndsCompound, 0}},
+      {.spelling = "T\xFCr", .info = {0, kEndsCompound}},
+      {.spelling = "Zimmer", .info = {0, kEndsCompound}},
       {.spelling = "EU", .info = {0, 0}},
-      {.spelling = "Staaten", .info = {kEndsCompound, 0}},
+      {.spelling = "Staaten", .info = {0, kEndsCompound}},
       {.spelling = "Frau", .info = {0, 0}},
   };
   return WriteMainDictionary(std::move(words), options);

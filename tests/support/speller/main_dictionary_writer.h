@@ -53,6 +53,8 @@ struct MainDictionaryOptions {
   // Word forms: analysis section 1 is present, and section A is the affix table.
   bool wordForms = false;
   std::vector<AffixBytes> affixes;
+  // Without word forms section A is the hash section, as the test gives it.
+  Bytes hashSection;
   // Compounds: the head table, the linking texts, the per-class table and the linking elements.
   Bytes analysis2, analysis3, analysis4, analysis5;
 };
@@ -69,12 +71,12 @@ WrittenDictionary WriteMainDictionary(std::vector<DictionaryWord> words,
 // The rules, key pairs and alternates that the suggestion tests use.
 MainDictionaryOptions SuggestingOptions();
 
-// The info bytes of a compound's parts: the entry flags byte (bit 4 starts a compound, bit 5 ends
-// one, the low nibble is the class), then the attribute byte (bit 7 joins, the rest is the linking
-// code).
+// The info bytes of a compound's parts: the entry flags byte (bit 4 starts a compound, the low
+// nibble is the class), then the low byte of the info word (bit 7 joins, bit 3 may end a compound,
+// the low five bits are a head's linking code).
 constexpr uint8_t kStartsCompound = 0x10;
-constexpr uint8_t kEndsCompound = 0x20;
 constexpr uint8_t kJoinsCompound = 0x80;
+constexpr uint8_t kEndsCompound = 0x08;
 constexpr uint8_t kNoLinkingCode = 31;
 
 // Puts a compound head's tag into the head table (analysis section 2, 8192 bytes), hashed with its

@@ -152,11 +152,20 @@ CGraphicElement ContourElement(const SubPolygon& figure, OutlineForm form) {
              : InitPointElement(GraphicElementKind::Polyline, figure, true, 0, 0);
 }
 
-// Between lines: the height and external leading of the requested font.
+// Between lines: the height and external leading of the requested font, in world units; the
+// device font takes the requested size for the measure, as outlines take it.
 int32_t LineHeight(CRenderContext& context) {
+  FontRecord& measured = context.deviceFont;
+  const int32_t savedWidth = measured.width, savedHeight = measured.height;
+  if (!InWorldUnits(context)) {
+    measured.width = context.font.width;
+    measured.height = context.font.height;
+  }
   FontMetrics metrics;
-  if (!context.GetTextMetrics(metrics, false)) return 0;
-  return int32_t(int64_t(metrics.height) + metrics.externalLeading);
+  const bool ok = context.GetTextMetrics(metrics, false);
+  measured.width = savedWidth;
+  measured.height = savedHeight;
+  return ok ? int32_t(int64_t(metrics.height) + metrics.externalLeading) : 0;
 }
 
 }  // namespace

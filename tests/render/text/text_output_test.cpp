@@ -60,12 +60,12 @@ class TextCountingDevice final : public COutputDevice {
   std::vector<int16_t> escapements;
 };
 
-// An object transform whose envelope stays undistorted: within about a unit it maps the
-// rectangle (0, 0)-(1000, 1000) as the identity does, but no matrix can say so.
-CObjectTransform Enveloped() {
+// An object transform whose envelope stays undistorted: within a 1024th of its size it maps the
+// rectangle `within` as the identity does, but no matrix can say so.
+CObjectTransform Enveloped(const LongRect& within = {0, 0, 1000, 1000}) {
   CObjectTransform transform;
   CEnvelope& envelope = transform.envelopes.items.emplace_back();
-  EXPECT_TRUE(InitEnvelope({0, 0, 1000, 1000}, 1, 1, false, envelope));
+  EXPECT_TRUE(InitEnvelope(within, 1, 1, false, envelope));
   return transform;
 }
 
@@ -257,6 +257,39 @@ TEST_F(TextOutputTest, UnderlineAndStrikeOutShowWhateverDrawsTheText) {
       EXPECT_GT(y, plain.top + (plain.bottom - plain.top) / 4) << int(way);
       EXPECT_LT(y, plain.bottom - (plain.bottom - plain.top) / 4) << int(way);
     }
+  }
+}
+
+// Each line of a text starts a line height of the requested font below the one before: the
+// height and external leading in world units, whatever the size of the font on the device.
+TEST(TextOutputLines, LinesFollowOneAnotherByTheRequestedFontsLineHeight) {
+  for (const bool outlines : {false, true}) {
+    const ScopedTextEngine engine;
+    Canvas canvas(400, 400);
+    CRenderContext c(canvas.dc());
+    ASSERT_TRUE(c.SetUnitsPerInch(WORLD_UNITS_PER_INCH, false));
+    const DescribedFill black = SolidFill(kBlackColor);
+    ASSERT_TRUE(c.SetFill(false, &black));
+    InitFontRecord({0, 5080}, 400, 0, false, false, false, "Liberation Sans", 0, 0, c.font);
+    FontMetrics metrics;
+    ASSERT_TRUE(c.GetTextMetrics(metrics, true));
+    if (outlines) {
+      ASSERT_TRUE(c.PushTransform(Enveloped({0, 0, 50000, 50000})));
+    }
+    ASSERT_TRUE(c.DrawText({2540, 2540}, "HH\r\nHH", -1, nullptr, nullptr));
+    canvas.Save("text-lines-" + std::to_string(outlines));
+    // The tops of the two bands of ink, in pixels of 96 to the inch.
+    std::vector<int> tops;
+    bool inked = false;
+    for (int y = 0; y < canvas.height(); ++y) {
+      bool row = false;
+      for (int x = 0; x < canvas.width(); ++x) row |= canvas.At(x, y) != 0xFFFFFF;
+      if (row && !inked) tops.push_back(y);
+      inked = row;
+    }
+    ASSERT_EQ(tops.size(), 2u) << outlines;
+    const double line = (metrics.height + metrics.externalLeading) * 96.0 / WORLD_UNITS_PER_INCH;
+    EXPECT_NEAR(tops[1] - tops[0], line, 1.5) << outlines;
   }
 }
 

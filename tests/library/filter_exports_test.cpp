@@ -162,6 +162,39 @@ TEST_F(FilterTest, RecordsADiskMetafileForTheHost) {
   EXPECT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), nullptr, 0, 0, 0), FILTER_OUTPUT_FAILED);
 }
 
+// The strings of a metafile's ExtTextOut records, walked by the published record layout: a
+// header of as many words as its second word says, then records of a 32-bit size in words and a
+// 16-bit function; ExtTextOut holds y, x, the count, the options, a rectangle when the options
+// ask for one, then the characters.
+std::vector<std::string> ExtTextOutStrings(const Bytes& file) {
+  const auto word = [&](size_t at) { return size_t(file[at] | file[at + 1] << 8); };
+  std::vector<std::string> strings;
+  if (file.size() < 18) return strings;
+  for (size_t at = word(2) * 2; at + 6 <= file.size();) {
+    const size_t size = (word(at) | word(at + 2) << 16) * 2;
+    if (size < 6 || at + size > file.size()) break;
+    if (word(at + 4) == META_EXTTEXTOUT && size >= 14) {
+      const size_t count = word(at + 10);
+      const size_t text = at + 14 + (word(at + 12) & (ETO_OPAQUE | ETO_CLIPPED) ? 8 : 0);
+      if (text + count <= at + size)
+        strings.emplace_back(reinterpret_cast<const char*>(&file[text]), count);
+    }
+    at += size;
+  }
+  return strings;
+}
+
+// Text goes into the host's metafile as text, each line of a drawing in one record.
+TEST_F(FilterTest, TextIsRecordedAsText) {
+  const ImportFileSpec spec = Spec(DrawingPath("text-plain-lines.kq8"));
+  const std::string path = BuildPath("library-filter-text.wmf");
+  ImportPictureInfo info{};
+  ASSERT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), &info, 0, 0, 0), FILTER_OK);
+  const std::vector<std::string> strings = ExtTextOutStrings(ReadWholeFile(path));
+  for (const char* word : {"HELLO", "MIDDLE", "THERE"})
+    EXPECT_NE(std::find(strings.begin(), strings.end(), word), strings.end()) << word;
+}
+
 // libwmf, which shares nothing with the library, reads the recorded picture.
 TEST_F(FilterTest, AnotherReaderSeesTheRecordedPicture) {
   const ImportFileSpec spec = Spec(DrawingPath("shapes-current-sheet.kq8"));

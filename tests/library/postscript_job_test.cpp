@@ -139,8 +139,9 @@ std::vector<bool> ChecksMet(const JsonValue& expectations, const Picture& pictur
 // Every drawing that loads goes to EPS; Ghostscript runs each without an error and ends with an
 // empty operand stack. Placed as an EPS file by its bounding box, at a point to the pixel, each
 // meets every written expectation of its drawing that the surface meets; one without written
-// expectations shows what the surface shows. CMYK is turned into RGB by the plain formulas, as
-// the engine turns it, not through a colour profile.
+// expectations shows what the surface shows, and the words written in its expectations are text
+// in the file. CMYK is turned into RGB by the plain formulas, as the engine turns it, not through
+// a colour profile.
 TEST_F(LibraryTest, EveryDrawingMakesAnEpsFileThatRunsCleanlyAndShowsWhatTheSurfaceShows) {
   const Bytes json = ReadWholeFile(DrawingPath("expected.json"));
   const std::optional<JsonValue> cases = ParseJson(std::string(json.begin(), json.end()));
@@ -192,6 +193,16 @@ TEST_F(LibraryTest, EveryDrawingMakesAnEpsFileThatRunsCleanlyAndShowsWhatTheSurf
     if (!expectations) {
       ExpectSamePicture(*printed, 0, *surface, name);
       continue;
+    }
+    // Text reaches PostScript as text: Ghostscript reads the written words out of the file.
+    if (const JsonValue* words = expectations->Find("words")) {
+      const std::string read =
+          RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=txtwrite -sOutputFile=- " + eps +
+                     " 2>&1")
+              .output;
+      for (const JsonValue& word : words->array())
+        EXPECT_NE(read.find(word.string()), std::string::npos)
+            << name << ": " << word.string() << " in " << read;
     }
     const std::vector<bool> bySurface =
         ChecksMet(*expectations, Picture{kWidth, kHeight, *surface});

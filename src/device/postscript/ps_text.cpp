@@ -2,6 +2,7 @@
 // program sent once per document, its selection with "fnt", and the text shown with "to" or
 // taken as outlines with "tp", with underline and strike-out.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -78,6 +79,24 @@ void ReadCharWidths(HDC dc, const FontMetrics& metrics, int32_t em,
   widths[kPsWidthCount] = scale(metric.tmMaxCharWidth);
 }
 
+// The face the screen realises for the record, which may stand in for the one asked for.
+std::string ScreenFace(DcState& screen, const FontRecord& record) {
+  LOGFONT logical;
+  FontRecordToLogFont(record, logical);
+  logical.lfHeight = -logical.lfHeight;
+  (void)SelectDcFont(logical, screen);
+  std::array<char, LF_FACESIZE> face{};
+  const int length = ::GetTextFace(screen.dc, int(face.size()), face.data());
+  return std::string(face.data(), size_t(std::clamp(length, 0, int(face.size()))));
+}
+
+// The PostScript name of a face that no program names, with the style the font was asked for,
+// so that an interpreter that substitutes for it picks the bold or italic member of a family.
+std::string StyledPsName(std::string_view face, bool bold, bool italic) {
+  const char* suffix = bold && italic ? "-BoldItalic" : bold ? "-Bold" : italic ? "-Italic" : "";
+  return PsName(face) + suffix;
+}
+
 }  // namespace
 
 void SelectPsFont(CPostScriptDevice& d) {
@@ -85,8 +104,12 @@ void SelectPsFont(CPostScriptDevice& d) {
   const FontRecord& record = *d.font;
   if (d.fontRecord_ && *d.fontRecord_ == record) return;
   PsFontEntry* entry = d.fontList_->Find(FaceOf(record), Bold(record), Italic(record));
-  d.psFont_ = entry;
   DcState* screen = MemoryDcState();
+  // A file has no printer to name an unlisted face: the face the screen measures in its place is
+  // the one named and sent, so that what is measured is what shows.
+  if (!entry && d.fileMode_ && screen)
+    entry = d.fontList_->Find(ScreenFace(*screen, record), Bold(record), Italic(record));
+  d.psFont_ = entry;
   if (entry && screen) {
     d.emSize_ = MeasureFont(*screen, record, d.metrics_);
     if (entry->kind == PsFontKind::Type1) {
@@ -118,10 +141,10 @@ void SelectPsFont(CPostScriptDevice& d) {
     else
       d.faceName_ = PsName(FaceOf(record));
   } else if (screen) {
-    // Nothing names the font: the interpreter substitutes for the requested face, measured on
-    // the screen.
+    // Nothing lists the face the screen measures: the interpreter substitutes for it by name.
     d.emSize_ = MeasureFont(*screen, record, d.metrics_);
     ReadCharWidths(screen->dc, d.metrics_, d.emSize_, d.widths_);
+    if (d.fileMode_) d.faceName_ = StyledPsName(ScreenFace(*screen, record), Bold(record), false);
   }
   d.fontRecord_ = record;
 }
@@ -130,8 +153,11 @@ void CPostScriptDevice::EmitFontSelection() {
   const FontRecord& record = *font;
   bool converted = false;
   std::string name;
-  if (psFont_) converted = DownloadFont(*psFont_, record, *stream_, name);
-  if (psFont_ || fileMode_) faceName_ = name.empty() ? PsName(FaceOf(record)) : PsName(name);
+  if (psFont_) {
+    converted = DownloadFont(*psFont_, record, *stream_, name);
+    faceName_ = name.empty() ? StyledPsName(psFont_->face, psFont_->bold(), psFont_->italic())
+                             : PsName(name);
+  }
   if (faceName_.empty()) faceName_ = "Courier";
   const bool fakeItalic = Italic(record) && !(psFont_ && psFont_->italic());
   const bool reencode =

@@ -328,6 +328,9 @@ class CRenderContext : public DeviceHost {
   bool SoftwareTransfer(LongRect destination, LongPoint source, uint32_t rop, bool stretch,
                         ScanConverter::TransferPiece piece);
   bool NeedsTextOutlines(int32_t& extraAngle);
+  // The underline and strike-out that the font asks for, under a line of outlines from `start`
+  // to `end`, in the units of the outlines.
+  bool DrawTextBars(const LongPoint& start, const LongPoint& end);
   bool TextLeavesThePage(const LongPoint& origin, std::span<const uint8_t> text,
                          const int32_t* advances);
   bool DrawTextOutlines(const LongPoint& origin, std::span<const uint8_t> line,

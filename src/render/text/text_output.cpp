@@ -94,10 +94,12 @@ LongPoint Add(LongPoint a, LongPoint b) {
   return {int32_t(uint32_t(a.x) + uint32_t(b.x)), int32_t(uint32_t(a.y) + uint32_t(b.y))};
 }
 
-// Walks the characters of a line, outline by outline, with the pen position.
+// Walks the characters of a line, outline by outline, with the pen position; `end` receives the
+// pen after the last character.
 template <class Visit>
 bool ForEachCharOutline(CRenderContext& context, LongPoint pen, std::span<const uint8_t> line,
-                        const int32_t* advances, OutlineForm form, Visit&& visit) {
+                        const int32_t* advances, OutlineForm form, Visit&& visit,
+                        LongPoint* end = nullptr) {
   const bool doubleByte = context.deviceFont.charSet == SHIFTJIS_CHARSET;
   bool ok = true;
   for (size_t i = 0; i < line.size();) {
@@ -117,7 +119,31 @@ bool ForEachCharOutline(CRenderContext& context, LongPoint pen, std::span<const 
     }
     i += length;
   }
+  if (end) *end = pen;
   return ok;
+}
+
+// Outlines carry no underline or strike-out of their own: the bars are drawn beside them, where
+// the procedure set puts them for a font that does not say, the underline's middle a tenth of the
+// em below the baseline and the strike-out's three tenths above it, each a twentieth of the em
+// thick. Each is a closed polygon from the line's start to its end in the text's direction,
+// `start` and `end` on the top of the character cells.
+std::vector<SubPolygon> TextBars(const FontRecord& font, int32_t ascent, LongPoint start,
+                                 LongPoint end) {
+  std::vector<SubPolygon> bars;
+  const int64_t em = std::llabs(int64_t(font.height));
+  const int32_t thickness = int32_t(std::clamp<int64_t>(em / 20, 1, INT32_MAX / 4));
+  const int16_t down = int16_t(font.escapement - 900);
+  const auto bar = [&](int64_t middle) {
+    const auto top =
+        int32_t(std::clamp<int64_t>(ascent + middle - thickness / 2, INT32_MIN / 2, INT32_MAX / 2));
+    bars.push_back({Add(start, Along(top, down)), Add(end, Along(top, down)),
+                    Add(end, Along(top + thickness, down)),
+                    Add(start, Along(top + thickness, down))});
+  };
+  if (font.style & kFontUnderline) bar(em / 10);
+  if (font.style & kFontStrikeOut) bar(-em * 3 / 10);
+  return bars;
 }
 
 CGraphicElement ContourElement(const SubPolygon& figure, OutlineForm form) {
@@ -126,11 +152,20 @@ CGraphicElement ContourElement(const SubPolygon& figure, OutlineForm form) {
              : InitPointElement(GraphicElementKind::Polyline, figure, true, 0, 0);
 }
 
-// Between lines: the height and external leading of the requested font.
+// Between lines: the height and external leading of the requested font, in world units; the
+// device font takes the requested size for the measure, as outlines take it.
 int32_t LineHeight(CRenderContext& context) {
+  FontRecord& measured = context.deviceFont;
+  const int32_t savedWidth = measured.width, savedHeight = measured.height;
+  if (!InWorldUnits(context)) {
+    measured.width = context.font.width;
+    measured.height = context.font.height;
+  }
   FontMetrics metrics;
-  if (!context.GetTextMetrics(metrics, false)) return 0;
-  return int32_t(int64_t(metrics.height) + metrics.externalLeading);
+  const bool ok = context.GetTextMetrics(metrics, false);
+  measured.width = savedWidth;
+  measured.height = savedHeight;
+  return ok ? int32_t(int64_t(metrics.height) + metrics.externalLeading) : 0;
 }
 
 }  // namespace
@@ -194,7 +229,9 @@ LongPoint CRenderContext::MeasureText(const char* text, int32_t count) {
 
 bool CRenderContext::NeedsTextOutlines(int32_t& extraAngle) {
   extraAngle = 0;
-  bool outlines = path || scanConverter || transforms.stack.size() > 0;
+  // The composite matrix carries every object transform on the stack, and its class decides
+  // below; only an envelope, which no matrix expresses, leaves device text behind.
+  bool outlines = path || scanConverter || transforms.stack.envelopeEntries != 0;
   EnsureFullMatrix(transforms);
   AngleTenths angle = 0;
   switch (ClassifyTransform(transforms.fullMatrix, angle)) {
@@ -245,7 +282,8 @@ bool CRenderContext::DrawTextOutlines(const LongPoint& origin, std::span<const u
   const bool boundsOnly = !(renderFlags & RF_DRAW);
   // The characters render as one request, so that their bounds add up.
   const ScopedValue depth(renderDepth, int16_t(renderDepth + 1));
-  const bool ok = ForEachCharOutline(
+  LongPoint end = origin;
+  bool ok = ForEachCharOutline(
       *this, origin, line, advances, OutlineForm::Bezier,
       [&](const CPolyPolygon& outline, LongPoint pen, const CharExtent& extent) {
         if (outline.empty()) {
@@ -263,10 +301,23 @@ bool CRenderContext::DrawTextOutlines(const LongPoint& origin, std::span<const u
           if (!AppendElement(std::move(element), list)) return false;
         }
         return RenderElements(list);
-      });
+      },
+      &end);
+  if (ok && (deviceFont.style & (kFontUnderline | kFontStrikeOut))) ok = DrawTextBars(origin, end);
   deviceFont.width = savedWidth;
   deviceFont.height = savedHeight;
   return ok;
+}
+
+bool CRenderContext::DrawTextBars(const LongPoint& start, const LongPoint& end) {
+  FontMetrics metrics;
+  if (!GetTextMetrics(metrics, false)) return true;
+  // Apart from the characters, so that a bar crossing them never cuts them under an even-odd
+  // rule.
+  CElementList list;
+  for (const SubPolygon& figure : TextBars(deviceFont, metrics.ascent, start, end))
+    if (!AppendElement(ContourElement(figure, OutlineForm::Flattened), list)) return false;
+  return RenderElements(list);
 }
 
 void CRenderContext::DeviceTextOut(const LongPoint& origin, std::span<const uint8_t> line,
@@ -284,7 +335,9 @@ void CRenderContext::DeviceTextOut(const LongPoint& origin, std::span<const uint
                            Add(origin, Along(extent.height, int16_t(deviceFont.escapement - 900))),
                            {}};
     corners[3] = Add(corners[1], {corners[2].x - origin.x, corners[2].y - origin.y});
-    if (!InWorldUnits(*this)) UnmapPointsFromDevice(corners, transforms);
+    // Bounds are kept in world units: the device's box goes back through the view and the
+    // device mapping, and stays under the object transforms on the stack.
+    if (!InWorldUnits(*this)) InvTransformPoints(corners, transforms.viewDeviceMatrix);
     for (const LongPoint& p : corners) (void)UnionLongRect(bounds, {p.x, p.y, p.x, p.y}, bounds);
   }
   (void)extraAngle;

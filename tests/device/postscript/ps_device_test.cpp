@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -464,13 +465,14 @@ class WithoutConverter {
 TEST(PsText, TextReturnsThroughTheInterpreterOncePerFontAndDocument) {
   const ScreenMemoryContext screen;
   const std::string shown = "a) b (c \\ \xE9";
+  // An unlisted face is set in the listed face that the screen measures in its place.
   const struct {
     const char* face;
     bool listed;
     bool converter;
   } cases[] = {{"Liberation Sans", true, true},
                {"Liberation Sans", true, false},
-               {"No Such Face Here", false, true}};
+               {"No Such Face Here", true, true}};
   for (const auto& [face, listed, converter] : cases) {
     const WithoutConverter without(!converter);
     EpsFixture eps(288);
@@ -501,6 +503,88 @@ TEST(PsText, TextReturnsThroughTheInterpreterOncePerFontAndDocument) {
     WriteWholeFile(printable, document + "\r\nshowpage\r\n");
     const std::string text = ReadBack(printable);
     EXPECT_NE(text.find("a) b (c \\ \xC3\xA9"), std::string::npos) << face << ": " << text;
+  }
+}
+
+// What Ghostscript reports of a PostScript program's output: its standard output, quietly.
+std::string RunQuietly(const std::string& program, const std::string& device = "nullpage") {
+  TemporaryFolder folder;
+  const std::string path = folder / "run.ps";
+  WriteWholeFile(path, program);
+  return RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=" + device + " " + path + " 2>&1")
+      .output;
+}
+
+// In a file no printer names a face the list lacks: the face that the screen measures in its
+// place is the one named and sent, so that Ghostscript sets the text as wide as it was measured.
+// A row of narrow letters shows it: set in the interpreter's Courier instead, it would be nearly
+// three times as wide.
+TEST(PsText, AnUnlistedFaceInAFileIsSetInTheFaceItWasMeasuredIn) {
+  const ScreenMemoryContext screen;
+  EpsFixture eps(2000);
+  const SolidFill black(kBlackColor);
+  const FontRecord record = Font("No Such Face Here", 200);
+  eps.device->fill = &black;
+  eps.device->font = &record;
+  const std::string shown = "iiiiiiiiiiiiiiiiiiii";
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
+  eps.device->TextOut({100, 400}, bytes, nullptr, nullptr);
+  ASSERT_NE(eps.device->currentFont(), nullptr);
+  const int32_t measured = eps.device->GetTextExtent(bytes).width;
+  const int32_t ppi = eps.device->caps.pixelsPerInchX;
+  const std::string document = eps.Finish();
+  EXPECT_NE(document.find("%%BeginResource: font"), std::string::npos);
+  const std::string box = RunQuietly(document + "\r\nshowpage\r\n", "bbox");
+  double left = 0, bottom = 0, right = 0, top = 0;
+  const size_t at = box.find("%%HiResBoundingBox:");
+  ASSERT_NE(at, std::string::npos) << box;
+  ASSERT_EQ(std::sscanf(box.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &left, &bottom,
+                        &right, &top),
+            4)
+      << box;
+  // The ink lies within the advances, short of a side bearing at each end.
+  const double points = measured * 72.0 / ppi;
+  EXPECT_LT(right - left, points * 1.02) << box;
+  EXPECT_GT(right - left, points * 0.85) << box;
+}
+
+// Without a program for a listed face the interpreter is asked for the face in its style, and
+// finds a bold or italic font for a bold or italic record; Ghostscript says which font it took.
+TEST(PsText, AFaceSentWithoutAProgramKeepsItsStyleInItsName) {
+  const ScreenMemoryContext screen;
+  const WithoutConverter without(true);
+  const SolidFill black(kBlackColor);
+  const struct {
+    uint16_t weight;
+    bool italic;
+    const char* name;
+    bool bold, slanted;
+  } cases[] = {{400, false, "/LiberationSans/", false, false},
+               {700, false, "/LiberationSans-Bold/", true, false},
+               {400, true, "/LiberationSans-Italic/", false, true},
+               {700, true, "/LiberationSans-BoldItalic/", true, true}};
+  for (const auto& [weight, italic, name, bold, slanted] : cases) {
+    EpsFixture eps(288);
+    FontRecord record = Font("Liberation Sans", 60);
+    record.weight = weight;
+    if (italic) record.style |= kFontItalic;
+    eps.device->fill = &black;
+    eps.device->font = &record;
+    const std::string shown = "Ab";
+    eps.device->TextOut({100, 100},
+                        std::span(reinterpret_cast<const uint8_t*>(shown.data()), shown.size()),
+                        nullptr, nullptr);
+    const std::string document = eps.Finish();
+    EXPECT_EQ(document.find("%%BeginResource: font"), std::string::npos) << name;
+    EXPECT_NE(document.find(name), std::string::npos) << name << ": " << EpsFixture::Body(document);
+    // No slant is added for a style that the name carries.
+    const std::string face(name + 1, std::strchr(name + 1, '/'));
+    EXPECT_NE(document.find(face + "WE we 0 "), std::string::npos) << name;
+    const std::string full = RunQuietly("/" + face + " findfont /FontInfo get /FullName get ==");
+    EXPECT_EQ(full.find("Bold") != std::string::npos, bold) << face << ": " << full;
+    EXPECT_EQ(full.find("Italic") != std::string::npos || full.find("Oblique") != std::string::npos,
+              slanted)
+        << face << ": " << full;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
 #include "support/platform/canvas.h"
+#include "support/png_file.h"
 #include "support/render/fake_attributes.h"
 #include "support/render/pixel_device.h"
 #include "support/render/text_engine.h"
@@ -177,6 +179,46 @@ TEST_F(Pens, AClosedCosmeticOutlineSteppedInSoftwareKeepsItsClosingSide) {
     DrawClosedFigures(pixels.context);
     if (dash == 5) pixels.device->Save("attributes_dashed_closed");
     ExpectClosingSides([&](int x, int y) { return pixels.device->Inked(x, y); }, dash, "software");
+  }
+}
+
+TEST_F(Pens, ClosedOutlinesOfDashStylesPostScriptLacksKeepTheirClosingSide) {
+  // Styles 42 and 43 have more lengths than PostScript is given: their pixels are set one by one.
+  // Ghostscript draws the EPS file at the device's resolution; the leftmost ink is the square's
+  // closing side, x = 20 from y = 20 to y = 180.
+  for (const int16_t dash : {42, 43}) {
+    const TemporaryFolder folder;
+    const std::string path = folder / "closed.eps", png = folder / "closed.png";
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    // The box in the device's own pixels, 2000 to the inch.
+    constexpr int kDpi = 2000;
+    device->OpenEpsFile(path.c_str(), 0, kEpsNoHeader, nullptr, kDpi, {0, 0, 440, 200});
+    ASSERT_TRUE(device->StartDoc("closed", nullptr) && device->StartPage());
+    {
+      CRenderContext context;
+      ASSERT_TRUE(context.AttachDevice(device));
+      context.SetDeviceMatrix(kIdentityMatrix);
+      context.SetViewMatrix(kIdentityMatrix);
+      const CDashedLineStyle pen(kBlackColor, dash);
+      ASSERT_TRUE(context.SetLineStyle(false, &pen));
+      DrawClosedFigures(context);
+    }
+    ASSERT_TRUE(device->EndPage() && device->EndDoc());
+    ASSERT_EQ(RunCommand("gs -q -dNOPAUSE -dBATCH -dEPSCrop -sDEVICE=pnggray -r" +
+                         std::to_string(kDpi) + " -sOutputFile='" + png + "' '" + path + "' 2>&1")
+                  .status,
+              0);
+    const auto read = ReadPng(png);
+    ASSERT_TRUE(read);
+    const auto inked = [&](int x, int y) { return (read->At(x, y) & 0xFF) < 0x80; };
+    std::optional<int> left;
+    for (int x = 0; x < read->width && !left; ++x)
+      for (int y = 0; y < read->height && !left; ++y)
+        if (inked(x, y)) left = x;
+    ASSERT_TRUE(left) << dash;
+    int ink = 0;
+    for (int y = 0; y < read->height; ++y) ink += inked(*left, y);
+    EXPECT_GE(ink, 161 / 3) << "style " << dash;
   }
 }
 

@@ -116,8 +116,10 @@ std::string StripFileName(std::string_view path) {
 }
 
 std::string_view FindExtension(std::string_view path) {
-  const auto period = FindChar(path, '.');
-  return period ? path.substr(*period) : path.substr(path.size());
+  // A period in a directory name starts no extension.
+  const std::string_view name = FileNamePart(path);
+  const auto period = FindChar(name, '.');
+  return period ? name.substr(*period) : path.substr(path.size());
 }
 
 std::string StripExtension(std::string_view path) {

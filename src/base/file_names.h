@@ -18,7 +18,7 @@ namespace crv {
 std::string_view FileNamePart(std::string_view path);
 // The text up to and including its last backslash or colon; empty when there is neither.
 std::string StripFileName(std::string_view path);
-// From the text's first period, which may lie in a directory name; empty when there is none.
+// From the first period of the last name (`FileNamePart`); empty when that name has none.
 std::string_view FindExtension(std::string_view path);
 std::string StripExtension(std::string_view path);
 // The name cut to 8 characters and the extension, its period included, to 4.

@@ -36,15 +36,37 @@ class ScopedCurrentFolder {
   std::filesystem::path saved_;
 };
 
+TEST(FileNames, TheExtensionIsThatOfTheLastName) {
+  // From the first period of the name after the last backslash or colon: a period in a directory
+  // name starts nothing.
+  const struct {
+    const char* path;
+    const char* extension;
+    const char* stripped;
+    const char* dos;
+  } rows[] = {
+      {"C:\\dir.x\\name.tar.gz", ".tar.gz", "C:\\dir.x\\name", "C:\\dir.x\\name.tar"},
+      {"C:\\A.B\\NAME.TXT", ".TXT", "C:\\A.B\\NAME", "C:\\A.B\\NAME.TXT"},
+      {"C:\\A.B\\NAME", "", "C:\\A.B\\NAME", "C:\\A.B\\NAME"},
+      {"A.B\\LONGFILENAME.TEXT", ".TEXT", "A.B\\LONGFILENAME", "A.B\\LONGFILE.TEX"},
+      {"C:NAME.TXT", ".TXT", "C:NAME", "C:NAME.TXT"},
+      {"DIR\\NAME.TXT", ".TXT", "DIR\\NAME", "DIR\\NAME.TXT"},
+      {"NAME", "", "NAME", "NAME"},
+      {"C:\\DIR.EXT\\", "", "C:\\DIR.EXT\\", "C:\\DIR.EXT\\"},
+  };
+  for (const auto& [path, extension, stripped, dos] : rows) {
+    EXPECT_EQ(FindExtension(path), extension) << path;
+    EXPECT_EQ(StripExtension(path), stripped) << path;
+    EXPECT_EQ(ShortenToDosName(path), dos) << path;
+  }
+}
+
 TEST(FileNames, TextOperationsSplitAtBackslashesAndColons) {
   EXPECT_EQ(FileNamePart("NAME.TXT"), "NAME.TXT");
   EXPECT_EQ(FileNamePart("C:NAME.TXT"), "NAME.TXT");
   EXPECT_EQ(FileNamePart("C:\\DIR\\NAME.TXT"), "NAME.TXT");
   EXPECT_EQ(StripFileName("C:\\DIR\\NAME.TXT"), "C:\\DIR\\");
   EXPECT_EQ(StripFileName("NAME"), "");
-  EXPECT_EQ(FindExtension("C:\\A.B\\NAME.TXT"), ".B\\NAME.TXT") << "the first period of all";
-  EXPECT_EQ(FindExtension("NAME"), "");
-  EXPECT_EQ(StripExtension("DIR\\NAME.TXT"), "DIR\\NAME");
   EXPECT_EQ(ShortenToDosName("C:\\DIR\\LONGFILENAME.TEXT"), "C:\\DIR\\LONGFILE.TEX");
   EXPECT_EQ(ShortenToDosName("SHORT.C"), "SHORT.C");
   EXPECT_EQ(EnsureTrailingBackslash(""), "");

@@ -14,6 +14,13 @@ namespace {
 
 constexpr size_t kMaxSegmentPoints = 16;
 constexpr double kSingularLimit = 1e-13;
+// A piece's cubic may stray this far from it: the flattening tolerance of one unit, and one more
+// for rounding the cubic's points to whole units.
+constexpr double kFitTolerance = 2;
+// Pieces are no shorter than 1/2^8 of their segment, so a segment gives at most 256 cubics.
+constexpr int kMostSplits = 8;
+// Where a cubic is compared with its piece: at t = i/16 between the ends.
+constexpr int kStraySamples = 16;
 
 DoublePoint Minus(DoublePoint a, DoublePoint b) { return {a.x - b.x, a.y - b.y}; }
 double Dot(DoublePoint a, DoublePoint b) { return a.x * b.x + a.y * b.y; }
@@ -23,24 +30,6 @@ LongPoint AlongTangent(const LongPoint& from, DoublePoint tangent, double length
   if (!(length >= 0)) return from;
   return {Saturate<int32_t>(from.x + std::trunc(length * tangent.x)),
           Saturate<int32_t>(from.y + std::trunc(length * tangent.y))};
-}
-
-// The four quarter pieces of the segment, sharing their joints: 1 + 4·(m − 1) points.
-std::vector<LongPoint> QuarterPieces(std::span<const LongPoint> segment) {
-  const size_t m = segment.size();
-  std::array<ScaledPoint, kMaxSegmentPoints> whole;
-  for (size_t i = 0; i < m; ++i) whole[i] = ScaleUp(segment[i]);
-  std::array<std::array<ScaledPoint, kMaxSegmentPoints>, 4> quarter;
-  const auto first_half = std::span(whole).first(m);
-  const auto second_half = std::span(quarter[2]).first(m);
-  SplitBezierSegment(first_half, second_half);
-  std::copy_n(whole.begin(), m, quarter[0].begin());
-  SplitBezierSegment(std::span(quarter[0]).first(m), std::span(quarter[1]).first(m));
-  SplitBezierSegment(std::span(quarter[2]).first(m), std::span(quarter[3]).first(m));
-  std::vector<LongPoint> pieces{segment[0]};
-  for (const auto& piece : quarter)
-    for (size_t i = 1; i < m; ++i) pieces.push_back(ScaleDown(piece[i]));
-  return pieces;
 }
 
 std::array<LongPoint, 3> FitPiece(std::span<const LongPoint> a) {
@@ -64,6 +53,50 @@ std::array<LongPoint, 3> FitPiece(std::span<const LongPoint> a) {
   if (!lengths) return {a[0], a[m - 1], a[m - 1]};
   return {AlongTangent(a[0], t0, lengths->alpha), AlongTangent(a[m - 1], t3, lengths->beta),
           a[m - 1]};
+}
+
+// The piece's point at t, from its scaled points in double precision.
+DoublePoint ExactPointAt(double t, std::span<const ScaledPoint> piece) {
+  std::array<DoublePoint, kMaxSegmentPoints> p;
+  const size_t m = piece.size();
+  for (size_t i = 0; i < m; ++i) {
+    p[i] = {std::ldexp(double(piece[i].x), -kSubdivisionShift),
+            std::ldexp(double(piece[i].y), -kSubdivisionShift)};
+  }
+  for (size_t n = m; n > 1; --n)
+    for (size_t i = 0; i + 1 < n; ++i) p[i] = p[i] + Minus(p[i + 1], p[i]) * t;
+  return p[0];
+}
+
+// How far the cubic from `start` through `fit` strays from the piece, at parameters spread along
+// both.
+double Strays(const LongPoint& start, const std::array<LongPoint, 3>& fit,
+              std::span<const ScaledPoint> piece) {
+  const LongPoint cubic[] = {start, fit[0], fit[1], fit[2]};
+  double furthest = 0;
+  for (int i = 1; i < kStraySamples; ++i) {
+    const double t = double(i) / kStraySamples;
+    const DoublePoint d = Minus(BezierPointAtT(t, cubic), ExactPointAt(t, piece));
+    furthest = std::max(furthest, std::hypot(d.x, d.y));
+  }
+  return furthest;
+}
+
+// Appends the cubic that fits the scaled piece after its first point, or those of its two halves
+// when the piece must be split (`splits` more times at least) or its cubic strays too far.
+bool AppendFittedPieces(PointArray& out, std::span<ScaledPoint> piece, int splits, int depth) {
+  const size_t m = piece.size();
+  if (splits <= 0) {
+    std::array<LongPoint, kMaxSegmentPoints> rounded;
+    for (size_t i = 0; i < m; ++i) rounded[i] = ScaleDown(piece[i]);
+    const std::array<LongPoint, 3> fit = FitPiece(std::span(rounded).first(m));
+    if (depth >= kMostSplits || Strays(rounded[0], fit, piece) <= kFitTolerance)
+      return AppendPoints(out, fit);
+  }
+  std::array<ScaledPoint, kMaxSegmentPoints> second;
+  SplitBezierSegment(piece, std::span(second).first(m));
+  return AppendFittedPieces(out, piece, splits - 1, depth + 1) &&
+         AppendFittedPieces(out, std::span(second).first(m), splits - 1, depth + 1);
 }
 
 }  // namespace
@@ -104,12 +137,10 @@ DoublePoint BezierPointAtT(double t, std::span<const LongPoint> p) {
 
 bool FitCubicsToSegment(PointArray& out, std::span<const LongPoint> segment) {
   if (segment.size() < 4 || segment.size() > kMaxSegmentPoints) return false;
-  const std::vector<LongPoint> pieces = QuarterPieces(segment);
-  const size_t m = segment.size();
-  bool ok = true;
-  for (size_t piece = 0; ok && piece < 4; ++piece)
-    ok = AppendPoints(out, FitPiece(std::span(pieces).subspan(piece * (m - 1), m)));
-  return ok;
+  std::array<ScaledPoint, kMaxSegmentPoints> scaled;
+  for (size_t i = 0; i < segment.size(); ++i) scaled[i] = ScaleUp(segment[i]);
+  // Quarters at least.
+  return AppendFittedPieces(out, std::span(scaled).first(segment.size()), 2, 0);
 }
 
 bool HighDegreeBezierToCubic(PointArray& out, std::span<const LongPoint> points,

@@ -1,6 +1,7 @@
-// Turns Bezier segments of degree 4 to 10 into cubics: each segment is split into quarters and
-// each quarter replaced by the cubic with its end points and end directions whose tangent lengths
-// fit it best in the least-squares sense.
+// Turns Bezier segments of degree 4 to 10 into cubics: each segment is split into quarters, and a
+// piece into halves again for as long as its cubic strays more than the flattening tolerance from
+// it; each piece is replaced by the cubic with its end points and end directions whose tangent
+// lengths fit it best in the least-squares sense.
 #pragma once
 
 #include <array>
@@ -17,7 +18,7 @@ namespace crv {
 // or a failed append.
 bool HighDegreeBezierToCubic(PointArray& out, std::span<const LongPoint> points,
                              size_t points_per_segment);
-// One segment of 4 to 16 points, as four cubics after its first point.
+// One segment of 4 to 16 points, as four or more cubics after its first point.
 bool FitCubicsToSegment(PointArray& out, std::span<const LongPoint> segment);
 
 // (1−t)³, 3t(1−t)², 3t²(1−t), t³.

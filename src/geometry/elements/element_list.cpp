@@ -160,6 +160,21 @@ bool WalkElementListEdgesSimple(PointCallback callback, const CElementList& list
   return ElementListToPolyPolygon(pp, list) && WalkPolyPolygonEdgesSimple(callback, pp);
 }
 
+bool WalkElementListOutline(RunCallback callback, const CElementList& list) {
+  for (const CGraphicElement& e : list.elements) {
+    std::optional<CGraphicElement> copy;
+    const CGraphicElement* flat = FlatElementOf(e, copy);
+    if (!flat) return false;
+    const std::span<const LongPoint> points = flat->points.points();
+    if (!StepPointArrayEdges(callback, points)) return false;
+    if (e.closed && points.size() > 2 && points.front() != points.back()) {
+      const LongPoint closing[] = {points.back(), points.front()};
+      if (!StepPointArrayEdges(callback, closing)) return false;
+    }
+  }
+  return true;
+}
+
 bool WalkElementEdges(RunCallback callback, const CGraphicElement& e) {
   const auto pp = FlatPolyPolygon(e);
   return pp && WalkPolyPolygonEdges(callback, *pp);

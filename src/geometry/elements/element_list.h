@@ -74,6 +74,9 @@ void FreeListPolyPolygon(CPolyPolygon& pp, const CElementList& list);
 // not be flattened.
 bool WalkElementListEdges(RunCallback callback, const CElementList& list);
 bool WalkElementListEdgesSimple(PointCallback callback, const CElementList& list);
+// The outline a pen draws: the edges of each flattened element in turn, a closed element's with
+// the side back to its first point when its points do not end there.
+bool WalkElementListOutline(RunCallback callback, const CElementList& list);
 bool WalkElementEdges(RunCallback callback, const CGraphicElement& e);
 bool WalkElementEdgesSimple(PointCallback callback, const CGraphicElement& e);
 

@@ -101,6 +101,14 @@ uint16_t CPolyPrimitive::GetPoints(std::span<LongPoint> out) const {
   return static_cast<uint16_t>(count);
 }
 
+namespace {
+
+// The drawing takes a Bézier run at most this many segments at a time; the rest of the run goes
+// on in the next one.
+constexpr size_t kBezierSegmentsPerCall = 28;
+
+}  // namespace
+
 std::vector<PolyRun> CPolyPrimitive::Runs(bool forDrawing) const {
   std::vector<PolyRun> runs;
   const size_t n = points_.size();
@@ -124,7 +132,8 @@ std::vector<PolyRun> CPolyPrimitive::Runs(bool forDrawing) const {
     } else if (ControlKind(t1) == PT_BEZIER) {
       kind = RunKind::Bezier;
       j = i + 3;
-      while (j + 3 < n && ControlKind(types_[j + 1]) == PT_BEZIER) j += 3;
+      const size_t most = forDrawing ? i + 3 * kBezierSegmentsPerCall : n;
+      while (j + 3 < n && j < most && ControlKind(types_[j + 1]) == PT_BEZIER) j += 3;
     } else if (spline) {
       kind = RunKind::Spline;
       while (j + 1 < n && ControlKind(types_[j]) == PT_SPLINE) ++j;
@@ -183,21 +192,11 @@ bool CPolyPrimitive::AppendElements(CElementList& list, bool asBezier, uint16_t 
 
 namespace {
 
-// A Bézier run is drawn at most this many segments at a time.
-constexpr size_t kBezierSegmentsPerCall = 28;
-
 bool DrawRun(CRenderContext& context, RunKind kind, std::span<const LongPoint> points,
              bool closed) {
   switch (kind) {
     case RunKind::Polyline: return context.DrawPolyline(points, closed);
-    case RunKind::Bezier:
-      while (points.size() > kBezierSegmentsPerCall * 3 + 1) {
-        if (!context.DrawBezier(points.first(kBezierSegmentsPerCall * 3 + 1), false,
-                                kCubicSegmentPoints))
-          return false;
-        points = points.subspan(kBezierSegmentsPerCall * 3);
-      }
-      return context.DrawBezier(points, closed, kCubicSegmentPoints);
+    case RunKind::Bezier: return context.DrawBezier(points, closed, kCubicSegmentPoints);
     case RunKind::Spline: return context.DrawSpline(points, closed, 0);
     case RunKind::Curve: return context.DrawCurve(points, closed, 1, 0);
   }

@@ -64,7 +64,8 @@ class CPolyPrimitive final : public CBuiltInPrimitive {
   [[nodiscard]] bool InsertPoints(size_t index, uint8_t type, std::span<const LongPoint> points);
   void RemovePoints(size_t index, size_t count);
 
-  // The runs in order; `forDrawing` takes the drawing's rules for curve-through and spline runs.
+  // The runs in order; `forDrawing` takes the drawing's rules for curve-through and spline runs
+  // and cuts a Bézier run after 28 segments, going on in the next run.
   std::vector<PolyRun> Runs(bool forDrawing) const;
 
  private:

@@ -69,7 +69,7 @@ bool CDashedLineStyle::Stroke(CRenderContext& context, CElementList& list) const
   stepper.clip = clip;
   std::optional<int64_t>& pageLeft = context.dashStepsLeftToDraw;
   if (pageLeft) stepper.workLimit = std::clamp<int64_t>(*pageLeft, 0, kMaxDashStepperWork);
-  const bool stroked = WalkElementListEdges(
+  const bool stroked = WalkElementListOutline(
       [&](int32_t start, int32_t end, int32_t other, RunAxis axis) {
         return DashRunCallback(stepper, start, end, other, axis);
       },

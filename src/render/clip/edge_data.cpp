@@ -9,14 +9,12 @@
 namespace crv {
 namespace {
 
-constexpr size_t kHeaderBytes = 10;
-
 int32_t Coordinate(LongPoint p, ScanAxis axis) { return axis == ScanAxis::Rows ? p.y : p.x; }
 
-std::vector<uint16_t> SortedIndices(const std::vector<LongPoint>& points, ScanAxis axis) {
-  std::vector<uint16_t> indices(points.size());
-  std::iota(indices.begin(), indices.end(), uint16_t{0});
-  std::stable_sort(indices.begin(), indices.end(), [&](uint16_t a, uint16_t b) {
+std::vector<uint32_t> SortedIndices(const std::vector<LongPoint>& points, ScanAxis axis) {
+  std::vector<uint32_t> indices(points.size());
+  std::iota(indices.begin(), indices.end(), uint32_t{0});
+  std::stable_sort(indices.begin(), indices.end(), [&](uint32_t a, uint32_t b) {
     return Coordinate(points[a], axis) < Coordinate(points[b], axis);
   });
   return indices;
@@ -48,9 +46,44 @@ void MarkPassThrough(std::span<const LongPoint> sub, ScanAxis axis, std::vector<
   }
 }
 
+// Each edge from point `from` to point `to`, in the order of the points.
+template <class Visit>
+void ForEachEdge(const EdgeData& edges, Visit visit) {
+  const size_t n = edges.points.size();
+  if (edges.kind == EdgeKind::Polyline) {
+    for (size_t i = 0; i + 1 < n; ++i) visit(i, i + 1);
+    return;
+  }
+  for (size_t s = 0, start = 0; s < edges.subPolygonCount(); ++s) {
+    const size_t size = edges.SubPolygon(s).size();
+    for (size_t i = 0; i < size; ++i) visit(start + i, start + (i + 1) % size);
+    start += size;
+  }
+}
+
+EdgeLineIndex IndexEdges(const EdgeData& edges, ScanAxis axis) {
+  EdgeLineIndex index;
+  index.edges.reserve(edges.points.size());
+  ForEachEdge(edges, [&](size_t from, size_t to) {
+    const int64_t a = Coordinate(edges.points[from], axis), b = Coordinate(edges.points[to], axis);
+    index.edges.push_back({uint32_t(from), uint32_t(to), std::min(a, b), std::max(a, b)});
+  });
+  std::stable_sort(
+      index.edges.begin(), index.edges.end(),
+      [](const EdgeLineIndex::Edge& a, const EdgeLineIndex::Edge& b) { return a.low < b.low; });
+  for (size_t begin = 0; begin < index.edges.size(); begin += EdgeLineIndex::kBlock) {
+    const size_t end = std::min(index.edges.size(), begin + EdgeLineIndex::kBlock);
+    int64_t high = INT64_MIN;
+    for (size_t i = begin; i < end; ++i) high = std::max(high, index.edges[i].high);
+    index.blockHigh.push_back(high);
+  }
+  return index;
+}
+
 void Prepare(EdgeData& edges, ScanAxis axis) {
-  std::vector<uint16_t>& sorted = axis == ScanAxis::Rows ? edges.byY : edges.byX;
+  std::vector<uint32_t>& sorted = axis == ScanAxis::Rows ? edges.byY : edges.byX;
   sorted = SortedIndices(edges.points, axis);
+  (axis == ScanAxis::Rows ? edges.rowEdges : edges.columnEdges) = IndexEdges(edges, axis);
   if (edges.kind != EdgeKind::Polygon) return;
   std::vector<bool>& marks = axis == ScanAxis::Rows ? edges.passY : edges.passX;
   marks.assign(edges.points.size(), false);
@@ -92,16 +125,15 @@ std::optional<EdgeData> BuildPolygonEdges(bool forRequest, const LongRect& bound
   size_t n = 0;
   for (const auto& sub : subPolygons) n += sub.size();
   const size_t count = subPolygons.size();
-  const size_t bytes =
-      kHeaderBytes + 12 * n + (count >= 2 ? 2 * count + 2 : 0) + 4 * ((n + 15) / 16);
-  if (n == 0 || bytes > kMaxEdgeDataBytes) return std::nullopt;
+  // Point indices are 32-bit.
+  if (n == 0 || n > UINT32_MAX) return std::nullopt;
 
   EdgeData edges{.kind = EdgeKind::Polygon, .value = value};
   edges.points.reserve(n);
   if (count >= 2) edges.subPolygonStarts.push_back(0);
   for (const auto& sub : subPolygons) {
     edges.points.insert(edges.points.end(), sub.begin(), sub.end());
-    if (count >= 2) edges.subPolygonStarts.push_back(static_cast<uint16_t>(edges.points.size()));
+    if (count >= 2) edges.subPolygonStarts.push_back(static_cast<uint32_t>(edges.points.size()));
   }
   if (forRequest) {
     Prepare(edges, RequestScanAxis(bounds, allowVerticalScans));
@@ -113,7 +145,7 @@ std::optional<EdgeData> BuildPolygonEdges(bool forRequest, const LongRect& bound
 }
 
 std::optional<EdgeData> BuildPolylineEdges(std::span<const LongPoint> points, uint16_t value) {
-  if (points.empty() || kHeaderBytes + 12 * points.size() > kMaxEdgeDataBytes) return std::nullopt;
+  if (points.empty() || points.size() > UINT32_MAX) return std::nullopt;
   EdgeData edges{.kind = EdgeKind::Polyline, .value = value};
   edges.points.assign(points.begin(), points.end());
   Prepare(edges, ScanAxis::Columns);
@@ -160,8 +192,7 @@ std::optional<EdgeData> BuildHatchEdges(const LongRect& bounds, HatchType type,
   const int64_t left = bounds.left, top = bounds.top;
   const int64_t width = std::max<int64_t>(int64_t{bounds.right} - left, 0);
   const int64_t height = std::max<int64_t>(int64_t{bounds.bottom} - top, 0);
-  // Each segment takes two points of 8 bytes.
-  size_t budget = (kMaxEdgeDataBytes - kHeaderBytes) / 16;
+  size_t budget = kMaxHatchLines;
   const auto segment = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     edges.points.push_back({Saturate<int32_t>(x1), Saturate<int32_t>(y1)});
     edges.points.push_back({Saturate<int32_t>(x2), Saturate<int32_t>(y2)});

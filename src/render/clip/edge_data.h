@@ -4,6 +4,7 @@
 // every request that the region takes part in.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,9 +20,36 @@ enum class EdgeKind : uint16_t { Polygon = 0, Polyline = 1, HatchSegments = 2 };
 // The axis along which the scan steps: rows (by y) or columns (by x).
 enum class ScanAxis : uint8_t { Rows = 0, Columns = 1 };
 
-// The most bytes one block of edge data could take; larger outlines are refused, as they always
-// were (about 5340 polygon points).
-inline constexpr size_t kMaxEdgeDataBytes = 65520;
+// The hatch lines one occluder may have; a hatch of more is refused.
+inline constexpr size_t kMaxHatchLines = 4094;
+
+// The edges of a polygon or polyline as a scan along one axis meets them: ordered by the first
+// line each reaches, with the furthest line reached by any edge of each block of `kBlock`, so that
+// a scan of a few lines finds its edges without visiting all the others.
+struct EdgeLineIndex {
+  static constexpr size_t kBlock = 64;
+  struct Edge {
+    uint32_t from, to;  // point indices; `from` is the edge's number
+    int64_t low, high;  // the lines it reaches
+  };
+  std::vector<Edge> edges;
+  std::vector<int64_t> blockHigh;
+
+  bool empty() const { return edges.empty(); }
+  // Calls `visit` with each edge that reaches a line from `first` to `last`, by its first line.
+  template <class Visit>
+  void ForEachOnLines(int64_t first, int64_t last, Visit visit) const {
+    for (size_t block = 0; block * kBlock < edges.size(); ++block) {
+      const size_t begin = block * kBlock, end = std::min(edges.size(), begin + kBlock);
+      if (edges[begin].low > last) return;
+      if (blockHigh[block] < first) continue;
+      for (size_t i = begin; i < end; ++i) {
+        if (edges[i].low > last) return;
+        if (edges[i].high >= first) visit(edges[i]);
+      }
+    }
+  }
+};
 
 struct EdgeData {
   EdgeKind kind = EdgeKind::Polygon;
@@ -31,10 +59,13 @@ struct EdgeData {
   // points per line.
   std::vector<LongPoint> points;
   // Polygons of two or more sub-polygons: 0, then the running totals of the sub-polygon sizes.
-  std::vector<uint16_t> subPolygonStarts;
+  std::vector<uint32_t> subPolygonStarts;
   // The point indices sorted by y and by x; only those of the prepared axes are filled.
-  std::vector<uint16_t> byY;
-  std::vector<uint16_t> byX;
+  std::vector<uint32_t> byY;
+  std::vector<uint32_t> byX;
+  // Polygons and polylines, per prepared axis.
+  EdgeLineIndex rowEdges;
+  EdgeLineIndex columnEdges;
   // Polygons: per prepared axis, true for a vertex the outline passes through, false for a local
   // extreme.
   std::vector<bool> passY;
@@ -48,6 +79,9 @@ struct EdgeData {
   const std::vector<bool>& PassThrough(ScanAxis axis) const {
     return axis == ScanAxis::Rows ? passY : passX;
   }
+  const EdgeLineIndex& EdgesAlong(ScanAxis axis) const {
+    return axis == ScanAxis::Rows ? rowEdges : columnEdges;
+  }
 };
 
 // The pass-through marks of a polygon along `axis`: the stored ones, or made afresh when the
@@ -59,8 +93,7 @@ std::vector<bool> PassThroughMarks(const EdgeData& edges, ScanAxis axis);
 ScanAxis RequestScanAxis(const LongRect& bounds, bool allowVerticalScans);
 
 // A request (`forRequest`) is scanned at once along one axis, so only that axis is prepared;
-// a stored region is prepared along both. Nothing when the data would pass `kMaxEdgeDataBytes` or
-// there are no points.
+// a stored region is prepared along both. Nothing when there are no points.
 std::optional<EdgeData> BuildPolygonEdges(bool forRequest, const LongRect& bounds,
                                           std::span<const std::span<const LongPoint>> subPolygons,
                                           uint16_t value, bool allowVerticalScans);

@@ -17,7 +17,7 @@ using Runs = PixelRuns;
 // Where an interior open at the end of a line's crossings ends: beyond every pixel.
 constexpr int64_t kEndOfLine = INT64_MAX / 4;
 
-void AddEdge(ObjectScan& object, LongPoint p, LongPoint q, EdgeRole role, uint16_t index,
+void AddEdge(ObjectScan& object, LongPoint p, LongPoint q, EdgeRole role, uint32_t index,
              bool passThrough, ScanAxis axis) {
   if (p == q) return;
   const int64_t a = LineOf(p, axis), b = LineOf(q, axis);
@@ -31,41 +31,61 @@ void AddEdge(ObjectScan& object, LongPoint p, LongPoint q, EdgeRole role, uint16
   object.edges.push_back(edge);
 }
 
-bool IsSelected(const ScanParameters& parameters, uint16_t index) {
+bool IsSelected(const ScanParameters& parameters, uint32_t index) {
   return !(parameters.flags & kDrawSegment) || parameters.allSegmentEdges ||
          index == parameters.selectedEdge;
 }
 
-void BuildEdges(ObjectScan& object, ScanAxis axis, const ScanParameters& parameters) {
+// The edges of the polygon or polyline that reach the lines from `firstLine` to `lastLine`; the
+// others play no part in the scan.
+void BuildOutlineEdges(ObjectScan& object, const EdgeData& data, ScanAxis axis,
+                       const ScanParameters& parameters, int64_t firstLine, int64_t lastLine) {
+  const bool isRequest = object.entry->kind == ScanEntryKind::Request;
+  const auto& points = data.points;
+  const bool polygon = data.kind == EdgeKind::Polygon;
+  // The stored marks when the data was prepared along this axis.
+  const std::vector<bool>& stored = data.PassThrough(axis);
+  std::vector<bool> made;
+  if (polygon && stored.size() != points.size()) made = PassThroughMarks(data, axis);
+  const std::vector<bool>& pass = stored.size() == points.size() ? stored : made;
+  const auto add = [&](size_t from, size_t to) {
+    const int64_t a = LineOf(points[from], axis), b = LineOf(points[to], axis);
+    if (std::max(a, b) < firstLine || std::min(a, b) > lastLine) return;
+    if (polygon) {
+      AddEdge(object, points[from], points[to], EdgeRole::Outline, uint32_t(from), pass[from],
+              axis);
+    } else if (!isRequest || IsSelected(parameters, uint32_t(from))) {
+      AddEdge(object, points[from], points[to], EdgeRole::Polyline, uint32_t(from), false, axis);
+    }
+  };
+  if (const EdgeLineIndex& index = data.EdgesAlong(axis); !index.empty()) {
+    index.ForEachOnLines(firstLine, lastLine,
+                         [&](const EdgeLineIndex::Edge& edge) { add(edge.from, edge.to); });
+    return;
+  }
+  if (!polygon) {
+    for (size_t i = 0; i + 1 < points.size(); ++i) add(i, i + 1);
+    return;
+  }
+  for (size_t s = 0, start = 0; s < data.subPolygonCount(); ++s) {
+    const size_t n = data.SubPolygon(s).size();
+    for (size_t i = 0; i < n; ++i) add(start + i, start + (i + 1) % n);
+    start += n;
+  }
+}
+
+void BuildEdges(ObjectScan& object, ScanAxis axis, const ScanParameters& parameters,
+                int64_t firstLine, int64_t lastLine) {
   const ScanEntry& entry = *object.entry;
   const bool isRequest = entry.kind == ScanEntryKind::Request;
-  if (const EdgeData* data = entry.edges) {
-    const auto& points = data->points;
-    if (data->kind == EdgeKind::Polygon) {
-      const std::vector<bool> pass = PassThroughMarks(*data, axis);
-      size_t start = 0;
-      for (size_t s = 0; s < data->subPolygonCount(); ++s) {
-        const size_t n = data->SubPolygon(s).size();
-        for (size_t i = 0; i < n; ++i) {
-          const size_t from = start + i, to = start + (i + 1) % n;
-          AddEdge(object, points[from], points[to], EdgeRole::Outline, uint16_t(from), pass[from],
-                  axis);
-        }
-        start += n;
-      }
-    } else {
-      for (size_t i = 0; i + 1 < points.size(); ++i) {
-        if (isRequest && !IsSelected(parameters, uint16_t(i))) continue;
-        AddEdge(object, points[i], points[i + 1], EdgeRole::Polyline, uint16_t(i), false, axis);
-      }
-    }
-  }
+  if (const EdgeData* data = entry.edges)
+    BuildOutlineEdges(object, *data, axis, parameters, firstLine, lastLine);
   // The request's hatch shows only when asked for; occluders' hatch always hides.
   const bool hatch = !isRequest || (parameters.flags & kDrawHatch);
   if (const EdgeData* lines = entry.hatchSegments; lines && hatch) {
     for (size_t k = 0; 2 * k + 1 < lines->points.size(); ++k) {
-      if (isRequest && !IsSelected(parameters, uint16_t(k))) continue;
-      AddEdge(object, lines->points[2 * k], lines->points[2 * k + 1], EdgeRole::Hatch, uint16_t(k),
+      if (isRequest && !IsSelected(parameters, uint32_t(k))) continue;
+      AddEdge(object, lines->points[2 * k], lines->points[2 * k + 1], EdgeRole::Hatch, uint32_t(k),
               false, axis);
     }
   }
@@ -689,7 +709,8 @@ ScanResult ScanRequest(const PreparedRequest& request, std::span<const ClipNode>
   for (size_t i = 0; i < objects.size(); ++i) {
     objects[i].entry = &request.entries[i];
     objects[i].winding = request.entries[i].winding;
-    BuildEdges(objects[i], axis, parameters);
+    // With the margin within which `ComesNear` looks.
+    BuildEdges(objects[i], axis, parameters, lineLow - 2, lineHigh + 2);
   }
   ClipTree tree(clipNodes, clipRoot);
   const Runs universe{{alongLow, alongHigh}};

@@ -46,7 +46,7 @@ struct ScanParameters {
   int along = 1;           // the direction along a line, +1 or -1
   int lineStep = 1;        // +1 or -1
   bool alternate = false;  // the direction along the line changes from line to line
-  uint16_t selectedEdge = 0;
+  uint32_t selectedEdge = 0;
   // In segment mode the request's polyline and hatch keep all their edges (registration mode 48).
   bool allSegmentEdges = false;
   bool allowVerticalScans = false;

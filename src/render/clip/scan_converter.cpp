@@ -24,20 +24,13 @@ LongRect BoundsOf(std::span<const std::span<const LongPoint>> subPolygons) {
   return r;
 }
 
-// The sub-polygons without their repeated closing points, within the request's point limit.
+// The sub-polygons without their repeated closing points.
 std::vector<std::span<const LongPoint>> RequestShapes(
     std::span<const std::span<const LongPoint>> subPolygons) {
   std::vector<std::span<const LongPoint>> shapes;
-  size_t total = 0;
   for (std::span<const LongPoint> sub : subPolygons) {
     if (sub.size() > 1 && sub.front() == sub.back()) sub = sub.first(sub.size() - 1);
-    const size_t room = CScanConverter::kMaxRequestPoints - total;
-    if (sub.size() >= room) {
-      shapes.push_back(sub.first(room));
-      break;
-    }
     shapes.push_back(sub);
-    total += sub.size();
   }
   return shapes;
 }
@@ -176,7 +169,7 @@ bool CScanConverter::ClipSegments(const PreparedRequest& request, std::span<cons
     const LongRect box{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
                        std::max(p.y, q.y)};
     ScanParameters parameters = Scan(flags);
-    parameters.selectedEdge = static_cast<uint16_t>(firstIndex + i);
+    parameters.selectedEdge = static_cast<uint32_t>(firstIndex + i);
     parameters.bounds = box;
     const int64_t width = int64_t{box.right} - box.left, height = int64_t{box.bottom} - box.top;
     parameters.axis = allowVerticalScans_ && height >= width ? ScanAxis::Columns : ScanAxis::Rows;
@@ -282,7 +275,6 @@ bool CScanConverter::FillPolyPolygon(std::span<const std::span<const LongPoint>>
 bool CScanConverter::DrawPolyline(std::span<const LongPoint> points, const LongRect* bounds,
                                   const CLineStyle* lineStyle) {
   if (points.size() < 2) return Fail(true);
-  points = points.first(std::min(points.size(), kMaxRequestPoints));
   const std::span<const LongPoint> subs[] = {points};
   const LongRect box = bounds ? *bounds : BoundsOf(subs);
   const DefaultAttributes& defaults = Defaults();

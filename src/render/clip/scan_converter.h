@@ -39,8 +39,6 @@ enum class ClipCombine : uint16_t {
 
 class CScanConverter : public ScanOutputSink {
  public:
-  // Points one request takes; the rest of a larger shape is left out.
-  static constexpr size_t kMaxRequestPoints = 5296;
   static constexpr size_t kMaxClipNodes = 10900;
 
   explicit CScanConverter(const DeviceCaps& caps, bool allowVerticalScans = false);

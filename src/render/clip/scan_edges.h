@@ -34,7 +34,7 @@ struct ScanEdge {
   int64_t low = 0, high = 0;  // the lines it reaches
   EdgeRole role = EdgeRole::Outline;
   int direction = 0;
-  uint16_t index = 0;
+  uint32_t index = 0;
   // Its crossing does not count on the line of its first vertex, which the outline passes
   // through: there only the arriving edge counts.
   bool skipFirstLine = false;

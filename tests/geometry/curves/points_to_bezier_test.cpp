@@ -122,6 +122,27 @@ TEST(DegreeReduction, QuarticBecomesFourCubicsAlongIt) {
   EXPECT_FALSE(HighDegreeBezierToCubic(none, {}, 5));
 }
 
+TEST(DegreeReduction, CubicsComeWithinTheFlatteningToleranceOfEveryDegree) {
+  // One unit of tolerance and one for rounding the cubics' points to whole units, judged by
+  // de Casteljau's construction against the cubics, both ways.
+  std::mt19937 random(12);
+  for (const int32_t extent : {2000, 30000}) {
+    std::uniform_int_distribution<int32_t> coordinate(-extent, extent);
+    for (size_t perSegment = 5; perSegment <= 11; ++perSegment) {
+      std::vector<LongPoint> curve(2 * perSegment - 1);
+      for (LongPoint& p : curve) p = {coordinate(random), coordinate(random)};
+      PointArray out;
+      ASSERT_TRUE(HighDegreeBezierToCubic(out, curve, perSegment));
+      ASSERT_EQ(out.size() % 3, 1u);
+      EXPECT_EQ(out[0], curve.front());
+      EXPECT_EQ(out[out.size() - 1], curve.back());
+      const CurveDistances d = DistancesToCubics(curve, perSegment, out.points());
+      EXPECT_LE(d.fromCurve, 2.0) << "degree " << perSegment - 1 << " within " << extent;
+      EXPECT_LE(d.fromCubics, 2.0) << "degree " << perSegment - 1 << " within " << extent;
+    }
+  }
+}
+
 TEST(ArcThroughPoints, FollowsTheCircumcircle) {
   std::mt19937 random(9);
   std::uniform_int_distribution<int32_t> coordinate(-30000, 30000);

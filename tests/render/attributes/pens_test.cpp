@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "device/postscript/ps_device.h"
@@ -10,8 +13,11 @@
 #include "render/attributes/geometric_line.h"
 #include "render/attributes/pens.h"
 #include "render/attributes/plain_fills.h"
+#include "support/platform/canvas.h"
+#include "support/png_file.h"
 #include "support/render/fake_attributes.h"
 #include "support/render/pixel_device.h"
+#include "support/render/text_engine.h"
 #include "support/test_files.h"
 
 namespace crv {
@@ -139,6 +145,109 @@ TEST_F(Pens, AnEpsFileGetsThePixelsOfItsBoxAlone) {
     ++pixels;
   EXPECT_GT(pixels, 500u);
   EXPECT_LE(pixels, 2003u);
+}
+
+// Closed figures whose closing sides run up x = 20 and x = 220 from y = 180 to y = 20: a polygon
+// of four points and a Bézier of one segment, neither repeating its first point.
+constexpr LongPoint kClosedSquare[] = {{20, 20}, {180, 20}, {180, 180}, {20, 180}};
+constexpr LongPoint kClosedArch[] = {{220, 20}, {440, 20}, {440, 180}, {220, 180}};
+
+void DrawClosedFigures(CRenderContext& context) {
+  ASSERT_TRUE(context.DrawPolyline(kClosedSquare, true));
+  ASSERT_TRUE(context.DrawBezier(kClosedArch, true, 3));
+}
+
+// The ink down the closing sides, x = 20 and x = 220, rows 25 to 175: each of its 151 pixels is
+// ink for a solid pen, and at least a third of them for every dash style.
+void ExpectClosingSides(const std::function<bool(int, int)>& inked, int16_t dash,
+                        const std::string& where) {
+  for (const int x : {20, 220}) {
+    int ink = 0;
+    for (int y = 25; y <= 175; ++y) ink += inked(x, y);
+    if (dash <= 0 || dash > 43)
+      EXPECT_EQ(ink, 151) << where << " style " << dash << " at " << x;
+    else
+      EXPECT_GE(ink, 151 / 3) << where << " style " << dash << " at " << x;
+  }
+}
+
+TEST_F(Pens, AClosedCosmeticOutlineSteppedInSoftwareKeepsItsClosingSide) {
+  for (const int16_t dash : {0, 2, 5, 42, 43, -1, 44}) {
+    PixelContext pixels(440, 200);
+    const CDashedLineStyle pen(kBlackColor, dash);
+    ASSERT_TRUE(pixels.context.SetLineStyle(false, &pen));
+    DrawClosedFigures(pixels.context);
+    if (dash == 5) pixels.device->Save("attributes_dashed_closed");
+    ExpectClosingSides([&](int x, int y) { return pixels.device->Inked(x, y); }, dash, "software");
+  }
+}
+
+TEST_F(Pens, ClosedOutlinesOfDashStylesPostScriptLacksKeepTheirClosingSide) {
+  // Styles 42 and 43 have more lengths than PostScript is given: their pixels are set one by one.
+  // Ghostscript draws the EPS file at the device's resolution; the leftmost ink is the square's
+  // closing side, x = 20 from y = 20 to y = 180.
+  for (const int16_t dash : {42, 43}) {
+    const TemporaryFolder folder;
+    const std::string path = folder / "closed.eps", png = folder / "closed.png";
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    // The box in the device's own pixels, 2000 to the inch.
+    constexpr int kDpi = 2000;
+    device->OpenEpsFile(path.c_str(), 0, kEpsNoHeader, nullptr, kDpi, {0, 0, 440, 200});
+    ASSERT_TRUE(device->StartDoc("closed", nullptr) && device->StartPage());
+    {
+      CRenderContext context;
+      ASSERT_TRUE(context.AttachDevice(device));
+      context.SetDeviceMatrix(kIdentityMatrix);
+      context.SetViewMatrix(kIdentityMatrix);
+      const CDashedLineStyle pen(kBlackColor, dash);
+      ASSERT_TRUE(context.SetLineStyle(false, &pen));
+      DrawClosedFigures(context);
+    }
+    ASSERT_TRUE(device->EndPage() && device->EndDoc());
+    ASSERT_EQ(RunCommand("gs -q -dNOPAUSE -dBATCH -dEPSCrop -sDEVICE=pnggray -r" +
+                         std::to_string(kDpi) + " -sOutputFile='" + png + "' '" + path + "' 2>&1")
+                  .status,
+              0);
+    const auto read = ReadPng(png);
+    ASSERT_TRUE(read);
+    const auto inked = [&](int x, int y) { return (read->At(x, y) & 0xFF) < 0x80; };
+    std::optional<int> left;
+    for (int x = 0; x < read->width && !left; ++x)
+      for (int y = 0; y < read->height && !left; ++y)
+        if (inked(x, y)) left = x;
+    ASSERT_TRUE(left) << dash;
+    int ink = 0;
+    for (int y = 0; y < read->height; ++y) ink += inked(*left, y);
+    EXPECT_GE(ink, 161 / 3) << "style " << dash;
+  }
+}
+
+TEST(PensOnGdi, ClosedOutlinesOfDashStylesGdiLacksKeepTheirClosingSide) {
+  // GDI draws styles 0 to 4 itself; the others, cosmetic pens and hairlines of geometric pens
+  // alike, are stepped pixel by pixel.
+  const ScopedTextEngine engine(true);
+  for (const int16_t dash : {0, 2, 5, 43, -1, 44}) {
+    for (const bool geometric : {false, true}) {
+      Canvas canvas(440, 200);
+      CRenderContext context(canvas.dc());
+      context.SetDeviceMatrix(kIdentityMatrix);
+      context.SetViewMatrix(kIdentityMatrix);
+      context.SetDeviceClipRect({0, 0, 439, 199});
+      const CDashedLineStyle pen(kBlackColor, dash);
+      CGeometricLineStyle hairline;
+      hairline.fill = std::make_unique<CSolidFill>(kBlackColor);
+      hairline.widths[0] = hairline.widths[1] = 1;
+      hairline.dashStyle = uint16_t(std::max<int16_t>(dash, 0));
+      if (geometric && (dash < 0 || dash > 43)) continue;
+      ASSERT_TRUE(context.SetLineStyle(
+          false, geometric ? static_cast<const CLineStyle*>(&hairline) : &pen));
+      ASSERT_TRUE(context.SetFill(false, Defaults().noFill));
+      DrawClosedFigures(context);
+      if (dash == 43 && !geometric) canvas.Save("attributes_dashed_closed_gdi");
+      ExpectClosingSides([&](int x, int y) { return canvas.At(x, y) != 0xFFFFFF; }, dash,
+                         geometric ? "GDI hairline" : "GDI pen");
+    }
+  }
 }
 
 TEST_F(Pens, ThePagesStrokesShareOneBudgetOfRunsAndPixels) {

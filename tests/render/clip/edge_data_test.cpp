@@ -47,9 +47,9 @@ TEST(EdgeData, RequestsArePreparedAlongOneAxis) {
   const auto region = BuildPolygonEdges(false, tall, subs, 7, true);
   ASSERT_TRUE(region);
   EXPECT_EQ(region->value, 7);
-  EXPECT_EQ(region->subPolygonStarts, (std::vector<uint16_t>{0, 3, 6}));
-  EXPECT_EQ(region->byY, (std::vector<uint16_t>{0, 4, 3, 1, 2, 5}));
-  EXPECT_EQ(region->byX, (std::vector<uint16_t>{0, 2, 1, 4, 5, 3}));
+  EXPECT_EQ(region->subPolygonStarts, (std::vector<uint32_t>{0, 3, 6}));
+  EXPECT_EQ(region->byY, (std::vector<uint32_t>{0, 4, 3, 1, 2, 5}));
+  EXPECT_EQ(region->byX, (std::vector<uint32_t>{0, 2, 1, 4, 5, 3}));
   EXPECT_EQ(region->SubPolygon(1).size(), 3u);
   // A tall request with vertical scans allowed goes by columns, otherwise by rows.
   const auto columns = BuildPolygonEdges(true, tall, subs, 0, true);
@@ -68,13 +68,17 @@ TEST(EdgeData, RequestsArePreparedAlongOneAxis) {
   EXPECT_TRUE(line->passY.empty());
 }
 
-TEST(EdgeData, OutlinesPastOneBlockAreRefused) {
-  // 10 + 12 n + 4 ceil(n / 16) bytes: 5340 points fit in 65520, 5350 do not.
-  for (const auto& [n, fits] : {std::pair{5340, true}, std::pair{5350, false}}) {
-    Points points(n);
-    for (int i = 0; i < n; ++i) points[i] = {i, i % 7};
+TEST(EdgeData, OutlinesOfAnySizeAreLaidOut) {
+  // Far past the 5340 points that one 64 KB block once held.
+  for (const int n : {5340, 5350, 70000}) {
+    Points points(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) points[size_t(i)] = {i, i % 7};
     const Spans subs{points};
-    EXPECT_EQ(BuildPolygonEdges(false, {}, subs, 0, false).has_value(), fits) << n;
+    const auto region = BuildPolygonEdges(false, {}, subs, 0, false);
+    ASSERT_TRUE(region) << n;
+    ASSERT_EQ(region->byX.size(), size_t(n));
+    EXPECT_EQ(region->byX.back(), uint32_t(n - 1)) << n;
+    EXPECT_EQ(region->rowEdges.edges.size(), size_t(n));
   }
   EXPECT_FALSE(BuildPolygonEdges(false, {}, Spans{}, 0, false));
 }

@@ -293,7 +293,7 @@ TEST(RegionScan, ShortcutsShowWhatTheGeneralWayShows) {
         .along = random() % 2 ? 1 : -1,
         .lineStep = random() % 4 == 0 ? -1 : 1,
         .alternate = random() % 2 == 0,
-        .selectedEdge = uint16_t(random() % shape.size()),
+        .selectedEdge = uint32_t(random() % shape.size()),
     };
     if (random() % 3 == 0) parameters.deviceClip = LongRect{5, 3, 40, 44};
     const RequestShape request{.polyline = polyline,

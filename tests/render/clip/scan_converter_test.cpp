@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <set>
 
 namespace crv {
@@ -134,6 +136,55 @@ TEST(ScanConverter, PolygonOutputRebuildsTheVisibleShape) {
           ->y};
   EXPECT_EQ(bounds, (LongRect{10, 10, 20, 20}));
   EXPECT_EQ(converter.polylines[0].size(), 4u);
+}
+
+// A circle of `n` points about (cx, cy).
+Points Circle(size_t n, double cx, double cy, double r) {
+  Points points;
+  for (size_t i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * double(i) / double(n);
+    points.push_back(
+        {int32_t(std::lround(cx + r * std::cos(a))), int32_t(std::lround(cy + r * std::sin(a)))});
+  }
+  return points;
+}
+
+TEST(ScanConverter, ShapesOfManyPointsAreDrawnWhole) {
+  // Far more points than a request of 64 KB tables once took (5296): a circle of 9000 points,
+  // then a square after it, filled through a clip that cuts the circle's right side. Judged
+  // against the circle: inside it less a pixel and a half, and inside the clip, every pixel is
+  // filled; beyond it plus a pixel and a half none is.
+  RecordingConverter converter(2);
+  (void)converter.SetMode(0x02);
+  (void)converter.SetClipRoot(Clip(converter, {0, 0, 179, 299}));
+  const Points circle = Circle(9000, 100, 100, 90), square = Box({20, 220, 60, 260});
+  ASSERT_TRUE(converter.FillPolyPolygon(Spans{circle, square}, nullptr, &kPattern, &kNoLine));
+  int wrongInside = 0, wrongOutside = 0;
+  for (int32_t y = 0; y < 200; ++y) {
+    for (int32_t x = 0; x < 180; ++x) {
+      const double d = std::hypot(x + 0.5 - 100, y + 0.5 - 100);
+      const bool filled = converter.filled.count({x, y}) > 0;
+      wrongInside += d < 88.5 && !filled;
+      wrongOutside += d > 91.5 && filled;
+    }
+  }
+  EXPECT_EQ(wrongInside, 0);
+  EXPECT_EQ(wrongOutside, 0);
+  for (int32_t y = 221; y < 260; ++y)
+    for (int32_t x = 21; x < 60; ++x)
+      EXPECT_EQ(converter.filled.count({x, y}), 1u) << x << "," << y;
+  EXPECT_EQ(converter.filled.count({180, 100}), 0u);
+
+  // A polyline of 6000 points, clipped segment by segment, reaches its end.
+  converter.polylines.clear();
+  Points line;
+  for (int32_t i = 0; i < 6000; ++i) line.push_back({i / 20, 280 + (i & 1)});
+  const TestLine pen(LS_PEN);
+  ASSERT_TRUE(converter.DrawPolyline(line, nullptr, &pen));
+  int32_t furthest = 0;
+  for (const Points& piece : converter.polylines)
+    for (const LongPoint& p : piece) furthest = std::max(furthest, p.x);
+  EXPECT_EQ(furthest, 179);
 }
 
 TEST(ScanConverter, NestedClipsIntersect) {

@@ -135,7 +135,10 @@ bool FakeDevice::DrawPolyPolygon(CElementList& list) {
   return true;
 }
 
-void FakeDevice::DrawPath(const CPathList&) { RenderLog().push_back("device path"); }
+void FakeDevice::DrawPath(const CPathList& path) {
+  RenderLog().push_back("device path");
+  paths.push_back(path);
+}
 
 bool FakeDevice::ClipToPath(const CPathList&) {
   if (clips) ++clipDepth;

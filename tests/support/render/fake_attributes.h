@@ -90,6 +90,8 @@ class FakeDevice final : public COutputDevice {
   bool clips = true;
   int clipDepth = 0;
   std::vector<CElementList> drawn;
+  // The paths handed to DrawPath, as they came.
+  std::vector<CPathList> paths;
   LongRect metafileDestination;
   std::optional<LongRect> metafileSource;
   int metafilesPlayed = 0;

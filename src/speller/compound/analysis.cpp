@@ -399,6 +399,15 @@ int16_t AnalyseSharpS(const std::string& word, SpellRequest& request) {
   return kSpellNotFound;
 }
 
+// The two words a listed-wrong entry splits into are capitalised like the entry: a lower-case
+// entry stays lower case.
+uint8_t SplitCapitalisation(const Capitalisation& entry) {
+  if (entry.caseClass == kAllCapitals) return kAllCapitals;
+  const bool capitalFirst = entry.caseClass == kInitialCapital ||
+                            (entry.caseClass == kMixedCase && entry.caseMask.Test(0));
+  return capitalFirst ? kInitialCapital : kLowerCase;
+}
+
 }  // namespace
 
 int16_t AnalyseSpecialForms(SpellRequest& request) {
@@ -432,9 +441,7 @@ int16_t AnalyseSpecialForms(SpellRequest& request) {
     const bool capitalFirst = lookup.caseMask.Test(0);
     if (wanted == kLowerCase || (wanted == kMixedCase && !capitalFirst) || lookup.entryCount == 1) {
       std::string two = word.substr(0, split + 1) + " " + word.substr(split + 1);
-      const Capitalisation& entry = lookup.entries[0].capitals;
-      ApplyCapitalisation(two, entry.caseClass == kAllCapitals ? kAllCapitals : kInitialCapital,
-                          entry.caseMask, kLowerCase);
+      ApplyCapitalisation(two, SplitCapitalisation(lookup.entries[0].capitals), {}, kLowerCase);
       ClearSuggestions(request);
       (void)AddSuggestion(two, request);
       if (lookup.entryCount > 1 && wanted == kLowerCase) {
@@ -575,9 +582,10 @@ int16_t FinishCompoundCheck(int16_t result, const std::string& word, SpellReques
   }
   if (request.checkInfo2 & kCheck2FromAnalysis) result = kSpellCorrected;
   // A join that is right as written (a letter shared by head and tail, a diaeresis already in
-  // place) answers 2 without a correction: a corrected answer must offer one.
+  // place) answers 2 without a correction: a corrected answer must offer one. A word the
+  // dictionary lists as wrong keeps its 2, offered or not.
   if (result == kSpellCorrected && request.suggestionCount == 0 &&
-      !(request.wordInfo & kWordSpellingChanges))
+      !(request.wordInfo & (kWordSpellingChanges | kWordListedAsWrong)))
     result = kSpellCorrect;
   return result;
 }

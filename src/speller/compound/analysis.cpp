@@ -1,5 +1,6 @@
 #include "speller/compound/analysis.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,7 +237,12 @@ int16_t AnalyseHyphenatedCompound(SpellRequest& request) {
   if (h == std::string::npos || h == 0) return kSpellNotFound;
   const std::string first = word.substr(0, h), rest = word.substr(h + 1);
   lookup.entryCount = 0;
-  if (LookUpInPages(first, request) == kSpellCorrect) {
+  // Only an abbreviation before the hyphen keeps it; any other first part is joined to the rest.
+  const bool abbreviation =
+      LookUpInPages(first, request) == kSpellCorrect &&
+      std::any_of(lookup.entries.begin(), lookup.entries.begin() + lookup.entryCount,
+                  [](const FoundEntry& entry) { return entry.capitals.caseClass == kAllCapitals; });
+  if (abbreviation) {
     int16_t answer = kSpellNotFound;
     const auto entries = lookup.entries;
     const size_t count = lookup.entryCount;

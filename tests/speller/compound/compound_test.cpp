@@ -288,5 +288,45 @@ TEST(Compounds, AWordTheDictionaryListsAsWrongIsNeverAccepted) {
   }
 }
 
+TEST(Compounds, AHyphenatedCompoundIsWrittenAsOneWordUnlessItStartsWithAnAbbreviation) {
+  MainDictionaryOptions options;
+  options.language = 16;
+  options.analysis2.assign(8192, 0);
+  for (const char* head : {"sun", "foot", "usa"}) AddHead(options.analysis2, head, false);
+  options.analysis3.assign(64, 0);
+  options.analysis4.assign(16, 0);
+  options.analysis4[1] = 1;
+  options.analysis5.assign(384, 0);
+  constexpr uint8_t kHead = kStartsCompound | 1;
+  const std::vector<DictionaryWord> words = {
+      {.spelling = "sun", .info = {kHead, kJoinsCompound | kNoLinkingCode}},
+      {.spelling = "foot", .info = {kHead, kJoinsCompound | kNoLinkingCode}},
+      {.spelling = "USA", .info = {kHead, kJoinsCompound | kNoLinkingCode}},
+      {.spelling = "flower", .info = {0, kEndsCompound}},
+      {.spelling = "ball", .info = {0, kEndsCompound}},
+      {.spelling = "port", .info = {0, kEndsCompound}},
+  };
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request,
+                        WriteScratch("en-compounds.dic", WriteMainDictionary(words, options).bytes),
+                        {}, 16, 0x10),
+            0);
+  const struct {
+    const char* word;
+    int16_t result;
+    std::vector<std::string> suggestions;
+  } cases[] = {
+      {"sunflower", kSpellCorrect, {}},
+      {"sun-flower", kSpellCorrected, {"sunflower"}},
+      {"foot-ball", kSpellCorrected, {"football"}},
+      {"sunf-lower", kSpellCorrected, {"sunflower"}},
+      {"USA-port", kSpellCorrect, {}},
+  };
+  for (const auto& [word, result, suggestions] : cases) {
+    EXPECT_EQ(Check(request, word), result) << word;
+    EXPECT_EQ(Suggestions(request), suggestions) << word;
+  }
+}
+
 }  // namespace
 }  // namespace crv

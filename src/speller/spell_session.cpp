@@ -128,23 +128,20 @@ int16_t CheckSpelling(std::string_view word, int length, SpellRequest& request) 
 int16_t CollectSuggestions(std::string_view word, int32_t position, SuggestionCallback callback,
                            int32_t arg1, int32_t arg2, SpellRequest& request) {
   if (!request.sessionOpen) return 0;
-  std::vector<std::string> gathered;
+  // The steps run while each call changes the number of suggestions; the caller is offered the
+  // list as the last call left it.
   request.function = SF_SUGGEST;
-  for (int16_t result = kSpellCorrect; result != kSpellNotFound && result != kSpellError;) {
-    result = SpellCommand("", request);
-    // Each step leaves its own suggestions: gather them, so that a later step that empties the
-    // list does not lose what the earlier ones found.
-    for (size_t i = 0; i < static_cast<size_t>(request.suggestionCount); ++i) {
-      const std::string suggestion(request.Suggestion(i));
-      if (std::find(gathered.begin(), gathered.end(), suggestion) == gathered.end() &&
-          gathered.size() < kMostSuggestions)
-        gathered.push_back(suggestion);
-    }
-    if (request.function >= kStepsExhausted) break;
-  }
+  int16_t before = 0;
+  do {
+    before = request.suggestionCount;
+    (void)SpellCommand("", request);
+  } while (request.suggestionCount != before && request.function < kStepsExhausted);
+  std::vector<std::string> suggestions;
+  for (size_t i = 0; i < static_cast<size_t>(request.suggestionCount); ++i)
+    suggestions.emplace_back(request.Suggestion(i));
   const auto start = static_cast<int16_t>(position >> 16);
   const auto end = static_cast<int16_t>(position & 0xFFFF);
-  return callback(word, gathered, start, end, arg2, arg1);
+  return callback(word, suggestions, start, end, arg2, arg1);
 }
 
 void CheckTextSpelling(std::string_view text, SuggestionCallback callback, int32_t arg1,

@@ -1,5 +1,6 @@
 #include "speller/compound/analysis.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,7 +237,12 @@ int16_t AnalyseHyphenatedCompound(SpellRequest& request) {
   if (h == std::string::npos || h == 0) return kSpellNotFound;
   const std::string first = word.substr(0, h), rest = word.substr(h + 1);
   lookup.entryCount = 0;
-  if (LookUpInPages(first, request) == kSpellCorrect) {
+  // Only an abbreviation before the hyphen keeps it; any other first part is joined to the rest.
+  const bool abbreviation =
+      LookUpInPages(first, request) == kSpellCorrect &&
+      std::any_of(lookup.entries.begin(), lookup.entries.begin() + lookup.entryCount,
+                  [](const FoundEntry& entry) { return entry.capitals.caseClass == kAllCapitals; });
+  if (abbreviation) {
     int16_t answer = kSpellNotFound;
     const auto entries = lookup.entries;
     const size_t count = lookup.entryCount;
@@ -399,6 +405,15 @@ int16_t AnalyseSharpS(const std::string& word, SpellRequest& request) {
   return kSpellNotFound;
 }
 
+// The two words a listed-wrong entry splits into are capitalised like the entry: a lower-case
+// entry stays lower case.
+uint8_t SplitCapitalisation(const Capitalisation& entry) {
+  if (entry.caseClass == kAllCapitals) return kAllCapitals;
+  const bool capitalFirst = entry.caseClass == kInitialCapital ||
+                            (entry.caseClass == kMixedCase && entry.caseMask.Test(0));
+  return capitalFirst ? kInitialCapital : kLowerCase;
+}
+
 }  // namespace
 
 int16_t AnalyseSpecialForms(SpellRequest& request) {
@@ -432,9 +447,7 @@ int16_t AnalyseSpecialForms(SpellRequest& request) {
     const bool capitalFirst = lookup.caseMask.Test(0);
     if (wanted == kLowerCase || (wanted == kMixedCase && !capitalFirst) || lookup.entryCount == 1) {
       std::string two = word.substr(0, split + 1) + " " + word.substr(split + 1);
-      const Capitalisation& entry = lookup.entries[0].capitals;
-      ApplyCapitalisation(two, entry.caseClass == kAllCapitals ? kAllCapitals : kInitialCapital,
-                          entry.caseMask, kLowerCase);
+      ApplyCapitalisation(two, SplitCapitalisation(lookup.entries[0].capitals), {}, kLowerCase);
       ClearSuggestions(request);
       (void)AddSuggestion(two, request);
       if (lookup.entryCount > 1 && wanted == kLowerCase) {
@@ -575,9 +588,10 @@ int16_t FinishCompoundCheck(int16_t result, const std::string& word, SpellReques
   }
   if (request.checkInfo2 & kCheck2FromAnalysis) result = kSpellCorrected;
   // A join that is right as written (a letter shared by head and tail, a diaeresis already in
-  // place) answers 2 without a correction: a corrected answer must offer one.
+  // place) answers 2 without a correction: a corrected answer must offer one. A word the
+  // dictionary lists as wrong keeps its 2, offered or not.
   if (result == kSpellCorrected && request.suggestionCount == 0 &&
-      !(request.wordInfo & kWordSpellingChanges))
+      !(request.wordInfo & (kWordSpellingChanges | kWordListedAsWrong)))
     result = kSpellCorrect;
   return result;
 }

@@ -124,13 +124,16 @@ void GermanCk(std::string_view word, HyphenationBlock& block) {
 void DutchPairs(std::string_view word, HyphenationBlock& block) {
   const size_t c = block.dictionary->changePosition;
   if (block.spellingChanges) {
+    // The broken form straddles the break after character c: it ends with the word's character
+    // c (counted from 0), the first one after the break, as in "idee-en" for "idee\xEBn".
     for (const auto& pair : kDutchPairs) {
-      if (c < pair.broken.size() || c > word.size() ||
-          word.substr(c - pair.broken.size(), pair.broken.size()) != pair.broken)
+      const size_t end = c + 1;
+      if (end < pair.broken.size() || end > word.size() ||
+          word.substr(end - pair.broken.size(), pair.broken.size()) != pair.broken)
         continue;
       block.breakMask.SetFirst(BreakAfter(c));
-      block.changedWord = std::string(word.substr(0, c - pair.broken.size())) +
-                          std::string(pair.written) + std::string(word.substr(c));
+      block.changedWord = std::string(word.substr(0, end - pair.broken.size())) +
+                          std::string(pair.written) + std::string(word.substr(end));
       ComputeChangedBreaks(block);
       return;
     }

@@ -20,9 +20,9 @@ int16_t Fail(UserDictRequest& request, Detail detail) {
 
 void RefreshStats(UserDictRequest& request) {
   const UserWordTable& table = *request.table;
-  request.stats = {static_cast<int16_t>(table.wordCount),
-                   static_cast<int16_t>(table.capacity - table.wordCount),
-                   static_cast<int16_t>(table.areaSize - table.bytesUsed), 0};
+  request.stats = {static_cast<uint16_t>(table.wordCount),
+                   static_cast<uint16_t>(table.capacity - table.wordCount),
+                   static_cast<uint16_t>(table.areaSize - table.bytesUsed), 0};
 }
 
 char BreakMark(const UserDictRequest& request) { return static_cast<char>(request.breakMarkChar); }

@@ -60,7 +60,9 @@ struct UserDictRequest {
   int16_t openMark = 0;
   int16_t excludeNew = 0;
   uint8_t breakMarkChar = '=';
-  std::array<int16_t, 4> stats{};  // word count, free word places, free bytes, 0
+  // Word count, free word places, free bytes, 0. The free bytes of the largest list (65512) do
+  // not fit a signed 16-bit field: the same 16 bits are read unsigned.
+  std::array<uint16_t, 4> stats{};
   std::string word;
   int16_t wordLength = 0;
   uint8_t attribute = 0;

@@ -65,7 +65,7 @@ bool CUserWordList::Read(CRiffStream& stream, uint32_t listType) {
 }
 
 bool CUserWordList::WriteWords(CRiffStream& stream) {
-  const int16_t count = request_.stats[0];
+  const auto count = static_cast<int16_t>(request_.stats[0]);  // at most 7938 words
   request_.command = UD_NEXT;
   if (!stream.WriteFields(count)) return false;
   for (int16_t i = 0; i < count; ++i) {
@@ -88,7 +88,7 @@ bool CUserWordList::Write(CRiffStream& stream) {
   if (stream.NextChunk(isList, id) != ChunkResult::Entered) return false;
   request_.enumOrder = 'u';
   request_.enumDirection = 'f';
-  request_.enumLimit = request_.stats[0];
+  request_.enumLimit = static_cast<int16_t>(request_.stats[0]);
   if (Run(UD_BEGIN_ENUM) != 0) return false;
   // The enumeration ends on every way out, or the list would refuse every later command.
   const bool written = WriteWords(stream);

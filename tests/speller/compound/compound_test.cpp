@@ -246,5 +246,87 @@ TEST(Compounds, AHeadAndTailSharingTheirSeamLetterBreakOnceAfterTheHead) {
   EXPECT_EQ(request.breakMask.first(), 0x04000000u) << "Schiff-ahrt, and no other break";
 }
 
+TEST(Compounds, AWordTheDictionaryListsAsWrongIsNeverAccepted) {
+  MainDictionaryOptions options;
+  options.language = 6;
+  options.analysis2.assign(8192, 0);
+  options.analysis3.assign(64, 0);
+  options.analysis4.assign(16, 0);
+  options.analysis5.assign(384, 0);
+  constexpr uint8_t kListedWrong = 0x80;  // the first info byte's bit 7: entry flag 0x20
+  constexpr uint8_t kVariant = 0x40;
+  constexpr uint8_t kStoredBreakAfter3 = kVariant | 0x20 | 3;
+  const std::vector<DictionaryWord> words = {
+      {.spelling = "falsch", .dialect = kVariant, .info = {kListedWrong, 0}},
+      {.spelling = "garnicht", .dialect = kStoredBreakAfter3, .info = {kListedWrong, 0}},
+      {.spelling = "gehen", .dialect = kVariant, .info = {0, 0}},
+  };
+  SpellRequest request;
+  ASSERT_EQ(
+      OpenRequest(request, WriteScratch("de-wrong.dic", WriteMainDictionary(words, options).bytes),
+                  {}, 6, kVariant),
+      0);
+  // Without a stored break a listed-wrong word answers 2 with nothing to offer; with one it is
+  // split there into two words, capitalised like its lower-case entry.
+  const struct {
+    SpellFunction function;
+    const char* word;
+    int16_t result;
+    std::vector<std::string> suggestions;
+  } cases[] = {
+      {SF_CHECK, "gehen", kSpellCorrect, {}},
+      {SF_CHECK, "falsch", kSpellCorrected, {}},
+      {SF_CHECK, "Falsch", kSpellCorrected, {}},
+      {SF_CHECK_PLAIN, "falsch", kSpellCorrected, {}},
+      {SF_CHECK, "garnicht", kSpellCorrected, {"gar nicht"}},
+  };
+  for (const auto& [function, word, result, suggestions] : cases) {
+    request.function = function;
+    EXPECT_EQ(SpellCommand(word, request), result) << word;
+    EXPECT_EQ(request.wordInfo & kWordListedAsWrong, result == kSpellCorrect ? 0 : 1) << word;
+    EXPECT_EQ(Suggestions(request), suggestions) << word;
+  }
+}
+
+TEST(Compounds, AHyphenatedCompoundIsWrittenAsOneWordUnlessItStartsWithAnAbbreviation) {
+  MainDictionaryOptions options;
+  options.language = 16;
+  options.analysis2.assign(8192, 0);
+  for (const char* head : {"sun", "foot", "usa"}) AddHead(options.analysis2, head, false);
+  options.analysis3.assign(64, 0);
+  options.analysis4.assign(16, 0);
+  options.analysis4[1] = 1;
+  options.analysis5.assign(384, 0);
+  constexpr uint8_t kHead = kStartsCompound | 1;
+  const std::vector<DictionaryWord> words = {
+      {.spelling = "sun", .info = {kHead, kJoinsCompound | kNoLinkingCode}},
+      {.spelling = "foot", .info = {kHead, kJoinsCompound | kNoLinkingCode}},
+      {.spelling = "USA", .info = {kHead, kJoinsCompound | kNoLinkingCode}},
+      {.spelling = "flower", .info = {0, kEndsCompound}},
+      {.spelling = "ball", .info = {0, kEndsCompound}},
+      {.spelling = "port", .info = {0, kEndsCompound}},
+  };
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request,
+                        WriteScratch("en-compounds.dic", WriteMainDictionary(words, options).bytes),
+                        {}, 16, 0x10),
+            0);
+  const struct {
+    const char* word;
+    int16_t result;
+    std::vector<std::string> suggestions;
+  } cases[] = {
+      {"sunflower", kSpellCorrect, {}},
+      {"sun-flower", kSpellCorrected, {"sunflower"}},
+      {"foot-ball", kSpellCorrected, {"football"}},
+      {"sunf-lower", kSpellCorrected, {"sunflower"}},
+      {"USA-port", kSpellCorrect, {}},
+  };
+  for (const auto& [word, result, suggestions] : cases) {
+    EXPECT_EQ(Check(request, word), result) << word;
+    EXPECT_EQ(Suggestions(request), suggestions) << word;
+  }
+}
+
 }  // namespace
 }  // namespace crv

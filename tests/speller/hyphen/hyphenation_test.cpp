@@ -139,6 +139,32 @@ TEST(Hyphenation, TripledLettersComeBackAtTheirBreak) {
   EXPECT_EQ(block.changedWord, "");
 }
 
+TEST(Hyphenation, DutchSpellingChangesAtABreakGoBothWays) {
+  HyphenationOptions options;
+  options.language = 11;
+  // "idee-en" and "zee-en": broken after their 4th and 3rd characters, the diaeresis goes.
+  options.wordEntries = {{"ideeen", 104 + 4}, {"zeeen", 104 + 3}};
+  HyphenationBlock block =
+      OpenBlock(WriteScratch("nl.hyp", WriteHyphenationDictionary(options).bytes), 11);
+  const struct {
+    const char* word;
+    const char* changed;
+    uint32_t breaks, changedBreaks;
+  } cases[] = {
+      {"idee\xEBn", "ideeen", 0, 0x10000000u},
+      {"ideeen", "idee\xEBn", 0x10000000u, 0},
+      {"zee\xEBn", "zeeen", 0, 0x20000000u},
+      {"zeeen", "zee\xEBn", 0x20000000u, 0},
+  };
+  for (const auto& [word, changed, breaks, changedBreaks] : cases) {
+    ASSERT_EQ(HyphenationCommand(word, block), 0) << word;
+    EXPECT_TRUE(block.spellingChanges) << word;
+    EXPECT_EQ(block.changedWord, changed) << word;
+    EXPECT_EQ(block.breakMask.first(), breaks) << word;
+    EXPECT_EQ(block.changedBreakMask.first(), changedBreaks) << word;
+  }
+}
+
 TEST(Hyphenation, TheSessionGivesBreaksToTheTextEngine) {
   SpellRequest request;
   OpenSpellSession({.language = 16,

@@ -106,16 +106,23 @@ TEST(Suggestions, CollectedSuggestionsReachTheCallback) {
   EXPECT_EQ(places[1], (std::pair<int16_t, int16_t>{22, 26}));
   EXPECT_EQ(firstSuggestions[0], "receive");
 
-  // The split step's suggestion survives the edit steps that follow it and empty the list.
+  // The steps run only while a call adds suggestions: the table step offers "about", and the call
+  // after it adds nothing, so the edit steps that would find the user list's "abuto" by a
+  // transposition never run.
+  UserDictRequest list = OpenUserList({"abuto"});
+  ASSERT_EQ(AddUserWordList(list, request), 1);
   std::vector<std::string> handed;
   const auto keep = [&](std::string_view, const std::vector<std::string>& suggestions, int16_t,
                         int16_t, int32_t, int32_t) -> int16_t {
     handed = suggestions;
     return 1;
   };
-  ASSERT_EQ(CheckSpelling("catdogs", -1, request), 0);
-  EXPECT_EQ(CollectSuggestions("catdogs", 6, keep, 0, 0, request), 1);
-  EXPECT_TRUE(Contains(handed, "cat dogs"));
+  ASSERT_EQ(CheckSpelling("abuot", -1, request), 0);
+  EXPECT_EQ(CollectSuggestions("abuot", 6, keep, 0, 0, request), 1);
+  EXPECT_EQ(handed, Suggestions(request));
+  EXPECT_TRUE(Contains(handed, "about"));
+  EXPECT_FALSE(Contains(handed, "abuto"));
+  EXPECT_LT(request.function, 104) << "no edit step ran";
   CloseSpellSession(request);
 }
 

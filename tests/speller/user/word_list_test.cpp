@@ -43,13 +43,12 @@ std::vector<std::string> Enumerate(UserDictRequest& list, int16_t order, int16_t
 TEST(UserWordList, BudgetsGiveTheirSizesAndOutOfRangeBudgetsAreRefused) {
   const struct {
     int32_t budget;
-    int16_t words;
-    uint16_t bytes;
+    uint16_t words, bytes;
   } cases[] = {{512, 39, 344}, {97276, 7938, 65512}};
   for (const auto& [budget, words, bytes] : cases) {
     const UserDictRequest list = OpenList(budget);
     EXPECT_EQ(list.stats[1], words) << budget;
-    EXPECT_EQ(static_cast<uint16_t>(list.stats[2]), bytes) << budget;
+    EXPECT_EQ(list.stats[2], bytes) << budget;
     EXPECT_EQ(list.openMark, kUserListOpenMark);
   }
   for (const int32_t budget : {511, 97277}) {

@@ -1,0 +1,196 @@
+// Metafiles that another program wrote, each wrapped into a drawing as a metafile picture: played
+// on the surface, converted into objects on the way to PostScript (rendered by Ghostscript) and
+// into the import filter's metafile (rendered by libwmf and librsvg), the three look like one
+// picture. The metafiles are downloaded by the CTest library.real_metafiles, which names their
+// folder in CRV_REAL_METAFILES.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crvrendr/crvrendr.h"
+#include "host/eps_output.h"
+#include "model/objects/metafile_picture.h"
+#include "model/objects/picture_holder.h"
+#include "model/section_loader.h"
+#include "support/library/library_fixture.h"
+#include "support/library/sheets_file.h"
+#include "support/library/surface_drawing.h"
+#include "support/png_file.h"
+
+namespace crv {
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+// The side of the square that both pictures are scaled to before they are compared.
+constexpr int kSide = 100;
+// The largest mean channel difference, of 255, that still shows the same picture.
+constexpr double kMostDifference = 10;
+
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr size_t kPlaceableHeaderSize = 22;
+constexpr int kHimetricPerInch = 2540;
+
+int Word(const Bytes& bytes, size_t at) { return int16_t(bytes[at] | bytes[at + 1] << 8); }
+
+// The metafile's bytes behind its placeable header, and its size in hundredths of a millimetre.
+struct StoredMetafile {
+  Bytes bits;
+  int16_t xExtent = 0;
+  int16_t yExtent = 0;
+};
+
+std::optional<StoredMetafile> ReadPlaceable(const std::string& path) {
+  const Bytes bytes = ReadWholeFile(path);
+  if (bytes.size() <= kPlaceableHeaderSize) return std::nullopt;
+  const uint32_t key = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24;
+  const int inch = Word(bytes, 14);
+  if (key != kPlaceableKey || inch <= 0) return std::nullopt;
+  const auto himetric = [&](int from, int to) {
+    return int16_t(std::abs(Word(bytes, to) - Word(bytes, from)) * kHimetricPerInch / inch);
+  };
+  return StoredMetafile{Bytes(bytes.begin() + kPlaceableHeaderSize, bytes.end()), himetric(6, 10),
+                        himetric(8, 12)};
+}
+
+// A drawing of one picture holder showing the metafile at ten world units to its unit.
+void WrapIntoDrawing(const StoredMetafile& stored, const std::string& path) {
+  auto picture = MakeRef<CMetafilePicture>();
+  picture->SetMetafile(SetMetaFileBitsEx(uint32_t(stored.bits.size()), stored.bits.data()),
+                       MM_ANISOTROPIC, stored.xExtent, stored.yExtent);
+  picture->SetBounds({0, 0, stored.xExtent * 10, stored.yExtent * 10});
+  CObjectList objects;
+  objects.AddTail(MakeRef<CPictureHolder>(picture));
+  ASSERT_TRUE(WriteOneLayerFile(path, objects));
+}
+
+// What is not white, scaled to `kSide` x `kSide` by averaging; nothing for a blank picture.
+std::optional<std::vector<double>> TrimAndScale(const Picture& picture) {
+  const auto blank = [](uint32_t pixel) {
+    return (pixel >> 16 & 0xFF) > 245 && (pixel >> 8 & 0xFF) > 245 && (pixel & 0xFF) > 245;
+  };
+  int left = picture.width, top = picture.height, right = -1, bottom = -1;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (!blank(picture.At(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < left) return std::nullopt;
+  const int width = right - left + 1;
+  const int height = bottom - top + 1;
+  std::vector<double> scaled(size_t(kSide) * kSide * 3, 0.0);
+  std::vector<int> counts(size_t(kSide) * kSide, 0);
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) {
+      const size_t cell = size_t((y - top) * kSide / height) * kSide + (x - left) * kSide / width;
+      const uint32_t pixel = picture.At(x, y);
+      for (int channel = 0; channel < 3; ++channel)
+        scaled[cell * 3 + channel] += pixel >> (16 - 8 * channel) & 0xFF;
+      ++counts[cell];
+    }
+  for (size_t cell = 0; cell < counts.size(); ++cell)
+    for (int channel = 0; channel < 3; ++channel)
+      scaled[cell * 3 + channel] /= std::max(counts[cell], 1);
+  return scaled;
+}
+
+double MeanDifference(const std::vector<double>& a, const std::vector<double>& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+  return sum / double(a.size());
+}
+
+std::optional<Picture> Rendered(const std::string& command, const std::string& png) {
+  const CommandResult result = RunCommand(command);
+  if (result.status != 0) return std::nullopt;
+  return ReadPng(png);
+}
+
+// A metafile rendered by libwmf's gd player. (Its SVG player fills the shapes of our metafiles at
+// half opacity, and not when their TRANSPARENT SetBkMode is taken out, though GDI's solid brushes
+// ignore the background mode; the gd player fills no ellipse, and these metafiles draw none.)
+std::optional<Picture> MetafilePicture(const std::string& metafile, const std::string& png) {
+  return Rendered("wmf2gd -t png --maxpect --maxwidth=" + std::to_string(kWidth) +
+                      " --maxheight=" + std::to_string(kHeight) + " -o " + png + " " + metafile,
+                  png);
+}
+
+// The import filter's metafile of the drawing.
+std::optional<Picture> RecordedPicture(const std::string& drawing, const std::string& stem) {
+  ImportFileSpec spec{};
+  if (drawing.size() >= sizeof spec.path) return std::nullopt;
+  drawing.copy(spec.path, drawing.size());
+  ImportPictureInfo info{};
+  if (OUTPUTGR(nullptr, 0, &spec, (stem + ".wmf").c_str(), &info, 0, 0, 0) != FILTER_OK)
+    return std::nullopt;
+  return MetafilePicture(stem + ".wmf", stem + "-recorded.png");
+}
+
+std::optional<Picture> PrintedPicture(const std::string& drawing, const std::string& stem) {
+  CDrawingDocument document;
+  document.SetFileName(drawing);
+  if (!LoadDrawingSections(document, {}) ||
+      !kq8host::WriteDocumentEps(document, drawing, stem + ".eps").empty())
+    return std::nullopt;
+  return Rendered(
+      "gs -q -dNOPAUSE -dBATCH -dNOSAFER -dUseFastColor -dEPSCrop -sDEVICE=png16m "
+      "-r72 -sOutputFile=" +
+          stem + "-eps.png " + stem + ".eps",
+      stem + "-eps.png");
+}
+
+std::vector<std::string> MetafilesIn(const std::string& folder) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".wmf") paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST_F(LibraryTest, RealMetafilesPrintAndRecordAsTheyPlay) {
+  const char* folder = std::getenv("CRV_REAL_METAFILES");
+  if (!folder || !std::filesystem::is_directory(folder))
+    GTEST_SKIP() << "no downloaded metafiles: the CTest library.real_metafiles fetches them";
+  const std::vector<std::string> metafiles = MetafilesIn(folder);
+  ASSERT_FALSE(metafiles.empty()) << folder;
+  for (const std::string& path : metafiles) {
+    const std::string name = std::filesystem::path(path).stem().string();
+    const std::optional<StoredMetafile> stored = ReadPlaceable(path);
+    ASSERT_TRUE(stored) << name;
+    const std::string stem = PicturePath("real-metafile-" + name);
+    const std::string drawing = stem + ".kq8";
+    WrapIntoDrawing(*stored, drawing);
+    const auto played = DrawOnSurface(drawing, kWidth, kHeight);
+    ASSERT_TRUE(played) << name;
+    ASSERT_TRUE(WritePng(stem + "-played.png", *played, kWidth, kHeight));
+    const struct {
+      const char* way;
+      std::optional<Picture> picture;
+    } ways[] = {{"played", Picture{kWidth, kHeight, *played}},
+                {"printed", PrintedPicture(drawing, stem)},
+                {"recorded", RecordedPicture(drawing, stem)},
+                {"the original through libwmf", MetafilePicture(path, stem + "-original.png")}};
+    std::vector<std::vector<double>> scaled;
+    for (const auto& [way, picture] : ways) {
+      ASSERT_TRUE(picture) << name << " " << way;
+      const auto trimmed = TrimAndScale(*picture);
+      ASSERT_TRUE(trimmed) << name << " " << way << " blank";
+      scaled.push_back(*trimmed);
+    }
+    for (size_t a = 0; a < scaled.size(); ++a)
+      for (size_t b = a + 1; b < scaled.size(); ++b)
+        EXPECT_LE(MeanDifference(scaled[a], scaled[b]), kMostDifference)
+            << name << ": " << ways[a].way << " and " << ways[b].way;
+  }
+}
+
+}  // namespace
+}  // namespace crv

@@ -1,7 +1,9 @@
 #include "model/objects/metafile_picture.h"
 
+#include <cstdlib>
 #include <new>
 
+#include "model/object_geometry.h"
 #include "model/riff/item_fields.h"
 #include "model/riff/riff_stream.h"
 #include "paint/default_attributes.h"
@@ -13,6 +15,8 @@ namespace {
 constexpr ItemTag kItemPictureSize = 0x000000A0;
 constexpr ItemTag kItemMetafileBits = 0x000000A1;
 constexpr ItemTag kItemBounds = 0x000000A3;
+// World units of a converted picture to a unit of its size.
+constexpr double kWorldUnitsPerPictureUnit = 10.0;
 
 MetafileConverter*& Converter() {
   static MetafileConverter* converter = nullptr;
@@ -142,7 +146,18 @@ RefPtr<CDataBlob> CreateMetafilePicture() { return MakeRef<CMetafilePicture>(); 
 RefPtr<CGroupObject> ConvertMetafileToObjects(const CMetafilePicture& picture) {
   const MetafilePict& pict = picture.picture();
   if (!pict.metafile || !Converter()) return nullptr;
-  return Converter()(pict.metafile, pict.xExtent, pict.yExtent);
+  RefPtr<CGroupObject> group = Converter()(pict.metafile, pict.xExtent, pict.yExtent);
+  // The converter lays the picture out from the origin at ten world units to the unit of its
+  // size; it goes where it plays, stretched over the bounds.
+  const LongRect& bounds = picture.bounds();
+  if (group && !IsEmptyLongRect(bounds) && pict.xExtent && pict.yExtent) {
+    const double width = double(bounds.right) - bounds.left;
+    const double height = double(bounds.bottom) - bounds.top;
+    group->ScaleAbout({0.0, 0.0}, width / (kWorldUnitsPerPictureUnit * std::abs(pict.xExtent)),
+                      height / (kWorldUnitsPerPictureUnit * std::abs(pict.yExtent)));
+    group->Offset(DoublePoint{double(bounds.left), double(bounds.top)});
+  }
+  return group;
 }
 
 }  // namespace crv

@@ -20,6 +20,7 @@
 #include "support/library/library_fixture.h"
 #include "support/library/sheets_file.h"
 #include "support/library/surface_drawing.h"
+#include "support/picture_difference.h"
 #include "support/png_file.h"
 
 namespace crv {
@@ -145,6 +146,56 @@ std::optional<Picture> PrintedPicture(const std::string& drawing, const std::str
       "-r72 -sOutputFile=" +
           stem + "-eps.png " + stem + ".eps",
       stem + "-eps.png");
+}
+
+// Pixels of the surface, away from edges, that the printed picture shows in another colour.
+void ExpectPrintedAsPlayed(const std::string& drawing, const std::string& stem) {
+  const auto played = DrawOnSurface(drawing, kWidth, kHeight);
+  ASSERT_TRUE(played);
+  ASSERT_TRUE(WritePng(stem + "-played.png", *played, kWidth, kHeight));
+  const std::optional<Picture> printed = PrintedPicture(drawing, stem);
+  ASSERT_TRUE(printed);
+  const PictureDifference difference = ComparePictures(*printed, *played, kWidth, kHeight, {});
+  EXPECT_GT(difference.compared, 1000);
+  EXPECT_LT(difference.differing, difference.compared / 200)
+      << difference.differing << " of " << difference.compared;
+}
+
+// A red square with a blue disc in its upper left quarter, 100 units a side, its window set whole
+// as programs set it.
+HMETAFILE SquareAndDisc() {
+  HDC dc = CreateMetaFile(nullptr);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetWindowExtEx(dc, 100, 100, nullptr);
+  HBRUSH red = CreateSolidBrush(RGB(220, 0, 0));
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 220));
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, red);
+  Rectangle(dc, 0, 0, 101, 101);
+  SelectObject(dc, blue);
+  Ellipse(dc, 5, 5, 50, 50);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+  DeleteObject(blue);
+  return CloseMetaFile(dc);
+}
+
+// Three pictures of one metafile: one where the converter lays it out, one moved and stretched,
+// one shrunk; the page shows all of them where they play.
+TEST_F(LibraryTest, AConvertedPicturePrintsInItsBounds) {
+  const LongRect places[] = {
+      {0, 0, 20000, 20000}, {30000, 5000, 90000, 15000}, {10000, 25000, 15000, 45000}};
+  CObjectList objects;
+  for (const LongRect& place : places) {
+    auto picture = MakeRef<CMetafilePicture>();
+    picture->SetMetafile(SquareAndDisc(), MM_ANISOTROPIC, 2000, 2000);
+    picture->SetBounds(place);
+    objects.AddTail(MakeRef<CPictureHolder>(picture));
+  }
+  const std::string stem = PicturePath("converted-picture-bounds");
+  ASSERT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
+  ExpectPrintedAsPlayed(stem + ".kq8", stem);
 }
 
 std::vector<std::string> MetafilesIn(const std::string& folder) {

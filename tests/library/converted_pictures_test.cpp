@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "model/objects/metafile_picture.h"
 #include "model/objects/picture_holder.h"
 #include "model/section_loader.h"
+#include "render/context/render_context.h"
 #include "support/library/library_fixture.h"
 #include "support/library/sheets_file.h"
 #include "support/library/surface_drawing.h"
@@ -196,6 +198,95 @@ TEST_F(LibraryTest, AConvertedPicturePrintsInItsBounds) {
   const std::string stem = PicturePath("converted-picture-bounds");
   ASSERT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
   ExpectPrintedAsPlayed(stem + ".kq8", stem);
+}
+
+// The picture on a white surface at one world unit to the pixel: played, or drawn as the objects
+// it converts to.
+Picture OnSurface(CMetafilePicture& picture, bool converted) {
+  Picture drawn{kWidth, kHeight, std::vector<uint32_t>(size_t(kWidth) * kHeight, 0x00FFFFFF)};
+  HDC surface = CreateSurfaceDC(drawn.pixels.data(), kWidth, kHeight, kWidth * 4);
+  {
+    CRenderContext context(surface);
+    context.SetDeviceMatrix(kIdentityMatrix);
+    if (converted) {
+      const RefPtr<CGroupObject> group = ConvertMetafileToObjects(picture);
+      EXPECT_TRUE(group && group->Draw(context, 0, 0));
+    } else {
+      EXPECT_TRUE(picture.DrawContent(context, 0));
+    }
+  }
+  DeleteDC(surface);
+  for (uint32_t& pixel : drawn.pixels) pixel &= 0x00FFFFFF;
+  return drawn;
+}
+
+// The picture of `metafile`, 400 x 300 units, played and converted.
+struct BothWays {
+  BothWays(HMETAFILE metafile, const std::string& name) {
+    CMetafilePicture picture;
+    picture.SetMetafile(metafile, MM_ANISOTROPIC, 4000, 3000);
+    picture.SetBounds({0, 0, 400, 300});
+    played = OnSurface(picture, false);
+    converted = OnSurface(picture, true);
+    const std::string stem = PicturePath(name);
+    EXPECT_TRUE(WritePng(stem + "-played.png", played.pixels, kWidth, kHeight));
+    EXPECT_TRUE(WritePng(stem + "-converted.png", converted.pixels, kWidth, kHeight));
+  }
+  Picture played;
+  Picture converted;
+};
+
+// The share of samples, away from edges, that `theirs` shows in another colour than `ours`.
+double Differing(const Picture& theirs, const Picture& ours) {
+  const PictureDifference difference =
+      ComparePictures(theirs, ours.pixels, kWidth, kHeight, {.step = 2, .radius = 1});
+  EXPECT_GT(difference.compared, 1000);
+  return double(difference.differing) / std::max(difference.compared, 1);
+}
+
+// Texts of each vertical alignment beside a mark at their reference points, in a picture of 400 x
+// 300 units whose window turns y upwards or not: the same page either way.
+HMETAFILE AlignedTexts(bool upwards, int height) {
+  HDC dc = CreateMetaFile(nullptr);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, 0, upwards ? 300 : 0, nullptr);
+  SetWindowExtEx(dc, 400, upwards ? -300 : 300, nullptr);
+  LOGFONT font{};
+  font.lfHeight = height;
+  std::strcpy(font.lfFaceName, "Sans");
+  HFONT made = CreateFontIndirect(&font);
+  SelectObject(dc, made);
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 160));
+  const struct {
+    uint16_t align;
+    int x, y;
+  } texts[] = {{TA_TOP | TA_LEFT, 20, 60},
+               {TA_BASELINE | TA_CENTER, 200, 150},
+               {TA_BOTTOM | TA_RIGHT, 380, 240}};
+  for (auto [align, x, y] : texts) {
+    if (upwards) y = 300 - y;
+    SetTextAlign(dc, align);
+    TextOut(dc, x, y, "HgW", 3);
+    Rectangle(dc, x - 3, y - 3, x + 3, y + 3);
+  }
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(made);
+  return CloseMetaFile(dc);
+}
+
+// The mapping turns y over, not the text: converted, the page is the same either way. (Converted
+// glyphs stand a little apart from played ones, on about one sample in a hundred.)
+TEST_F(LibraryTest, ConvertedTextStandsWhereItPlaysWhicheverWayYRuns) {
+  for (const int height : {-60, 60}) {
+    const std::string name = "converted-text-" + std::to_string(height);
+    const BothWays down(AlignedTexts(false, height), name + "-down");
+    const BothWays up(AlignedTexts(true, height), name + "-up");
+    EXPECT_LT(Differing(up.played, down.played), 0.001) << name;
+    EXPECT_LT(Differing(up.converted, down.converted), 0.001) << name;
+    EXPECT_LT(Differing(up.converted, up.played), 0.012) << name;
+  }
 }
 
 std::vector<std::string> MetafilesIn(const std::string& folder) {

@@ -1,6 +1,7 @@
 #include "import/metafile/metafile_import.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -124,6 +125,13 @@ std::string RecordText(std::span<const uint8_t> bytes, size_t count) {
   return text;
 }
 
+// A logical height as a device height, whatever the sign of the mapping.
+int16_t DeviceHeight(HDC dc, int32_t height) {
+  POINT size{0, Saturate<int16_t>(height)};
+  ExtentToDevice(dc, {&size, 1});
+  return Saturate<int16_t>(std::abs(int32_t{size.y}));
+}
+
 std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
                                          const std::string& text, int x, int y) {
   if (text.empty()) return nullptr;
@@ -138,10 +146,13 @@ std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
     (void)GetTextMetrics(context.textContext, &metrics);
     if (previous) SelectObject(context.textContext, previous);
     if (font) DeleteObject(font);
-    if (baseline) position.y = Wrap<int16_t>(position.y + metrics.tmDescent);
   }
   auto record = NewRecord(context, LR_TEXT);
-  record->SetPoint(LO_ORIGIN, ToDevice(dc, position.x, position.y));
+  // Text stands upright whichever way the mapping turns y: the descent that takes a baseline
+  // to the bottom of the text, and the height, are sizes on the page, downwards.
+  Point16 origin = ToDevice(dc, position.x, position.y);
+  if (baseline) origin.y = Wrap<int16_t>(origin.y + DeviceHeight(dc, metrics.tmDescent));
+  record->SetPoint(LO_ORIGIN, origin);
   uint8_t alignment = 0;
   if ((align & TA_CENTER) == TA_CENTER) {
     alignment = 1;
@@ -152,9 +163,7 @@ std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
   record->SetByte(kTextAlignment, alignment);
   const int32_t height = context.font.lfHeight > 0 ? metrics.tmHeight - metrics.tmInternalLeading
                                                    : -context.font.lfHeight;
-  POINT size{0, Saturate<int16_t>(height)};
-  ExtentToDevice(dc, {&size, 1});
-  record->SetInt16(kTextHeight, size.y);
+  record->SetInt16(kTextHeight, DeviceHeight(dc, height));
   record->SetByte(kTextFont,
                   static_cast<uint8_t>(context.reader->FindLegacyFont(
                       {context.font.lfFaceName, strnlen(context.font.lfFaceName, LF_FACESIZE)})));

@@ -253,7 +253,7 @@ HMETAFILE AlignedTexts(bool upwards, int height) {
   SetWindowExtEx(dc, 400, upwards ? -300 : 300, nullptr);
   LOGFONT font{};
   font.lfHeight = height;
-  std::strcpy(font.lfFaceName, "Sans");
+  std::strcpy(font.lfFaceName, "Arial");
   HFONT made = CreateFontIndirect(&font);
   SelectObject(dc, made);
   SelectObject(dc, GetStockObject(BLACK_BRUSH));
@@ -286,6 +286,74 @@ TEST_F(LibraryTest, ConvertedTextStandsWhereItPlaysWhicheverWayYRuns) {
     EXPECT_LT(Differing(up.played, down.played), 0.001) << name;
     EXPECT_LT(Differing(up.converted, down.converted), 0.001) << name;
     EXPECT_LT(Differing(up.converted, up.played), 0.012) << name;
+  }
+}
+
+// Texts in a symbol font, in a font of twice its usual width, and spread by ExtTextOut's
+// advances.
+HMETAFILE WideAndSpacedTexts() {
+  HDC dc = CreateMetaFile(nullptr);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetWindowExtEx(dc, 400, 300, nullptr);
+  SetBkMode(dc, TRANSPARENT);
+  LOGFONT symbol{};
+  symbol.lfHeight = -60;
+  symbol.lfCharSet = SYMBOL_CHARSET;
+  std::strcpy(symbol.lfFaceName, "Symbol");
+  HFONT symbols = CreateFontIndirect(&symbol);
+  SelectObject(dc, symbols);
+  TextOut(dc, 20, 20, "abgp", 4);
+  LOGFONT wide{};
+  wide.lfHeight = -60;
+  wide.lfWidth = 60;
+  std::strcpy(wide.lfFaceName, "Arial");
+  HFONT wideFont = CreateFontIndirect(&wide);
+  SelectObject(dc, wideFont);
+  TextOut(dc, 20, 100, "Wide", 4);
+  const int32_t advances[] = {90, 90, 90, 90};
+  SetTextAlign(dc, TA_RIGHT);
+  ExtTextOut(dc, 380, 180, 0, nullptr, "Spaced", 4, advances);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(symbols);
+  DeleteObject(wideFont);
+  return CloseMetaFile(dc);
+}
+
+// The columns from the first to the last dark pixel in rows `top` to `bottom`, and how many.
+struct Ink {
+  int left = kWidth;
+  int right = -1;
+  int count = 0;
+};
+
+Ink InkIn(const Picture& picture, int top, int bottom) {
+  Ink ink;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if ((picture.At(x, y) & 0xFF) < 128) {
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x);
+        ++ink.count;
+      }
+  return ink;
+}
+
+// Each line of text spans the columns that it spans played, within a few pixels, with as much
+// ink within a fifth.
+TEST_F(LibraryTest, ConvertedTextKeepsItsCharacterSetWidthAndSpacing) {
+  const BothWays both(WideAndSpacedTexts(), "converted-text-spacing");
+  const struct {
+    const char* line;
+    int top, bottom;
+  } lines[] = {{"symbols", 0, 90}, {"wide", 90, 170}, {"spaced", 170, 280}};
+  for (const auto& [line, top, bottom] : lines) {
+    const Ink played = InkIn(both.played, top, bottom);
+    const Ink converted = InkIn(both.converted, top, bottom);
+    ASSERT_GT(played.count, 200) << line;
+    EXPECT_NEAR(converted.left, played.left, 8) << line;
+    EXPECT_NEAR(converted.right, played.right, 8) << line;
+    EXPECT_NEAR(converted.count, played.count, played.count / 5) << line;
   }
 }
 

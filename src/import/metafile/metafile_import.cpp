@@ -23,6 +23,7 @@ constexpr size_t kArcRect = 47;
 constexpr size_t kTextFont = 36;
 constexpr size_t kTextLength = 37;
 constexpr size_t kTextHeight = 39;
+constexpr size_t kTextWidth = 41;
 constexpr size_t kTextAlignment = 51;
 constexpr uint8_t kFillSolid = 0x40;
 constexpr uint8_t kFillHatch = 0xC0;
@@ -132,10 +133,10 @@ int16_t DeviceHeight(HDC dc, int32_t height) {
   return Saturate<int16_t>(std::abs(int32_t{size.y}));
 }
 
+// A text drawn with `align` from (x, y), or from the current position when it says so.
 std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
-                                         const std::string& text, int x, int y) {
+                                         const std::string& text, int x, int y, uint16_t align) {
   if (text.empty()) return nullptr;
-  const uint16_t align = GetTextAlign(dc);
   POINT position{static_cast<int16_t>(x), static_cast<int16_t>(y)};
   if (align & TA_UPDATECP) (void)GetCurrentPositionEx(dc, &position);
   const bool baseline = (align & TA_BASELINE) == TA_BASELINE;
@@ -164,6 +165,10 @@ std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
   const int32_t height = context.font.lfHeight > 0 ? metrics.tmHeight - metrics.tmInternalLeading
                                                    : -context.font.lfHeight;
   record->SetInt16(kTextHeight, DeviceHeight(dc, height));
+  // The font's own width, which its entry in the font table leaves out.
+  POINT width{Saturate<int16_t>(context.font.lfWidth), 0};
+  ExtentToDevice(dc, {&width, 1});
+  record->SetInt16(kTextWidth, Saturate<int16_t>(std::abs(int32_t{width.x})));
   record->SetByte(kTextFont,
                   static_cast<uint8_t>(context.reader->FindLegacyFont(
                       {context.font.lfFaceName, strnlen(context.font.lfFaceName, LF_FACESIZE)})));
@@ -184,16 +189,59 @@ std::unique_ptr<LegacyRecord> TextOutRecord(MetafileImportContext& context, HDC 
   const size_t count = p.Word(0);
   const size_t after = 1 + (count + 1) / 2;
   if (!p.Has(after + 2)) return nullptr;
-  return TextRecord(context, dc, RecordText(p.BytesFrom(1), count), p.Int(after + 1), p.Int(after));
+  return TextRecord(context, dc, RecordText(p.BytesFrom(1), count), p.Int(after + 1), p.Int(after),
+                    GetTextAlign(dc));
 }
 
-std::unique_ptr<LegacyRecord> ExtTextOutRecord(MetafileImportContext& context, HDC dc,
-                                               const MetaParameters& p) {
-  if (!p.Has(4)) return nullptr;
+// The characters of a text with their own advances, one record each from the start of the text
+// on, so that the spacing stays; a character takes the advances of all its bytes.
+std::vector<std::unique_ptr<LegacyRecord>> SpacedTextRecords(MetafileImportContext& context, HDC dc,
+                                                             const std::string& text,
+                                                             const MetaParameters& p,
+                                                             size_t advances, int x, int y) {
+  int32_t total = 0;
+  for (size_t i = 0; i < text.size(); ++i) total += p.Int(advances + i);
+  uint16_t align = GetTextAlign(dc);
+  if (align & TA_UPDATECP) {
+    POINT current{};
+    (void)GetCurrentPositionEx(dc, &current);
+    x = current.x;
+    y = current.y;
+  }
+  if ((align & TA_CENTER) == TA_CENTER) {
+    x -= total / 2;
+  } else if (align & TA_RIGHT) {
+    x -= total;
+  }
+  align = uint16_t(align & ~(TA_CENTER | TA_RIGHT | TA_UPDATECP));
+  std::vector<std::unique_ptr<LegacyRecord>> records;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = IsDBCSLeadByte(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
+    if (auto record = TextRecord(context, dc, text.substr(i, length), x, y, align))
+      records.push_back(std::move(record));
+    for (size_t k = 0; k < length; ++k) x += p.Int(advances + i + k);
+    i += length;
+  }
+  return records;
+}
+
+// ExtTextOut: y, x, options, the count, the rectangle when the options use one, the string and
+// then, when the record is long enough, an advance for each byte.
+std::vector<std::unique_ptr<LegacyRecord>> ExtTextOutRecords(MetafileImportContext& context, HDC dc,
+                                                             const MetaParameters& p) {
+  std::vector<std::unique_ptr<LegacyRecord>> records;
+  if (!p.Has(4)) return records;
   const size_t count = p.Word(2);
   const bool withRect = p.Word(3) & (ETO_OPAQUE | ETO_CLIPPED);
-  return TextRecord(context, dc, RecordText(p.BytesFrom(withRect ? 8 : 4), count), p.Int(1),
-                    p.Int(0));
+  const size_t start = withRect ? 8 : 4;
+  const std::string text = RecordText(p.BytesFrom(start), count);
+  const size_t advances = start + (count + 1) / 2;
+  // Turned text keeps its run whole.
+  if (!text.empty() && p.Has(advances + count) && !context.font.lfEscapement)
+    return SpacedTextRecords(context, dc, text, p, advances, p.Int(1), p.Int(0));
+  if (auto record = TextRecord(context, dc, text, p.Int(1), p.Int(0), GetTextAlign(dc)))
+    records.push_back(std::move(record));
+  return records;
 }
 
 // Slots: the first empty one in metafiles of version 3 and later, else the next by count.
@@ -221,10 +269,11 @@ HGDIOBJ MakeFont(MetafileImportContext& context, const MetaParameters& p) {
   std::array<uint8_t, kLogFontSize> stored{};
   const auto bytes = p.BytesFrom(0);
   std::copy_n(bytes.begin(), std::min(bytes.size(), stored.size()), stored.begin());
-  stored[2] = stored[3] = 0;
-  (void)context.reader->AddLegacyFont(stored);
   // Padded to its whole size above, the stored font always reads.
   const LOGFONT font = *platform::ReadStoredFont(stored);
+  // The table keeps the face without its width; the font selected keeps it, for the texts.
+  stored[2] = stored[3] = 0;
+  (void)context.reader->AddLegacyFont(stored);
   return CreateFontIndirect(&font);
 }
 
@@ -406,7 +455,6 @@ std::unique_ptr<LegacyRecord> BuildDrawingRecord(MetafileImportContext& context,
                         p.Word(0));
     case META_POLYPOLYGON: return PolyPolygonRecord(context, dc, p);
     case META_TEXTOUT: return TextOutRecord(context, dc, p);
-    case META_EXTTEXTOUT: return ExtTextOutRecord(context, dc, p);
     case META_BITBLT:
     case META_STRETCHBLT: return BuildDeviceBitmapRecord(context, dc, p, function);
     case META_DIBBITBLT:
@@ -467,6 +515,13 @@ bool HandleRecord(MetafileImportContext& context, HDC dc, HANDLETABLE* objects,
     default: break;
   }
   COLORREF pixel = 0;
+  if (function == META_EXTTEXTOUT) {
+    for (auto& built : ExtTextOutRecords(context, dc, p)) {
+      ApplyAttributes(context, dc, *built, function, pixel);
+      Append(context, std::move(built));
+    }
+    return true;
+  }
   if (auto built = BuildDrawingRecord(context, dc, p, function, pixel)) {
     ApplyAttributes(context, dc, *built, function, pixel);
     Append(context, std::move(built));

@@ -200,6 +200,18 @@ TEST_F(LibraryTest, AConvertedPicturePrintsInItsBounds) {
   ExpectPrintedAsPlayed(stem + ".kq8", stem);
 }
 
+// A picture that suggests no size of its own, as a metafile without a placeable header comes.
+TEST_F(LibraryTest, APictureWithoutASizeConvertsOverItsBounds) {
+  auto picture = MakeRef<CMetafilePicture>();
+  picture->SetMetafile(SquareAndDisc(), MM_ANISOTROPIC, 0, 0);
+  picture->SetBounds({10000, 5000, 60000, 40000});
+  CObjectList objects;
+  objects.AddTail(MakeRef<CPictureHolder>(picture));
+  const std::string stem = PicturePath("converted-picture-sizeless");
+  ASSERT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
+  ExpectPrintedAsPlayed(stem + ".kq8", stem);
+}
+
 // The picture on a white surface at one world unit to the pixel: played, or drawn as the objects
 // it converts to.
 Picture OnSurface(CMetafilePicture& picture, bool converted) {

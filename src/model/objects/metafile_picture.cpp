@@ -1,5 +1,7 @@
 #include "model/objects/metafile_picture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -146,15 +148,24 @@ RefPtr<CDataBlob> CreateMetafilePicture() { return MakeRef<CMetafilePicture>(); 
 RefPtr<CGroupObject> ConvertMetafileToObjects(const CMetafilePicture& picture) {
   const MetafilePict& pict = picture.picture();
   if (!pict.metafile || !Converter()) return nullptr;
-  RefPtr<CGroupObject> group = Converter()(pict.metafile, pict.xExtent, pict.yExtent);
+  const LongRect& bounds = picture.bounds();
+  const bool placed = !IsEmptyLongRect(bounds);
+  const double width = double(bounds.right) - bounds.left;
+  const double height = double(bounds.bottom) - bounds.top;
+  // A picture that suggests no size of its own (a metafile without a placeable header) is
+  // converted at the size of its bounds, as it plays.
+  const auto extent = [&](int16_t stored, double side) -> int16_t {
+    if (stored || !placed) return stored;
+    return int16_t(std::clamp(side / kWorldUnitsPerPictureUnit, 1.0, double(INT16_MAX)));
+  };
+  const int16_t xExtent = extent(pict.xExtent, width);
+  const int16_t yExtent = extent(pict.yExtent, height);
+  RefPtr<CGroupObject> group = Converter()(pict.metafile, xExtent, yExtent);
   // The converter lays the picture out from the origin at ten world units to the unit of its
   // size; it goes where it plays, stretched over the bounds.
-  const LongRect& bounds = picture.bounds();
-  if (group && !IsEmptyLongRect(bounds) && pict.xExtent && pict.yExtent) {
-    const double width = double(bounds.right) - bounds.left;
-    const double height = double(bounds.bottom) - bounds.top;
-    group->ScaleAbout({0.0, 0.0}, width / (kWorldUnitsPerPictureUnit * std::abs(pict.xExtent)),
-                      height / (kWorldUnitsPerPictureUnit * std::abs(pict.yExtent)));
+  if (group && placed && xExtent && yExtent) {
+    group->ScaleAbout({0.0, 0.0}, width / (kWorldUnitsPerPictureUnit * std::abs(xExtent)),
+                      height / (kWorldUnitsPerPictureUnit * std::abs(yExtent)));
     group->Offset(DoublePoint{double(bounds.left), double(bounds.top)});
   }
   return group;

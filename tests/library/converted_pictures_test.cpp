@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "crvrendr/crvrendr.h"
+#include "crvrendr/system.h"
 #include "host/eps_output.h"
 #include "model/objects/metafile_picture.h"
 #include "model/objects/picture_holder.h"
@@ -366,6 +368,86 @@ TEST_F(LibraryTest, ConvertedTextKeepsItsCharacterSetWidthAndSpacing) {
     EXPECT_NEAR(converted.left, played.left, 8) << line;
     EXPECT_NEAR(converted.right, played.right, 8) << line;
     EXPECT_NEAR(converted.count, played.count, played.count / 5) << line;
+  }
+}
+
+// An 8 x 8 pattern of 4 x 4 squares, red and white, as a packed DIB of 24-bit pixels.
+HGLOBAL CheckerDib() {
+  constexpr size_t kHeader = 40, kStride = 24;
+  HGLOBAL block = GlobalAlloc(kHeader + kStride * 8);
+  auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
+  const auto put = [&](size_t at, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+  };
+  put(0, kHeader, 4);
+  put(4, 8, 4);
+  put(8, 8, 4);
+  put(12, 1, 2);
+  put(14, 24, 2);
+  for (size_t y = 0; y < 8; ++y)
+    for (size_t x = 0; x < 8; ++x) {
+      const bool red = (x / 4 + y / 4) % 2 == 0;
+      uint8_t* pixel = bytes + kHeader + y * kStride + x * 3;
+      pixel[0] = red ? 0 : 255;  // blue, green, red
+      pixel[1] = red ? 0 : 255;
+      pixel[2] = 255;
+    }
+  GlobalUnlock(block);
+  return block;
+}
+
+// The mean colour of the middle of what is not white.
+std::array<double, 3> MeanOfMiddle(const Picture& picture) {
+  int left = picture.width, top = picture.height, right = -1, bottom = -1;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if ((picture.At(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  std::array<double, 3> sum{};
+  int count = 0;
+  const int insetX = (right - left) / 5, insetY = (bottom - top) / 5;
+  for (int y = top + insetY; y <= bottom - insetY; ++y)
+    for (int x = left + insetX; x <= right - insetX; ++x, ++count)
+      for (int channel = 0; channel < 3; ++channel)
+        sum[size_t(channel)] += picture.At(x, y) >> (16 - 8 * channel) & 0xFF;
+  for (double& channel : sum) channel /= std::max(count, 1);
+  return sum;
+}
+
+// Printed, a pattern brush paints its tile: half red and half white, as it plays.
+TEST_F(LibraryTest, APatternBrushConvertsToTheFillOfItsTile) {
+  HDC dc = CreateMetaFile(nullptr);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetWindowExtEx(dc, 400, 300, nullptr);
+  HGLOBAL dib = CheckerDib();
+  HBRUSH checker = CreateDIBPatternBrush(dib, DIB_RGB_COLORS);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, checker);
+  Rectangle(dc, 50, 50, 351, 251);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(checker);
+  GlobalFree(dib);
+  auto picture = MakeRef<CMetafilePicture>();
+  picture->SetMetafile(CloseMetaFile(dc), MM_ANISOTROPIC, 4000, 3000);
+  picture->SetBounds({0, 0, 40000, 30000});
+  CObjectList objects;
+  objects.AddTail(MakeRef<CPictureHolder>(picture));
+  const std::string stem = PicturePath("converted-pattern-brush");
+  ASSERT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
+  const auto played = DrawOnSurface(stem + ".kq8", kWidth, kHeight);
+  ASSERT_TRUE(played);
+  ASSERT_TRUE(WritePng(stem + "-played.png", *played, kWidth, kHeight));
+  const std::optional<Picture> printed = PrintedPicture(stem + ".kq8", stem);
+  ASSERT_TRUE(printed);
+  const std::array<double, 3> expected{255, 127.5, 127.5};
+  const std::array<double, 3> shown = MeanOfMiddle({kWidth, kHeight, *played});
+  const std::array<double, 3> made = MeanOfMiddle(*printed);
+  for (size_t channel = 0; channel < 3; ++channel) {
+    EXPECT_NEAR(shown[channel], expected[channel], 12) << channel;
+    EXPECT_NEAR(made[channel], expected[channel], 12) << channel;
   }
 }
 

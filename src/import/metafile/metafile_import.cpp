@@ -302,6 +302,11 @@ bool CreateObjectInTable(MetafileImportContext& context, HDC dc, HANDLETABLE* ob
   switch (record.rdFunction) {
     case META_CREATEPALETTE: object = MakePalette(p), type = MOT_PALETTE; break;
     case META_DIBCREATEPATTERNBRUSH:
+      // The style and the colour table's use, then the DIB; its colours are taken as they
+      // stand. A solid black brush holds the slot as the pattern's stand-in.
+      if (p.Has(2)) context.patterns[*slot] = ReadPatternDib(p.BytesFrom(2));
+      object = CreateSolidBrush(0), type = MOT_PATTERN_BRUSH;
+      break;
     case META_CREATEPATTERNBRUSH: object = CreateSolidBrush(0), type = MOT_PATTERN_BRUSH; break;
     case META_CREATEPENINDIRECT: object = MakePen(dc, p), type = MOT_PEN; break;
     case META_CREATEFONTINDIRECT: object = MakeFont(context, p), type = MOT_FONT; break;
@@ -333,7 +338,10 @@ void SelectTableObject(MetafileImportContext& context, HANDLETABLE* objects, siz
       break;
     case MOT_PEN: (void)GetObject(object, sizeof context.pen, &context.pen); break;
     case MOT_FONT: (void)GetObject(object, sizeof context.font, &context.font); break;
-    case MOT_PATTERN_BRUSH: context.patternBrush = true; break;
+    case MOT_PATTERN_BRUSH:
+      context.patternBrush = true;
+      context.pattern = context.patterns[slot];
+      break;
     default: break;
   }
 }
@@ -343,6 +351,7 @@ void DeleteTableObject(MetafileImportContext& context, HANDLETABLE* objects, siz
   DeleteObject(objects->objectHandle[slot]);
   objects->objectHandle[slot] = nullptr;
   context.handleTypes[slot] = MOT_NONE;
+  context.patterns[slot] = nullptr;
   --context.objectCount;
 }
 
@@ -362,7 +371,11 @@ void ApplyAttributes(MetafileImportContext& context, HDC dc, LegacyRecord& recor
   COLORREF fillColor = context.patternBrush ? context.patternBrushColor : context.brush.lbColor;
   // A pixel shows as a filled point of its colour.
   if (function == META_SETPIXEL) fill = kFillSolid, fillColor = pixel;
+  // A pattern brush whose tile was read paints its tile.
+  const bool tiled = context.patternBrush && context.pattern && function != META_SETPIXEL;
+  if (tiled) fill = kFillSolid;
   if (IsFillable(type)) {
+    if (tiled) record.fillPattern = context.pattern;
     record.SetByte(LO_FILL, fill);
     record.SetUInt32(LO_FILL_COLOR,
                      (record.UInt32(LO_FILL_COLOR) & 0xFF000000) | (fillColor & 0x00FFFFFF));
@@ -565,6 +578,7 @@ bool PROCESS_META_REC(HDC dc, HANDLETABLE* objects, const METARECORD* record, in
   auto& context = *static_cast<MetafileImportContext*>(data);
   if (!context.tableMade) {
     context.handleTypes.assign(static_cast<size_t>(std::max(objectCount, 0)), MOT_NONE);
+    context.patterns.assign(context.handleTypes.size(), nullptr);
     context.tableMade = true;
   }
   context.lastResult = HandleRecord(context, dc, objects, *record, objectCount);

@@ -63,11 +63,13 @@ std::optional<StoredMetafile> ReadPlaceable(const std::string& path) {
                         himetric(8, 12)};
 }
 
-// A drawing of one picture holder showing the metafile at ten world units to its unit.
-void WrapIntoDrawing(const StoredMetafile& stored, const std::string& path) {
+// A drawing of one picture holder showing the metafile at ten world units to its unit; without
+// its size, the picture suggests none, as a metafile without a placeable header comes.
+void WrapIntoDrawing(const StoredMetafile& stored, bool withSize, const std::string& path) {
   auto picture = MakeRef<CMetafilePicture>();
   picture->SetMetafile(SetMetaFileBitsEx(uint32_t(stored.bits.size()), stored.bits.data()),
-                       MM_ANISOTROPIC, stored.xExtent, stored.yExtent);
+                       MM_ANISOTROPIC, withSize ? stored.xExtent : int16_t(0),
+                       withSize ? stored.yExtent : int16_t(0));
   picture->SetBounds({0, 0, stored.xExtent * 10, stored.yExtent * 10});
   CObjectList objects;
   objects.AddTail(MakeRef<CPictureHolder>(picture));
@@ -471,7 +473,9 @@ TEST_F(LibraryTest, RealMetafilesPrintAndRecordAsTheyPlay) {
     ASSERT_TRUE(stored) << name;
     const std::string stem = PicturePath("real-metafile-" + name);
     const std::string drawing = stem + ".kq8";
-    WrapIntoDrawing(*stored, drawing);
+    WrapIntoDrawing(*stored, true, drawing);
+    const std::string sizeless = stem + "-sizeless.kq8";
+    WrapIntoDrawing(*stored, false, sizeless);
     const auto played = DrawOnSurface(drawing, kWidth, kHeight);
     ASSERT_TRUE(played) << name;
     ASSERT_TRUE(WritePng(stem + "-played.png", *played, kWidth, kHeight));
@@ -481,6 +485,7 @@ TEST_F(LibraryTest, RealMetafilesPrintAndRecordAsTheyPlay) {
     } ways[] = {{"played", Picture{kWidth, kHeight, *played}},
                 {"printed", PrintedPicture(drawing, stem)},
                 {"recorded", RecordedPicture(drawing, stem)},
+                {"printed without its size", PrintedPicture(sizeless, stem + "-sizeless")},
                 {"the original through libwmf", MetafilePicture(path, stem + "-original.png")}};
     std::vector<std::vector<double>> scaled;
     for (const auto& [way, picture] : ways) {

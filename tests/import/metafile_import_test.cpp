@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -141,6 +142,34 @@ TEST(MetafileImport, ExtTextOutAdvancesPlaceEachCharacterAndTheFontKeepsItsWidth
     EXPECT_EQ(record.Int16(39), 20) << expected[i].text;
     EXPECT_EQ(record.Int16(41), 12) << expected[i].text;
   }
+}
+
+// Advances that are the font's own, as programs write them for every text, keep the run whole.
+TEST(MetafileImport, ExtTextOutAtTheFontsOwnAdvancesStaysOneText) {
+  LOGFONT font{};
+  font.lfHeight = -20;
+  std::strcpy(font.lfFaceName, "Arial");
+  std::array<int32_t, 3> natural{};
+  {
+    HDC screen = GetDC(GetDesktopWindow());
+    HFONT made = CreateFontIndirect(&font);
+    HGDIOBJ old = SelectObject(screen, made);
+    ASSERT_TRUE(GetCharWidth(screen, 'a', 'c', natural.data()));
+    SelectObject(screen, old);
+    DeleteObject(made);
+    ReleaseDC(GetDesktopWindow(), screen);
+  }
+  const Played played([&](HDC dc) {
+    HFONT made = CreateFontIndirect(&font);
+    HGDIOBJ old = SelectObject(dc, made);
+    ExtTextOut(dc, 100, 50, 0, nullptr, "abc", 3, natural.data());
+    SelectObject(dc, old);
+    DeleteObject(made);
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 1u);
+  EXPECT_EQ(played.records[0]->text, "abc");
+  EXPECT_EQ(played.records[0]->origin().x, 100);
 }
 
 // A metafile that makes its font anew for every text still names a later face by the byte of

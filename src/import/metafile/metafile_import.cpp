@@ -225,6 +225,31 @@ std::vector<std::unique_ptr<LegacyRecord>> SpacedTextRecords(MetafileImportConte
   return records;
 }
 
+// True when the advances are the font's own within a quarter of its average character: the run
+// then draws as one text. Texts with double-byte characters are not measured.
+bool AdvancesAreTheFonts(const MetafileImportContext& context, const std::string& text,
+                         const MetaParameters& p, size_t advances) {
+  HFONT font = CreateFontIndirect(&context.font);
+  if (!font) return false;
+  HGDIOBJ previous = SelectObject(context.textContext, font);
+  std::array<int32_t, 256> widths{};
+  TEXTMETRIC metrics{};
+  const bool measured = GetCharWidth(context.textContext, 0, 255, widths.data()) &&
+                        GetTextMetrics(context.textContext, &metrics);
+  if (previous) SelectObject(context.textContext, previous);
+  DeleteObject(font);
+  if (!measured) return false;
+  const int64_t tolerance = std::max<int64_t>(1, metrics.tmAveCharWidth / 4);
+  int64_t drift = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = uint8_t(text[i]);
+    if (IsDBCSLeadByte(byte)) return false;
+    drift += int64_t{p.Int(advances + i)} - widths[byte];
+    if (std::abs(drift) > tolerance) return false;
+  }
+  return true;
+}
+
 // ExtTextOut: y, x, options, the count, the rectangle when the options use one, the string and
 // then, when the record is long enough, an advance for each byte.
 std::vector<std::unique_ptr<LegacyRecord>> ExtTextOutRecords(MetafileImportContext& context, HDC dc,
@@ -237,7 +262,8 @@ std::vector<std::unique_ptr<LegacyRecord>> ExtTextOutRecords(MetafileImportConte
   const std::string text = RecordText(p.BytesFrom(start), count);
   const size_t advances = start + (count + 1) / 2;
   // Turned text keeps its run whole.
-  if (!text.empty() && p.Has(advances + count) && !context.font.lfEscapement)
+  if (!text.empty() && p.Has(advances + count) && !context.font.lfEscapement &&
+      !AdvancesAreTheFonts(context, text, p, advances))
     return SpacedTextRecords(context, dc, text, p, advances, p.Int(1), p.Int(0));
   if (auto record = TextRecord(context, dc, text, p.Int(1), p.Int(0), GetTextAlign(dc)))
     records.push_back(std::move(record));

@@ -250,6 +250,10 @@ bool AdvancesAreTheFonts(const MetafileImportContext& context, const std::string
   return true;
 }
 
+// A text object for each character: longer runs keep the font's spacing rather than make a
+// drawing of thousands of objects out of one record.
+constexpr size_t kMostSpacedCharacters = 256;
+
 // ExtTextOut: y, x, options, the count, the rectangle when the options use one, the string and
 // then, when the record is long enough, an advance for each byte.
 std::vector<std::unique_ptr<LegacyRecord>> ExtTextOutRecords(MetafileImportContext& context, HDC dc,
@@ -262,8 +266,8 @@ std::vector<std::unique_ptr<LegacyRecord>> ExtTextOutRecords(MetafileImportConte
   const std::string text = RecordText(p.BytesFrom(start), count);
   const size_t advances = start + (count + 1) / 2;
   // Turned text keeps its run whole.
-  if (!text.empty() && p.Has(advances + count) && !context.font.lfEscapement &&
-      !AdvancesAreTheFonts(context, text, p, advances))
+  if (!text.empty() && text.size() <= kMostSpacedCharacters && p.Has(advances + count) &&
+      !context.font.lfEscapement && !AdvancesAreTheFonts(context, text, p, advances))
     return SpacedTextRecords(context, dc, text, p, advances, p.Int(1), p.Int(0));
   if (auto record = TextRecord(context, dc, text, p.Int(1), p.Int(0), GetTextAlign(dc)))
     records.push_back(std::move(record));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -107,6 +108,68 @@ TEST(MetafileImport, TextUsesTheCurrentPositionWhenAskedTo) {
   EXPECT_EQ(played.records[0]->type(), LR_TEXT);
   EXPECT_EQ(played.records[0]->origin(), (Point16{300, 400}));
   EXPECT_EQ(played.records[0]->text, "Hi");
+}
+
+// Each character of a text with advances goes where its advances take it, in the font's width.
+TEST(MetafileImport, ExtTextOutAdvancesPlaceEachCharacterAndTheFontKeepsItsWidth) {
+  const Played played([](HDC dc) {
+    LOGFONT font{};
+    font.lfHeight = -20;
+    font.lfWidth = 12;
+    std::strcpy(font.lfFaceName, "Arial");
+    HFONT made = CreateFontIndirect(&font);
+    HGDIOBJ old = SelectObject(dc, made);
+    const int32_t advances[] = {30, 40, 50};
+    ExtTextOut(dc, 100, 50, 0, nullptr, "abc", 3, advances);
+    SetTextAlign(dc, TA_RIGHT);
+    ExtTextOut(dc, 400, 50, 0, nullptr, "de", 2, advances);
+    TextOut(dc, 10, 10, "f", 1);
+    SelectObject(dc, old);
+    DeleteObject(made);
+  });
+  ASSERT_TRUE(played.ok);
+  const struct {
+    const char* text;
+    int16_t x;
+  } expected[] = {{"a", 100}, {"b", 130}, {"c", 170}, {"d", 330}, {"e", 360}, {"f", 10}};
+  ASSERT_EQ(played.records.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const LegacyRecord& record = *played.records[i];
+    EXPECT_EQ(record.text, expected[i].text);
+    EXPECT_EQ(record.origin().x, expected[i].x) << expected[i].text;
+    // Left-aligned pieces, however the text was aligned.
+    EXPECT_EQ(record.Byte(51) & 3, i == 5 ? 2 : 0) << expected[i].text;
+    EXPECT_EQ(record.Int16(39), 20) << expected[i].text;
+    EXPECT_EQ(record.Int16(41), 12) << expected[i].text;
+  }
+}
+
+// Advances that are the font's own, as programs write them for every text, keep the run whole.
+TEST(MetafileImport, ExtTextOutAtTheFontsOwnAdvancesStaysOneText) {
+  LOGFONT font{};
+  font.lfHeight = -20;
+  std::strcpy(font.lfFaceName, "Arial");
+  std::array<int32_t, 3> natural{};
+  {
+    HDC screen = GetDC(GetDesktopWindow());
+    HFONT made = CreateFontIndirect(&font);
+    HGDIOBJ old = SelectObject(screen, made);
+    ASSERT_TRUE(GetCharWidth(screen, 'a', 'c', natural.data()));
+    SelectObject(screen, old);
+    DeleteObject(made);
+    ReleaseDC(GetDesktopWindow(), screen);
+  }
+  const Played played([&](HDC dc) {
+    HFONT made = CreateFontIndirect(&font);
+    HGDIOBJ old = SelectObject(dc, made);
+    ExtTextOut(dc, 100, 50, 0, nullptr, "abc", 3, natural.data());
+    SelectObject(dc, old);
+    DeleteObject(made);
+  });
+  ASSERT_TRUE(played.ok);
+  ASSERT_EQ(played.records.size(), 1u);
+  EXPECT_EQ(played.records[0]->text, "abc");
+  EXPECT_EQ(played.records[0]->origin().x, 100);
 }
 
 // A metafile that makes its font anew for every text still names a later face by the byte of

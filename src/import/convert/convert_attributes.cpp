@@ -29,6 +29,7 @@ constexpr uint8_t kDashedStyleLimit = 4;
 constexpr uint8_t kCapMask = 0x07;
 constexpr uint8_t kJoinShift = 3;
 constexpr uint16_t kPatternScale = 100;
+constexpr int32_t kPatternSide = 8;
 
 // Bit 3 is the winding rule only on fillable types; elsewhere it means something else.
 uint16_t FillRule(const LegacyRecord& record) {
@@ -60,12 +61,16 @@ std::unique_ptr<CFill> MakeGradient(const LegacyRecord& record, const CLegacyRea
   return fill;
 }
 
-// An 8 x 8 one-bit pattern; rows top first, a 0 bit in `first`.
+// A tile at its own size: an 8 x 8 one-bit pattern (rows top first, a 0 bit in `first`), or a
+// played metafile's pattern brush. Devices may paint only a tile of the first kind as a pattern
+// of their own.
 std::unique_ptr<CFill> MakePatternFill(const LegacyRecord& record, CDibImage& image) {
+  const bool native = image.header().bitsPerPixel == 1 && image.width() == kPatternSide &&
+                      image.height() == kPatternSide;
   const CImageFillImage held(CImageRef(image, true));
   // A scale of 0 would give tiles of no size, and the pattern would paint nothing: the tile is
   // the pattern's own size.
-  auto fill = std::make_unique<CBitmapFill>(held, true, kPatternScale, true);
+  auto fill = std::make_unique<CBitmapFill>(held, native, kPatternScale, true);
   fill->fillRule = FillRule(record);
   return fill;
 }
@@ -147,7 +152,10 @@ void ApplyLegacyFill(const LegacyRecord& record, CPathShape& shape, const CLegac
     GiveFill(shape, Defaults().noFill ? Defaults().noFill : &none);
     return;
   }
-  if (fillByte == kFillSolid) {
+  if (record.fillPattern) {
+    CDibImage tile(*record.fillPattern);
+    fill = MakePatternFill(record, tile);
+  } else if (fillByte == kFillSolid) {
     fill = std::make_unique<CSolidFill>(first, FillRule(record));
   } else if (fillByte < kFillPatternFirst) {
     fill = MakeGradient(record, reader, index, first, second);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "image/dib_image.h"
+
 namespace crv {
 
 constexpr size_t kLegacyRecordSize = 83;
@@ -152,6 +154,9 @@ struct LegacyRecord {
   LegacyRecordChain children;
   // Types 27 and 28.
   std::unique_ptr<LegacyRecord> tile;
+  // The tile of a played metafile's pattern brush, which fills the record in place of its fill
+  // colour; shared by the records drawn with one brush.
+  std::shared_ptr<const CDibImage> fillPattern;
 
   uint8_t type() const { return bytes[LO_TYPE]; }
   void setType(uint8_t type) { bytes[LO_TYPE] = type; }

@@ -2,9 +2,12 @@
 // record's raster operation into a bitmap of the destination's size, DIBs copied row by row.
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "base/arithmetic.h"
+#include "import/convert/convert_record.h"
 #include "import/kqv/kqv_object_reader.h"
 #include "import/metafile/metafile_import.h"
 
@@ -80,6 +83,54 @@ std::unique_ptr<LegacyRecord> BitmapRecord(MetafileImportContext& context, HDC d
   return record;
 }
 
+// The layout of a packed DIB (header, colour table, rows bottom first) that we read: uncompressed,
+// of 1, 4, 8 or 24 bits a pixel, its rows all there.
+struct PackedDib {
+  std::span<const uint8_t> bytes;
+  uint32_t headerSize = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  uint16_t depth = 0;
+  size_t colours = 0;
+  size_t stride = 0;
+  size_t bitsAt = 0;
+
+  // Colour `i` of the table as a COLORREF.
+  uint32_t Colour(size_t i) const {
+    const auto quad = bytes.subspan(headerSize + 4 * i, 4);
+    return quad[2] | quad[1] << 8 | uint32_t(quad[0]) << 16;
+  }
+};
+
+std::optional<PackedDib> ReadPackedDib(std::span<const uint8_t> dib) {
+  if (dib.size() < kDibHeaderBytes) return std::nullopt;
+  const auto dword = [&](size_t at) {
+    return uint32_t(dib[at] | dib[at + 1] << 8 | dib[at + 2] << 16) | uint32_t(dib[at + 3]) << 24;
+  };
+  const auto word = [&](size_t at) { return uint16_t(dib[at] | dib[at + 1] << 8); };
+  PackedDib packed{.bytes = dib,
+                   .headerSize = dword(0),
+                   .width = static_cast<int32_t>(dword(4)),
+                   .height = static_cast<int32_t>(dword(8)),
+                   .depth = word(14)};
+  const uint16_t planes = word(12);
+  const uint32_t compression = dword(16);
+  const uint32_t used = dword(32);
+  const uint16_t depth = packed.depth;
+  if (packed.headerSize < kDibHeaderBytes || planes != 1 || compression != 0) return std::nullopt;
+  if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return std::nullopt;
+  if (!SizeIsSound(packed.width, packed.height, depth) || packed.width > 0x7FFF ||
+      packed.height > 0x7FFF)
+    return std::nullopt;
+  packed.colours = used ? used : depth == 24 ? 0 : size_t{1} << depth;
+  packed.stride = (size_t(packed.width) * depth + 31) / 32 * 4;
+  packed.bitsAt = packed.headerSize + 4 * packed.colours;
+  if (packed.colours > 256 || packed.bitsAt > dib.size() ||
+      dib.size() - packed.bitsAt < packed.stride * size_t(packed.height))
+    return std::nullopt;
+  return packed;
+}
+
 }  // namespace
 
 std::unique_ptr<LegacyRecord> BuildDeviceBitmapRecord(MetafileImportContext& context, HDC dc,
@@ -141,30 +192,11 @@ std::unique_ptr<LegacyRecord> BuildDibRecord(MetafileImportContext& context, HDC
                                              const MetaParameters& p, uint16_t function) {
   const std::optional<Blit> blit = ReadBlit(p, function);
   if (!blit) return nullptr;
-  const auto dib = p.BytesFrom(blit->bitmapAt);
-  if (dib.size() < kDibHeaderBytes) return nullptr;
-  const auto dword = [&](size_t at) {
-    return uint32_t(dib[at] | dib[at + 1] << 8 | dib[at + 2] << 16) | uint32_t(dib[at + 3]) << 24;
-  };
-  const auto word = [&](size_t at) { return uint16_t(dib[at] | dib[at + 1] << 8); };
-  const uint32_t headerSize = dword(0);
-  const auto dibWidth = static_cast<int32_t>(dword(4));
-  const auto dibHeight = static_cast<int32_t>(dword(8));
-  const uint16_t planes = word(12);
-  const uint16_t depth = word(14);
-  const uint32_t compression = dword(16);
-  const uint32_t used = dword(32);
-  if (headerSize < kDibHeaderBytes || planes != 1 || compression != 0) return nullptr;
-  if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return nullptr;
-  if (!SizeIsSound(dibWidth, dibHeight, depth) || dibWidth > 0x7FFF || dibHeight > 0x7FFF)
-    return nullptr;
-  const size_t colours = used ? used : depth == 24 ? 0 : size_t{1} << depth;
-  const size_t stride = (size_t(dibWidth) * depth + 31) / 32 * 4;
-  const size_t bitsAt = headerSize + 4 * colours;
-  if (colours > 256 || bitsAt > dib.size() || dib.size() - bitsAt < stride * size_t(dibHeight))
-    return nullptr;
-  const int width = std::min<int>(blit->sourceWidth, dibWidth);
-  const int height = std::min<int>(blit->sourceHeight, dibHeight);
+  const std::optional<PackedDib> dib = ReadPackedDib(p.BytesFrom(blit->bitmapAt));
+  if (!dib) return nullptr;
+  const uint16_t depth = dib->depth;
+  const int width = std::min<int>(blit->sourceWidth, dib->width);
+  const int height = std::min<int>(blit->sourceHeight, dib->height);
   if (width <= 0 || height <= 0) return nullptr;
   auto bitmap = std::make_unique<LegacyBitmap>();
   bitmap->width = static_cast<int16_t>(width);
@@ -172,14 +204,13 @@ std::unique_ptr<LegacyRecord> BuildDibRecord(MetafileImportContext& context, HDC
   bitmap->bitsPerPixel = static_cast<uint8_t>(depth);
   bitmap->rowBytes = static_cast<uint16_t>((size_t(width) * depth + 15) / 16 * 2);
   bitmap->bits.assign(size_t(bitmap->rowBytes) * size_t(height), 0);
-  for (size_t i = 0; i < colours && depth != 24; ++i) {
-    const auto quad = dib.subspan(headerSize + 4 * i, 4);
-    bitmap->palette.push_back(quad[2] | quad[1] << 8 | uint32_t(quad[0]) << 16);
-  }
-  const size_t copied = std::min<size_t>(bitmap->rowBytes, stride);
+  for (size_t i = 0; i < dib->colours && depth != 24; ++i)
+    bitmap->palette.push_back(dib->Colour(i));
+  const size_t copied = std::min<size_t>(bitmap->rowBytes, dib->stride);
   for (size_t row = 0; row < size_t(height); ++row) {
     // The last DIB row is the first bitmap row.
-    const auto from = dib.subspan(bitsAt + (size_t(dibHeight) - 1 - row) * stride, copied);
+    const auto from =
+        dib->bytes.subspan(dib->bitsAt + (size_t(dib->height) - 1 - row) * dib->stride, copied);
     auto to = bitmap->bits.begin() + std::ptrdiff_t(row * bitmap->rowBytes);
     std::copy(from.begin(), from.end(), to);
     if (depth == 24) {
@@ -188,6 +219,23 @@ std::unique_ptr<LegacyRecord> BuildDibRecord(MetafileImportContext& context, HDC
     }
   }
   return BitmapRecord(context, dc, std::move(bitmap), *blit);
+}
+
+std::shared_ptr<const CDibImage> ReadPatternDib(std::span<const uint8_t> bytes) {
+  const std::optional<PackedDib> dib = ReadPackedDib(bytes);
+  if (!dib || dib->width <= 0 || dib->height <= 0) return nullptr;
+  // The image keeps a whole table for its depth; entries the DIB does not give are black.
+  std::vector<ColorRecord> palette(dib->depth <= 8 ? size_t{1} << dib->depth : 0,
+                                   ColorFromColorRef(0));
+  for (size_t i = 0; i < std::min(dib->colours, palette.size()); ++i)
+    palette[i] = ColorFromColorRef(dib->Colour(i));
+  const DibHeader header{.width = dib->width,
+                         .height = dib->height,
+                         .bitsPerPixel = int16_t(dib->depth),
+                         .colorsUsed = int16_t(dib->colours)};
+  return std::make_shared<const CDibImage>(
+      header, palette.empty() ? nullptr : palette.data(),
+      dib->bytes.subspan(dib->bitsAt, dib->stride * size_t(dib->height)));
 }
 
 }  // namespace crv

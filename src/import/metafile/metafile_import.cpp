@@ -1,6 +1,7 @@
 #include "import/metafile/metafile_import.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,6 +23,7 @@ constexpr size_t kArcRect = 47;
 constexpr size_t kTextFont = 36;
 constexpr size_t kTextLength = 37;
 constexpr size_t kTextHeight = 39;
+constexpr size_t kTextWidth = 41;
 constexpr size_t kTextAlignment = 51;
 constexpr uint8_t kFillSolid = 0x40;
 constexpr uint8_t kFillHatch = 0xC0;
@@ -124,10 +126,17 @@ std::string RecordText(std::span<const uint8_t> bytes, size_t count) {
   return text;
 }
 
+// A logical height as a device height, whatever the sign of the mapping.
+int16_t DeviceHeight(HDC dc, int32_t height) {
+  POINT size{0, Saturate<int16_t>(height)};
+  ExtentToDevice(dc, {&size, 1});
+  return Saturate<int16_t>(std::abs(int32_t{size.y}));
+}
+
+// A text drawn with `align` from (x, y), or from the current position when it says so.
 std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
-                                         const std::string& text, int x, int y) {
+                                         const std::string& text, int x, int y, uint16_t align) {
   if (text.empty()) return nullptr;
-  const uint16_t align = GetTextAlign(dc);
   POINT position{static_cast<int16_t>(x), static_cast<int16_t>(y)};
   if (align & TA_UPDATECP) (void)GetCurrentPositionEx(dc, &position);
   const bool baseline = (align & TA_BASELINE) == TA_BASELINE;
@@ -138,10 +147,13 @@ std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
     (void)GetTextMetrics(context.textContext, &metrics);
     if (previous) SelectObject(context.textContext, previous);
     if (font) DeleteObject(font);
-    if (baseline) position.y = Wrap<int16_t>(position.y + metrics.tmDescent);
   }
   auto record = NewRecord(context, LR_TEXT);
-  record->SetPoint(LO_ORIGIN, ToDevice(dc, position.x, position.y));
+  // Text stands upright whichever way the mapping turns y: the descent that takes a baseline
+  // to the bottom of the text, and the height, are sizes on the page, downwards.
+  Point16 origin = ToDevice(dc, position.x, position.y);
+  if (baseline) origin.y = Wrap<int16_t>(origin.y + DeviceHeight(dc, metrics.tmDescent));
+  record->SetPoint(LO_ORIGIN, origin);
   uint8_t alignment = 0;
   if ((align & TA_CENTER) == TA_CENTER) {
     alignment = 1;
@@ -152,9 +164,11 @@ std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
   record->SetByte(kTextAlignment, alignment);
   const int32_t height = context.font.lfHeight > 0 ? metrics.tmHeight - metrics.tmInternalLeading
                                                    : -context.font.lfHeight;
-  POINT size{0, Saturate<int16_t>(height)};
-  ExtentToDevice(dc, {&size, 1});
-  record->SetInt16(kTextHeight, size.y);
+  record->SetInt16(kTextHeight, DeviceHeight(dc, height));
+  // The font's own width, which its entry in the font table leaves out.
+  POINT width{Saturate<int16_t>(context.font.lfWidth), 0};
+  ExtentToDevice(dc, {&width, 1});
+  record->SetInt16(kTextWidth, Saturate<int16_t>(std::abs(int32_t{width.x})));
   record->SetByte(kTextFont,
                   static_cast<uint8_t>(context.reader->FindLegacyFont(
                       {context.font.lfFaceName, strnlen(context.font.lfFaceName, LF_FACESIZE)})));
@@ -175,16 +189,89 @@ std::unique_ptr<LegacyRecord> TextOutRecord(MetafileImportContext& context, HDC 
   const size_t count = p.Word(0);
   const size_t after = 1 + (count + 1) / 2;
   if (!p.Has(after + 2)) return nullptr;
-  return TextRecord(context, dc, RecordText(p.BytesFrom(1), count), p.Int(after + 1), p.Int(after));
+  return TextRecord(context, dc, RecordText(p.BytesFrom(1), count), p.Int(after + 1), p.Int(after),
+                    GetTextAlign(dc));
 }
 
-std::unique_ptr<LegacyRecord> ExtTextOutRecord(MetafileImportContext& context, HDC dc,
-                                               const MetaParameters& p) {
-  if (!p.Has(4)) return nullptr;
+// The characters of a text with their own advances, one record each from the start of the text
+// on, so that the spacing stays; a character takes the advances of all its bytes.
+std::vector<std::unique_ptr<LegacyRecord>> SpacedTextRecords(MetafileImportContext& context, HDC dc,
+                                                             const std::string& text,
+                                                             const MetaParameters& p,
+                                                             size_t advances, int x, int y) {
+  int32_t total = 0;
+  for (size_t i = 0; i < text.size(); ++i) total += p.Int(advances + i);
+  uint16_t align = GetTextAlign(dc);
+  if (align & TA_UPDATECP) {
+    POINT current{};
+    (void)GetCurrentPositionEx(dc, &current);
+    x = current.x;
+    y = current.y;
+  }
+  if ((align & TA_CENTER) == TA_CENTER) {
+    x -= total / 2;
+  } else if (align & TA_RIGHT) {
+    x -= total;
+  }
+  align = uint16_t(align & ~(TA_CENTER | TA_RIGHT | TA_UPDATECP));
+  std::vector<std::unique_ptr<LegacyRecord>> records;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = IsDBCSLeadByte(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
+    if (auto record = TextRecord(context, dc, text.substr(i, length), x, y, align))
+      records.push_back(std::move(record));
+    for (size_t k = 0; k < length; ++k) x += p.Int(advances + i + k);
+    i += length;
+  }
+  return records;
+}
+
+// True when the advances are the font's own within a quarter of its average character: the run
+// then draws as one text. Texts with double-byte characters are not measured.
+bool AdvancesAreTheFonts(const MetafileImportContext& context, const std::string& text,
+                         const MetaParameters& p, size_t advances) {
+  HFONT font = CreateFontIndirect(&context.font);
+  if (!font) return false;
+  HGDIOBJ previous = SelectObject(context.textContext, font);
+  std::array<int32_t, 256> widths{};
+  TEXTMETRIC metrics{};
+  const bool measured = GetCharWidth(context.textContext, 0, 255, widths.data()) &&
+                        GetTextMetrics(context.textContext, &metrics);
+  if (previous) SelectObject(context.textContext, previous);
+  DeleteObject(font);
+  if (!measured) return false;
+  const int64_t tolerance = std::max<int64_t>(1, metrics.tmAveCharWidth / 4);
+  int64_t drift = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = uint8_t(text[i]);
+    if (IsDBCSLeadByte(byte)) return false;
+    drift += int64_t{p.Int(advances + i)} - widths[byte];
+    if (std::abs(drift) > tolerance) return false;
+  }
+  return true;
+}
+
+// A text object for each character: longer runs keep the font's spacing rather than make a
+// drawing of thousands of objects out of one record.
+constexpr size_t kMostSpacedCharacters = 256;
+
+// ExtTextOut: y, x, options, the count, the rectangle when the options use one, the string and
+// then, when the record is long enough, an advance for each byte.
+std::vector<std::unique_ptr<LegacyRecord>> ExtTextOutRecords(MetafileImportContext& context, HDC dc,
+                                                             const MetaParameters& p) {
+  std::vector<std::unique_ptr<LegacyRecord>> records;
+  if (!p.Has(4)) return records;
   const size_t count = p.Word(2);
   const bool withRect = p.Word(3) & (ETO_OPAQUE | ETO_CLIPPED);
-  return TextRecord(context, dc, RecordText(p.BytesFrom(withRect ? 8 : 4), count), p.Int(1),
-                    p.Int(0));
+  const size_t start = withRect ? 8 : 4;
+  const std::string text = RecordText(p.BytesFrom(start), count);
+  const size_t advances = start + (count + 1) / 2;
+  // Turned text keeps its run whole.
+  if (!text.empty() && text.size() <= kMostSpacedCharacters && p.Has(advances + count) &&
+      !context.font.lfEscapement && !AdvancesAreTheFonts(context, text, p, advances))
+    return SpacedTextRecords(context, dc, text, p, advances, p.Int(1), p.Int(0));
+  if (auto record = TextRecord(context, dc, text, p.Int(1), p.Int(0), GetTextAlign(dc)))
+    records.push_back(std::move(record));
+  return records;
 }
 
 // Slots: the first empty one in metafiles of version 3 and later, else the next by count.
@@ -212,10 +299,11 @@ HGDIOBJ MakeFont(MetafileImportContext& context, const MetaParameters& p) {
   std::array<uint8_t, kLogFontSize> stored{};
   const auto bytes = p.BytesFrom(0);
   std::copy_n(bytes.begin(), std::min(bytes.size(), stored.size()), stored.begin());
-  stored[2] = stored[3] = 0;
-  (void)context.reader->AddLegacyFont(stored);
   // Padded to its whole size above, the stored font always reads.
   const LOGFONT font = *platform::ReadStoredFont(stored);
+  // The table keeps the face without its width; the font selected keeps it, for the texts.
+  stored[2] = stored[3] = 0;
+  (void)context.reader->AddLegacyFont(stored);
   return CreateFontIndirect(&font);
 }
 
@@ -244,6 +332,11 @@ bool CreateObjectInTable(MetafileImportContext& context, HDC dc, HANDLETABLE* ob
   switch (record.rdFunction) {
     case META_CREATEPALETTE: object = MakePalette(p), type = MOT_PALETTE; break;
     case META_DIBCREATEPATTERNBRUSH:
+      // The style and the colour table's use, then the DIB; its colours are taken as they
+      // stand. A solid black brush holds the slot as the pattern's stand-in.
+      if (p.Has(2)) context.patterns[*slot] = ReadPatternDib(p.BytesFrom(2));
+      object = CreateSolidBrush(0), type = MOT_PATTERN_BRUSH;
+      break;
     case META_CREATEPATTERNBRUSH: object = CreateSolidBrush(0), type = MOT_PATTERN_BRUSH; break;
     case META_CREATEPENINDIRECT: object = MakePen(dc, p), type = MOT_PEN; break;
     case META_CREATEFONTINDIRECT: object = MakeFont(context, p), type = MOT_FONT; break;
@@ -275,7 +368,10 @@ void SelectTableObject(MetafileImportContext& context, HANDLETABLE* objects, siz
       break;
     case MOT_PEN: (void)GetObject(object, sizeof context.pen, &context.pen); break;
     case MOT_FONT: (void)GetObject(object, sizeof context.font, &context.font); break;
-    case MOT_PATTERN_BRUSH: context.patternBrush = true; break;
+    case MOT_PATTERN_BRUSH:
+      context.patternBrush = true;
+      context.pattern = context.patterns[slot];
+      break;
     default: break;
   }
 }
@@ -285,6 +381,7 @@ void DeleteTableObject(MetafileImportContext& context, HANDLETABLE* objects, siz
   DeleteObject(objects->objectHandle[slot]);
   objects->objectHandle[slot] = nullptr;
   context.handleTypes[slot] = MOT_NONE;
+  context.patterns[slot] = nullptr;
   --context.objectCount;
 }
 
@@ -304,7 +401,11 @@ void ApplyAttributes(MetafileImportContext& context, HDC dc, LegacyRecord& recor
   COLORREF fillColor = context.patternBrush ? context.patternBrushColor : context.brush.lbColor;
   // A pixel shows as a filled point of its colour.
   if (function == META_SETPIXEL) fill = kFillSolid, fillColor = pixel;
+  // A pattern brush whose tile was read paints its tile.
+  const bool tiled = context.patternBrush && context.pattern && function != META_SETPIXEL;
+  if (tiled) fill = kFillSolid;
   if (IsFillable(type)) {
+    if (tiled) record.fillPattern = context.pattern;
     record.SetByte(LO_FILL, fill);
     record.SetUInt32(LO_FILL_COLOR,
                      (record.UInt32(LO_FILL_COLOR) & 0xFF000000) | (fillColor & 0x00FFFFFF));
@@ -397,7 +498,6 @@ std::unique_ptr<LegacyRecord> BuildDrawingRecord(MetafileImportContext& context,
                         p.Word(0));
     case META_POLYPOLYGON: return PolyPolygonRecord(context, dc, p);
     case META_TEXTOUT: return TextOutRecord(context, dc, p);
-    case META_EXTTEXTOUT: return ExtTextOutRecord(context, dc, p);
     case META_BITBLT:
     case META_STRETCHBLT: return BuildDeviceBitmapRecord(context, dc, p, function);
     case META_DIBBITBLT:
@@ -458,6 +558,13 @@ bool HandleRecord(MetafileImportContext& context, HDC dc, HANDLETABLE* objects,
     default: break;
   }
   COLORREF pixel = 0;
+  if (function == META_EXTTEXTOUT) {
+    for (auto& built : ExtTextOutRecords(context, dc, p)) {
+      ApplyAttributes(context, dc, *built, function, pixel);
+      Append(context, std::move(built));
+    }
+    return true;
+  }
   if (auto built = BuildDrawingRecord(context, dc, p, function, pixel)) {
     ApplyAttributes(context, dc, *built, function, pixel);
     Append(context, std::move(built));
@@ -501,6 +608,7 @@ bool PROCESS_META_REC(HDC dc, HANDLETABLE* objects, const METARECORD* record, in
   auto& context = *static_cast<MetafileImportContext*>(data);
   if (!context.tableMade) {
     context.handleTypes.assign(static_cast<size_t>(std::max(objectCount, 0)), MOT_NONE);
+    context.patterns.assign(context.handleTypes.size(), nullptr);
     context.tableMade = true;
   }
   context.lastResult = HandleRecord(context, dc, objects, *record, objectCount);

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "crvrendr/fonts.h"
 #include "crvrendr/gdi.h"
+#include "image/dib_image.h"
 #include "import/kqv/legacy_reader.h"
 #include "import/kqv/legacy_record.h"
 
@@ -39,6 +41,10 @@ struct MetafileImportContext {
   int objectCount = 0;
   COLORREF patternBrushColor = 0;
   bool patternBrush = false;
+  // The tiles of the pattern brushes by slot, and that of the one selected; none for a brush
+  // whose pattern is not read.
+  std::vector<std::shared_ptr<const CDibImage>> patterns;
+  std::shared_ptr<const CDibImage> pattern;
   HDC textContext = nullptr;
   uint16_t metafileVersion = 0;
   uint16_t headerObjects = 0;
@@ -79,6 +85,8 @@ std::unique_ptr<LegacyRecord> BuildDeviceBitmapRecord(MetafileImportContext& con
                                                       const MetaParameters& p, uint16_t function);
 std::unique_ptr<LegacyRecord> BuildDibRecord(MetafileImportContext& context, HDC dc,
                                              const MetaParameters& p, uint16_t function);
+// The packed DIB of a DibCreatePatternBrush record as an image; null when it is none we read.
+std::shared_ptr<const CDibImage> ReadPatternDib(std::span<const uint8_t> dib);
 // Device point of a logical point, saturated to 16 bits.
 Point16 ToDevice(HDC dc, int x, int y);
 

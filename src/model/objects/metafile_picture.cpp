@@ -1,7 +1,11 @@
 #include "model/objects/metafile_picture.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <new>
 
+#include "model/object_geometry.h"
 #include "model/riff/item_fields.h"
 #include "model/riff/riff_stream.h"
 #include "paint/default_attributes.h"
@@ -13,6 +17,8 @@ namespace {
 constexpr ItemTag kItemPictureSize = 0x000000A0;
 constexpr ItemTag kItemMetafileBits = 0x000000A1;
 constexpr ItemTag kItemBounds = 0x000000A3;
+// World units of a converted picture to a unit of its size.
+constexpr double kWorldUnitsPerPictureUnit = 10.0;
 
 MetafileConverter*& Converter() {
   static MetafileConverter* converter = nullptr;
@@ -142,7 +148,27 @@ RefPtr<CDataBlob> CreateMetafilePicture() { return MakeRef<CMetafilePicture>(); 
 RefPtr<CGroupObject> ConvertMetafileToObjects(const CMetafilePicture& picture) {
   const MetafilePict& pict = picture.picture();
   if (!pict.metafile || !Converter()) return nullptr;
-  return Converter()(pict.metafile, pict.xExtent, pict.yExtent);
+  const LongRect& bounds = picture.bounds();
+  const bool placed = !IsEmptyLongRect(bounds);
+  const double width = double(bounds.right) - bounds.left;
+  const double height = double(bounds.bottom) - bounds.top;
+  // A picture that suggests no size of its own (a metafile without a placeable header) is
+  // converted at the size of its bounds, as it plays.
+  const auto extent = [&](int16_t stored, double side) -> int16_t {
+    if (stored || !placed) return stored;
+    return int16_t(std::clamp(side / kWorldUnitsPerPictureUnit, 1.0, double(INT16_MAX)));
+  };
+  const int16_t xExtent = extent(pict.xExtent, width);
+  const int16_t yExtent = extent(pict.yExtent, height);
+  RefPtr<CGroupObject> group = Converter()(pict.metafile, xExtent, yExtent);
+  // The converter lays the picture out from the origin at ten world units to the unit of its
+  // size; it goes where it plays, stretched over the bounds.
+  if (group && placed && xExtent && yExtent) {
+    group->ScaleAbout({0.0, 0.0}, width / (kWorldUnitsPerPictureUnit * std::abs(xExtent)),
+                      height / (kWorldUnitsPerPictureUnit * std::abs(yExtent)));
+    group->Offset(DoublePoint{double(bounds.left), double(bounds.top)});
+  }
+  return group;
 }
 
 }  // namespace crv

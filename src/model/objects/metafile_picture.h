@@ -62,7 +62,8 @@ class CMetafilePicture final : public CDataBlob {
 
 // The factory under SVC_METAFILE_PICTURE: a new picture, not yet read.
 RefPtr<CDataBlob> CreateMetafilePicture();
-// Its contents as drawing objects, owned by the caller; null without a metafile or a converter.
+// Its contents as drawing objects stretched over its bounds, where it plays, owned by the caller;
+// null without a metafile or a converter.
 RefPtr<CGroupObject> ConvertMetafileToObjects(const CMetafilePicture& picture);
 
 }  // namespace crv

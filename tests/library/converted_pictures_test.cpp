@@ -1,0 +1,505 @@
+// Metafiles that another program wrote, each wrapped into a drawing as a metafile picture: played
+// on the surface, converted into objects on the way to PostScript (rendered by Ghostscript) and
+// into the import filter's metafile (rendered by libwmf and librsvg), the three look like one
+// picture. The metafiles are downloaded by the CTest library.real_metafiles, which names their
+// folder in CRV_REAL_METAFILES.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crvrendr/crvrendr.h"
+#include "crvrendr/system.h"
+#include "host/eps_output.h"
+#include "model/objects/metafile_picture.h"
+#include "model/objects/picture_holder.h"
+#include "model/section_loader.h"
+#include "render/context/render_context.h"
+#include "support/library/library_fixture.h"
+#include "support/library/sheets_file.h"
+#include "support/library/surface_drawing.h"
+#include "support/picture_difference.h"
+#include "support/png_file.h"
+
+namespace crv {
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+// The side of the square that both pictures are scaled to before they are compared.
+constexpr int kSide = 100;
+// The largest mean channel difference, of 255, that still shows the same picture.
+constexpr double kMostDifference = 10;
+
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr size_t kPlaceableHeaderSize = 22;
+constexpr int kHimetricPerInch = 2540;
+
+int Word(const Bytes& bytes, size_t at) { return int16_t(bytes[at] | bytes[at + 1] << 8); }
+
+// The metafile's bytes behind its placeable header, and its size in hundredths of a millimetre.
+struct StoredMetafile {
+  Bytes bits;
+  int16_t xExtent = 0;
+  int16_t yExtent = 0;
+};
+
+std::optional<StoredMetafile> ReadPlaceable(const std::string& path) {
+  const Bytes bytes = ReadWholeFile(path);
+  if (bytes.size() <= kPlaceableHeaderSize) return std::nullopt;
+  const uint32_t key = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24;
+  const int inch = Word(bytes, 14);
+  if (key != kPlaceableKey || inch <= 0) return std::nullopt;
+  const auto himetric = [&](int from, int to) {
+    return int16_t(std::abs(Word(bytes, to) - Word(bytes, from)) * kHimetricPerInch / inch);
+  };
+  return StoredMetafile{Bytes(bytes.begin() + kPlaceableHeaderSize, bytes.end()), himetric(6, 10),
+                        himetric(8, 12)};
+}
+
+// A drawing of one picture holder showing the metafile at ten world units to its unit; without
+// its size, the picture suggests none, as a metafile without a placeable header comes.
+void WrapIntoDrawing(const StoredMetafile& stored, bool withSize, const std::string& path) {
+  auto picture = MakeRef<CMetafilePicture>();
+  picture->SetMetafile(SetMetaFileBitsEx(uint32_t(stored.bits.size()), stored.bits.data()),
+                       MM_ANISOTROPIC, withSize ? stored.xExtent : int16_t(0),
+                       withSize ? stored.yExtent : int16_t(0));
+  picture->SetBounds({0, 0, stored.xExtent * 10, stored.yExtent * 10});
+  CObjectList objects;
+  objects.AddTail(MakeRef<CPictureHolder>(picture));
+  ASSERT_TRUE(WriteOneLayerFile(path, objects));
+}
+
+// What is not white, scaled to `kSide` x `kSide` by averaging; nothing for a blank picture.
+std::optional<std::vector<double>> TrimAndScale(const Picture& picture) {
+  const auto blank = [](uint32_t pixel) {
+    return (pixel >> 16 & 0xFF) > 245 && (pixel >> 8 & 0xFF) > 245 && (pixel & 0xFF) > 245;
+  };
+  int left = picture.width, top = picture.height, right = -1, bottom = -1;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (!blank(picture.At(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < left) return std::nullopt;
+  const int width = right - left + 1;
+  const int height = bottom - top + 1;
+  std::vector<double> scaled(size_t(kSide) * kSide * 3, 0.0);
+  std::vector<int> counts(size_t(kSide) * kSide, 0);
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) {
+      const size_t cell = size_t((y - top) * kSide / height) * kSide + (x - left) * kSide / width;
+      const uint32_t pixel = picture.At(x, y);
+      for (int channel = 0; channel < 3; ++channel)
+        scaled[cell * 3 + channel] += pixel >> (16 - 8 * channel) & 0xFF;
+      ++counts[cell];
+    }
+  for (size_t cell = 0; cell < counts.size(); ++cell)
+    for (int channel = 0; channel < 3; ++channel)
+      scaled[cell * 3 + channel] /= std::max(counts[cell], 1);
+  return scaled;
+}
+
+double MeanDifference(const std::vector<double>& a, const std::vector<double>& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+  return sum / double(a.size());
+}
+
+std::optional<Picture> Rendered(const std::string& command, const std::string& png) {
+  const CommandResult result = RunCommand(command);
+  if (result.status != 0) return std::nullopt;
+  return ReadPng(png);
+}
+
+// A metafile rendered by libwmf's gd player. (Its SVG player fills the shapes of our metafiles at
+// half opacity, and not when their TRANSPARENT SetBkMode is taken out, though GDI's solid brushes
+// ignore the background mode; the gd player fills no ellipse, and these metafiles draw none.)
+std::optional<Picture> MetafilePicture(const std::string& metafile, const std::string& png) {
+  return Rendered("wmf2gd -t png --maxpect --maxwidth=" + std::to_string(kWidth) +
+                      " --maxheight=" + std::to_string(kHeight) + " -o " + png + " " + metafile,
+                  png);
+}
+
+// The import filter's metafile of the drawing.
+std::optional<Picture> RecordedPicture(const std::string& drawing, const std::string& stem) {
+  ImportFileSpec spec{};
+  if (drawing.size() >= sizeof spec.path) return std::nullopt;
+  drawing.copy(spec.path, drawing.size());
+  ImportPictureInfo info{};
+  if (OUTPUTGR(nullptr, 0, &spec, (stem + ".wmf").c_str(), &info, 0, 0, 0) != FILTER_OK)
+    return std::nullopt;
+  return MetafilePicture(stem + ".wmf", stem + "-recorded.png");
+}
+
+std::optional<Picture> PrintedPicture(const std::string& drawing, const std::string& stem) {
+  CDrawingDocument document;
+  document.SetFileName(drawing);
+  if (!LoadDrawingSections(document, {}) ||
+      !kq8host::WriteDocumentEps(document, drawing, stem + ".eps").empty())
+    return std::nullopt;
+  return Rendered(
+      "gs -q -dNOPAUSE -dBATCH -dNOSAFER -dUseFastColor -dEPSCrop -sDEVICE=png16m "
+      "-r72 -sOutputFile=" +
+          stem + "-eps.png " + stem + ".eps",
+      stem + "-eps.png");
+}
+
+// Pixels of the surface, away from edges, that the printed picture shows in another colour.
+void ExpectPrintedAsPlayed(const std::string& drawing, const std::string& stem) {
+  const auto played = DrawOnSurface(drawing, kWidth, kHeight);
+  ASSERT_TRUE(played);
+  ASSERT_TRUE(WritePng(stem + "-played.png", *played, kWidth, kHeight));
+  const std::optional<Picture> printed = PrintedPicture(drawing, stem);
+  ASSERT_TRUE(printed);
+  const PictureDifference difference = ComparePictures(*printed, *played, kWidth, kHeight, {});
+  EXPECT_GT(difference.compared, 1000);
+  EXPECT_LT(difference.differing, difference.compared / 200)
+      << difference.differing << " of " << difference.compared;
+}
+
+// A red square with a blue disc in its upper left quarter, 100 units a side, its window set whole
+// as programs set it.
+HMETAFILE SquareAndDisc() {
+  HDC dc = CreateMetaFile(nullptr);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetWindowExtEx(dc, 100, 100, nullptr);
+  HBRUSH red = CreateSolidBrush(RGB(220, 0, 0));
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 220));
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, red);
+  Rectangle(dc, 0, 0, 101, 101);
+  SelectObject(dc, blue);
+  Ellipse(dc, 5, 5, 50, 50);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+  DeleteObject(blue);
+  return CloseMetaFile(dc);
+}
+
+// Three pictures of one metafile: one where the converter lays it out, one moved and stretched,
+// one shrunk; the page shows all of them where they play.
+TEST_F(LibraryTest, AConvertedPicturePrintsInItsBounds) {
+  const LongRect places[] = {
+      {0, 0, 20000, 20000}, {30000, 5000, 90000, 15000}, {10000, 25000, 15000, 45000}};
+  CObjectList objects;
+  for (const LongRect& place : places) {
+    auto picture = MakeRef<CMetafilePicture>();
+    picture->SetMetafile(SquareAndDisc(), MM_ANISOTROPIC, 2000, 2000);
+    picture->SetBounds(place);
+    objects.AddTail(MakeRef<CPictureHolder>(picture));
+  }
+  const std::string stem = PicturePath("converted-picture-bounds");
+  ASSERT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
+  ExpectPrintedAsPlayed(stem + ".kq8", stem);
+}
+
+// A picture that suggests no size of its own, as a metafile without a placeable header comes.
+TEST_F(LibraryTest, APictureWithoutASizeConvertsOverItsBounds) {
+  auto picture = MakeRef<CMetafilePicture>();
+  picture->SetMetafile(SquareAndDisc(), MM_ANISOTROPIC, 0, 0);
+  picture->SetBounds({10000, 5000, 60000, 40000});
+  CObjectList objects;
+  objects.AddTail(MakeRef<CPictureHolder>(picture));
+  const std::string stem = PicturePath("converted-picture-sizeless");
+  ASSERT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
+  ExpectPrintedAsPlayed(stem + ".kq8", stem);
+}
+
+// The picture on a white surface at one world unit to the pixel: played, or drawn as the objects
+// it converts to.
+Picture OnSurface(CMetafilePicture& picture, bool converted) {
+  Picture drawn{kWidth, kHeight, std::vector<uint32_t>(size_t(kWidth) * kHeight, 0x00FFFFFF)};
+  HDC surface = CreateSurfaceDC(drawn.pixels.data(), kWidth, kHeight, kWidth * 4);
+  {
+    CRenderContext context(surface);
+    context.SetDeviceMatrix(kIdentityMatrix);
+    if (converted) {
+      const RefPtr<CGroupObject> group = ConvertMetafileToObjects(picture);
+      EXPECT_TRUE(group && group->Draw(context, 0, 0));
+    } else {
+      EXPECT_TRUE(picture.DrawContent(context, 0));
+    }
+  }
+  DeleteDC(surface);
+  for (uint32_t& pixel : drawn.pixels) pixel &= 0x00FFFFFF;
+  return drawn;
+}
+
+// The picture of `metafile`, 400 x 300 units, played and converted.
+struct BothWays {
+  BothWays(HMETAFILE metafile, const std::string& name) {
+    CMetafilePicture picture;
+    picture.SetMetafile(metafile, MM_ANISOTROPIC, 4000, 3000);
+    picture.SetBounds({0, 0, 400, 300});
+    played = OnSurface(picture, false);
+    converted = OnSurface(picture, true);
+    const std::string stem = PicturePath(name);
+    EXPECT_TRUE(WritePng(stem + "-played.png", played.pixels, kWidth, kHeight));
+    EXPECT_TRUE(WritePng(stem + "-converted.png", converted.pixels, kWidth, kHeight));
+  }
+  Picture played;
+  Picture converted;
+};
+
+// The share of samples, away from edges, that `theirs` shows in another colour than `ours`.
+double Differing(const Picture& theirs, const Picture& ours) {
+  const PictureDifference difference =
+      ComparePictures(theirs, ours.pixels, kWidth, kHeight, {.step = 2, .radius = 1});
+  EXPECT_GT(difference.compared, 1000);
+  return double(difference.differing) / std::max(difference.compared, 1);
+}
+
+// Texts of each vertical alignment beside a mark at their reference points, in a picture of 400 x
+// 300 units whose window turns y upwards or not: the same page either way.
+HMETAFILE AlignedTexts(bool upwards, int height) {
+  HDC dc = CreateMetaFile(nullptr);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, 0, upwards ? 300 : 0, nullptr);
+  SetWindowExtEx(dc, 400, upwards ? -300 : 300, nullptr);
+  LOGFONT font{};
+  font.lfHeight = height;
+  std::strcpy(font.lfFaceName, "Arial");
+  HFONT made = CreateFontIndirect(&font);
+  SelectObject(dc, made);
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 160));
+  const struct {
+    uint16_t align;
+    int x, y;
+  } texts[] = {{TA_TOP | TA_LEFT, 20, 60},
+               {TA_BASELINE | TA_CENTER, 200, 150},
+               {TA_BOTTOM | TA_RIGHT, 380, 240}};
+  for (auto [align, x, y] : texts) {
+    if (upwards) y = 300 - y;
+    SetTextAlign(dc, align);
+    TextOut(dc, x, y, "HgW", 3);
+    Rectangle(dc, x - 3, y - 3, x + 3, y + 3);
+  }
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(made);
+  return CloseMetaFile(dc);
+}
+
+// The mapping turns y over, not the text: converted, the page is the same either way. (Converted
+// glyphs stand a little apart from played ones, on about one sample in a hundred.)
+TEST_F(LibraryTest, ConvertedTextStandsWhereItPlaysWhicheverWayYRuns) {
+  for (const int height : {-60, 60}) {
+    const std::string name = "converted-text-" + std::to_string(height);
+    const BothWays down(AlignedTexts(false, height), name + "-down");
+    const BothWays up(AlignedTexts(true, height), name + "-up");
+    EXPECT_LT(Differing(up.played, down.played), 0.001) << name;
+    EXPECT_LT(Differing(up.converted, down.converted), 0.001) << name;
+    EXPECT_LT(Differing(up.converted, up.played), 0.012) << name;
+  }
+}
+
+// Texts in a symbol font, in a font of twice its usual width, and spread by ExtTextOut's
+// advances.
+HMETAFILE WideAndSpacedTexts() {
+  HDC dc = CreateMetaFile(nullptr);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetWindowExtEx(dc, 400, 300, nullptr);
+  SetBkMode(dc, TRANSPARENT);
+  LOGFONT symbol{};
+  symbol.lfHeight = -60;
+  symbol.lfCharSet = SYMBOL_CHARSET;
+  std::strcpy(symbol.lfFaceName, "Symbol");
+  HFONT symbols = CreateFontIndirect(&symbol);
+  SelectObject(dc, symbols);
+  TextOut(dc, 20, 20, "abgp", 4);
+  LOGFONT wide{};
+  wide.lfHeight = -60;
+  wide.lfWidth = 60;
+  std::strcpy(wide.lfFaceName, "Arial");
+  HFONT wideFont = CreateFontIndirect(&wide);
+  SelectObject(dc, wideFont);
+  TextOut(dc, 20, 100, "Wide", 4);
+  const int32_t advances[] = {90, 90, 90, 90};
+  SetTextAlign(dc, TA_RIGHT);
+  ExtTextOut(dc, 380, 180, 0, nullptr, "Spaced", 4, advances);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(symbols);
+  DeleteObject(wideFont);
+  return CloseMetaFile(dc);
+}
+
+// The columns from the first to the last dark pixel in rows `top` to `bottom`, and how many.
+struct Ink {
+  int left = kWidth;
+  int right = -1;
+  int count = 0;
+};
+
+Ink InkIn(const Picture& picture, int top, int bottom) {
+  Ink ink;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if ((picture.At(x, y) & 0xFF) < 128) {
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x);
+        ++ink.count;
+      }
+  return ink;
+}
+
+// Each line of text spans the columns that it spans played, within a few pixels, with as much
+// ink within a fifth.
+TEST_F(LibraryTest, ConvertedTextKeepsItsCharacterSetWidthAndSpacing) {
+  const BothWays both(WideAndSpacedTexts(), "converted-text-spacing");
+  const struct {
+    const char* line;
+    int top, bottom;
+  } lines[] = {{"symbols", 0, 90}, {"wide", 90, 170}, {"spaced", 170, 280}};
+  for (const auto& [line, top, bottom] : lines) {
+    const Ink played = InkIn(both.played, top, bottom);
+    const Ink converted = InkIn(both.converted, top, bottom);
+    ASSERT_GT(played.count, 200) << line;
+    EXPECT_NEAR(converted.left, played.left, 8) << line;
+    EXPECT_NEAR(converted.right, played.right, 8) << line;
+    EXPECT_NEAR(converted.count, played.count, played.count / 5) << line;
+  }
+}
+
+// An 8 x 8 pattern of 4 x 4 squares, red and white, as a packed DIB of 24-bit pixels.
+HGLOBAL CheckerDib() {
+  constexpr size_t kHeader = 40, kStride = 24;
+  HGLOBAL block = GlobalAlloc(kHeader + kStride * 8);
+  auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
+  const auto put = [&](size_t at, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+  };
+  put(0, kHeader, 4);
+  put(4, 8, 4);
+  put(8, 8, 4);
+  put(12, 1, 2);
+  put(14, 24, 2);
+  for (size_t y = 0; y < 8; ++y)
+    for (size_t x = 0; x < 8; ++x) {
+      const bool red = (x / 4 + y / 4) % 2 == 0;
+      uint8_t* pixel = bytes + kHeader + y * kStride + x * 3;
+      pixel[0] = red ? 0 : 255;  // blue, green, red
+      pixel[1] = red ? 0 : 255;
+      pixel[2] = 255;
+    }
+  GlobalUnlock(block);
+  return block;
+}
+
+// The mean colour of the middle of what is not white.
+std::array<double, 3> MeanOfMiddle(const Picture& picture) {
+  int left = picture.width, top = picture.height, right = -1, bottom = -1;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if ((picture.At(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  std::array<double, 3> sum{};
+  int count = 0;
+  const int insetX = (right - left) / 5, insetY = (bottom - top) / 5;
+  for (int y = top + insetY; y <= bottom - insetY; ++y)
+    for (int x = left + insetX; x <= right - insetX; ++x, ++count)
+      for (int channel = 0; channel < 3; ++channel)
+        sum[size_t(channel)] += picture.At(x, y) >> (16 - 8 * channel) & 0xFF;
+  for (double& channel : sum) channel /= std::max(count, 1);
+  return sum;
+}
+
+// Printed, a pattern brush paints its tile: half red and half white, as it plays.
+TEST_F(LibraryTest, APatternBrushConvertsToTheFillOfItsTile) {
+  HDC dc = CreateMetaFile(nullptr);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetWindowExtEx(dc, 400, 300, nullptr);
+  HGLOBAL dib = CheckerDib();
+  HBRUSH checker = CreateDIBPatternBrush(dib, DIB_RGB_COLORS);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, checker);
+  Rectangle(dc, 50, 50, 351, 251);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(checker);
+  GlobalFree(dib);
+  auto picture = MakeRef<CMetafilePicture>();
+  picture->SetMetafile(CloseMetaFile(dc), MM_ANISOTROPIC, 4000, 3000);
+  picture->SetBounds({0, 0, 40000, 30000});
+  CObjectList objects;
+  objects.AddTail(MakeRef<CPictureHolder>(picture));
+  const std::string stem = PicturePath("converted-pattern-brush");
+  ASSERT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
+  const auto played = DrawOnSurface(stem + ".kq8", kWidth, kHeight);
+  ASSERT_TRUE(played);
+  ASSERT_TRUE(WritePng(stem + "-played.png", *played, kWidth, kHeight));
+  const std::optional<Picture> printed = PrintedPicture(stem + ".kq8", stem);
+  ASSERT_TRUE(printed);
+  const std::array<double, 3> expected{255, 127.5, 127.5};
+  const std::array<double, 3> shown = MeanOfMiddle({kWidth, kHeight, *played});
+  const std::array<double, 3> made = MeanOfMiddle(*printed);
+  for (size_t channel = 0; channel < 3; ++channel) {
+    EXPECT_NEAR(shown[channel], expected[channel], 12) << channel;
+    EXPECT_NEAR(made[channel], expected[channel], 12) << channel;
+  }
+}
+
+std::vector<std::string> MetafilesIn(const std::string& folder) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".wmf") paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST_F(LibraryTest, RealMetafilesPrintAndRecordAsTheyPlay) {
+  const char* folder = std::getenv("CRV_REAL_METAFILES");
+  if (!folder || !std::filesystem::is_directory(folder))
+    GTEST_SKIP() << "no downloaded metafiles: the CTest library.real_metafiles fetches them";
+  const std::vector<std::string> metafiles = MetafilesIn(folder);
+  ASSERT_FALSE(metafiles.empty()) << folder;
+  for (const std::string& path : metafiles) {
+    const std::string name = std::filesystem::path(path).stem().string();
+    const std::optional<StoredMetafile> stored = ReadPlaceable(path);
+    ASSERT_TRUE(stored) << name;
+    const std::string stem = PicturePath("real-metafile-" + name);
+    const std::string drawing = stem + ".kq8";
+    WrapIntoDrawing(*stored, true, drawing);
+    const std::string sizeless = stem + "-sizeless.kq8";
+    WrapIntoDrawing(*stored, false, sizeless);
+    const auto played = DrawOnSurface(drawing, kWidth, kHeight);
+    ASSERT_TRUE(played) << name;
+    ASSERT_TRUE(WritePng(stem + "-played.png", *played, kWidth, kHeight));
+    const struct {
+      const char* way;
+      std::optional<Picture> picture;
+    } ways[] = {{"played", Picture{kWidth, kHeight, *played}},
+                {"printed", PrintedPicture(drawing, stem)},
+                {"recorded", RecordedPicture(drawing, stem)},
+                {"printed without its size", PrintedPicture(sizeless, stem + "-sizeless")},
+                {"the original through libwmf", MetafilePicture(path, stem + "-original.png")}};
+    std::vector<std::vector<double>> scaled;
+    for (const auto& [way, picture] : ways) {
+      ASSERT_TRUE(picture) << name << " " << way;
+      const auto trimmed = TrimAndScale(*picture);
+      ASSERT_TRUE(trimmed) << name << " " << way << " blank";
+      scaled.push_back(*trimmed);
+    }
+    for (size_t a = 0; a < scaled.size(); ++a)
+      for (size_t b = a + 1; b < scaled.size(); ++b)
+        EXPECT_LE(MeanDifference(scaled[a], scaled[b]), kMostDifference)
+            << name << ": " << ways[a].way << " and " << ways[b].way;
+  }
+}
+
+}  // namespace
+}  // namespace crv

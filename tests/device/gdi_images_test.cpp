@@ -6,6 +6,7 @@
 #include "base/scope_guard.h"
 #include "device/band_buffer.h"
 #include "device/gdi_device.h"
+#include "device/postscript/ps_device.h"
 #include "device/screen_state.h"
 #include "device/sweeping_palette.h"
 #include "image/image_ref.h"
@@ -13,6 +14,7 @@
 #include "image/store/raster_image.h"
 #include "support/device/test_printer.h"
 #include "support/platform/canvas.h"
+#include "support/png_file.h"
 #include "support/test_files.h"
 
 namespace crv {
@@ -489,6 +491,59 @@ TEST(GdiImages, AStripBitmapStretchesAndDrawsFromItsSourceOrigin) {
   unscaled.canvas.Fill(0);
   EXPECT_TRUE(unscaled.device.DrawImage({1, 1, 3, 2}, SRCCOPY, TwoByTwoVbm(), {0, 1}));
   EXPECT_EQ(unscaled.canvas.Picture(kLegend), "####\n#B.#\n####\n####");
+}
+
+// A cropped source shows the same pixels in EPS, as Ghostscript renders it, as on the surface,
+// for every kind of image: a DIB's and a strip bitmap's source ends before its right and bottom
+// ({0, 0, 2, 2} is the whole of a 2 x 2 image), a cached image's holds them.
+TEST(GdiImages, ACroppedImageShowsTheSamePixelsInEpsAsOnTheSurface) {
+  // 36 by 27 points are 1000 by 750 units of the EPS device; at 80 dpi, 40 by 30 pixels.
+  constexpr int kWidth = 40, kHeight = 30, kPrintedDpi = 80, kUnitsPerPixel = 25;
+  CCachedImage cached = TwoByTwoCached();
+  const CImageRef dib = TwoByTwoDib(), vbm = TwoByTwoVbm(), raster(cached, false);
+  const struct {
+    const char* kind;
+    const CImageRef* image;
+    LongRect source;
+  } cases[] = {
+      {"DIB", &dib, {0, 0, 2, 2}},          {"DIB", &dib, {1, 0, 2, 2}},
+      {"DIB", &dib, {0, 1, 2, 2}},          {"strip bitmap", &vbm, {0, 0, 2, 2}},
+      {"strip bitmap", &vbm, {1, 0, 2, 2}}, {"strip bitmap", &vbm, {0, 1, 2, 2}},
+      {"cached", &raster, {0, 0, 1, 1}},    {"cached", &raster, {1, 0, 1, 1}},
+      {"cached", &raster, {0, 1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " from " << c.source.left << "," << c.source.top
+                                    << " to " << c.source.right << "," << c.source.bottom);
+    ImageCanvas surface(kWidth, kHeight);
+    ASSERT_TRUE(
+        surface.device.StretchImage({0, 0, kWidth - 1, kHeight - 1}, SRCCOPY, *c.image, c.source));
+    const TemporaryFolder folder;
+    const std::string eps = folder / "crop.eps", png = folder / "crop.png";
+    {
+      RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+      device->OpenEpsFile(eps.c_str(), 0, kEpsNoHeader, nullptr, 72, {0, 0, 36, 27});
+      ASSERT_TRUE(device->StartDoc("crop", nullptr));
+      ASSERT_TRUE(device->StartPage());
+      ASSERT_TRUE(
+          device->StretchImage({0, 0, kWidth * kUnitsPerPixel - 1, kHeight * kUnitsPerPixel - 1},
+                               SRCCOPY, *c.image, c.source));
+      ASSERT_TRUE(device->EndPage());
+      ASSERT_TRUE(device->EndDoc());
+    }
+    const CommandResult render =
+        RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -dEPSCrop -sDEVICE=png16m -r" +
+                   std::to_string(kPrintedDpi) + " -sOutputFile=" + png + " " + eps + " 2>&1");
+    ASSERT_EQ(render.status, 0) << render.output;
+    const std::optional<Picture> printed = ReadPng(png);
+    ASSERT_TRUE(printed);
+    ASSERT_EQ(printed->width, kWidth);
+    // The middles of a grid of points, two pixels clear of where the source pixels meet.
+    int differ = 0;
+    for (int y = 2; y < kHeight; y += 5)
+      for (int x = 2; x < kWidth; x += 5) differ += printed->At(x, y) != surface.canvas.At(x, y);
+    EXPECT_EQ(differ, 0) << surface.canvas.Picture(kLegend);
+  }
 }
 
 TEST(GdiImages, AOneBitStripBitmapDrawsInItsPaletteAndMayLetTheBackgroundThrough) {

@@ -73,6 +73,14 @@ bool WithinTileLimits(const DeviceCaps& caps, const LongRect& area, const LongRe
   return pixels <= kMaxSentTilePixels / (columns * rows);
 }
 
+// How far a tile's inclusive right and bottom lie from the next tile's left and top. On a
+// pixel device each tile covers its own pixels alone: one pixel more would stretch the image and
+// lose its last column and row under the next tile. A PostScript interpreter paints an image's
+// pixels by their centres and rounds each image's edges apart, so tiles that only meet can both
+// miss the row or column of pixels whose centres lie on their common edge: there each tile
+// reaches one device unit into the next, which paints over it.
+int32_t TileReach(const DeviceCaps& caps) { return caps.postScript ? 0 : -1; }
+
 }  // namespace
 
 void SetFillImageMaker(FillImageMaker maker) { Maker() = maker; }
@@ -247,12 +255,12 @@ bool CBitmapFill::Render(CRenderContext& context, CElementList& list) const {
       IsPattern() ? AlignTilesToOrigin(bounds, tileW, tileH) : bounds, clip, tileW, tileH);
   const LongRect source{0, 0, image->Width(), image->Height()};
   if (!WithinTileLimits(context.device->caps, area, *tile, source)) return false;
+  const int32_t reach = TileReach(context.device->caps);
   for (int64_t top = area.top; top <= area.bottom; top += tileH) {
     for (int64_t left = area.left; left <= area.right; left += tileW) {
-      // Each tile covers its own pixels alone: one pixel more would stretch the image and lose
-      // its last column and row under the next tile.
-      const LongRect destination{int32_t(left), int32_t(top), Saturate<int32_t>(left + tileW - 1),
-                                 Saturate<int32_t>(top + tileH - 1)};
+      const LongRect destination{int32_t(left), int32_t(top),
+                                 Saturate<int32_t>(left + tileW + reach),
+                                 Saturate<int32_t>(top + tileH + reach)};
       if (!image->Draw(context, destination, kSrcCopy, source)) return false;
       if (!context.ContinueDrawing()) return false;
     }

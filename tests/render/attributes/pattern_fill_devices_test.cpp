@@ -1,7 +1,7 @@
 // A bitmap fill stored as a pattern (flag bit 1, and a scale of 0 as pattern records carry) on
 // the surface, in a metafile and in EPS: each shows the whole image in its colours, repeated
-// from the device's origin at its physical size. The metafile is judged by libwmf and the EPS
-// file by Ghostscript.
+// from the device's origin at its physical size; and tiles of image fills that meet in EPS. The
+// metafile is judged by libwmf and the EPS file by Ghostscript.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "device/gdi_device.h"
 #include "device/image_brush.h"
@@ -181,31 +182,88 @@ TEST_F(PatternFillDevices, AMetafileHoldsTheWholeImageAsLibwmfShowsIt) {
                            "metafile");
 }
 
-TEST_F(PatternFillDevices, AnEpsFileShowsTheWholeImageAsGhostscriptRendersIt) {
-  // The bounding box in points; Ghostscript renders three pixels to an image pixel.
-  constexpr int32_t kPoints = 72, kPrintedDpi = 3 * kImageDpi;
+// Writes an EPS file of `points` by `points` × 3 / 4 points whose page `paint` fills through a
+// context, and returns it as Ghostscript renders it at each of `dpis`.
+std::vector<Picture> PrintedEps(int32_t points, const std::function<void(CRenderContext&)>& paint,
+                                std::initializer_list<int32_t> dpis) {
   const TemporaryFolder folder;
-  const std::string eps = folder / "pattern.eps", png = folder / "pattern.png";
+  const std::string eps = folder / "fill.eps";
   {
     RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
-    device->OpenEpsFile(eps.c_str(), 0, kEpsNoHeader, nullptr, kPoints, {0, 0, 160, 120});
+    device->OpenEpsFile(eps.c_str(), 0, kEpsNoHeader, nullptr, 72, {0, 0, points, points * 3 / 4});
     CRenderContext context;
     context.Init(kPostScriptDeviceType);
-    ASSERT_TRUE(context.AttachDevice(device));
-    ASSERT_TRUE(device->StartDoc("pattern", nullptr));
-    ASSERT_TRUE(device->StartPage());
-    Paint(context, device->caps.pixelsPerInchX);
-    ASSERT_TRUE(device->EndPage());
-    ASSERT_TRUE(device->EndDoc());
+    EXPECT_TRUE(context.AttachDevice(device));
+    EXPECT_TRUE(device->StartDoc("fill", nullptr));
+    EXPECT_TRUE(device->StartPage());
+    paint(context);
+    EXPECT_TRUE(device->EndPage());
+    EXPECT_TRUE(device->EndDoc());
   }
-  const CommandResult render =
-      RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -dEPSCrop -sDEVICE=png16m -r" +
-                 std::to_string(kPrintedDpi) + " -sOutputFile=" + png + " " + eps + " 2>&1");
-  ASSERT_EQ(render.status, 0) << render.output;
-  const std::optional<Picture> printed = ReadPng(png);
-  ASSERT_TRUE(printed);
-  ExpectWholeImageRepeated([&](int x, int y) { return printed->At(x, y); },
+  std::vector<Picture> printed;
+  for (const int32_t dpi : dpis) {
+    const std::string png = folder / ("fill-" + std::to_string(dpi) + ".png");
+    const CommandResult render =
+        RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -dEPSCrop -sDEVICE=png16m -r" +
+                   std::to_string(dpi) + " -sOutputFile=" + png + " " + eps + " 2>&1");
+    EXPECT_EQ(render.status, 0) << render.output;
+    std::optional<Picture> picture = ReadPng(png);
+    EXPECT_TRUE(picture) << dpi;
+    printed.push_back(picture ? std::move(*picture) : Picture{});
+  }
+  return printed;
+}
+
+TEST_F(PatternFillDevices, AnEpsFileShowsTheWholeImageAsGhostscriptRendersIt) {
+  // Ghostscript renders three pixels to an image pixel.
+  constexpr int32_t kPrintedDpi = 3 * kImageDpi;
+  const std::vector<Picture> printed = PrintedEps(
+      160, [](CRenderContext& context) { Paint(context, context.device->caps.pixelsPerInchX); },
+      {kPrintedDpi});
+  ASSERT_EQ(printed.size(), 1u);
+  ExpectWholeImageRepeated([&](int x, int y) { return printed[0].At(x, y); },
                            double(kPrintedDpi) / kImageDpi, {0, 0}, 8, "EPS");
+}
+
+// Tiles of an image fill that meet on a pixel's centre leave no seam in EPS: each scale from 100
+// to 139 % gives another tile size, so that some of their edges come within a hundredth of a
+// pixel of a pixel's centre at 72 and 144 dpi, where an interpreter that rounds each image's
+// edges apart paints neither tile.
+TEST_F(PatternFillDevices, TilesOfAnImageFillMeetWithoutSeamsInEps) {
+  constexpr int32_t kPoints = 576, kColumns = 8, kRows = 5;
+  constexpr int32_t kInch = 72, kCell = kPoints / kColumns;
+  const auto paint = [](CRenderContext& context) {
+    const int32_t ppi = context.device->caps.pixelsPerInchX;
+    const auto units = [ppi](int32_t points) { return points * ppi / kInch; };
+    CDibImage dib = BlockImage();
+    const CImageFillImage image{CImageRef(dib, true)};
+    context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
+    context.SetLineStyle(false, Defaults().noLine);
+    for (int32_t i = 0; i < kColumns * kRows; ++i) {
+      const CBitmapFill fill(image, false, uint16_t(100 + i), false);
+      ASSERT_TRUE(context.SetFill(false, &fill));
+      const int32_t x = i % kColumns * kCell + 4, y = i / kColumns * kCell + 4;
+      const LongRect r{units(x), units(y), units(x + kCell - 8), units(y + kCell - 8)};
+      CElementList shape;
+      (void)AppendElement(InitRectElement(GraphicElementKind::Rect, r), shape);
+      EXPECT_TRUE(context.RenderElements(shape));
+      context.SetFill(false, Defaults().noFill);
+    }
+  };
+  const std::vector<Picture> printed = PrintedEps(kPoints, paint, {72, 144});
+  for (const Picture& picture : printed) {
+    const int k = picture.width / kPoints;
+    ASSERT_GT(k, 0);
+    // The block image holds no white: a white pixel inside a shape is a seam.
+    int seams = 0;
+    for (int32_t i = 0; i < kColumns * kRows; ++i) {
+      const int left = (i % kColumns * kCell + 4) * k, top = (i / kColumns * kCell + 4) * k;
+      for (int y = top + 1; y < top + (kCell - 8) * k - 1; ++y)
+        for (int x = left + 1; x < left + (kCell - 8) * k - 1; ++x)
+          seams += picture.At(x, y) == 0xFFFFFFu;
+    }
+    EXPECT_EQ(seams, 0) << k * kInch << " dpi";
+  }
 }
 
 }  // namespace

@@ -491,6 +491,24 @@ TEST(GdiImages, AStripBitmapStretchesAndDrawsFromItsSourceOrigin) {
   EXPECT_EQ(unscaled.canvas.Picture(kLegend), "####\n#B.#\n####\n####");
 }
 
+// A transfer is at most 16382 pixels long, but a strip bitmap enlarged far beyond the device still
+// draws what shows of it, each source pixel where the nearest-neighbour walk over the whole
+// destination puts it: 2 pixels over 24000 take 12000 each, 4000 over 20000 take 5 each.
+TEST(GdiImages, AStripBitmapEnlargedFarBeyondTheDeviceDrawsWhatShows) {
+  ImageCanvas square(8, 4);
+  EXPECT_TRUE(square.device.StretchImage({-11996, -11998, 12003, 12001}, SRCCOPY, TwoByTwoVbm(),
+                                         {0, 0, 2, 2}));
+  EXPECT_EQ(square.canvas.Picture(kLegend), "RRRRGGGG\nRRRRGGGG\nBBBB....\nBBBB....");
+
+  CVbmImage stripes(4000, 1, 1, 24);
+  for (int32_t x = 0; x < 4000; ++x)
+    ASSERT_TRUE(stripes.SetPixel({x, 0}, x % 2 ? kGreenColor : kRedColor));
+  ImageCanvas wide(12, 1);
+  EXPECT_TRUE(wide.device.StretchImage({-10000, -20000, 9999, 20000}, SRCCOPY,
+                                       CImageRef(stripes, true), {0, 0, 4000, 1}));
+  EXPECT_EQ(wide.canvas.Picture(kLegend), "RRRRRGGGGGRR");
+}
+
 TEST(GdiImages, AOneBitStripBitmapDrawsInItsPaletteAndMayLetTheBackgroundThrough) {
   CVbmImage mono(4, 1, 1, 1);
   mono.vbm()->Row(0)[0] = 0b0101'0000;

@@ -9,8 +9,9 @@ namespace {
 constexpr size_t kSettingStringSize = 80;
 constexpr char kBuiltInFace[] = "Arial";
 constexpr int32_t kDefaultMetafileResolution = 300;
-// Metafile contexts report their resolution in a 16-bit pixels-per-inch field.
-constexpr int32_t kHighestMetafileResolution = 32767;
+// Metafile contexts report their size in 16-bit pixel counts, and a context too large for the
+// screen's size is 8 by 6 inches: 8 inches must fit in 32767 pixels.
+constexpr int32_t kHighestMetafileResolution = 32767 / 8;
 
 std::string ReadString(const char* key) {
   std::string value = ProfileString(kEngineProfile, kEngineSection, key);

@@ -31,7 +31,7 @@ struct EngineSettings {
 
 // Reads every key into `settings`. The integer keys keep the value already held when missing,
 // except MetafileResolution and WMFGradientRes, which fall back to 300 and 100; a
-// MetafileResolution outside 1 to 32767 is taken as 300.
+// MetafileResolution outside 1 to 4095 is taken as 300.
 void ReadEngineSettings(EngineSettings& settings);
 // The default face of text output: a copy of `face`, or "Arial" when it is null or empty.
 void SetDefaultFaceName(const char* face);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "base/arithmetic.h"
 #include "base/engine_settings.h"
@@ -160,6 +161,43 @@ bool StretchTransparentMono(HDC dc, const LongRect& d, const CVbmImage& image, c
          dib->SetPalette(paint, 2) && StretchDib(dc, d, *dib, s, SRCPAINT);
 }
 
+// One axis of a strip bitmap transfer: the source [sourceStart, sourceEnd) onto the destination
+// [start, end).
+struct TransferSpan {
+  int32_t sourceStart;
+  int32_t sourceEnd;
+  int32_t start;
+  int32_t end;
+};
+
+// The spans of one axis that draw what of `whole` lies in [low, high). A transfer is no longer
+// than kMaxTransferExtent, but an enlarged bitmap may reach far beyond what the device shows: then
+// the source pixel at each end of the visible part is drawn alone, cut to what shows of it, and
+// the whole pixels between in one span. A span that fits, or that shrinks its source, is kept.
+std::vector<TransferSpan> SpansToDraw(const TransferSpan& whole, int32_t low, int32_t high) {
+  const int64_t sw = int64_t{whole.sourceEnd} - whole.sourceStart;
+  const int64_t dw = int64_t{whole.end} - whole.start;
+  if (dw < kMaxTransferExtent || sw <= 0 || sw > dw) return {whole};
+  const int32_t lo = std::max(whole.start, low), hi = std::min(whole.end, high);
+  if (lo >= hi) return {};
+  // The source pixel under a destination pixel, and the first destination pixel of a source one.
+  const auto pixelAt = [&](int32_t p) {
+    return static_cast<int32_t>((int64_t{p} - whole.start) * sw / dw);
+  };
+  const auto edgeOf = [&](int32_t k) {
+    return static_cast<int32_t>(whole.start + (int64_t{k} * dw + sw - 1) / sw);
+  };
+  const int32_t first = pixelAt(lo), last = pixelAt(hi - 1);
+  const auto pixels = [&](int32_t from, int32_t to, int32_t start, int32_t end) {
+    return TransferSpan{whole.sourceStart + from, whole.sourceStart + to, start, end};
+  };
+  if (first == last) return {pixels(first, first + 1, lo, hi)};
+  std::vector<TransferSpan> spans{pixels(first, first + 1, lo, edgeOf(first + 1))};
+  if (first + 1 < last) spans.push_back(pixels(first + 1, last, edgeOf(first + 1), edgeOf(last)));
+  spans.push_back(pixels(last, last + 1, edgeOf(last), hi));
+  return spans;
+}
+
 }  // namespace
 
 // The source rectangle `s` (ends exclusive) into the destination `d` (ends inclusive).
@@ -194,11 +232,23 @@ bool CGdiDevice::TransferVbm(const LongRect& d, uint32_t rop, const CVbmImage& i
   progress.proc = ContinueThroughHost;
   TransferCallbacks callbacks;
   if (owner) callbacks.progress = &progress;
-  const TransferPoint destinationEnd{Saturate<int32_t>(int64_t{d.right} + 1),
-                                     Saturate<int32_t>(int64_t{d.bottom} + 1)};
-  return TransferBitmap(drawn->vbm(), nullptr, nullptr, dc_, {s.right, s.bottom}, {s.left, s.top},
-                        destinationEnd, {d.left, d.top}, rop,
-                        static_cast<uint16_t>(transparent ? XFER_TRANSPARENT : 0), callbacks);
+  RECT visible{};
+  if (::GetClipBox(dc_, &visible) == ERROR) return false;
+  const auto across =
+      SpansToDraw({s.left, s.right, d.left, SaturateAdd(d.right, 1)}, visible.left, visible.right);
+  const auto down =
+      SpansToDraw({s.top, s.bottom, d.top, SaturateAdd(d.bottom, 1)}, visible.top, visible.bottom);
+  bool drawnAll = true;
+  for (const TransferSpan& y : down) {
+    for (const TransferSpan& x : across) {
+      drawnAll =
+          TransferBitmap(drawn->vbm(), nullptr, nullptr, dc_, {x.sourceEnd, y.sourceEnd},
+                         {x.sourceStart, y.sourceStart}, {x.end, y.end}, {x.start, y.start}, rop,
+                         static_cast<uint16_t>(transparent ? XFER_TRANSPARENT : 0), callbacks) &&
+          drawnAll;
+    }
+  }
+  return drawnAll;
 }
 
 bool CGdiDevice::BlitGdiBitmap(const LongRect& destination, uint32_t rop,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -305,15 +306,17 @@ TEST_F(FilterTest, AFailedRecordingDeletesOnlyWhatItMade) {
   EXPECT_EQ(Entries(folder.path()), standing);
 }
 
-// Metafile contexts give their resolution in 16 bits; a value that no metafile can have, like a
-// damaged key, gives the default of 300.
+// Metafile contexts give their size in 16-bit pixel counts, 8 by 6 inches when the screen's size
+// would not fit; a value for which the 8 inches overflow, like a damaged key, gives the default of
+// 300. Below that the picture's size follows the resolution.
 TEST(FilterSettings, AMetafileResolutionThatCanNeverRecordGivesTheDefault) {
   const struct {
     const char* value;
     int16_t units;
-  } cases[] = {{"72", 72},     {"32767", 32767}, {"0", 300},           {"-1", 300},
-               {"32768", 300}, {"65536", 300},   {"99999999999", 300}, {"abc", 300}};
+  } cases[] = {{"72", 72},     {"4095", 4095}, {"0", 300},     {"-1", 300},          {"4096", 300},
+               {"32767", 300}, {"32768", 300}, {"65536", 300}, {"99999999999", 300}, {"abc", 300}};
   const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
+  std::optional<std::pair<double, double>> at72;
   for (const auto& [value, units] : cases) {
     const ScopedSettings settings(
         {{"crv.ini", std::string("[Crvgre]\nMetafileResolution=") + value + "\n"}});
@@ -321,6 +324,13 @@ TEST(FilterSettings, AMetafileResolutionThatCanNeverRecordGivesTheDefault) {
     ImportPictureInfo info{};
     EXPECT_EQ(OUTPUTGR(nullptr, 0, &spec, nullptr, &info, 0, 0, 0), FILTER_OK) << value;
     EXPECT_EQ(info.unitsPerInch, units) << value;
+    const double width = info.bounds.right - info.bounds.left;
+    const double height = info.bounds.bottom - info.bounds.top;
+    if (!at72) at72 = {width, height};
+    // The same inches at every resolution, to within a pixel of the rounding at 72.
+    const double scale = units / 72.0;
+    EXPECT_NEAR(width, at72->first * scale, scale) << value;
+    EXPECT_NEAR(height, at72->second * scale, scale) << value;
     if (info.metafileBits) {
       EXPECT_TRUE(GlobalFree(info.metafileBits));
     }

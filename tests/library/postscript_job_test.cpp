@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -93,6 +94,61 @@ TEST_F(LibraryTest, APostScriptPrinterContextPrintsWhatTheSurfaceShows) {
   const std::optional<std::vector<uint32_t>> surface = DrawOnSurface(drawing);
   ASSERT_TRUE(surface);
   ExpectSamePicture(*printed, kMargin, *surface, "poster.kq8");
+}
+
+// A caller's own device context on a PostScript printer gets the GDI device, and the printer prints
+// what is drawn on it; white is left unprinted, so PostScript that the caller sends shows through,
+// and POSTSCRIPT_IGNORE keeps the drawing off the page.
+TEST_F(LibraryTest, DrawPageOnACallersPostScriptPrinterPrintsThePage) {
+  const TemporaryFolder folder;
+  const std::string drawing = DrawingPath("poster.kq8");
+  void* document = LOADDRAWING(drawing.c_str());
+  ASSERT_NE(document, nullptr);
+  const std::optional<std::vector<uint32_t>> surface = DrawOnSurface(drawing);
+  ASSERT_TRUE(surface);
+  // A black square sent as PostScript at the page's bottom right, below the drawing.
+  const std::string square = "0 setgray 2000 2900 100 100 rectfill\r\n";
+  std::vector<uint8_t> data(2 + square.size());
+  const uint16_t count = static_cast<uint16_t>(square.size());
+  std::memcpy(data.data(), &count, 2);
+  std::memcpy(data.data() + 2, square.data(), square.size());
+  for (const bool ignored : {false, true}) {
+    const std::string port = folder / (ignored ? "ignored.ps" : "job.ps");
+    const HDC printer =
+        CreateDC(platform::kPostScriptPrinterDriver, "PostScript", port.c_str(), nullptr);
+    ASSERT_NE(printer, nullptr);
+    const DOCINFO info{sizeof(DOCINFO), "poster", nullptr};
+    ASSERT_GT(StartDoc(printer, &info), 0);
+    ASSERT_GT(StartPage(printer), 0);
+    const uint16_t ignore = 1;
+    if (ignored) {
+      EXPECT_GT(Escape(printer, POSTSCRIPT_IGNORE, 2, &ignore, nullptr), 0);
+    }
+    EXPECT_GT(Escape(printer, POSTSCRIPT_DATA, static_cast<int>(data.size()), data.data(), nullptr),
+              0);
+    const RECT whole{0, 0, kWidth, kHeight};
+    EXPECT_EQ(DRAWPAGE(document, printer, &whole, nullptr, 1, 1), 1);
+    ASSERT_GT(EndPage(printer), 0);
+    ASSERT_GT(EndDoc(printer), 0);
+    DeleteDC(printer);
+
+    const std::string png = port + ".png";
+    const CommandResult run =
+        RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sPAPERSIZE=letter -sDEVICE=png16m -r" +
+                   std::to_string(kPrinterDpi) + " -sOutputFile=" + png + " " + port + " 2>&1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    const std::optional<Picture> printed = ReadPng(png);
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed->At(kMargin + 2050, kMargin + 2950), 0u) << "the square sent shows";
+    if (!ignored) {
+      ExpectSamePicture(*printed, kMargin, *surface, "poster.kq8 on a printer's context");
+      continue;
+    }
+    for (const auto& [x, y] : {std::pair{100, 100}, {400, 300}, {700, 500}})
+      EXPECT_EQ(printed->At(kMargin + x, kMargin + y), 0xFFFFFFu) << "nothing drawn shows";
+  }
+  FREEDRAWING(document);
 }
 
 // The written expectations of the sample drawings, by file name.

@@ -196,6 +196,24 @@ TEST(SectionLoader, OtherFilesGoToTheImporterButLaterVersionsAndBadBlocksFail) {
   EXPECT_FALSE(Loaded(FromHex("01 02 03"), first).result) << "requests never import";
 }
 
+// Zero bytes read as empty chunks of 8 bytes each, as a crash that zero-fills a file's tail leaves
+// them: a few are passed over like any chunk that is not a LIST, and a long run ends the walk, as
+// the end of the form would.
+TEST(SectionLoader, AFewEmptyChunksArePassedOverAndALongRunEndsTheDrawing) {
+  const ScopedRegistry registry;
+  RegisterService(SectionFactoryId(kSectionSheets), &MakeTestSection);
+  const struct {
+    size_t emptyChunks;
+    size_t sections;
+  } cases[] = {{0, 3}, {100, 3}, {5000, 2}, {1'000'000, 2}};
+  for (const auto& [emptyChunks, sections] : cases) {
+    const Loaded loaded(Kq8File(0, {kProperties, Sheets(FromHex("11")), Sheets(FromHex("22")),
+                                    Bytes(8 * emptyChunks, 0), Sheets(FromHex("33"))}));
+    EXPECT_TRUE(loaded.result) << emptyChunks;
+    EXPECT_EQ(loaded.document.sections().size(), sections) << emptyChunks;
+  }
+}
+
 TEST(SectionLoader, CutAndMutatedFilesLoadOrFailCleanly) {
   const ScopedRegistry registry;
   RegisterService(SectionFactoryId(kSectionSheets), &MakeTestSection);

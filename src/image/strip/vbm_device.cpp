@@ -94,6 +94,8 @@ DisplayPixelFormat& DisplayPixels() {
 
 void ProbeDisplayPixelFormat() {
   DisplayPixelFormat& display = DisplayPixels();
+  display.printerLayoutCode =
+      ProfileInt(kSystemProfile, kVbmSection, "PrinterPColor", kPrinterLayoutDefault);
   display.layoutCode = ProfileInt(kSystemProfile, kVbmSection, "DisplayPColor", -1);
   display.is15Bit = ProfileInt(kSystemProfile, kVbmSection, "Is15BitDevice", -1);
   if (display.layoutCode != -1 && display.is15Bit != -1) return;
@@ -114,12 +116,13 @@ void ProbeDisplayPixelFormatOnce() {
   ProbeDisplayPixelFormat();
 }
 
+// Both codes come from WIN.INI as the probe read it: a strip bitmap drawn reads no file. The
+// display's code is DisplayPColor when that is set, as the probe takes it first.
 uint16_t GetPixelLayoutCode(PixelDevice device) {
-  if (device == PixelDevice::Display)
-    return static_cast<uint16_t>(
-        ProfileInt(kSystemProfile, kVbmSection, "DisplayPColor", DisplayPixels().layoutCode));
-  return static_cast<uint16_t>(
-      ProfileInt(kSystemProfile, kVbmSection, "PrinterPColor", kPrinterLayoutDefault));
+  ProbeDisplayPixelFormatOnce();
+  const DisplayPixelFormat& formats = DisplayPixels();
+  return static_cast<uint16_t>(device == PixelDevice::Display ? formats.layoutCode
+                                                              : formats.printerLayoutCode);
 }
 
 bool IsPaletteDevice(HDC dc) {

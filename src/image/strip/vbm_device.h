@@ -29,7 +29,7 @@ enum class PixelDevice { Display, Printer };
 uint16_t GetPixelLayoutCode(PixelDevice device);
 
 // Fills the display's layout code and 15-bit flag from WIN.INI or by drawing three pixels on
-// the screen and reading them back.
+// the screen and reading them back, and reads the printers' layout code.
 void ProbeDisplayPixelFormat();
 // The probe, the first time only.
 void ProbeDisplayPixelFormatOnce();
@@ -38,6 +38,8 @@ void ProbeDisplayPixelFormatOnce();
 struct DisplayPixelFormat {
   int32_t layoutCode = 0x421;
   int32_t is15Bit = 0;
+  // PrinterPColor, which the probe reads with the display's keys.
+  int32_t printerLayoutCode = 0x421;
   bool probed = false;
 };
 DisplayPixelFormat& DisplayPixels();

@@ -18,6 +18,11 @@ constexpr size_t kVersionChunkSize = 4;
 constexpr size_t kMemoryFileStep = 4096;
 // Sizes that chunks are created with, fixed when they are left.
 constexpr uint32_t kUnknownSize = 0x12345678;
+// Empty plain chunks met one after another before the rest of the parent is taken for no chunks
+// at all. A writer makes no empty chunks of its own; a run of them is a zero-filled tail, left by
+// a crash or a failed copy, where each 8 zero bytes read as one chunk. Walking it chunk by chunk
+// would cost time in proportion to the damage.
+constexpr uint32_t kMostEmptyChunksInARow = 1024;
 
 }  // namespace
 
@@ -248,8 +253,15 @@ ChunkResult CRiffStream::NextChunk(bool& isList, uint32_t& id) {
   const MMRESULT result = mmioDescend(file_, &chunk.info, parent, isList ? MMIO_FINDLIST : 0);
   if (result == MMIOERR_CHUNKNOTFOUND) return ChunkResult::NoMore;
   if (result != 0) return ChunkResult::Failed;
-  chunk.entered = true;
   isList = chunk.info.ckid == FOURCC_LIST;
+  if (isList || chunk.info.cksize > 0) {
+    emptyChunksInARow_ = 0;
+  } else if (++emptyChunksInARow_ > kMostEmptyChunksInARow) {
+    // Not entered: leaving the record moves nothing, and the walk ends here at every level.
+    SetError(kStatusSkipped);
+    return ChunkResult::NoMore;
+  }
+  chunk.entered = true;
   id = isList ? chunk.info.fccType : chunk.info.ckid;
   chunkBytesLeft_ = int64_t{chunk.info.cksize} - (isList ? 4 : 0);
   blockBytes_ = 0;

@@ -182,6 +182,7 @@ class CRiffStream final : public CItemStream {
   SharedObjectTable objects_;
   int32_t nextIndex_ = 2;
   uint64_t expandedObjects_ = 0;
+  uint32_t emptyChunksInARow_ = 0;
 };
 
 }  // namespace crv

@@ -25,34 +25,43 @@ struct CloseStream {
 };
 
 // A file opened for reading alone ends where it ended when opened: bytes that another program
-// appends later are not read.
+// appends later are not read. The position is kept here, so that finding it costs no call of the
+// system and a seek to where the file already stands, as leaving an empty chunk is, costs none
+// either; a file open for writing seeks every time, as the switch between reading and writing
+// needs.
 class DiskFile final : public MmioFile {
  public:
-  DiskFile(std::FILE* stream, int64_t readLimit) : stream_(stream), readLimit_(readLimit) {}
+  DiskFile(std::FILE* stream, int64_t readLimit, bool readOnly)
+      : stream_(stream), readLimit_(readLimit), readOnly_(readOnly) {}
 
   int32_t Read(void* buffer, int32_t count) override {
-    const int64_t here = Position();
-    if (here < 0) return -1;
-    count = static_cast<int32_t>(std::clamp<int64_t>(readLimit_ - here, 0, count));
+    if (position_ < 0) return -1;
+    count = static_cast<int32_t>(std::clamp<int64_t>(readLimit_ - position_, 0, count));
     const size_t got = std::fread(buffer, 1, static_cast<size_t>(count), stream_.get());
+    position_ += static_cast<int64_t>(got);
     if (got < static_cast<size_t>(count) && std::ferror(stream_.get())) return -1;
     return static_cast<int32_t>(got);
   }
   bool Write(const void* buffer, int32_t count) override {
-    if (Position() + count > kLargestFile) return false;
-    return std::fwrite(buffer, 1, static_cast<size_t>(count), stream_.get()) ==
-           static_cast<size_t>(count);
+    if (position_ < 0 || position_ + count > kLargestFile) return false;
+    const bool written = std::fwrite(buffer, 1, static_cast<size_t>(count), stream_.get()) ==
+                         static_cast<size_t>(count);
+    position_ = written ? position_ + count : std::ftell(stream_.get());
+    return written;
   }
   bool SeekTo(int64_t position) override {
-    return position >= 0 && position <= kLargestFile &&
-           std::fseek(stream_.get(), static_cast<long>(position), SEEK_SET) == 0;
+    if (position < 0 || position > kLargestFile) return false;
+    if (readOnly_ && position == position_) return true;
+    const bool moved = std::fseek(stream_.get(), static_cast<long>(position), SEEK_SET) == 0;
+    position_ = moved ? position : std::ftell(stream_.get());
+    return moved;
   }
-  int64_t Position() const override { return std::ftell(stream_.get()); }
+  int64_t Position() const override { return position_; }
   int64_t Size() const override {
-    const long here = std::ftell(stream_.get());
-    if (here < 0 || std::fseek(stream_.get(), 0, SEEK_END) != 0) return -1;
+    if (readOnly_) return readLimit_;
+    if (std::fseek(stream_.get(), 0, SEEK_END) != 0) return -1;
     const long end = std::ftell(stream_.get());
-    return std::fseek(stream_.get(), here, SEEK_SET) == 0 ? end : -1;
+    return std::fseek(stream_.get(), static_cast<long>(position_), SEEK_SET) == 0 ? end : -1;
   }
   bool Flush() override { return std::fflush(stream_.get()) == 0; }
   bool Close() override { return std::fclose(stream_.release()) == 0; }
@@ -63,6 +72,8 @@ class DiskFile final : public MmioFile {
  private:
   std::unique_ptr<std::FILE, CloseStream> stream_;
   int64_t readLimit_;
+  bool readOnly_;
+  int64_t position_ = 0;
 };
 
 // The bytes belong to the caller; a file that grows moves them within the caller's block.
@@ -171,7 +182,7 @@ std::unique_ptr<MmioFile> OpenDisk(const char* path, uint32_t flags, MMRESULT& e
     return nullptr;
   }
   error = 0;
-  return std::make_unique<DiskFile>(stream, readLimit);
+  return std::make_unique<DiskFile>(stream, readLimit, mode->flags == O_RDONLY);
 }
 
 std::unique_ptr<MmioFile> OpenMemory(const MMIOINFO& info, uint32_t flags, MMRESULT& error) {

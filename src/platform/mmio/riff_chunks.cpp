@@ -10,6 +10,10 @@ namespace {
 
 constexpr int64_t kHeaderSize = 8;
 constexpr int64_t kTypeSize = 4;
+// Empty chunks passed over in one search before the search gives up: a run of zero bytes reads
+// as one empty chunk every 8 bytes, and a search through a zero-filled tail would otherwise take
+// time in proportion to it.
+constexpr int kMostEmptyChunksSought = 1024;
 
 bool IsContainer(FOURCC id) { return id == FOURCC_RIFF || id == FOURCC_LIST; }
 
@@ -53,13 +57,15 @@ bool ReadHeader(MmioFile& file, int64_t end, MMCKINFO& chunk) {
 MMRESULT Descend(MmioFile& file, MMCKINFO& chunk, const MMCKINFO* parent, uint32_t flags) {
   const int64_t end = parent ? PaddedEnd(parent->dwDataOffset, parent->cksize)
                              : std::numeric_limits<int64_t>::max();
-  for (;;) {
+  for (int emptyInARow = 0;;) {
     MMCKINFO found{};
     if (!ReadHeader(file, end, found)) return MMIOERR_CHUNKNOTFOUND;
     if (Matches(found, chunk, flags)) {
       chunk = found;
       return 0;
     }
+    emptyInARow = found.cksize == 0 ? emptyInARow + 1 : 0;
+    if (emptyInARow > kMostEmptyChunksSought) return MMIOERR_CHUNKNOTFOUND;
     if (!file.SeekTo(PaddedEnd(found.dwDataOffset, found.cksize))) return MMIOERR_CHUNKNOTFOUND;
   }
 }

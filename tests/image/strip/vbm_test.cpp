@@ -218,5 +218,22 @@ TEST(VbmDevice, WinIniNamesTheDisplaysOrderAndThenNothingIsProbed) {
   DisplayPixels() = probed;
 }
 
+// WIN.INI is read once, with the display's probe, and not again for every bitmap drawn: a later
+// change waits for the next start.
+TEST(VbmDevice, ThePrintersOrderIsReadOnceWithTheDisplays) {
+  const DisplayPixelFormat probed = DisplayPixels();
+  {
+    const ScopedSettings settings(
+        {{"WIN.INI", "[crvvbm]\nDisplayPColor=292\nIs15BitDevice=0\nPrinterPColor=292\n"}});
+    DisplayPixels().probed = false;
+    EXPECT_EQ(GetPixelLayoutCode(PixelDevice::Printer), 0x124);
+    const ScopedSettings changed(
+        {{"WIN.INI", "[crvvbm]\nDisplayPColor=1057\nIs15BitDevice=0\nPrinterPColor=1057\n"}});
+    EXPECT_EQ(GetPixelLayoutCode(PixelDevice::Printer), 0x124);
+    EXPECT_EQ(GetPixelLayoutCode(PixelDevice::Display), 0x124);
+  }
+  DisplayPixels() = probed;
+}
+
 }  // namespace
 }  // namespace crv

@@ -111,6 +111,56 @@ TEST(Mmio, DescentFindsChunksByKindWithinTheirParent) {
   EXPECT_EQ(mmioClose(file, 0), 0);
 }
 
+// Zero bytes read as empty chunks: a search passes over a few, but gives up in a long run of them
+// instead of walking a zero-filled tail 8 bytes at a time.
+TEST(Mmio, ASearchGivesUpInALongRunOfEmptyChunks) {
+  const struct {
+    size_t emptyChunks;
+    MMRESULT result;
+  } cases[] = {{0, 0}, {100, 0}, {5000, MMIOERR_CHUNKNOTFOUND}};
+  for (const auto& [emptyChunks, result] : cases) {
+    Bytes bytes(8 * emptyChunks, 0);
+    const Bytes even = FromHex("6576656E 02000000 7879");
+    bytes.insert(bytes.end(), even.begin(), even.end());
+    MMIOINFO info{.fccIOProc = FOURCC_MEM,
+                  .pchBuffer = bytes.data(),
+                  .cchBuffer = static_cast<int32_t>(bytes.size())};
+    HMMIO file = mmioOpen(nullptr, &info, MMIO_READ);
+    ASSERT_NE(file, nullptr);
+    MMCKINFO found{.ckid = mmioFOURCC('e', 'v', 'e', 'n')};
+    EXPECT_EQ(mmioDescend(file, &found, nullptr, MMIO_FINDCHUNK), result) << emptyChunks;
+    EXPECT_EQ(mmioClose(file, 0), 0);
+  }
+}
+
+// The position is kept by the file: reads, seeks and a short read at the end all leave it where
+// the system would, and bytes appended after opening are not read.
+TEST(Mmio, ADiskFileForReadingKnowsWhereItStands) {
+  const TemporaryFolder folder;
+  const std::string path = folder / "sample.kq8";
+  WriteWholeFile(path, kSample);
+  HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ);
+  ASSERT_NE(file, nullptr);
+  Bytes longer = kSample;
+  longer.insert(longer.end(), {1, 2, 3, 4});
+  WriteWholeFile(path, longer);
+  char data[8];
+  EXPECT_EQ(mmioRead(file, data, 4), 4);
+  EXPECT_EQ(mmioSeek(file, 0, SEEK_CUR), 4);
+  EXPECT_EQ(mmioSeek(file, 4, SEEK_SET), 4);
+  EXPECT_EQ(mmioSeek(file, 32, SEEK_CUR), 36);
+  EXPECT_EQ(mmioRead(file, data, 4), 4);
+  EXPECT_EQ(std::string(data, 4), "even");
+  EXPECT_EQ(mmioSeek(file, -2, SEEK_END), 44);
+  EXPECT_EQ(mmioRead(file, data, 8), 2);
+  EXPECT_EQ(std::string(data, 2), "xy");
+  EXPECT_EQ(mmioSeek(file, 0, SEEK_CUR), 46);
+  EXPECT_EQ(mmioSeek(file, -46, SEEK_CUR), 0);
+  EXPECT_EQ(mmioRead(file, data, 4), 4);
+  EXPECT_EQ(std::string(data, 4), "RIFF");
+  EXPECT_EQ(mmioClose(file, 0), 0);
+}
+
 TEST(Mmio, DamagedChunksAndStaleHandlesFailCleanly) {
   // A chunk claiming more than the file holds, and a list cut inside its type.
   for (Bytes bytes : {FromHex("52494646 FFFFFFFF 43525620 6F646420 FFFFFFF0 61"),

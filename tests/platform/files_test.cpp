@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "crvrendr/gdi.h"
 #include "crvrendr/mmio.h"
 #include "crvrendr/system.h"
 #include "platform/live_handles.h"
@@ -79,6 +80,37 @@ TEST(Files, OnlyPlainFilesOpenForReadingAndNoneWaits) {
   // Nobody reads the pipe: opening it to write fails at once instead of waiting for a reader.
   EXPECT_EQ(mmioOpen(pipe.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE), nullptr);
   EXPECT_EQ(platform::CountLiveHandles(), before);
+}
+
+// A pipe is refused without being opened, so that a program writing it keeps its reader and no
+// call waits: not to be read; nor to be created or rewritten in place, which opens it to be read
+// and written, so that it never lacks a reader and its writes wait for ever once it is full; nor
+// as a printer's port while nobody reads it.
+TEST(Files, APipeIsRefusedWithoutBeingOpened) {
+  const TemporaryFolder folder;
+  const std::string pipe = folder / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  OpenWatch watch(pipe);
+  const platform::LiveHandles before = platform::CountLiveHandles();
+  const Deadline deadline(10, "refusing a pipe");
+  const char* name = pipe.c_str();
+  EXPECT_EQ(_lopen(name, OF_READ), HFILE_ERROR);
+  EXPECT_EQ(_lopen(name, OF_READWRITE), HFILE_ERROR);
+  EXPECT_EQ(_lcreat(name, 0), HFILE_ERROR);
+  EXPECT_EQ(mmioOpen(name, nullptr, MMIO_READ), nullptr);
+  EXPECT_EQ(mmioOpen(name, nullptr, MMIO_READWRITE), nullptr);
+  EXPECT_EQ(mmioOpen(name, nullptr, MMIO_READWRITE | MMIO_CREATE), nullptr);
+  EXPECT_EQ(CreateMetaFile(name), nullptr);
+  EXPECT_EQ(watch.Opens(), 0);
+  EXPECT_EQ(platform::CountLiveHandles(), before);
+
+  // Opening it to write alone does not wait for a reader: it fails at once.
+  const HDC printer = CreateDC("PSCRIPT", "PostScript", name, nullptr);
+  ASSERT_NE(printer, nullptr);
+  const DOCINFO job{.cbSize = int16_t(sizeof(DOCINFO)), .lpszDocName = "job"};
+  EXPECT_LE(StartDoc(printer, &job), 0);
+  DeleteDC(printer);
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 // A file read through the multimedia calls ends where it ended when it was opened.

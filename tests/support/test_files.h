@@ -82,6 +82,22 @@ class Deadline {
   std::unique_ptr<Watch> watch_;
 };
 
+// Counts the times that anything opens the file or pipe at `path` while the watch lasts.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& path);
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+  ~OpenWatch();
+
+  // The opens since the watch began.
+  int Opens();
+
+ private:
+  int descriptor_ = -1;
+  int opens_ = 0;
+};
+
 struct CommandResult {
   int status = 0;
   std::string output;  // The standard output.

@@ -14,6 +14,7 @@
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
 #include "platform/live_handles.h"
+#include "platform/system/plain_files.h"
 
 namespace crv::platform {
 namespace {
@@ -149,22 +150,15 @@ std::unique_ptr<MmioFile> OpenDisk(const char* path, uint32_t flags, MMRESULT& e
   const auto mode = DiskMode(flags);
   error = MMIOERR_CANNOTOPEN;
   if (!path || !mode) return nullptr;
-  const int descriptor = open(path, mode->flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  const int descriptor = OpenCheckedFile(path, mode->flags, 0666);
   if (descriptor < 0) {
     if (errno == ENOENT) error = MMIOERR_FILENOTFOUND;
     return nullptr;
   }
   int64_t readLimit = kLargestFile;
-  if (mode->flags != O_RDONLY) {
-    (void)fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  } else {
-    struct stat facts {};
-    if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-      close(descriptor);
-      return nullptr;
-    }
+  struct stat facts {};
+  if (mode->flags == O_RDONLY && fstat(descriptor, &facts) == 0)
     readLimit = std::min<int64_t>(facts.st_size, kLargestFile);
-  }
   std::FILE* stream = fdopen(descriptor, mode->stdio);
   if (!stream) {
     close(descriptor);

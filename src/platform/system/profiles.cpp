@@ -16,6 +16,7 @@
 
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
+#include "platform/system/plain_files.h"
 
 namespace crv::platform {
 namespace {
@@ -63,12 +64,11 @@ constexpr off_t kLargestProfile = 1 << 20;
 // pipe, a device or a folder of that name is passed over without waiting on it: the settings are
 // read while the library loads, before any program's main.
 std::optional<std::string> ReadProfileFile(const std::string& path) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) return std::nullopt;
   struct stat facts {};
+  const int descriptor = OpenPlainFile(path.c_str(), O_RDONLY, &facts);
+  if (descriptor < 0) return std::nullopt;
   std::optional<std::string> text;
-  if (fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size <= kLargestProfile)
-    text.emplace(static_cast<size_t>(facts.st_size), '\0');
+  if (facts.st_size <= kLargestProfile) text.emplace(static_cast<size_t>(facts.st_size), '\0');
   size_t filled = 0;
   while (text && filled < text->size()) {
     const ssize_t got = read(descriptor, text->data() + filled, text->size() - filled);

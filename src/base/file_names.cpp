@@ -254,6 +254,43 @@ std::optional<std::string> MakeUniqueFileName(std::string_view prefix, std::stri
   return std::nullopt;
 }
 
+namespace {
+
+// Names beside a file that one call tries before it gives up; the six digits of each start from
+// the tick count.
+constexpr uint32_t kBesideNameTries = 64;
+constexpr uint32_t kBesideNumbers = 1000000;
+// The longest name that a folder holds, in bytes, and the ".~" and six digits that a name beside
+// a file adds to that file's name.
+constexpr size_t kLongestName = 255;
+constexpr size_t kBesideSuffixLength = 8;
+
+// `path` with its last name cut so that the suffix of a name beside it still fits a folder.
+std::string_view BesideStem(std::string_view path) {
+  const size_t nameStart = path.find_last_of("/\\:") + 1;
+  const size_t room = kLongestName - kBesideSuffixLength;
+  return path.size() - nameStart > room ? path.substr(0, nameStart + room) : path;
+}
+
+}  // namespace
+
+std::optional<std::string> NewFileBeside(std::string_view path) {
+  const std::string stem(BesideStem(path));
+  const uint32_t start = GetTickCount();
+  for (uint32_t tries = 0; tries < kBesideNameTries; ++tries) {
+    char digits[8];
+    // Unsigned, the sum wraps.
+    FormatText(digits, "%06li", int32_t((start + tries) % kBesideNumbers));
+    std::string name = stem + ".~" + digits;
+    // Made only where nothing stands, so that no other program's file is taken.
+    if (const HFILE file = CreateNewFile(name.c_str()); file != HFILE_ERROR) {
+      _lclose(file);
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
 std::string DriveVolumeLabel(std::string_view path) {
   const std::string root = StripFileName(path).substr(0, 3) + std::string(kAllFiles);
   FindData found{};

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -98,6 +99,14 @@ struct Deadline::Watch {
   bool done = false;
   std::thread watcher;
 };
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 OpenWatch::OpenWatch(const std::string& path)
     : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {

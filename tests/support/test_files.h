@@ -46,6 +46,9 @@ class TemporaryFolder {
   std::string path_;
 };
 
+// The names in a folder, sorted: a test sees that nothing is made there but the files it names.
+std::vector<std::string> Entries(const std::string& folder);
+
 class ScopedEnvironment {
  public:
   ScopedEnvironment(const char* name, const std::string& value);

@@ -159,9 +159,13 @@ bool ReplaceFile(const char* path, const char* replacement) {
   const auto source = NativePath(replacement);
   if (!target || !source) return false;
   struct stat facts {};
-  if (stat(target->c_str(), &facts) == 0 && !S_ISREG(facts.st_mode)) {
-    errno = EINVAL;
-    return false;
+  if (stat(target->c_str(), &facts) == 0) {
+    if (!S_ISREG(facts.st_mode)) {
+      errno = EINVAL;
+      return false;
+    }
+    // The replacement is as private as the file it replaces.
+    if (chmod(source->c_str(), facts.st_mode & 0777) != 0) return false;
   }
   return rename(source->c_str(), target->c_str()) == 0;
 }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -111,6 +112,51 @@ TEST(Files, APipeIsRefusedWithoutBeingOpened) {
   EXPECT_LE(StartDoc(printer, &job), 0);
   DeleteDC(printer);
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+}
+
+// A name that exists as written is that file for every call, though it holds a drive's colon or
+// backslashes; a name that does not is read in the old way, a drive and backslashes.
+TEST(Files, ANameThatExistsAsWrittenIsThatFile) {
+  const TemporaryFolder folder;
+  std::filesystem::create_directory(folder / "a");
+  WriteWholeFile(folder / "a\\b.kq8", std::string_view("as written"));
+  WriteWholeFile(folder / "a/b.kq8", std::string_view("the other"));
+  WriteWholeFile(folder / "a/c.kq8", std::string_view("old form"));
+  const std::string previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  WriteWholeFile("c:picture.kqv", std::string_view("as written"));
+  WriteWholeFile("picture.kqv", std::string_view("the other"));
+  const struct {
+    std::string name;
+    std::string_view text;
+  } cases[] = {{folder / "a\\b.kq8", "as written"},
+               {"c:picture.kqv", "as written"},
+               {folder / "a\\c.kq8", "old form"},
+               {"C:" + folder.path() + "\\a\\c.kq8", "old form"}};
+  for (const auto& [name, text] : cases) {
+    char buffer[16] = {};
+    const HFILE file = _lopen(name.c_str(), OF_READ);
+    EXPECT_EQ(_lread(file, buffer, sizeof buffer), int32_t(text.size())) << name;
+    EXPECT_EQ(buffer, text) << name;
+    _lclose(file);
+    std::memset(buffer, 0, sizeof buffer);
+    HMMIO mmio = mmioOpen(name.c_str(), nullptr, MMIO_READ);
+    EXPECT_EQ(mmioRead(mmio, buffer, sizeof buffer), int32_t(text.size())) << name;
+    EXPECT_EQ(buffer, text) << name;
+    mmioClose(mmio, 0);
+    FileStatus status{};
+    EXPECT_TRUE(GetFileStatus(name.c_str(), &status));
+    EXPECT_EQ(status.size, text.size()) << name;
+  }
+  // Replacing or deleting a name that exists as written touches that file alone.
+  const HFILE made = CreateNewFile("made");
+  EXPECT_EQ(_lclose(made), 0);
+  EXPECT_TRUE(ReplaceFile("c:picture.kqv", "made"));
+  EXPECT_TRUE(DeleteFile((folder / "a\\b.kq8").c_str()));
+  EXPECT_EQ(std::filesystem::file_size("c:picture.kqv"), 0u);
+  EXPECT_EQ(std::filesystem::file_size("picture.kqv"), 9u);
+  EXPECT_EQ(std::filesystem::file_size(folder / "a/b.kq8"), 9u);
+  std::filesystem::current_path(previous);
 }
 
 // A file read through the multimedia calls ends where it ended when it was opened.

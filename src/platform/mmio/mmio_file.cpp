@@ -14,6 +14,7 @@
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
 #include "platform/live_handles.h"
+#include "platform/system/dos_paths.h"
 #include "platform/system/plain_files.h"
 
 namespace crv::platform {
@@ -149,8 +150,9 @@ std::optional<OpenMode> DiskMode(uint32_t flags) {
 std::unique_ptr<MmioFile> OpenDisk(const char* path, uint32_t flags, MMRESULT& error) {
   const auto mode = DiskMode(flags);
   error = MMIOERR_CANNOTOPEN;
-  if (!path || !mode) return nullptr;
-  const int descriptor = OpenCheckedFile(path, mode->flags, 0666);
+  const auto native = NativePath(path);
+  if (!native || !mode) return nullptr;
+  const int descriptor = OpenCheckedFile(native->c_str(), mode->flags, 0666);
   if (descriptor < 0) {
     if (errno == ENOENT) error = MMIOERR_FILENOTFOUND;
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "base/arithmetic.h"
 #include "base/ascii_text.h"
@@ -265,17 +266,28 @@ constexpr uint32_t kBesideNumbers = 1000000;
 constexpr size_t kLongestName = 255;
 constexpr size_t kBesideSuffixLength = 8;
 
-// `path` with its last name cut so that the suffix of a name beside it still fits a folder.
-std::string_view BesideStem(std::string_view path) {
-  const size_t nameStart = path.find_last_of("/\\:") + 1;
+// `path` with its last name, after the last slash, cut so that the suffix of a name beside it
+// still fits a folder.
+std::string BesideStem(std::string_view path) {
+  const size_t nameStart = path.find_last_of('/') + 1;
   const size_t room = kLongestName - kBesideSuffixLength;
-  return path.size() - nameStart > room ? path.substr(0, nameStart + room) : path;
+  return std::string(path.size() - nameStart > room ? path.substr(0, nameStart + room) : path);
 }
 
-}  // namespace
+// A stem in the folder where `path` stands as written, with no backslash or colon that the old
+// form of names would read as a folder or a drive: for a file whose own name holds them.
+std::string PlainStem(std::string_view path) {
+  std::string stem = BesideStem(path);
+  const size_t nameStart = stem.find_last_of('/') + 1;
+  std::replace_if(
+      stem.begin() + ptrdiff_t(nameStart), stem.end(), [](char c) { return c == '\\' || c == ':'; },
+      '_');
+  return stem;
+}
 
-std::optional<std::string> NewFileBeside(std::string_view path) {
-  const std::string stem(BesideStem(path));
+// A new empty file named `stem`, ".~" and six digits; nothing when each name tried is taken or
+// none can be made.
+std::optional<std::string> NewFileNamed(const std::string& stem) {
   const uint32_t start = GetTickCount();
   for (uint32_t tries = 0; tries < kBesideNameTries; ++tries) {
     char digits[8];
@@ -287,7 +299,18 @@ std::optional<std::string> NewFileBeside(std::string_view path) {
       _lclose(file);
       return name;
     }
+    if (errno != EEXIST) break;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> NewFileBeside(std::string_view path) {
+  if (auto name = NewFileNamed(BesideStem(path))) return name;
+  // A file whose name as written holds backslashes or a drive's colon stands where the name beside
+  // it, read in the old form, cannot be made.
+  if (errno == ENOENT && FileExists(path)) return NewFileNamed(PlainStem(path));
   return std::nullopt;
 }
 

@@ -1,16 +1,11 @@
 #include "device/postscript/ps_font_list.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 
 #include "base/profile.h"
-#include "base/scope_guard.h"
 #include "device/postscript/ps_stream.h"
 #include "device/type_manager.h"
 #include "platform/system/plain_files.h"
@@ -48,23 +43,7 @@ constexpr off_t kLargestPfm = 1 << 20;
 // The bytes of a plain file of at most kLargestPfm bytes: a pipe or a device that atm.ini names
 // would block or never end.
 std::optional<std::string> ReadPfmFile(const std::string& path) {
-  struct stat facts {};
-  const int descriptor = platform::OpenPlainFile(path.c_str(), O_RDONLY, &facts);
-  if (descriptor < 0) return std::nullopt;
-  const ScopeExit closing([&] { close(descriptor); });
-  if (facts.st_size > kLargestPfm) return std::nullopt;
-  std::string bytes(size_t(facts.st_size), '\0');
-  size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = read(descriptor, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    filled += size_t(got);
-  }
-  // A file that shrank while read gives what it still held.
-  bytes.resize(filled);
-  return bytes;
+  return platform::ReadPlainFile(path.c_str(), kLargestPfm);
 }
 
 uint16_t Word(const std::string& bytes, size_t at) {

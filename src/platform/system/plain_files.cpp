@@ -56,4 +56,23 @@ int OpenCheckedFile(const char* path, int flags, mode_t mode) {
   return descriptor;
 }
 
+std::optional<std::string> ReadPlainFile(const char* path, off_t limit) {
+  struct stat facts {};
+  const int descriptor = OpenPlainFile(path, O_RDONLY, &facts);
+  if (descriptor < 0) return std::nullopt;
+  std::optional<std::string> text;
+  if (facts.st_size <= limit) text.emplace(static_cast<size_t>(facts.st_size), '\0');
+  size_t filled = 0;
+  while (text && filled < text->size()) {
+    const ssize_t got = read(descriptor, text->data() + filled, text->size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) text.reset();
+    if (got <= 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  close(descriptor);
+  if (text) text->resize(filled);
+  return text;
+}
+
 }  // namespace crv::platform

@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+#include <string>
+
 namespace crv::platform {
 
 // Whether `path` names a plain file (a link is followed); `facts` receives its status.
@@ -24,5 +27,10 @@ __attribute__((visibility("default"))) int OpenPlainFile(const char* path, int f
 // a new one; for writing alone (O_WRONLY) anything, a pipe only while someone reads it.
 __attribute__((visibility("default"))) int OpenCheckedFile(const char* path, int flags,
                                                            mode_t mode);
+
+// The whole text of the plain file `path` when it holds at most `limit` bytes; nothing otherwise.
+// A file that shrinks while it is read gives what it still held.
+__attribute__((visibility("default"))) std::optional<std::string> ReadPlainFile(const char* path,
+                                                                                off_t limit);
 
 }  // namespace crv::platform

@@ -163,7 +163,7 @@ CRV_API HFILE CreateNewFile(const char* path);
 /* Puts the file at `replacement` in the place of `path` in one step, so that `path` names either
    what stood there or the replacement, never neither or a part. False, with both left as they
    were, when something other than a plain file stands at `path` or the move cannot be made (as
-   between file systems). */
+   between file systems). The replacement takes the permissions of the file it replaces. */
 CRV_API bool ReplaceFile(const char* path, const char* replacement);
 
 typedef struct FileStatus {

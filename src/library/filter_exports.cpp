@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "base/format_text.h"
+#include "base/file_names.h"
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
 #include "crvrendr/system.h"
@@ -114,29 +114,6 @@ bool RecordMetafile(void* drawing, const char* fileName, ImportPictureInfo& info
     info.metafileBits = bits;
   }
   return true;
-}
-
-// Names beside a picture that one recording tries before it gives up; the six digits of each
-// start from the tick count.
-constexpr uint32_t kRecordingNameTries = 64;
-constexpr uint32_t kRecordingNumbers = 1000000;
-
-// A new empty file beside `path`, named after it, made by this call: whatever stands at `path`
-// itself is not touched. Nothing when none can be made there.
-std::optional<std::string> NewFileBeside(const char* path) {
-  const uint32_t start = GetTickCount();
-  for (uint32_t tries = 0; tries < kRecordingNameTries; ++tries) {
-    char digits[8];
-    // Unsigned, the sum wraps.
-    FormatText(digits, "%06li", int32_t((start + tries) % kRecordingNumbers));
-    std::string name = std::string(path) + ".~" + digits;
-    // Made only where nothing stands, so that no other program's file is taken.
-    if (const HFILE file = CreateNewFile(name.c_str()); file != HFILE_ERROR) {
-      _lclose(file);
-      return name;
-    }
-  }
-  return std::nullopt;
 }
 
 // A disk metafile is recorded into a new file beside the one asked for and takes its place only

@@ -242,15 +242,6 @@ TEST_F(FilterTest, ADrawingThatIsNoFileEndsAtOnceWithItsError) {
   }
 }
 
-// Nothing is made in a folder but the files named.
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(FilterTest, ARecordingIntoWhatIsNoFileFailsAndLeavesItThere) {
   const NotFiles names;
   const ImportFileSpec spec = Spec(DrawingPath("shapes-primitives.kq8"));
@@ -296,14 +287,27 @@ TEST_F(FilterTest, AFailedRecordingDeletesOnlyWhatItMade) {
   const std::vector<std::string> standing = {"earlier.wmf", "link.wmf", "target.wmf"};
   EXPECT_EQ(Entries(folder.path()), standing);
 
-  // A recording that succeeds takes the earlier picture's place, and leaves nothing beside it.
-  ImportPictureInfo info{};
-  ASSERT_EQ(OUTPUTGR(nullptr, 0, &drawing, earlier.c_str(), &info, 0, 0, 0), FILTER_OK);
-  const Bytes written = ReadWholeFile(earlier);
-  ASSERT_GT(written.size(), 18u);
-  EXPECT_EQ(written[0], 2);
-  EXPECT_EQ(written[2], 9);
-  EXPECT_EQ(Entries(folder.path()), standing);
+  // A recording that succeeds takes the earlier picture's place with its permissions, so that a
+  // private picture stays private, and leaves nothing beside it; so does one whose name is as
+  // long as a folder allows (255 bytes), though the name beside it would be longer, and one of
+  // an earlier picture whose own name holds a backslash.
+  std::filesystem::permissions(
+      earlier, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::string longest = std::string(251, 'n') + ".wmf", backslash = "back\\slash.wmf";
+  WriteWholeFile(folder / backslash, std::string_view("an earlier picture"));
+  for (const std::string& path : {earlier, folder / longest, folder / backslash}) {
+    ImportPictureInfo info{};
+    ASSERT_EQ(OUTPUTGR(nullptr, 0, &drawing, path.c_str(), &info, 0, 0, 0), FILTER_OK) << path;
+    const Bytes written = ReadWholeFile(path);
+    ASSERT_GT(written.size(), 18u);
+    EXPECT_EQ(written[0], 2);
+    EXPECT_EQ(written[2], 9);
+  }
+  EXPECT_EQ(std::filesystem::status(earlier).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::vector<std::string> made = {"earlier.wmf", "link.wmf", longest, "target.wmf", backslash};
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(Entries(folder.path()), made);
 }
 
 // Metafile contexts give their size in 16-bit pixel counts, 8 by 6 inches when the screen's size

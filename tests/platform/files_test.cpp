@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "crvrendr/gdi.h"
 #include "crvrendr/mmio.h"
 #include "crvrendr/system.h"
 #include "platform/live_handles.h"
@@ -79,6 +81,82 @@ TEST(Files, OnlyPlainFilesOpenForReadingAndNoneWaits) {
   // Nobody reads the pipe: opening it to write fails at once instead of waiting for a reader.
   EXPECT_EQ(mmioOpen(pipe.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE), nullptr);
   EXPECT_EQ(platform::CountLiveHandles(), before);
+}
+
+// A pipe is refused without being opened, so that a program writing it keeps its reader and no
+// call waits: not to be read; nor to be created or rewritten in place, which opens it to be read
+// and written, so that it never lacks a reader and its writes wait for ever once it is full; nor
+// as a printer's port while nobody reads it.
+TEST(Files, APipeIsRefusedWithoutBeingOpened) {
+  const TemporaryFolder folder;
+  const std::string pipe = folder / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  OpenWatch watch(pipe);
+  const platform::LiveHandles before = platform::CountLiveHandles();
+  const Deadline deadline(10, "refusing a pipe");
+  const char* name = pipe.c_str();
+  EXPECT_EQ(_lopen(name, OF_READ), HFILE_ERROR);
+  EXPECT_EQ(_lopen(name, OF_READWRITE), HFILE_ERROR);
+  EXPECT_EQ(_lcreat(name, 0), HFILE_ERROR);
+  EXPECT_EQ(mmioOpen(name, nullptr, MMIO_READ), nullptr);
+  EXPECT_EQ(mmioOpen(name, nullptr, MMIO_READWRITE), nullptr);
+  EXPECT_EQ(mmioOpen(name, nullptr, MMIO_READWRITE | MMIO_CREATE), nullptr);
+  EXPECT_EQ(CreateMetaFile(name), nullptr);
+  EXPECT_EQ(watch.Opens(), 0);
+  EXPECT_EQ(platform::CountLiveHandles(), before);
+
+  // Opening it to write alone does not wait for a reader: it fails at once.
+  const HDC printer = CreateDC("PSCRIPT", "PostScript", name, nullptr);
+  ASSERT_NE(printer, nullptr);
+  const DOCINFO job{.cbSize = int16_t(sizeof(DOCINFO)), .lpszDocName = "job"};
+  EXPECT_LE(StartDoc(printer, &job), 0);
+  DeleteDC(printer);
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+}
+
+// A name that exists as written is that file for every call, though it holds a drive's colon or
+// backslashes; a name that does not is read in the old way, a drive and backslashes.
+TEST(Files, ANameThatExistsAsWrittenIsThatFile) {
+  const TemporaryFolder folder;
+  std::filesystem::create_directory(folder / "a");
+  WriteWholeFile(folder / "a\\b.kq8", std::string_view("as written"));
+  WriteWholeFile(folder / "a/b.kq8", std::string_view("the other"));
+  WriteWholeFile(folder / "a/c.kq8", std::string_view("old form"));
+  const std::string previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  WriteWholeFile("c:picture.kqv", std::string_view("as written"));
+  WriteWholeFile("picture.kqv", std::string_view("the other"));
+  const struct {
+    std::string name;
+    std::string_view text;
+  } cases[] = {{folder / "a\\b.kq8", "as written"},
+               {"c:picture.kqv", "as written"},
+               {folder / "a\\c.kq8", "old form"},
+               {"C:" + folder.path() + "\\a\\c.kq8", "old form"}};
+  for (const auto& [name, text] : cases) {
+    char buffer[16] = {};
+    const HFILE file = _lopen(name.c_str(), OF_READ);
+    EXPECT_EQ(_lread(file, buffer, sizeof buffer), int32_t(text.size())) << name;
+    EXPECT_EQ(buffer, text) << name;
+    _lclose(file);
+    std::memset(buffer, 0, sizeof buffer);
+    HMMIO mmio = mmioOpen(name.c_str(), nullptr, MMIO_READ);
+    EXPECT_EQ(mmioRead(mmio, buffer, sizeof buffer), int32_t(text.size())) << name;
+    EXPECT_EQ(buffer, text) << name;
+    mmioClose(mmio, 0);
+    FileStatus status{};
+    EXPECT_TRUE(GetFileStatus(name.c_str(), &status));
+    EXPECT_EQ(status.size, text.size()) << name;
+  }
+  // Replacing or deleting a name that exists as written touches that file alone.
+  const HFILE made = CreateNewFile("made");
+  EXPECT_EQ(_lclose(made), 0);
+  EXPECT_TRUE(ReplaceFile("c:picture.kqv", "made"));
+  EXPECT_TRUE(DeleteFile((folder / "a\\b.kq8").c_str()));
+  EXPECT_EQ(std::filesystem::file_size("c:picture.kqv"), 0u);
+  EXPECT_EQ(std::filesystem::file_size("picture.kqv"), 9u);
+  EXPECT_EQ(std::filesystem::file_size(folder / "a/b.kq8"), 9u);
+  std::filesystem::current_path(previous);
 }
 
 // A file read through the multimedia calls ends where it ended when it was opened.

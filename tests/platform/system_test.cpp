@@ -64,12 +64,14 @@ TEST(Profiles, OnlyPlainFilesOfBoundedSizeAreRead) {
   std::filesystem::create_directory(folder + "folder.ini");
   // More than a mebibyte: a valid section that no old machine's settings file would reach.
   WriteWholeFile(huge, "[Main]\nSize=42\n" + std::string(size_t{1} << 20, ';'));
+  OpenWatch pipeWatch(pipe);
   const Deadline deadline(10, "reading settings that are not a plain file");
   for (const char* name : {"pipe.ini", "zero.ini", "random.ini", "folder.ini", "huge.ini"}) {
     EXPECT_EQ(GetPrivateProfileInt("Main", "Size", 7, name), 7) << name;
     char buffer[8];
     EXPECT_EQ(GetPrivateProfileString("Main", nullptr, "", buffer, sizeof buffer, name), 0u);
   }
+  EXPECT_EQ(pipeWatch.Opens(), 0) << "a program writing the pipe keeps its reader";
   std::filesystem::resize_file(huge, 16);
   EXPECT_EQ(GetPrivateProfileInt("Main", "Size", 7, "huge.ini"), 42);
 }
@@ -85,6 +87,17 @@ TEST(Modules, ComeFromTheSystemOrTheProgramButNeverFromARelativePath) {
   EXPECT_EQ(GetProcAddress(module, "Ordinal2"), nullptr);
 
   EXPECT_EQ(LoadLibrary("./CRVPLATFORM"), nullptr);
+  // A module that is a pipe or a folder in the folder named is refused without waiting on it.
+  const TemporaryFolder folder;
+  ASSERT_EQ(mkfifo((folder / "libother.so").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder / "libfolder.so");
+  OpenWatch watch(folder / "libother.so");
+  {
+    const Deadline deadline(10, "loading a module that is a pipe");
+    EXPECT_EQ(LoadLibrary((folder.path() + "\\OTHER.DLL").c_str()), nullptr);
+    EXPECT_EQ(LoadLibrary((folder.path() + "/FOLDER").c_str()), nullptr);
+  }
+  EXPECT_EQ(watch.Opens(), 0);
   const HMODULE loaded = LoadLibrary(BuildPath("lib/CRVPLATFORM.DLL").c_str());
   EXPECT_NE(GetProcAddress(loaded, "GetTickCount"), nullptr);
   FreeLibrary(loaded);

@@ -1,6 +1,7 @@
 #include "speller/spell_session.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 
@@ -9,6 +10,7 @@
 #include "speller/user/word_list.h"
 #include "speller/user/word_list_section.h"
 #include "support/speller/test_dictionaries.h"
+#include "support/test_files.h"
 
 namespace crv {
 namespace {
@@ -37,6 +39,28 @@ TEST(SpellSession, OpensOnlyOnAReadableDictionary) {
   CloseSpellSession(request);
   EXPECT_FALSE(request.sessionOpen);
   CloseSpellSession(request);
+}
+
+// A dictionary or hyphenation file that is a pipe nobody writes, a device that never ends or a
+// folder opens nothing, and at once.
+TEST(SpellSession, DictionariesThatAreNoPlainFilesOpenNothingAtOnce) {
+  const TemporaryFolder folder;
+  const std::string pipe = folder / "pipe.dic";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  OpenWatch watch(pipe);
+  const Deadline deadline(10, "opening dictionaries that are not plain files");
+  for (const std::string& path : {pipe, std::string("/dev/zero"), folder.path()}) {
+    SpellRequest request;
+    SpellSessionSpec spec = English();
+    spec.mainPath = path;
+    OpenSpellSession(spec, 0, request);
+    EXPECT_FALSE(request.sessionOpen) << path;
+    HyphenationBlock block;
+    block.dictionaryPath = path;
+    block.language = 16;
+    EXPECT_EQ(HyphenationCommand({}, block), 8) << path;
+  }
+  EXPECT_EQ(watch.Opens(), 0);
 }
 
 TEST(SpellSession, ListsGrowAndKeepTheirIds) {

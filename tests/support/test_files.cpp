@@ -1,7 +1,10 @@
 #include "support/test_files.h"
 
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -96,6 +99,33 @@ struct Deadline::Watch {
   bool done = false;
   std::thread watcher;
 };
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+OpenWatch::OpenWatch(const std::string& path)
+    : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  if (descriptor_ < 0 || inotify_add_watch(descriptor_, path.c_str(), IN_OPEN) < 0)
+    throw std::runtime_error("cannot watch " + path);
+}
+
+OpenWatch::~OpenWatch() { close(descriptor_); }
+
+int OpenWatch::Opens() {
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got; (got = read(descriptor_, events, sizeof events)) > 0;)
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->mask & IN_OPEN) ++opens_;
+      at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+  return opens_;
+}
 
 Deadline::Deadline(double seconds, std::string what) : watch_(std::make_unique<Watch>()) {
   watch_->watcher = std::thread([watch = watch_.get(), seconds, what = std::move(what)] {

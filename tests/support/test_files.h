@@ -46,6 +46,9 @@ class TemporaryFolder {
   std::string path_;
 };
 
+// The names in a folder, sorted: a test sees that nothing is made there but the files it names.
+std::vector<std::string> Entries(const std::string& folder);
+
 class ScopedEnvironment {
  public:
   ScopedEnvironment(const char* name, const std::string& value);
@@ -80,6 +83,22 @@ class Deadline {
  private:
   struct Watch;
   std::unique_ptr<Watch> watch_;
+};
+
+// Counts the times that anything opens the file or pipe at `path` while the watch lasts.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& path);
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+  ~OpenWatch();
+
+  // The opens since the watch began.
+  int Opens();
+
+ private:
+  int descriptor_ = -1;
+  int opens_ = 0;
 };
 
 struct CommandResult {

@@ -152,6 +152,8 @@ class CPostScriptDevice : public COutputDevice {
   // Document frame.
   void WriteDocumentStart(const char* documentName);
   [[nodiscard]] bool FinishEpsFile();
+  // Closes and deletes the file that an unfinished EPS document was written to.
+  void DropRecording();
 
   // Images.
   bool WriteImage(const PsImageSource& source, uint32_t rop, const CImageRef& image);
@@ -176,6 +178,8 @@ class CPostScriptDevice : public COutputDevice {
   uint8_t previewKind_ = kEpsNoHeader;
   std::string fileName_;
   std::optional<std::string> previewName_;
+  // The file beside fileName_ that an EPS document is written to, and its handle.
+  std::optional<std::string> recording_;
   HFILE file_ = HFILE_ERROR;
   std::unique_ptr<CPostScriptStream> stream_;
   uint16_t pageCount_ = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/file_names.h"
 #include "device/gdi_device.h"
 #include "device/postscript/eps_header.h"
 #include "device/postscript/procedure_set.h"
@@ -56,15 +57,17 @@ bool CPostScriptDevice::StartDoc(const char* documentName, const char* outputNam
     }
     stream_ = std::make_unique<CPostScriptStream>(*inner_);
   } else if (fileMode_) {
-    file_ = _lcreat(fileName_.c_str(), 0);
-    if (file_ == HFILE_ERROR) return false;
-    if (previewKind_ != kEpsNoHeader) {
-      const std::array<uint8_t, kEpsHeaderSize> room{};
-      if (_lwrite(file_, room.data(), room.size()) != int32_t(room.size())) {
-        (void)_lclose(file_);
-        file_ = HFILE_ERROR;
-        return false;
-      }
+    // The file is written beside the one asked for and takes its place only once whole, so that
+    // a document that fails or is aborted leaves an earlier file of that name as it was.
+    recording_ = NewFileBeside(fileName_);
+    if (!recording_) return false;
+    file_ = _lopen(recording_->c_str(), OF_READWRITE);
+    const std::array<uint8_t, kEpsHeaderSize> room{};
+    if (file_ == HFILE_ERROR ||
+        (previewKind_ != kEpsNoHeader &&
+         _lwrite(file_, room.data(), room.size()) != int32_t(room.size()))) {
+      DropRecording();
+      return false;
     }
     stream_ = std::make_unique<CPostScriptStream>(file_);
   } else {
@@ -139,8 +142,21 @@ bool CPostScriptDevice::EndDoc() {
   if (previewKind_ != kEpsNoHeader) written = FinishEpsFile() && written;
   written = _lclose(file_) == 0 && written;
   file_ = HFILE_ERROR;
+  // A pipe, a device or a folder of the name is not replaced: the document fails.
+  written = written && ReplaceFile(fileName_.c_str(), recording_->c_str());
+  if (written)
+    recording_.reset();
+  else
+    DropRecording();
   fileMode_ = false;
   return written;
+}
+
+void CPostScriptDevice::DropRecording() {
+  if (file_ != HFILE_ERROR) (void)_lclose(file_);
+  file_ = HFILE_ERROR;
+  if (recording_) (void)DeleteFile(recording_->c_str());
+  recording_.reset();
 }
 
 bool CPostScriptDevice::FinishEpsFile() {
@@ -163,9 +179,7 @@ bool CPostScriptDevice::AbortDoc() {
     stream_.reset();
   }
   if (fileMode_) {
-    if (file_ != HFILE_ERROR) (void)_lclose(file_);
-    file_ = HFILE_ERROR;
-    (void)OpenFile(fileName_.c_str(), nullptr, OF_DELETE);
+    DropRecording();
     fileMode_ = false;
   } else if (inner_) {
     result = inner_->AbortDoc();

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "base/profile.h"
 #include "device/postscript/ps_stream.h"
 #include "device/type_manager.h"
+#include "platform/system/plain_files.h"
 
 namespace crv {
 namespace {
@@ -37,10 +36,14 @@ constexpr uint8_t kPfbBinary = 2;
 constexpr size_t kType1Piece = 4000;
 constexpr size_t kMaxAtmValue = 256;
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+// The largest printer font metrics file read; real ones are a few kilobytes, and every field read
+// lies within the first 64 KiB and a width table.
+constexpr off_t kLargestPfm = 1 << 20;
+
+// The bytes of a plain file of at most kLargestPfm bytes: a pipe or a device that atm.ini names
+// would block or never end.
+std::optional<std::string> ReadPfmFile(const std::string& path) {
+  return platform::ReadPlainFile(path.c_str(), kLargestPfm);
 }
 
 uint16_t Word(const std::string& bytes, size_t at) {
@@ -170,7 +173,7 @@ std::string_view AtmStyleSuffix(bool bold, bool italic) {
 }
 
 bool ReadPfm(const std::string& path, bool wantWidths, FontMetrics*, PsFontEntry& entry) {
-  const std::optional<std::string> file = ReadWholeFile(path);
+  const std::optional<std::string> file = ReadPfmFile(path);
   if (!file || file->size() < kPfmDriverInfoOffset + 2) return false;
   const size_t nameAt = Word(*file, kPfmDriverInfoOffset);
   if (nameAt >= file->size()) return false;
@@ -195,9 +198,12 @@ bool ReadPfm(const std::string& path, bool wantWidths, FontMetrics*, PsFontEntry
 }
 
 bool SendType1File(const std::string& path, CPostScriptStream& stream, PsFontEntry& entry) {
+  // A pipe or a device would block or never end.
+  struct stat facts {};
+  if (!platform::IsPlainFile(path.c_str(), &facts)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  const uint64_t fileSize = std::filesystem::file_size(path);
+  const uint64_t fileSize = uint64_t(facts.st_size);
   stream.WriteBeginResource("font", PsName(entry.psName));
   std::array<char, kPfbSegmentHeader> header{};
   std::vector<uint8_t> piece(kType1Piece);

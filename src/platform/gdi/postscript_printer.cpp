@@ -1,5 +1,8 @@
 #include "platform/gdi/postscript_printer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "crvrendr/fonts.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/system/plain_files.h"
 
 namespace crv::platform {
 namespace {
@@ -148,8 +152,14 @@ class PostScriptPrinter final : public PrinterDriver {
   int StartDoc(DeviceContext&, const DOCINFO& info) override {
     Close();
     const std::string path = info.lpszOutput && *info.lpszOutput ? info.lpszOutput : port_;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return -1;
+    // A port that is a pipe nobody reads fails here at once instead of waiting for a reader.
+    const int port = OpenCheckedFile(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (port < 0) return -1;
+    file_ = fdopen(port, "wb");
+    if (!file_) {
+      close(port);
+      return -1;
+    }
     // Points to device pixels of the printable area, y down from its top left.
     std::fprintf(file_, "%%!PS\r\n%d %d translate 72 %d div dup neg scale\r\n",
                  kLetterMargin * 72 / kLetterDpi,

@@ -14,6 +14,8 @@
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
 #include "platform/live_handles.h"
+#include "platform/system/dos_paths.h"
+#include "platform/system/plain_files.h"
 
 namespace crv::platform {
 namespace {
@@ -159,23 +161,17 @@ std::optional<OpenMode> DiskMode(uint32_t flags) {
 std::unique_ptr<MmioFile> OpenDisk(const char* path, uint32_t flags, MMRESULT& error) {
   const auto mode = DiskMode(flags);
   error = MMIOERR_CANNOTOPEN;
-  if (!path || !mode) return nullptr;
-  const int descriptor = open(path, mode->flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  const auto native = NativePath(path);
+  if (!native || !mode) return nullptr;
+  const int descriptor = OpenCheckedFile(native->c_str(), mode->flags, 0666);
   if (descriptor < 0) {
     if (errno == ENOENT) error = MMIOERR_FILENOTFOUND;
     return nullptr;
   }
   int64_t readLimit = kLargestFile;
-  if (mode->flags != O_RDONLY) {
-    (void)fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  } else {
-    struct stat facts {};
-    if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-      close(descriptor);
-      return nullptr;
-    }
+  struct stat facts {};
+  if (mode->flags == O_RDONLY && fstat(descriptor, &facts) == 0)
     readLimit = std::min<int64_t>(facts.st_size, kLargestFile);
-  }
   std::FILE* stream = fdopen(descriptor, mode->stdio);
   if (!stream) {
     close(descriptor);

@@ -1,5 +1,7 @@
 #include "platform/system/dos_paths.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +11,11 @@ namespace crv::platform {
 
 std::optional<std::string> NativePath(const char* path) {
   if (!path) return std::nullopt;
+  // A name of this system may hold a colon or a backslash: one that exists as written is that
+  // file, as every reader of the drawing opens it, not another that the old form of the name
+  // would reach.
+  struct stat facts {};
+  if (lstat(path, &facts) == 0) return std::string(path);
   std::string text = path;
   if (text.size() >= 2 && text[1] == ':') {
     const char letter = static_cast<char>(text[0] & ~0x20);

@@ -8,8 +8,8 @@
 
 namespace crv::platform {
 
-// "C:\DIR\X" is "/DIR/X", "C:X" and "X" are "X", "\X" is "/X". Nothing for another drive or
-// for a null path.
+// "C:\DIR\X" is "/DIR/X", "C:X" and "X" are "X", "\X" is "/X". A name that exists as written
+// is itself, whatever colon or backslashes it holds. Nothing for another drive or for a null path.
 std::optional<std::string> NativePath(const char* path);
 
 // Copies `text` into a buffer of `size` bytes with its terminating zero; false when it does not

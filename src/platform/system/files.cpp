@@ -14,6 +14,7 @@
 #include "platform/boundary.h"
 #include "platform/live_handles.h"
 #include "platform/system/dos_paths.h"
+#include "platform/system/plain_files.h"
 
 namespace crv::platform {
 namespace {
@@ -44,24 +45,6 @@ int AccessFlags(int access) {
   }
 }
 
-// A file opened to be read is a plain file, whose size says where its bytes end: a pipe that
-// nobody writes would block the reader, and a device such as /dev/zero would never end. No open
-// waits for the other end of a pipe, so one opened for writing alone fails at once when nobody
-// reads it; once open, writes wait for a slow reader as usual.
-int OpenDescriptor(const char* native, int flags, mode_t mode) {
-  const int descriptor = open(native, flags | O_CLOEXEC | O_NONBLOCK, mode);
-  if (descriptor < 0) return descriptor;
-  if ((flags & O_ACCMODE) != O_RDONLY) {
-    (void)fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return descriptor;
-  }
-  struct stat facts {};
-  if (fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode)) return descriptor;
-  close(descriptor);
-  errno = S_ISDIR(facts.st_mode) ? EISDIR : EINVAL;
-  return -1;
-}
-
 // HFILE_ERROR, not the 0 of a failed call, when memory runs out: 0 would name a descriptor.
 HFILE OpenNative(const char* path, int flags, mode_t mode = 0) {
   try {
@@ -70,7 +53,7 @@ HFILE OpenNative(const char* path, int flags, mode_t mode = 0) {
       errno = ENOENT;
       return HFILE_ERROR;
     }
-    return Adopt(OpenDescriptor(native->c_str(), flags, mode));
+    return Adopt(OpenCheckedFile(native->c_str(), flags, mode));
   } catch (const std::bad_alloc&) {
     errno = ENOMEM;
     return HFILE_ERROR;
@@ -176,9 +159,13 @@ bool ReplaceFile(const char* path, const char* replacement) {
   const auto source = NativePath(replacement);
   if (!target || !source) return false;
   struct stat facts {};
-  if (stat(target->c_str(), &facts) == 0 && !S_ISREG(facts.st_mode)) {
-    errno = EINVAL;
-    return false;
+  if (stat(target->c_str(), &facts) == 0) {
+    if (!S_ISREG(facts.st_mode)) {
+      errno = EINVAL;
+      return false;
+    }
+    // The replacement is as private as the file it replaces.
+    if (chmod(source->c_str(), facts.st_mode & 0777) != 0) return false;
   }
   return rename(source->c_str(), target->c_str()) == 0;
 }

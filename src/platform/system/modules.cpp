@@ -9,6 +9,7 @@
 
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
+#include "platform/system/plain_files.h"
 
 namespace crv::platform {
 namespace {
@@ -97,7 +98,10 @@ Module* Open(const char* name, int mode) {
   if (Module* known = Find([&](const Module& m) { return m.fileName == location->fileName; }))
     return known;
   Module module{.fileName = location->fileName};
-  module.object.reset(dlopen((location->directory + location->fileName).c_str(), mode));
+  // A module in a named folder must be a plain file there: the loader would wait on a pipe.
+  const std::string path = location->directory + location->fileName;
+  if (!location->directory.empty() && !IsPlainFile(path.c_str())) return nullptr;
+  module.object.reset(dlopen(path.c_str(), mode));
   if (!module.object) return nullptr;
   // Whoever asks for a module that others loaded keeps its entry points without a reference.
   module.users = mode & RTLD_NOLOAD ? 1 : 0;

@@ -1,10 +1,7 @@
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +13,7 @@
 
 #include "crvrendr/system.h"
 #include "platform/boundary.h"
+#include "platform/system/plain_files.h"
 
 namespace crv::platform {
 namespace {
@@ -63,24 +61,7 @@ constexpr off_t kLargestProfile = 1 << 20;
 // pipe, a device or a folder of that name is passed over without waiting on it: the settings are
 // read while the library loads, before any program's main.
 std::optional<std::string> ReadProfileFile(const std::string& path) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) return std::nullopt;
-  struct stat facts {};
-  std::optional<std::string> text;
-  if (fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size <= kLargestProfile)
-    text.emplace(static_cast<size_t>(facts.st_size), '\0');
-  size_t filled = 0;
-  while (text && filled < text->size()) {
-    const ssize_t got = read(descriptor, text->data() + filled, text->size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) text.reset();
-    if (got <= 0) break;
-    filled += static_cast<size_t>(got);
-  }
-  close(descriptor);
-  // A file that shrank while read gives what it still held.
-  if (text) text->resize(filled);
-  return text;
+  return ReadPlainFile(path.c_str(), kLargestProfile);
 }
 
 // Files copied from an old machine come in either case.

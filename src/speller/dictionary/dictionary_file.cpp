@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/system/plain_files.h"
+
 namespace crv {
 
 DictionaryFile::DictionaryFile(DictionaryFile&& other) noexcept
@@ -22,7 +24,8 @@ DictionaryFile& DictionaryFile::operator=(DictionaryFile&& other) noexcept {
 bool DictionaryFile::OpenFileByName(const std::string& path) {
   CloseFile();
   if (path.empty()) return false;
-  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A pipe or a device of that name is refused before it is opened: it would block or never end.
+  descriptor_ = platform::OpenPlainFile(path.c_str(), O_RDONLY);
   return descriptor_ >= 0;
 }
 

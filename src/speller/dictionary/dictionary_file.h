@@ -17,7 +17,7 @@ class DictionaryFile {
   DictionaryFile& operator=(DictionaryFile&& other) noexcept;
   ~DictionaryFile() { CloseFile(); }
 
-  // Opens the file read-only; an empty name opens nothing.
+  // Opens the plain file read-only; an empty name, a pipe, a device or a folder opens nothing.
   [[nodiscard]] bool OpenFileByName(const std::string& path);
   void CloseFile();
   bool is_open() const { return descriptor_ >= 0; }

@@ -1,13 +1,18 @@
 #include "device/postscript/ps_device.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "device/dc_state.h"
 #include "device/postscript/ps_stream.h"
@@ -247,13 +252,100 @@ TEST(PsDevice, AnEpsFileShowsItsBoxInPixelsOfTwoThousandAnInch) {
   }
 }
 
-TEST(PsDevice, AFailingFileMakesEndDocFail) {
-  RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
-  device->OpenEpsFile("/dev/full", 0, kEpsNoHeader, nullptr, 72, {0, 0, 72, 72});
-  ASSERT_TRUE(device->StartDoc("full", nullptr));
-  ASSERT_TRUE(device->StartPage());
-  ASSERT_TRUE(device->EndPage());
-  EXPECT_FALSE(device->EndDoc());
+// Ignores the signal of a write past the file size limit, and lowers the limit, while it lasts.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, signal_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*signal_)(int);
+};
+
+// An EPS document is written beside the file named and takes its place only once whole: a
+// document whose writes fail, or that is aborted, fails and leaves an earlier file (or the target
+// of a link) as it was, and nothing beside it; a pipe of the name is not written at all.
+TEST(PsDevice, AFailingDocumentLeavesTheEarlierFileAsItWas) {
+  const TemporaryFolder folder;
+  const std::string earlier = folder / "earlier.eps", link = folder / "link.eps",
+                    target = folder / "target.eps", pipe = folder / "pipe.eps";
+  WriteWholeFile(earlier, std::string_view("an earlier picture"));
+  WriteWholeFile(target, std::string_view("the link's target"));
+  std::filesystem::create_symlink(target, link);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::vector<std::string> standing = Entries(folder.path());
+  OpenWatch watch(pipe);
+  const Deadline deadline(20, "failing documents");
+  enum class Failure { Write, Abort, Pipe };
+  const struct {
+    Failure failure;
+    std::string path;
+  } cases[] = {{Failure::Write, earlier},
+               {Failure::Write, link},
+               {Failure::Abort, earlier},
+               {Failure::Pipe, pipe}};
+  for (const auto& [failure, path] : cases) {
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    device->OpenEpsFile(path.c_str(), 0, kEpsNoHeader, nullptr, 72, {0, 0, 72, 72});
+    // The prolog alone is larger than the limit.
+    std::optional<FileSizeLimit> limit;
+    if (failure == Failure::Write) limit.emplace(4096);
+    ASSERT_TRUE(device->StartDoc("failing", nullptr)) << path;
+    ASSERT_TRUE(device->StartPage());
+    ASSERT_TRUE(device->EndPage());
+    if (failure == Failure::Abort)
+      EXPECT_TRUE(device->AbortDoc());
+    else
+      EXPECT_FALSE(device->EndDoc()) << path;
+    limit.reset();
+    EXPECT_EQ(Text(ReadWholeFile(earlier)), "an earlier picture") << path;
+    EXPECT_EQ(Text(ReadWholeFile(target)), "the link's target") << path;
+    EXPECT_EQ(std::filesystem::read_symlink(link), target);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_EQ(Entries(folder.path()), standing) << path;
+  }
+  EXPECT_EQ(watch.Opens(), 0);
+}
+
+// A whole document takes the place of an earlier file, keeping its permissions, and of a link
+// rather than the link's target.
+TEST(PsDevice, AWholeDocumentTakesTheEarlierFilesPlace) {
+  const TemporaryFolder folder;
+  const std::string earlier = folder / "earlier.eps", link = folder / "link.eps",
+                    target = folder / "target.eps";
+  WriteWholeFile(earlier, std::string_view("an earlier picture"));
+  std::filesystem::permissions(
+      earlier, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  WriteWholeFile(target, std::string_view("the link's target"));
+  std::filesystem::create_symlink(target, link);
+  for (const std::string& path : {earlier, link}) {
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    device->OpenEpsFile(path.c_str(), 0, kEpsNoHeader, nullptr, 72, {0, 0, 72, 72});
+    ASSERT_TRUE(device->StartDoc("whole", nullptr));
+    ASSERT_TRUE(device->StartPage());
+    ASSERT_TRUE(device->EndPage());
+    ASSERT_TRUE(device->EndDoc());
+    const std::string written = Text(ReadWholeFile(path));
+    EXPECT_TRUE(written.starts_with("%!PS-Adobe-3.0 EPSF-3.0")) << written.substr(0, 40);
+    EXPECT_TRUE(written.ends_with("%%EOF\r\n")) << path;
+  }
+  EXPECT_EQ(std::filesystem::status(earlier).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Text(ReadWholeFile(target)), "the link's target");
+  EXPECT_EQ(Entries(folder.path()),
+            (std::vector<std::string>{"earlier.eps", "link.eps", "target.eps"}));
 }
 
 // Each document sets overprinting afresh: the interpreter forgets it between jobs.

@@ -1,6 +1,7 @@
 // Type 1 fonts that the type manager lists in atm.ini: found by face and style, measured from their
 // printer font metrics, and sent into the document from their segmented outline files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -192,6 +193,28 @@ TEST(PsType1, DamagedFilesAreReadWithinTheirBytes) {
   EXPECT_TRUE(SendType1File(path, capture.stream(), entry));
   EXPECT_EQ(capture.Text(),
             "%%BeginResource: font Cut\r\n%!FontType1 cut here\r\n%%EndResource\r\n");
+}
+
+// Font files that are a pipe nobody writes, a device that never ends, a folder or metrics past
+// any real size are not read, and none keeps the caller waiting.
+TEST(PsType1, FilesThatAreNoPlainFilesAreNotRead) {
+  const TemporaryFolder folder;
+  const std::string pipe = folder / "pipe", huge = folder / "huge.pfm";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  Bytes metrics = PrinterFontMetrics();
+  metrics.resize(size_t{1} << 21);
+  WriteWholeFile(huge, metrics);
+  OpenWatch watch(pipe);
+  const Deadline deadline(10, "reading font files that are not plain files");
+  for (const std::string& path : {pipe, std::string("/dev/zero"), folder.path(), huge}) {
+    PsFontEntry entry;
+    EXPECT_FALSE(ReadPfm(path, true, nullptr, entry)) << path;
+    PsCapture capture;
+    if (path != huge) {
+      EXPECT_FALSE(SendType1File(path, capture.stream(), entry)) << path;
+    }
+  }
+  EXPECT_EQ(watch.Opens(), 0);
 }
 
 }  // namespace

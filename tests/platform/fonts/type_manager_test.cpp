@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -68,6 +69,21 @@ TEST_F(TypeManager, KnowsTheFacesThatAtmIniLists) {
   EXPECT_EQ(available("Nimbus Sans", FW_NORMAL, 0, 0, 0, &scratch), 0);
   EXPECT_EQ(available("Relative", FW_NORMAL, 0, 0, 0, &scratch), 0);
   EXPECT_EQ(available(nullptr, FW_NORMAL, 0, 0, 0, nullptr), 0);
+}
+
+// An outline file that is a pipe nobody writes or a device that never ends is no face, and asking
+// for it does not wait.
+TEST_F(TypeManager, OutlineFilesThatAreNoPlainFilesAreNoFaces) {
+  const TemporaryFolder folder;
+  ASSERT_EQ(mkfifo((folder / "pipe.pfb").c_str(), 0600), 0);
+  const ScopedSettings listing{{"atm.ini", "[Fonts]\nPipe=/nowhere/a.pfm," + folder / "pipe.pfb" +
+                                               "\nZero=/nowhere/a.pfm,/dev/zero\n"}};
+  OpenWatch watch(folder / "pipe.pfb");
+  const Deadline deadline(10, "asking for faces whose outlines are not plain files");
+  const auto available = Entry<ATMFONTAVAILABLEPROC>("ATMFontAvailable");
+  for (const char* face : {"Pipe", "Zero"})
+    EXPECT_EQ(available(face, FW_NORMAL, 0, 0, 0, nullptr), 0) << face;
+  EXPECT_EQ(watch.Opens(), 0);
 }
 
 struct Path {

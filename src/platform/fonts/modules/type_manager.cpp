@@ -14,6 +14,7 @@
 #include "platform/fonts/glyphs/glyph_mask.h"
 #include "platform/fonts/glyphs/native_outline.h"
 #include "platform/fonts/text/text_device.h"
+#include "platform/system/plain_files.h"
 
 namespace crv::platform::fonts {
 namespace {
@@ -34,6 +35,8 @@ LoadedFace* TypeManagerFace(const std::string& face, bool bold, bool italic) {
   std::replace(outline.begin(), outline.end(), '\\', '/');
   // Files are named in full; nothing is read from wherever the program happens to run.
   if (!outline.starts_with('/')) return nullptr;
+  // A pipe or a device of that name would block the font engine or never end.
+  if (!IsPlainFile(outline.c_str())) return nullptr;
   return OpenFace({.path = outline,
                    .family = face,
                    .weight = bold ? FW_BOLD : FW_NORMAL,

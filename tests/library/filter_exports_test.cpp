@@ -349,81 +349,81 @@ TEST(FilterSettings, SettingsThatAreNoFileNeitherHoldUpTheStartNorCount) {
     }
     StopLibrary();
   }
+}
 
-  // A metafile's shapes are clipped in software; one of more points than the clip's tables once
-  // took (5296) reaches the picture whole, with no wedge cut off. libwmf reads it.
-  TEST_F(FilterTest, AShapeOfManyPointsReachesTheMetafileWhole) {
-    // A disc of 6000 points, filled and outlined in black.
-    constexpr int kPoints = 6000;
-    std::vector<LongPoint> ring;
-    for (int i = 0; i < kPoints; ++i) {
-      const double a = 2 * std::numbers::pi * i / kPoints;
-      ring.push_back({int32_t(std::lround(30000 + 25000 * std::cos(a))),
-                      int32_t(std::lround(30000 + 25000 * std::sin(a)))});
-    }
-    // Clipped to its right half and a little more, which the metafile device leaves to software.
-    const LongRect clip{20000, 0, 60000, 60000};
-    auto shape = MakeRef<CClippedShape>(MakeRef<CPolyPrimitive>(0, ring, true), &clip);
-    const CDashedLineStyle pen(kBlackColor, 0);
-    const CSolidFill black(kBlackColor);
-    const auto line = AttributeRecordOf<CLineStyle>(&pen, kAttributeCodeLineStyle);
-    const auto fill = AttributeRecordOf<CFill>(&black, kAttributeCodeFill);
-    ASSERT_TRUE(line && fill);
-    shape->SetLineStyle(&*line, 0);
-    shape->SetFill(&*fill, 0);
-    CObjectList objects;
-    objects.AddTail(shape);
-    const std::string drawing = BuildPath("library-filter-disc.kq8");
-    ASSERT_TRUE(WriteOneLayerFile(drawing, objects));
-    const ImportFileSpec spec = Spec(drawing);
-    const std::string path = BuildPath("library-filter-disc.wmf");
-    const std::string picture = BuildPath("library-filter-disc.png");
-    ImportPictureInfo info{};
-    ASSERT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), &info, 0, 0, 0), FILTER_OK);
-    ASSERT_EQ(RunCommand("wmf2gd -t png -o '" + picture + "' '" + path + "' 2>/dev/null").status,
-              0);
-    const auto read = ReadPng(picture);
-    ASSERT_TRUE(read);
-    // The picture holds what shows, edge to edge: the disc from the clip's edge to its right, the
-    // disc's diameter its height. Black all round the disc, well within it and just inside its
-    // edge, right of the clip; a shape cut short at 5296 points would miss a wedge at the end of
-    // its points, whose chord passes 0.934 of the radius from the centre.
-    const double scale = read->height / 50000.0;
-    const double cx = 10000 * scale, cy = 25000 * scale, r = 25000 * scale;
-    EXPECT_NEAR(read->width, 35000 * scale, 2);
-    int missing = 0;
-    for (int degree = 0; degree < 360; ++degree) {
-      const double a = degree * std::numbers::pi / 180;
-      for (const double d : {0.5 * r, 0.9 * r, 0.97 * r}) {
-        const double x = cx + d * std::cos(a), y = cy + d * std::sin(a);
-        if (x > 3) missing += read->At(int(std::lround(x)), int(std::lround(y))) != 0u;
-      }
-    }
-    EXPECT_EQ(missing, 0) << read->width << " x " << read->height;
+// A metafile's shapes are clipped in software; one of more points than the clip's tables once
+// took (5296) reaches the picture whole, with no wedge cut off. libwmf reads it.
+TEST_F(FilterTest, AShapeOfManyPointsReachesTheMetafileWhole) {
+  // A disc of 6000 points, filled and outlined in black.
+  constexpr int kPoints = 6000;
+  std::vector<LongPoint> ring;
+  for (int i = 0; i < kPoints; ++i) {
+    const double a = 2 * std::numbers::pi * i / kPoints;
+    ring.push_back({int32_t(std::lround(30000 + 25000 * std::cos(a))),
+                    int32_t(std::lround(30000 + 25000 * std::sin(a)))});
   }
+  // Clipped to its right half and a little more, which the metafile device leaves to software.
+  const LongRect clip{20000, 0, 60000, 60000};
+  auto shape = MakeRef<CClippedShape>(MakeRef<CPolyPrimitive>(0, ring, true), &clip);
+  const CDashedLineStyle pen(kBlackColor, 0);
+  const CSolidFill black(kBlackColor);
+  const auto line = AttributeRecordOf<CLineStyle>(&pen, kAttributeCodeLineStyle);
+  const auto fill = AttributeRecordOf<CFill>(&black, kAttributeCodeFill);
+  ASSERT_TRUE(line && fill);
+  shape->SetLineStyle(&*line, 0);
+  shape->SetFill(&*fill, 0);
+  CObjectList objects;
+  objects.AddTail(shape);
+  const std::string drawing = BuildPath("library-filter-disc.kq8");
+  ASSERT_TRUE(WriteOneLayerFile(drawing, objects));
+  const ImportFileSpec spec = Spec(drawing);
+  const std::string path = BuildPath("library-filter-disc.wmf");
+  const std::string picture = BuildPath("library-filter-disc.png");
+  ImportPictureInfo info{};
+  ASSERT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), &info, 0, 0, 0), FILTER_OK);
+  ASSERT_EQ(RunCommand("wmf2gd -t png -o '" + picture + "' '" + path + "' 2>/dev/null").status, 0);
+  const auto read = ReadPng(picture);
+  ASSERT_TRUE(read);
+  // The picture holds what shows, edge to edge: the disc from the clip's edge to its right, the
+  // disc's diameter its height. Black all round the disc, well within it and just inside its
+  // edge, right of the clip; a shape cut short at 5296 points would miss a wedge at the end of
+  // its points, whose chord passes 0.934 of the radius from the centre.
+  const double scale = read->height / 50000.0;
+  const double cx = 10000 * scale, cy = 25000 * scale, r = 25000 * scale;
+  EXPECT_NEAR(read->width, 35000 * scale, 2);
+  int missing = 0;
+  for (int degree = 0; degree < 360; ++degree) {
+    const double a = degree * std::numbers::pi / 180;
+    for (const double d : {0.5 * r, 0.9 * r, 0.97 * r}) {
+      const double x = cx + d * std::cos(a), y = cy + d * std::sin(a);
+      if (x > 3) missing += read->At(int(std::lround(x)), int(std::lround(y))) != 0u;
+    }
+  }
+  EXPECT_EQ(missing, 0) << read->width << " x " << read->height;
+}
 
-  TEST(FilterResources, LayTheirFieldsOutAsHostsReadThem) {
-    const Bytes filter = FilterResource();
-    ASSERT_EQ(filter.size(), 224u);
-    EXPECT_EQ(filter[0], 18);
-    EXPECT_EQ(filter[2] | filter[3] << 8, 0x0100);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&filter[6])), "CRVRENDR.");
-    for (const auto& [offset, extension, description] :
-         {std::tuple{18, "KQ8", "Corvane Skelda (KQ8)"}, {118, "KQV", "Corvane Skelda (KQV)"}}) {
-      EXPECT_EQ(filter[offset], 100);
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&filter[offset + 16])), extension);
-      EXPECT_EQ(filter[offset + 20], 66);
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&filter[offset + 22])), description);
-      EXPECT_EQ(filter[offset + 86], 14);
-      EXPECT_EQ(filter[offset + 88], 3);
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&filter[offset + 90])), extension);
-    }
-    const Bytes compatible = CompatibleComponentsResource();
-    ASSERT_EQ(compatible.size(), 64u);
-    EXPECT_EQ(compatible[0], 0x41);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&compatible[1])), "Aldus Pagemaker");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&compatible[17])), "05.00.00, R1, 5/6/93");
+TEST(FilterResources, LayTheirFieldsOutAsHostsReadThem) {
+  const Bytes filter = FilterResource();
+  ASSERT_EQ(filter.size(), 224u);
+  EXPECT_EQ(filter[0], 18);
+  EXPECT_EQ(filter[2] | filter[3] << 8, 0x0100);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&filter[6])), "CRVRENDR.");
+  for (const auto& [offset, extension, description] :
+       {std::tuple{18, "KQ8", "Corvane Skelda (KQ8)"}, {118, "KQV", "Corvane Skelda (KQV)"}}) {
+    EXPECT_EQ(filter[offset], 100);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&filter[offset + 16])), extension);
+    EXPECT_EQ(filter[offset + 20], 66);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&filter[offset + 22])), description);
+    EXPECT_EQ(filter[offset + 86], 14);
+    EXPECT_EQ(filter[offset + 88], 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&filter[offset + 90])), extension);
   }
+  const Bytes compatible = CompatibleComponentsResource();
+  ASSERT_EQ(compatible.size(), 64u);
+  EXPECT_EQ(compatible[0], 0x41);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&compatible[1])), "Aldus Pagemaker");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&compatible[17])), "05.00.00, R1, 5/6/93");
+}
 
 }  // namespace
 }  // namespace crv

@@ -385,7 +385,10 @@ bool CGdiDevice::DrawElementList(const CElementList& list) {
       buffer.resize(start);
       continue;
     }
-    counts.push_back(static_cast<int16_t>(std::min<size_t>(n, INT16_MAX)));
+    // A figure whose clipped outline a 16-bit count cannot name would shift every figure
+    // after it: that is a failed drawing, not a wrong one.
+    if (n > INT16_MAX) return false;
+    counts.push_back(static_cast<int16_t>(n));
   }
   if (counts.size() == 1 && buffer.front().x == buffer.back().x &&
       buffer.front().y == buffer.back().y)

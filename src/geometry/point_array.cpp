@@ -32,7 +32,7 @@ std::optional<std::vector<LongPoint>> ReadPoints(ByteStream& stream) {
 PointArray::PointArray(std::span<const LongPoint> points) {
   if (points.size() > kMaxPointCount) return;
   points_.assign(points.begin(), points.end());
-  capacity_ = static_cast<uint16_t>(points.size());
+  capacity_ = static_cast<uint32_t>(points.size());
 }
 
 void PointArray::Free() {
@@ -58,7 +58,7 @@ bool GrowPointArray(PointArray& array, size_t extra) {
       return false;
     }
   }
-  array.capacity_ = static_cast<uint16_t>(capacity);
+  array.capacity_ = static_cast<uint32_t>(capacity);
   return true;
 }
 
@@ -117,7 +117,7 @@ bool ReadPointArray(ByteStream& stream, PointArray& array) {
   array.points_.clear();
   auto points = ReadPoints(stream);
   if (!points) return false;
-  array.capacity_ = std::max(array.capacity_, static_cast<uint16_t>(points->size()));
+  array.capacity_ = std::max(array.capacity_, static_cast<uint32_t>(points->size()));
   array.points_ = std::move(*points);
   return true;
 }
@@ -132,7 +132,7 @@ bool ReadPointArray(ByteStream& stream, std::vector<LongPoint>& points) {
 
 bool ReadPointArrayWithCapacity(ByteStream& stream, PointArray& array) {
   if (!ReadPointArray(stream, array)) return false;
-  array.capacity_ = static_cast<uint16_t>(array.size());
+  array.capacity_ = static_cast<uint32_t>(array.size());
   return true;
 }
 

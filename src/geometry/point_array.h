@@ -1,6 +1,6 @@
 // The growable list of points behind every element, flattener and outline. Its capacity is a
-// stated figure with a hard limit (fewer than 8190 points, as a 64 KB segment once held), which
-// stored drawings and growth rules depend on; the real storage behind it grows geometrically.
+// stated figure with a hard limit, which the growth rules depend on; the real storage behind it
+// grows geometrically.
 #pragma once
 
 #include <cassert>
@@ -16,8 +16,11 @@
 
 namespace crv {
 
-// Capacity stays below this; 8189 points is the most an array holds.
-inline constexpr size_t kPointCapacityLimit = 8190;
+// Capacity stays below this; 32,767 points is the most an array holds, the most a signed 16-bit
+// count names (the figure counts of a poly-polygon, the vertex indices of a 3D mesh). Drawings
+// made with 16-bit memory held fewer than 8,190 points an outline; a stored list of more than
+// the limit is refused.
+inline constexpr size_t kPointCapacityLimit = 32768;
 inline constexpr size_t kMaxPointCount = kPointCapacityLimit - 1;
 // What `ReservePoints` adds beyond the shortfall.
 inline constexpr size_t kPointGrowthSlack = 32;
@@ -76,7 +79,7 @@ class PointArray {
   friend bool ReadPointArrayWithCapacity(ByteStream& stream, PointArray& array);
 
   std::vector<LongPoint> points_;
-  uint16_t capacity_ = 0;
+  uint32_t capacity_ = 0;
 };
 
 // Raises the capacity by `extra`; false, with nothing changed, when it would reach the limit or

@@ -19,16 +19,16 @@ void Transpose(std::span<LongPoint> points) {
 }  // namespace
 
 bool CSpanChainList::Chain::Grant(size_t needed) {
-  const std::optional<size_t> granted = ReservedCapacity(needed);
-  if (!granted) return false;
-  if (*granted > room.size()) {
+  const size_t granted = needed + kPointGrowthSlack;
+  if (granted >= kChainCapacityLimit) return false;
+  if (granted > room.size()) {
     try {
-      room.resize(std::min(kMaxPointCount, std::max(*granted, 2 * room.size())));
+      room.resize(std::min(kChainCapacityLimit - 1, std::max(granted, 2 * room.size())));
     } catch (const std::bad_alloc&) {
       return false;
     }
   }
-  capacity = *granted;
+  capacity = granted;
   return true;
 }
 
@@ -67,7 +67,7 @@ bool CSpanChainList::AddSpan(const LongRect& given, int32_t yLimit) {
     if (!match) {
       match = &pair;
     } else if (match->pointCount + pair.pointCount + kSpanPoints + kPointGrowthSlack >=
-               kPointCapacityLimit) {
+               kChainCapacityLimit) {
       // Joined, the two outlines and the span would be more points than a closed outline can
       // hold: the other one leaves as it is, complete up to its last span, and is free.
       if (!FlushPair(pair)) return false;

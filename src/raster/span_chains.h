@@ -37,8 +37,14 @@ class CSpanChainList {
   virtual bool EmitPolygon(std::span<const LongPoint> points) = 0;
 
  private:
+  // The outlines made from spans keep below the point limit of 16-bit memory, as they always
+  // have: where a drawing's filled shapes break into polygons does not move with the size of
+  // today's point arrays.
+  static constexpr size_t kChainCapacityLimit = 8190;
+
   // One side of an outline. Its capacity is granted as a point array's would be (see
-  // `ReservePoints`): that decides when an outline can no longer grow, and so which are lost.
+  // `ReservePoints`), below `kChainCapacityLimit`: that decides when an outline can no longer
+  // grow, and so which are lost.
   // The storage behind it is room for at least that many points, kept from outline to outline.
   struct Chain {
     std::vector<LongPoint> room;
@@ -47,7 +53,7 @@ class CSpanChainList {
 
     std::span<LongPoint> points() { return {room.data(), size}; }
     // True when the capacity is at least `needed` afterwards; false, with nothing changed, when
-    // it would reach the limit of a point array or memory runs out. Asked for every span.
+    // it would reach the limit or memory runs out. Asked for every span.
     [[nodiscard, gnu::always_inline]] bool Reserve(size_t needed) {
       return capacity >= needed || Grant(needed);
     }

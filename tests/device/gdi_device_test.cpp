@@ -267,6 +267,30 @@ TEST_F(GdiDeviceTest, AHugeTriangleMatchesItsHalfPlanes) {
   EXPECT_EQ(canvas.At(20, 80), kWhite);
 }
 
+// A figure whose every side crosses the 16-bit limit comes out of the clip with half as many
+// points again: 30,000 become more than a poly-polygon's 16-bit count of a figure names, which
+// would hand the figures after it points that are not theirs. The drawing fails instead.
+TEST_F(GdiDeviceTest, AFigureTooLongForAPolyPolygonCountFailsTheDrawing) {
+  std::vector<LongPoint> zigzag;
+  for (int32_t i = 0; i < 30000; ++i) zigzag.push_back({i % 2 ? 100'000 : 0, i / 4});
+  const std::vector<LongPoint> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  const struct {
+    size_t points;
+    bool drawn;
+  } cases[] = {{10000, true}, {30000, false}};
+  for (const auto& [points, drawn] : cases) {
+    LoggedDevice logged;
+    const DescribedFill black = SolidFill(kBlackColor);
+    logged.device.fill = &black;
+    const std::span<const LongPoint> figure(zigzag.data(), points);
+    CElementList list =
+        ListOf({InitPointElement(GraphicElementKind::Polyline, figure, true, 0, 0),
+                InitPointElement(GraphicElementKind::Polyline, square, true, 0, 0)});
+    EXPECT_EQ(logged.device.DrawPolyPolygon(list), drawn) << points;
+    EXPECT_EQ(logged.log.Count(META_POLYPOLYGON), drawn ? 1u : 0u) << points;
+  }
+}
+
 // Open figures stay open: a polyline is never drawn as a polygon, and a list of open figures
 // gets no closing edges.
 TEST_F(GdiDeviceTest, OpenFiguresGetNoClosingEdge) {

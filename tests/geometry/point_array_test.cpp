@@ -26,24 +26,27 @@ TEST(PointArray, GrowthFollowsTheShortfallPlusThirtyTwo) {
   EXPECT_EQ(a.capacity(), 75u);
 }
 
-TEST(PointArray, CapacityStaysBelowTheSegmentLimit) {
+TEST(PointArray, CapacityStaysBelowTheLimit) {
+  // 32,767 points at most: the growth slack of 32 counts against it.
   PointArray a;
   ASSERT_TRUE(GrowPointArray(a, 100));
   ASSERT_TRUE(AppendPoints(a, Line(100)));
-  EXPECT_TRUE(AppendPoints(a, Line(8057)));
-  EXPECT_EQ(a.capacity(), 8189u);
+  EXPECT_TRUE(AppendPoints(a, Line(32635)));
+  EXPECT_EQ(a.capacity(), 32767u);
   PointArray b;
   ASSERT_TRUE(GrowPointArray(b, 100));
   ASSERT_TRUE(AppendPoints(b, Line(100)));
-  EXPECT_FALSE(AppendPoints(b, Line(8058)));
+  EXPECT_FALSE(AppendPoints(b, Line(32636)));
   EXPECT_EQ(b.size(), 100u);
   EXPECT_EQ(b.capacity(), 100u);
   PointArray c;
-  EXPECT_FALSE(GrowPointArray(c, 8190));
-  EXPECT_TRUE(GrowPointArray(c, 8189));
+  EXPECT_FALSE(GrowPointArray(c, 32768));
+  EXPECT_TRUE(GrowPointArray(c, 32767));
   EXPECT_FALSE(GrowPointArray(c, 1));
-  EXPECT_TRUE(PointArray(Line(8190)).empty());
-  EXPECT_EQ(PointArray(Line(8189)).capacity(), 8189u);
+  EXPECT_TRUE(PointArray(Line(32768)).empty());
+  EXPECT_EQ(PointArray(Line(32767)).capacity(), 32767u);
+  // More than 16-bit memory held: 8,190 points and on.
+  EXPECT_EQ(PointArray(Line(20000)).size(), 20000u);
 }
 
 TEST(PointArray, MergedAppendsDropRepeatsAndRuns) {
@@ -94,13 +97,16 @@ TEST(PointArray, StreamFormIsACountAndThePoints) {
 }
 
 TEST(PointArray, StoredCountsBeyondTheLimitAreRefused) {
-  ByteWriter writer;
-  ASSERT_TRUE(writer.WriteFields(uint16_t{8190}));
-  for (int i = 0; i < 8190; ++i) ASSERT_TRUE(writer.WriteFields(int32_t{i}, int32_t{-i}));
-  ByteReader reader(writer.bytes());
+  for (const uint16_t count : {uint16_t{20000}, uint16_t{32768}}) {
+    ByteWriter writer;
+    ASSERT_TRUE(writer.WriteFields(count));
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(writer.WriteFields(int32_t{i}, int32_t{-i}));
+    ByteReader reader(writer.bytes());
+    std::vector<LongPoint> points = Line(2);
+    EXPECT_EQ(ReadPointArray(reader, points), count <= kMaxPointCount) << count;
+    EXPECT_EQ(points.size(), count <= kMaxPointCount ? count : 0u) << count;
+  }
   std::vector<LongPoint> points = Line(2);
-  EXPECT_FALSE(ReadPointArray(reader, points));
-  EXPECT_TRUE(points.empty());
   // A count that the bytes do not back allocates nothing first.
   const auto huge = Bytes({0xFD, 0x1F});
   ByteReader short_reader(huge);

@@ -15,6 +15,7 @@
 #include "geometry/transforms/object_transform.h"
 #include "model/object_factory.h"
 #include "model/primitives/path_primitive.h"
+#include "model/primitives/poly_primitive.h"
 #include "model/riff/item_tags.h"
 #include "model/riff/riff_stream.h"
 #include "model/service_registry.h"
@@ -62,12 +63,24 @@ bool ExpectHeader(CObjectStream3D& stream, uint32_t type, uint32_t size) {
   return stream.BeginRead(readType, readSize) && readType == type && readSize == size;
 }
 
-// The outline of a path shape in world units, after its object transform.
+// A poly whose outline is straight throughout: one polyline run.
+bool IsStraightPoly(const CPathPrimitive& primitive) {
+  const auto* poly = dynamic_cast<const CPolyPrimitive*>(&primitive);
+  if (!poly) return false;
+  const std::vector<PolyRun> runs = poly->Runs(false);
+  return std::all_of(runs.begin(), runs.end(),
+                     [](const PolyRun& run) { return run.kind == RunKind::Polyline; });
+}
+
+// The outline of a path shape in world units, after its object transform. Curves come as Bézier
+// elements, which the solids flatten to their size on the output. A straight poly comes as the
+// polygon it is: as Bézier segments it would take three times its points, and the same points
+// would come back from their flattening.
 std::unique_ptr<CElementList> PathOutline(const CDrawingObject* source) {
   const CPathPrimitive* primitive = GetShapePrimitive(source);
   if (!primitive) return nullptr;
   auto list = std::make_unique<CElementList>();
-  if (!primitive->AppendElements(*list, true, 0)) return nullptr;
+  if (!primitive->AppendElements(*list, !IsStraightPoly(*primitive), 0)) return nullptr;
   TransformElementListBy(source->GetTransform(), true, true, *list);
   return list;
 }

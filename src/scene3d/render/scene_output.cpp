@@ -129,6 +129,8 @@ bool FillSceneFace(RenderPass3D& pass, std::span<const LongPoint> points,
   CRenderContext& context = *pass.context;
   CElementList list;
   list.elements.push_back(InitPointElement(GraphicElementKind::Polyline, points, true, 0, 0));
+  // A face of more points than an element holds cannot be drawn, which is a failed drawing.
+  if (list.elements.front().points.size() != points.size()) return false;
   std::span<LongPoint> device = list.elements.front().points;
   MapPointsToDevice(device, context.transforms);
   bool result = true;
@@ -162,8 +164,9 @@ bool FillSceneFaceContours(RenderPass3D& pass, std::span<const LongPoint> points
   const CSolidFill fill(ColourRecord3D(FirstColour(colours)), kFillRuleAlternate);
   const ScopedAttributes filled(context, {.fill = &fill});
   if (!context.StartPath(kPathPaintInterior | kPathAlwaysSet, 0)) return false;
-  static_cast<void>(DrawContoursIntoPath(context, device, contourEnds));
-  return context.FinishPath(false);
+  // A contour the path refuses leaves the face incomplete, which is a failed drawing.
+  const bool whole = DrawContoursIntoPath(context, device, contourEnds);
+  return context.FinishPath(false) && whole;
 }
 
 bool DrawSceneImageRows(RenderPass3D& pass, const CImageRef& rows, const LongRect& source,

@@ -1,7 +1,9 @@
 #include "scene3d/solids/outline_solid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 
 #include "geometry/elements/element.h"
 #include "scene3d/solids/mesh.h"
@@ -69,6 +71,56 @@ void COutlineSolid3D::ReleaseCaches() {
   capMeshes.clear();
 }
 
+namespace {
+
+// The directions from a kept point along which a line passes within one world unit of every
+// point dropped since: angles about the direction to the first of them.
+class DroppedPointsCorridor {
+ public:
+  void Restart(const LongPoint& from) {
+    from_ = from;
+    started_ = false;
+  }
+  // True when the line from the kept point through `p` passes by every point dropped so far
+  // and by `dropped`, which then counts as dropped too.
+  bool Drops(const LongPoint& dropped, const LongPoint& p) {
+    const double dx = static_cast<double>(dropped.x) - from_.x,
+                 dy = static_cast<double>(dropped.y) - from_.y;
+    const double distance = std::hypot(dx, dy);
+    if (!started_) {
+      if (distance <= 1) return true;
+      reference_ = {dx / distance, dy / distance};
+      low_ = -std::numbers::pi;
+      high_ = std::numbers::pi;
+      started_ = true;
+    }
+    double low = low_, high = high_;
+    if (distance > 1) {
+      const double middle = Angle(dx, dy), half = std::asin(1 / distance);
+      low = std::max(low, middle - half);
+      high = std::min(high, middle + half);
+    }
+    const double towards =
+        Angle(static_cast<double>(p.x) - from_.x, static_cast<double>(p.y) - from_.y);
+    if (towards < low || towards > high) return false;
+    low_ = low;
+    high_ = high;
+    return true;
+  }
+
+ private:
+  double Angle(double dx, double dy) const {
+    return std::atan2(reference_.x * dy - reference_.y * dx, reference_.x * dx + reference_.y * dy);
+  }
+
+  LongPoint from_{};
+  DoublePoint reference_{};
+  double low_ = 0, high_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace
+
 void ProfileFromPoints(std::span<const LongPoint> points, std::vector<Vector3F>& target) {
   if (points.empty()) return;
   const auto add = [&](const LongPoint& p) {
@@ -76,6 +128,11 @@ void ProfileFromPoints(std::span<const LongPoint> points, std::vector<Vector3F>&
   };
   add(points.front());
   LongPoint last = points.front();
+  // Each point is judged against the line to its neighbour; the points dropped before it must
+  // stay by that line too, or a dense outline, each of whose points lies close to the line to
+  // the next, would wander from its shape.
+  DroppedPointsCorridor corridor;
+  corridor.Restart(last);
   for (size_t i = 1; i + 1 < points.size(); ++i) {
     const LongPoint& c = points[i];
     const LongPoint& following = points[i + 1];
@@ -83,9 +140,11 @@ void ProfileFromPoints(std::span<const LongPoint> points, std::vector<Vector3F>&
                  dy = static_cast<double>(following.y) - last.y;
     const double m = std::max(std::fabs(dx), std::fabs(dy));
     if (std::fabs((static_cast<double>(c.x) - last.x) * dy -
-                  dx * (static_cast<double>(c.y) - last.y)) >= m) {
+                  dx * (static_cast<double>(c.y) - last.y)) >= m ||
+        !corridor.Drops(c, following)) {
       add(c);
       last = c;
+      corridor.Restart(last);
     }
   }
   if (points.size() > 1) add(points.back());

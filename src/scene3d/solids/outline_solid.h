@@ -75,7 +75,8 @@ class COutlineSolid3D : public CGeometry3D {
 };
 
 // The points from `first` on as 3D points at z = 0, dropping each that lies within about one
-// world unit of the line from the last kept point to the following one.
+// world unit of the line from the last kept point to the following one, as long as that line
+// passes within one unit of the points dropped before it too.
 void ProfileFromPoints(std::span<const LongPoint> points, std::vector<Vector3F>& target);
 // The signed area of the closed polygon of the x and y coordinates, positive counter-clockwise
 // with y upwards.

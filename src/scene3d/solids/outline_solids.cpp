@@ -226,7 +226,9 @@ bool CRevolvedSolid::BuildContour(const CElementList& source, size_t element, do
       if (last.x > kAxisMargin) profile.push_back({0, last.y, 0});
     }
     if (OutlineArea(profile) < 0) std::reverse(profile.begin(), profile.end());
-    const auto count = static_cast<int64_t>(points.size());
+    // The vertices come from the profile's points, which leave out those on a line with their
+    // neighbours: a dense polygon makes no more of them than its shape needs.
+    const auto count = static_cast<int64_t>(profile.size());
     if (int64_t{cacheKey} * (count + 4) > kMaxContourVertices || cacheKey > kMaxRevolvedSegments) {
       // Coarser, flattening included, and when that is not enough, fewer segments.
       if (tries < kMaxToleranceGrowths) {
@@ -234,7 +236,7 @@ bool CRevolvedSolid::BuildContour(const CElementList& source, size_t element, do
         cacheKey = RevolvedSegments(tolerance, size);
         continue;
       }
-      cacheKey = std::min(cacheKey, SegmentsThatFit(points.size()));
+      cacheKey = std::min(cacheKey, SegmentsThatFit(profile.size()));
     }
     return smoothCache ? SplitRunsAtCorners(sideMeshes, profile, closed)
                        : BuildRun(sideMeshes, profile, closed);

@@ -44,7 +44,8 @@ TEST(Subdivision, EndsOnEveryToleranceAndSize) {
        false},
   };
   for (const auto& [cubic, tolerance, fits] : cases) {
-    PointArray out;
+    // The last case takes nearly all an array holds: behind 300 points it does not fit.
+    PointArray out(std::vector<LongPoint>(fits ? 0 : kMaxPointCount - 300, LongPoint{}));
     EXPECT_EQ(FlattenCubicSegment(out, cubic, tolerance), fits);
     if (fits) {
       EXPECT_EQ(out.back(), cubic[3]);

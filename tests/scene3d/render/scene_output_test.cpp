@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "geometry/point_array.h"
 #include "render/attributes/geometric_line.h"
 #include "render/attributes/plain_fills.h"
 #include "scene3d/graph/node3d.h"
@@ -197,6 +198,34 @@ TEST_F(OutputFixture, ContourEndsSplitThePath) {
   EXPECT_TRUE(FillSceneFaceContours(pass, two, ends, colour));
   EXPECT_EQ(At(45, 45), Rgb(0, 255, 0));
   EXPECT_EQ(pixels.context.fill.get(), &black);
+}
+
+TEST_F(OutputFixture, AFaceOfMorePointsThanAnElementHoldsFailsTheDrawing) {
+  // Points of a square's outline at 1/1000 pixel steps, in the context's world units: one more
+  // than an element holds is a face that cannot be drawn, not one drawn as nothing.
+  std::vector<LongPoint> ring;
+  for (size_t i = 0; i <= kMaxPointCount; ++i) {
+    const auto step = static_cast<int32_t>(i % (kMaxPointCount / 4 + 1));
+    const int32_t side = static_cast<int32_t>(i / (kMaxPointCount / 4 + 1));
+    const int32_t along = 10 + step * 30 / static_cast<int32_t>(kMaxPointCount / 4 + 1);
+    const LongPoint corners[] = {{along, 10}, {40, along}, {50 - along, 40}, {10, 50 - along}};
+    ring.push_back(corners[side % 4]);
+  }
+  const Vector3F colour[] = {{0, 0, 1}};
+  const int16_t ends[] = {static_cast<int16_t>(kMaxPointCount)};
+  const struct {
+    size_t points;
+    bool drawn;
+  } cases[] = {{kMaxPointCount, true}, {kMaxPointCount + 1, false}};
+  for (const auto& [points, drawn] : cases) {
+    std::fill(pixels.device->picture.pixels.begin(), pixels.device->picture.pixels.end(),
+              0xFFFFFFu);
+    const std::span<const LongPoint> face(ring.data(), points);
+    EXPECT_EQ(FillSceneFace(pass, face, colour), drawn) << points;
+    EXPECT_EQ(At(25, 25) == Rgb(0, 0, 255), drawn) << points;
+  }
+  // The same face as one contour of a path: the path refuses it, and so does the drawing.
+  EXPECT_FALSE(FillSceneFaceContours(pass, ring, ends, colour));
 }
 
 TEST(SceneOutput, ImageRowsAreCopiedPixelForPixel) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -103,6 +104,40 @@ TEST(OutlineSolid, ProfilesDropPointsOnTheLineAndAreasHaveASign) {
   EXPECT_EQ(OutlineArea(square), 100);
   std::reverse(square.begin(), square.end());
   EXPECT_EQ(OutlineArea(square), -100);
+}
+
+TEST(OutlineSolid, ProfilesOfDenseOutlinesKeepTheirShape) {
+  // A polygon whose every point lies within a unit of the line to the next one: each dropped
+  // point must stay within a unit or so of the profile, however many were dropped before it.
+  constexpr double kRadius = 20000;
+  for (const int n : {700, 20000}) {
+    std::vector<LongPoint> points;
+    for (int i = 0; i < n; ++i) {
+      const double a = std::numbers::pi * i / (n - 1);
+      points.push_back({static_cast<int32_t>(std::lround(kRadius * std::cos(a))),
+                        static_cast<int32_t>(std::lround(kRadius * std::sin(a)))});
+    }
+    std::vector<Vector3F> profile;
+    ProfileFromPoints(points, profile);
+    EXPECT_LT(profile.size(), points.size() / 2) << n;
+    double farthest = 0;
+    size_t segment = 0;
+    for (const LongPoint& p : points) {
+      // The profile runs in the outline's order: the nearest segment is this one or later.
+      double nearest = INFINITY;
+      for (size_t k = segment; k + 1 < profile.size(); ++k) {
+        const double ax = profile[k].x, ay = profile[k].y;
+        const double bx = profile[k + 1].x - ax, by = profile[k + 1].y - ay;
+        const double t =
+            std::clamp(((p.x - ax) * bx + (p.y - ay) * by) / (bx * bx + by * by), 0.0, 1.0);
+        const double d = std::hypot(p.x - ax - t * bx, p.y - ay - t * by);
+        if (d < nearest) nearest = d, segment = k;
+        if (t < 1) break;
+      }
+      farthest = std::max(farthest, nearest);
+    }
+    EXPECT_LE(farthest, 1.5) << n;
+  }
 }
 
 TEST(OutlineSolid, ContoursGroupIntoOuterOnesAndTheirHoles) {

@@ -176,7 +176,7 @@ TEST(OutlineSolids, LongOutlinesRevolveAndExtrudeWhole) {
   // Every point of the outline takes part: the faces enclose the volume of the whole polygon,
   // extruded (area x depth) or turned in n flat segments, where each height's cross-section is
   // an n-gon of circumradius x, of area n/2 sin(2 pi/n) x^2 (Pappus, for a faceted turn).
-  // An element holds at most 8,189 points, the closing one included.
+  // As many points as 16-bit memory held in an element, and fewer.
   for (const int points : {700, 3000, 8188}) {
     const std::vector<LongPoint> circle = Star(points, 50000, 0, 20000);
     double area = 0, moment = 0;
@@ -200,6 +200,34 @@ TEST(OutlineSolids, LongOutlinesRevolveAndExtrudeWhole) {
     EXPECT_NEAR(Volume(extruded.sideMeshes) + Volume(extruded.capMeshes), prism, prism * 1e-5)
         << points;
   }
+}
+
+TEST(OutlineSolids, ADensePolygonRevolvesInAsManySegmentsAsItsShapeNeeds) {
+  // The same half circle as 700 and as 20,000 points: the profile leaves out the points on the
+  // line of their neighbours, so both make as many vertices a segment, and both turn in the
+  // segments that the tolerance asks for.
+  const auto halfCircle = [](int n) {
+    std::vector<LongPoint> points;
+    for (int i = 0; i < n; ++i) {
+      const double a = std::numbers::pi * (i / (n - 1.0) - 0.5);
+      points.push_back({static_cast<int32_t>(std::lround(20000 * std::cos(a))),
+                        static_cast<int32_t>(std::lround(20000 * std::sin(a)))});
+    }
+    auto list = std::make_unique<CElementList>();
+    list->elements.push_back(InitPointElement(GraphicElementKind::Polyline, points, false, 0, 0));
+    return list;
+  };
+  SolidPass fixture;
+  std::vector<int32_t> segments;
+  for (const int points : {700, 20000}) {
+    CRevolvedSolid revolved(halfCircle(points), 1);
+    revolved.sweepAngle = 2 * std::numbers::pi;
+    PrepareOutlineMeshes(fixture.pass, revolved);
+    ASSERT_FALSE(revolved.sideMeshes.empty()) << points;
+    segments.push_back(revolved.cacheKey);
+  }
+  EXPECT_EQ(segments[0], RevolvedSegments(1, 4 * 20000.0));
+  EXPECT_EQ(segments[1], segments[0]);
 }
 
 TEST(OutlineSolids, RunsLongerThanAMeshHoldsSpreadOverSeveralMeshes) {

@@ -544,88 +544,89 @@ TEST(GdiImages, ACroppedImageShowsTheSamePixelsInEpsAsOnTheSurface) {
       for (int x = 2; x < kWidth; x += 5) differ += printed->At(x, y) != surface.canvas.At(x, y);
     EXPECT_EQ(differ, 0) << surface.canvas.Picture(kLegend);
   }
+}
 
-  // A transfer is at most 16382 pixels long, but a strip bitmap enlarged far beyond the device
-  // still draws what shows of it, each source pixel where the nearest-neighbour walk over the whole
-  // destination puts it: 2 pixels over 24000 take 12000 each, 4000 over 20000 take 5 each.
-  TEST(GdiImages, AStripBitmapEnlargedFarBeyondTheDeviceDrawsWhatShows) {
-    ImageCanvas square(8, 4);
-    EXPECT_TRUE(square.device.StretchImage({-11996, -11998, 12003, 12001}, SRCCOPY, TwoByTwoVbm(),
-                                           {0, 0, 2, 2}));
-    EXPECT_EQ(square.canvas.Picture(kLegend), "RRRRGGGG\nRRRRGGGG\nBBBB....\nBBBB....");
+// A transfer is at most 16382 pixels long, but a strip bitmap enlarged far beyond the device
+// still draws what shows of it, each source pixel where the nearest-neighbour walk over the whole
+// destination puts it: 2 pixels over 24000 take 12000 each, 4000 over 20000 take 5 each.
+TEST(GdiImages, AStripBitmapEnlargedFarBeyondTheDeviceDrawsWhatShows) {
+  ImageCanvas square(8, 4);
+  EXPECT_TRUE(square.device.StretchImage({-11996, -11998, 12003, 12001}, SRCCOPY, TwoByTwoVbm(),
+                                         {0, 0, 2, 2}));
+  EXPECT_EQ(square.canvas.Picture(kLegend), "RRRRGGGG\nRRRRGGGG\nBBBB....\nBBBB....");
 
-    CVbmImage stripes(4000, 1, 1, 24);
-    for (int32_t x = 0; x < 4000; ++x)
-      ASSERT_TRUE(stripes.SetPixel({x, 0}, x % 2 ? kGreenColor : kRedColor));
-    ImageCanvas wide(12, 1);
-    EXPECT_TRUE(wide.device.StretchImage({-10000, -20000, 9999, 20000}, SRCCOPY,
-                                         CImageRef(stripes, true), {0, 0, 4000, 1}));
-    EXPECT_EQ(wide.canvas.Picture(kLegend), "RRRRRGGGGGRR");
+  CVbmImage stripes(4000, 1, 1, 24);
+  for (int32_t x = 0; x < 4000; ++x)
+    ASSERT_TRUE(stripes.SetPixel({x, 0}, x % 2 ? kGreenColor : kRedColor));
+  ImageCanvas wide(12, 1);
+  EXPECT_TRUE(wide.device.StretchImage({-10000, -20000, 9999, 20000}, SRCCOPY,
+                                       CImageRef(stripes, true), {0, 0, 4000, 1}));
+  EXPECT_EQ(wide.canvas.Picture(kLegend), "RRRRRGGGGGRR");
+}
+
+TEST(GdiImages, AOneBitStripBitmapDrawsInItsPaletteAndMayLetTheBackgroundThrough) {
+  CVbmImage mono(4, 1, 1, 1);
+  mono.vbm()->Row(0)[0] = 0b0101'0000;
+  // Entry 1 colours the 0 bits, entry 0 the 1 bits.
+  const uint32_t entries[2] = {0x00FF00, 0x0000FF};
+  ASSERT_EQ(mono.SetPaletteEntries(entries, 0), 2u);
+  for (const bool transparent : {false, true}) {
+    mono.SetTransparent(transparent);
+    ImageCanvas target(4, 1);
+    target.canvas.Fill(0);
+    const int mode = SetBkMode(target.canvas.dc(), OPAQUE);
+    EXPECT_TRUE(
+        target.device.StretchImage({0, 0, 3, 0}, SRCCOPY, CImageRef(mono, false), {0, 0, 4, 1}));
+    EXPECT_EQ(target.canvas.Picture(kLegend), transparent ? "R#R#" : "RGRG");
+    // The device's colours and mode are as they were.
+    EXPECT_EQ(GetBkMode(target.canvas.dc()), OPAQUE);
+    (void)mode;
   }
+}
 
-  TEST(GdiImages, AOneBitStripBitmapDrawsInItsPaletteAndMayLetTheBackgroundThrough) {
+TEST(GdiImages, AnAbortStopsAStripBitmap) {
+  ImageCanvas target(4, 40);
+  target.host.abortAfter = 0;
+  CVbmImage tall(1, 40, 1, 24);
+  EXPECT_FALSE(
+      target.device.StretchImage({0, 0, 3, 39}, SRCCOPY, CImageRef(tall, true), {0, 0, 1, 40}));
+}
+
+// On a monochrome screen a one-bit bitmap goes out as its bits: set bits white. A bitmap in other
+// colours than black on white is drawn through a copy whose bits show the lighter colour white,
+// unless DoNotInvertMonoBmps asks for the bits as they are.
+TEST(GdiImages, AMonochromeDeviceDrawsTheLighterColourWhite) {
+  ASSERT_TRUE(SetScreenFormat(640, 480, 1, 96));
+  const ScopedValue screenCaps(Screen().screenCaps, DeviceCaps{});
+  {
+    const Canvas probe(1, 1);
+    ASSERT_EQ(QueryDeviceCaps(probe.dc(), DT_RASDISPLAY, Screen().screenCaps, nullptr), 1);
+  }
+  // Set bits in the first colour, clear bits in the second: 0 1 0 1.
+  const struct {
+    const char* settings;
+    uint32_t set, clear;
+    const char* picture;
+  } cases[] = {{"", 0x000000, 0xFFFFFF, ".#.#"},
+               {"DoNotInvertMonoBmps=1\n", 0x000000, 0xFFFFFF, "#.#."},
+               {"", 0x800000, 0x00FFFF, ".#.#"},
+               {"", 0xFFFFFF, 0x0000FF, "#.#."},
+               {"", 0x00FFFF, 0x000000, "#.#."}};
+  for (const auto& [settings, set, clear, picture] : cases) {
+    const ScopedEngineSettings engine(settings);
     CVbmImage mono(4, 1, 1, 1);
     mono.vbm()->Row(0)[0] = 0b0101'0000;
-    // Entry 1 colours the 0 bits, entry 0 the 1 bits.
-    const uint32_t entries[2] = {0x00FF00, 0x0000FF};
+    const uint32_t entries[2] = {set, clear};
     ASSERT_EQ(mono.SetPaletteEntries(entries, 0), 2u);
-    for (const bool transparent : {false, true}) {
-      mono.SetTransparent(transparent);
-      ImageCanvas target(4, 1);
-      target.canvas.Fill(0);
-      const int mode = SetBkMode(target.canvas.dc(), OPAQUE);
-      EXPECT_TRUE(
-          target.device.StretchImage({0, 0, 3, 0}, SRCCOPY, CImageRef(mono, false), {0, 0, 4, 1}));
-      EXPECT_EQ(target.canvas.Picture(kLegend), transparent ? "R#R#" : "RGRG");
-      // The device's colours and mode are as they were.
-      EXPECT_EQ(GetBkMode(target.canvas.dc()), OPAQUE);
-      (void)mode;
-    }
+    ImageCanvas target(4, 1);
+    ASSERT_EQ(target.device.caps.bitsPerPixel, 1);
+    ASSERT_EQ(target.device.caps.colors, 2);
+    EXPECT_TRUE(
+        target.device.StretchImage({0, 0, 3, 0}, SRCCOPY, CImageRef(mono, false), {0, 0, 4, 1}));
+    EXPECT_EQ(target.canvas.Picture(), picture) << settings << std::hex << set << " " << clear;
   }
-
-  TEST(GdiImages, AnAbortStopsAStripBitmap) {
-    ImageCanvas target(4, 40);
-    target.host.abortAfter = 0;
-    CVbmImage tall(1, 40, 1, 24);
-    EXPECT_FALSE(
-        target.device.StretchImage({0, 0, 3, 39}, SRCCOPY, CImageRef(tall, true), {0, 0, 1, 40}));
-  }
-
-  // On a monochrome screen a one-bit bitmap goes out as its bits: set bits white. A bitmap in other
-  // colours than black on white is drawn through a copy whose bits show the lighter colour white,
-  // unless DoNotInvertMonoBmps asks for the bits as they are.
-  TEST(GdiImages, AMonochromeDeviceDrawsTheLighterColourWhite) {
-    ASSERT_TRUE(SetScreenFormat(640, 480, 1, 96));
-    const ScopedValue screenCaps(Screen().screenCaps, DeviceCaps{});
-    {
-      const Canvas probe(1, 1);
-      ASSERT_EQ(QueryDeviceCaps(probe.dc(), DT_RASDISPLAY, Screen().screenCaps, nullptr), 1);
-    }
-    // Set bits in the first colour, clear bits in the second: 0 1 0 1.
-    const struct {
-      const char* settings;
-      uint32_t set, clear;
-      const char* picture;
-    } cases[] = {{"", 0x000000, 0xFFFFFF, ".#.#"},
-                 {"DoNotInvertMonoBmps=1\n", 0x000000, 0xFFFFFF, "#.#."},
-                 {"", 0x800000, 0x00FFFF, ".#.#"},
-                 {"", 0xFFFFFF, 0x0000FF, "#.#."},
-                 {"", 0x00FFFF, 0x000000, "#.#."}};
-    for (const auto& [settings, set, clear, picture] : cases) {
-      const ScopedEngineSettings engine(settings);
-      CVbmImage mono(4, 1, 1, 1);
-      mono.vbm()->Row(0)[0] = 0b0101'0000;
-      const uint32_t entries[2] = {set, clear};
-      ASSERT_EQ(mono.SetPaletteEntries(entries, 0), 2u);
-      ImageCanvas target(4, 1);
-      ASSERT_EQ(target.device.caps.bitsPerPixel, 1);
-      ASSERT_EQ(target.device.caps.colors, 2);
-      EXPECT_TRUE(
-          target.device.StretchImage({0, 0, 3, 0}, SRCCOPY, CImageRef(mono, false), {0, 0, 4, 1}));
-      EXPECT_EQ(target.canvas.Picture(), picture) << settings << std::hex << set << " " << clear;
-    }
-    SetScreenFormat(1024, 768, 24, 96);
-  }
+  SetScreenFormat(1024, 768, 24, 96);
+}
 
 }  // namespace
 }  // namespace crv

@@ -125,8 +125,8 @@ std::optional<Picture> Rendered(const std::string& command, const std::string& p
 // half opacity, and not when their TRANSPARENT SetBkMode is taken out, though GDI's solid brushes
 // ignore the background mode; the gd player fills no ellipse, and these metafiles draw none.)
 std::optional<Picture> MetafilePicture(const std::string& metafile, const std::string& png) {
-  return Rendered("wmf2gd -t png --maxpect --maxwidth=" + std::to_string(kWidth) +
-                      " --maxheight=" + std::to_string(kHeight) + " -o " + png + " " + metafile,
+  return Rendered("wmf2gd -t png --maxpect --maxwidth=" + std::to_string(kWidth) + " --maxheight=" +
+                      std::to_string(kHeight) + " -o " + png + " " + metafile + " 2>/dev/null",
                   png);
 }
 

@@ -41,6 +41,19 @@ void ExpectSamePicture(const Picture& printed, int offset, const std::vector<uin
       << name << ": " << difference.differing << " of " << difference.compared;
 }
 
+// Ghostscript's picture of the job printed to `port`, on letter paper at the printer's resolution;
+// Ghostscript must have nothing to say of it.
+std::optional<Picture> PrintedJob(const std::string& port) {
+  const std::string png = port + ".png";
+  const CommandResult run =
+      RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sPAPERSIZE=letter -sDEVICE=png16m -r" +
+                 std::to_string(kPrinterDpi) + " -sOutputFile=" + png + " " + port + " 2>&1");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+  if (run.status != 0) return std::nullopt;
+  return ReadPng(png);
+}
+
 TEST_F(LibraryTest, EnablePSAdaptChoosesTheDeviceOfAPostScriptPrinter) {
   const TemporaryFolder folder;
   const std::string port = folder / "job.ps";
@@ -83,13 +96,7 @@ TEST_F(LibraryTest, APostScriptPrinterContextPrintsWhatTheSurfaceShows) {
   ASSERT_TRUE(device.EndDoc());
   context.reset();
 
-  const std::string png = folder / "job.png";
-  const CommandResult run =
-      RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sPAPERSIZE=letter -sDEVICE=png16m -r" +
-                 std::to_string(kPrinterDpi) + " -sOutputFile=" + png + " " + port + " 2>&1");
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, "");
-  const std::optional<Picture> printed = ReadPng(png);
+  const std::optional<Picture> printed = PrintedJob(port);
   ASSERT_TRUE(printed);
   const std::optional<std::vector<uint32_t>> surface = DrawOnSurface(drawing);
   ASSERT_TRUE(surface);
@@ -132,13 +139,7 @@ TEST_F(LibraryTest, DrawPageOnACallersPostScriptPrinterPrintsThePage) {
     ASSERT_GT(EndDoc(printer), 0);
     DeleteDC(printer);
 
-    const std::string png = port + ".png";
-    const CommandResult run =
-        RunCommand("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sPAPERSIZE=letter -sDEVICE=png16m -r" +
-                   std::to_string(kPrinterDpi) + " -sOutputFile=" + png + " " + port + " 2>&1");
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, "");
-    const std::optional<Picture> printed = ReadPng(png);
+    const std::optional<Picture> printed = PrintedJob(port);
     ASSERT_TRUE(printed);
     EXPECT_EQ(printed->At(kMargin + 2050, kMargin + 2950), 0u) << "the square sent shows";
     if (!ignored) {

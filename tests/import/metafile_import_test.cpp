@@ -9,6 +9,7 @@
 #include "crvrendr/fonts.h"
 #include "crvrendr/gdi.h"
 #include "crvrendr/window.h"
+#include "import/convert/convert_record.h"
 #include "import/kqv/legacy_reader.h"
 #include "import/metafile/metafile_import.h"
 #include "import/metafile/metafile_to_objects.h"
@@ -325,8 +326,8 @@ TEST(MetafileImport, DibsBecomeStripBitmapsTopRowFirst) {
 }
 
 // A metafile of the given records, each its function and then its parameter words.
-HMETAFILE MetafileOf(const std::vector<std::vector<uint16_t>>& records) {
-  std::vector<uint16_t> words = {1, 9, 0x0300, 0, 0, 0, 0, 0, 0};
+HMETAFILE MetafileOf(const std::vector<std::vector<uint16_t>>& records, uint16_t objects = 0) {
+  std::vector<uint16_t> words = {1, 9, 0x0300, 0, 0, objects, 0, 0, 0};
   for (const auto& record : records) {
     const auto size = uint32_t(record.size() + 2);
     words.insert(words.end(), {uint16_t(size), uint16_t(size >> 16)});
@@ -392,6 +393,104 @@ TEST(MetafileImport, DeviceBitmapsAreReadAtTheirStoredRowWidthAndBlitSize) {
     // The first byte of each row: white where the stored byte was 0xFF.
     EXPECT_EQ(bitmap.bits[0], 0xFF) << widthBytes;
     EXPECT_EQ(bitmap.bits[bitmap.rowBytes], 0xFF) << widthBytes;
+  }
+}
+
+// The records of a metafile of `records` played at one device unit to the unit.
+LegacyRecordChain PlayedRecords(const std::vector<std::vector<uint16_t>>& records,
+                                uint16_t objects) {
+  HMETAFILE metafile = MetafileOf(records, objects);
+  EXPECT_NE(metafile, nullptr);
+  CLegacyReader reader;
+  LegacyRecordChain played;
+  HDC dc = GetDC(GetDesktopWindow());
+  HDC text = CreateIC("display", nullptr, nullptr, nullptr);
+  EXPECT_TRUE(PlayMetafileToRecords(metafile, dc, text, played, nullptr, reader));
+  DeleteDC(text);
+  ReleaseDC(GetDesktopWindow(), dc);
+  DeleteMetaFile(metafile);
+  return played;
+}
+
+// CREATEPATTERNBRUSH, word by word: the bitmap's type, width, height, bytes a row, planes and
+// bits a pixel (one byte each), a 4-byte pointer and 18 reserved bytes, then `bits`.
+std::vector<uint16_t> OldPatternBrush(int16_t width, int16_t height, uint16_t widthBytes,
+                                      uint8_t bitsPixel, const std::vector<uint8_t>& bits) {
+  std::vector<uint16_t> record = {
+      META_CREATEPATTERNBRUSH, 0,          uint16_t(width),
+      uint16_t(height),        widthBytes, uint16_t(1 | bitsPixel << 8)};
+  record.insert(record.end(), 2 + 9, 0);
+  for (size_t i = 0; i < bits.size(); i += 2)
+    record.push_back(uint16_t(bits[i] | (i + 1 < bits.size() ? bits[i + 1] << 8 : 0)));
+  return record;
+}
+
+// A rectangle filled with the pattern brush of `brush`, drawn after the text colour became red
+// and the background colour blue.
+LegacyRecordChain RectangleWithPattern(const std::vector<uint16_t>& brush) {
+  return PlayedRecords({brush,
+                        {META_SELECTOBJECT, 0},
+                        {META_SETTEXTCOLOR, 0x00FF, 0},
+                        {META_SETBKCOLOR, 0, 0x00FF},
+                        {META_RECTANGLE, 20, 20, 0, 0}},
+                       1);
+}
+
+// The pattern paints its top left 8 x 8 pixels, a smaller bitmap repeated, as the brush plays:
+// a monochrome bitmap's 0 bits in the text colour and its 1 bits in the background colour in
+// force where it paints, a colour bitmap's pixels as they stand.
+TEST(MetafileImport, OldPatternBrushesFillWithTheirTile) {
+  const ColorRecord red = ColorFromColorRef(0x0000FF), blue = ColorFromColorRef(0xFF0000);
+  const ColorRecord orange = ColorFromColorRef(RGB(255, 128, 0));
+  const ColorRecord teal = ColorFromColorRef(RGB(0, 64, 255));
+  const struct {
+    const char* name;
+    std::vector<uint16_t> brush;
+    ColorRecord even, odd;  // the colours where x + y is even and odd
+  } cases[] = {
+      // Rows of two bytes: 01 then 10, a checker of one pixel.
+      {"monochrome", OldPatternBrush(2, 2, 2, 1, {0x40, 0, 0x80, 0}), red, blue},
+      // 24-bit pixels stored red, green, blue; the second row swaps the first.
+      {"24-bit", OldPatternBrush(2, 2, 6, 24, {255, 128, 0, 0, 64, 255, 0, 64, 255, 255, 128, 0}),
+       orange, teal},
+  };
+  for (const auto& [name, brush, even, odd] : cases) {
+    const LegacyRecordChain records = RectangleWithPattern(brush);
+    ASSERT_EQ(records.size(), 1u) << name;
+    const auto& tile = records[0]->fillPattern;
+    ASSERT_NE(tile, nullptr) << name;
+    ASSERT_EQ(tile->width(), 8) << name;
+    ASSERT_EQ(tile->height(), 8) << name;
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 8; ++x)
+        EXPECT_EQ(tile->GetPixel({x, y}), (x + y) % 2 ? odd : even) << name << " " << x << "," << y;
+  }
+}
+
+// A damaged bitmap reads no byte past its record and leaves the solid black stand-in.
+TEST(MetafileImport, DamagedOldPatternBrushesFillSolid) {
+  const std::vector<uint8_t> eightRows(16, 0x55);
+  const struct {
+    const char* name;
+    std::vector<uint16_t> brush;
+  } cases[] = {
+      {"short bits", OldPatternBrush(8, 8, 2, 1, std::vector<uint8_t>(14, 0x55))},
+      {"no width", OldPatternBrush(0, 8, 2, 1, eightRows)},
+      {"no height", OldPatternBrush(8, 0, 2, 1, eightRows)},
+      {"negative width", OldPatternBrush(-8, 8, 2, 1, eightRows)},
+      {"huge width", OldPatternBrush(0x7FFF, 8, 2, 1, eightRows)},
+      {"huge height", OldPatternBrush(8, 0x7FFF, 2, 1, eightRows)},
+      {"huge both", OldPatternBrush(0x7FFF, 0x7FFF, 0xFFFF, 24, eightRows)},
+      {"rows too narrow", OldPatternBrush(8, 8, 0, 1, eightRows)},
+      {"no depth", OldPatternBrush(8, 8, 2, 0, eightRows)},
+      {"cut in the header", {META_CREATEPATTERNBRUSH, 0, 8, 8}},
+      {"no parameters", {META_CREATEPATTERNBRUSH}},
+  };
+  for (const auto& [name, brush] : cases) {
+    const LegacyRecordChain records = RectangleWithPattern(brush);
+    ASSERT_EQ(records.size(), 1u) << name;
+    EXPECT_EQ(records[0]->fillPattern, nullptr) << name;
+    EXPECT_EQ(records[0]->Byte(LO_FILL), 0x40) << name;  // solid
   }
 }
 

@@ -19,10 +19,6 @@ constexpr uint16_t kCreateBrush = 0x00F8;
 constexpr uint16_t kCreateBitmapIndirect = 0x02FD;
 constexpr uint16_t kCreateBitmap = 0x06FE;
 
-// The bitmap of CREATEPATTERNBRUSH: its 10-byte header, a 4-byte pointer and 18 reserved bytes
-// stand before the bits.
-constexpr size_t kPatternBitsOffset = 32;
-
 HGDIOBJ CreatePen(const RecordView& record) {
   if (!record.Has(5)) return nullptr;
   LOGPEN pen{};
@@ -80,7 +76,7 @@ HGDIOBJ CreateDibPatternBrush(const RecordView& record) {
 }
 
 HGDIOBJ CreateOldPatternBrush(const RecordView& record) {
-  const HBITMAP bitmap = ReadRecordBitmap(record.BytesFrom(0), kPatternBitsOffset);
+  const HBITMAP bitmap = ReadPatternBrushBitmap(record.BytesFrom(0));
   if (!bitmap) return nullptr;
   const HBRUSH brush = CreatePatternBrush(bitmap);
   DeleteObject(bitmap);

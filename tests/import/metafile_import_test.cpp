@@ -339,6 +339,22 @@ HMETAFILE MetafileOf(const std::vector<std::vector<uint16_t>>& records, uint16_t
   return SetMetaFileBitsEx(uint32_t(2 * words.size()), words.data());
 }
 
+// The records of a metafile of `records` played at one device unit to the unit.
+LegacyRecordChain PlayedRecords(const std::vector<std::vector<uint16_t>>& records,
+                                uint16_t objects) {
+  HMETAFILE metafile = MetafileOf(records, objects);
+  EXPECT_NE(metafile, nullptr);
+  CLegacyReader reader;
+  LegacyRecordChain played;
+  HDC dc = GetDC(GetDesktopWindow());
+  HDC text = CreateIC("display", nullptr, nullptr, nullptr);
+  EXPECT_TRUE(PlayMetafileToRecords(metafile, dc, text, played, nullptr, reader));
+  DeleteDC(text);
+  ReleaseDC(GetDesktopWindow(), dc);
+  DeleteMetaFile(metafile);
+  return played;
+}
+
 // A BitBlt carries a device bitmap whose rows may be wider than the bitmap needs, never
 // narrower; the strip bitmap has the blit's size.
 TEST(MetafileImport, DeviceBitmapsAreReadAtTheirStoredRowWidthAndBlitSize) {
@@ -374,16 +390,8 @@ TEST(MetafileImport, DeviceBitmapsAreReadAtTheirStoredRowWidthAndBlitSize) {
   } cases[] = {{8, 16, kOneBit, true},  {12, 24, kOneBit, true}, {2, 4, kOneBit, false},
                {8, 14, kOneBit, false}, {0, 16, kNoBits, false}, {8, 16, kNoBits, false}};
   for (const auto& [widthBytes, storedBytes, planesAndDepth, made] : cases) {
-    HMETAFILE metafile = MetafileOf({blit(widthBytes, storedBytes, planesAndDepth)});
-    ASSERT_NE(metafile, nullptr);
-    CLegacyReader reader;
-    LegacyRecordChain records;
-    HDC dc = GetDC(GetDesktopWindow());
-    HDC text = CreateIC("display", nullptr, nullptr, nullptr);
-    EXPECT_TRUE(PlayMetafileToRecords(metafile, dc, text, records, nullptr, reader));
-    DeleteDC(text);
-    ReleaseDC(GetDesktopWindow(), dc);
-    DeleteMetaFile(metafile);
+    const LegacyRecordChain records =
+        PlayedRecords({blit(widthBytes, storedBytes, planesAndDepth)}, 0);
     ASSERT_EQ(records.size(), made ? 1u : 0u) << widthBytes << " " << storedBytes;
     if (!made) continue;
     const LegacyBitmap& bitmap = *records[0]->bitmap;
@@ -394,22 +402,6 @@ TEST(MetafileImport, DeviceBitmapsAreReadAtTheirStoredRowWidthAndBlitSize) {
     EXPECT_EQ(bitmap.bits[0], 0xFF) << widthBytes;
     EXPECT_EQ(bitmap.bits[bitmap.rowBytes], 0xFF) << widthBytes;
   }
-}
-
-// The records of a metafile of `records` played at one device unit to the unit.
-LegacyRecordChain PlayedRecords(const std::vector<std::vector<uint16_t>>& records,
-                                uint16_t objects) {
-  HMETAFILE metafile = MetafileOf(records, objects);
-  EXPECT_NE(metafile, nullptr);
-  CLegacyReader reader;
-  LegacyRecordChain played;
-  HDC dc = GetDC(GetDesktopWindow());
-  HDC text = CreateIC("display", nullptr, nullptr, nullptr);
-  EXPECT_TRUE(PlayMetafileToRecords(metafile, dc, text, played, nullptr, reader));
-  DeleteDC(text);
-  ReleaseDC(GetDesktopWindow(), dc);
-  DeleteMetaFile(metafile);
-  return played;
 }
 
 // CREATEPATTERNBRUSH, word by word: the bitmap's type, width, height, bytes a row, planes and

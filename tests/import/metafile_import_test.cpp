@@ -404,17 +404,43 @@ TEST(MetafileImport, DeviceBitmapsAreReadAtTheirStoredRowWidthAndBlitSize) {
   }
 }
 
-// CREATEPATTERNBRUSH, word by word: the bitmap's type, width, height, bytes a row, planes and
-// bits a pixel (one byte each), a 4-byte pointer and 18 reserved bytes, then `bits`.
+// A record of `function` whose parameters are `bytes`, padded to a word.
+std::vector<uint16_t> RecordOfBytes(uint16_t function, const std::vector<uint8_t>& bytes) {
+  std::vector<uint16_t> record = {function};
+  for (size_t i = 0; i < bytes.size(); i += 2)
+    record.push_back(uint16_t(bytes[i] | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0)));
+  return record;
+}
+
+// CREATEPATTERNBRUSH: the bitmap's type, width, height, bytes a row (a word each), planes and
+// bits a pixel (a byte each), a 4-byte pointer and 18 reserved bytes, then `bits`.
 std::vector<uint16_t> OldPatternBrush(int16_t width, int16_t height, uint16_t widthBytes,
                                       uint8_t bitsPixel, const std::vector<uint8_t>& bits) {
-  std::vector<uint16_t> record = {
-      META_CREATEPATTERNBRUSH, 0,          uint16_t(width),
-      uint16_t(height),        widthBytes, uint16_t(1 | bitsPixel << 8)};
-  record.insert(record.end(), 2 + 9, 0);
-  for (size_t i = 0; i < bits.size(); i += 2)
-    record.push_back(uint16_t(bits[i] | (i + 1 < bits.size() ? bits[i + 1] << 8 : 0)));
-  return record;
+  std::vector<uint8_t> bytes = {0,
+                                0,
+                                uint8_t(width),
+                                uint8_t(uint16_t(width) >> 8),
+                                uint8_t(height),
+                                uint8_t(uint16_t(height) >> 8),
+                                uint8_t(widthBytes),
+                                uint8_t(widthBytes >> 8),
+                                1,
+                                bitsPixel};
+  bytes.insert(bytes.end(), 4 + 18, 0);
+  bytes.insert(bytes.end(), bits.begin(), bits.end());
+  return RecordOfBytes(META_CREATEPATTERNBRUSH, bytes);
+}
+
+// DIBCREATEPATTERNBRUSH of style BS_PATTERN: the style and colour use (a word each), then a
+// packed DIB of 2 x 2 pixels of one bit, white for 0 and black for 1, rows bottom first, a
+// dword each: the bottom row 10, the top row 01.
+std::vector<uint16_t> MonochromeDibPatternBrush() {
+  std::vector<uint8_t> bytes = {BS_PATTERN, 0, DIB_RGB_COLORS, 0};
+  const uint8_t header[40] = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1};
+  bytes.insert(bytes.end(), std::begin(header), std::end(header));
+  bytes.insert(bytes.end(), {255, 255, 255, 0, 0, 0, 0, 0});
+  bytes.insert(bytes.end(), {0x80, 0, 0, 0, 0x40, 0, 0, 0});
+  return RecordOfBytes(META_DIBCREATEPATTERNBRUSH, bytes);
 }
 
 // A rectangle filled with the pattern brush of `brush`, drawn after the text colour became red
@@ -430,7 +456,8 @@ LegacyRecordChain RectangleWithPattern(const std::vector<uint16_t>& brush) {
 
 // The pattern paints its top left 8 x 8 pixels, a smaller bitmap repeated, as the brush plays:
 // a monochrome bitmap's 0 bits in the text colour and its 1 bits in the background colour in
-// force where it paints, a colour bitmap's pixels as they stand.
+// force where it paints, a colour bitmap's pixels as they stand. A monochrome DIB of style
+// BS_PATTERN plays as such a bitmap.
 TEST(MetafileImport, OldPatternBrushesFillWithTheirTile) {
   const ColorRecord red = ColorFromColorRef(0x0000FF), blue = ColorFromColorRef(0xFF0000);
   const ColorRecord orange = ColorFromColorRef(RGB(255, 128, 0));
@@ -442,6 +469,8 @@ TEST(MetafileImport, OldPatternBrushesFillWithTheirTile) {
   } cases[] = {
       // Rows of two bytes: 01 then 10, a checker of one pixel.
       {"monochrome", OldPatternBrush(2, 2, 2, 1, {0x40, 0, 0x80, 0}), red, blue},
+      // Black pixels give 0 bits, white ones 1 bits: the top left pixel is white.
+      {"monochrome DIB", MonochromeDibPatternBrush(), blue, red},
       // 24-bit pixels stored red, green, blue; the second row swaps the first.
       {"24-bit", OldPatternBrush(2, 2, 6, 24, {255, 128, 0, 0, 64, 255, 0, 64, 255, 255, 128, 0}),
        orange, teal},

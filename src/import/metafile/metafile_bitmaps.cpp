@@ -241,8 +241,10 @@ std::shared_ptr<const CDibImage> ReadPatternDib(std::span<const uint8_t> bytes) 
       dib->bytes.subspan(dib->bitsAt, dib->stride * size_t(dib->height)));
 }
 
-PatternTile ReadPatternBitmap(std::span<const uint8_t> record) {
-  const HBITMAP bitmap = platform::ReadPatternBrushBitmap(record);
+namespace {
+
+// The tile that `bitmap` paints as a brush; the bitmap is deleted.
+PatternTile TileOfBitmap(HBITMAP bitmap) {
   if (!bitmap) return {};
   BITMAP stored{};
   HDC dc = CreateCompatibleDC(nullptr);
@@ -272,6 +274,21 @@ PatternTile ReadPatternBitmap(std::span<const uint8_t> record) {
   if (dc) DeleteDC(dc);
   DeleteObject(bitmap);
   return tile;
+}
+
+}  // namespace
+
+PatternTile ReadPatternBitmap(std::span<const uint8_t> record) {
+  return TileOfBitmap(platform::ReadPatternBrushBitmap(record));
+}
+
+PatternTile ReadDibPatternBrush(std::span<const uint8_t> record) {
+  // A monochrome DIB of style BS_PATTERN plays as a device bitmap would.
+  if (const HBITMAP bitmap = platform::ReadDibPatternBitmap(record)) return TileOfBitmap(bitmap);
+  // The style and the colour table's use, then the DIB; its colours are taken as they stand.
+  constexpr size_t kDibAt = 4;
+  if (record.size() < kDibAt) return {};
+  return {ReadPatternDib(record.subspan(kDibAt))};
 }
 
 }  // namespace crv

@@ -332,9 +332,8 @@ bool CreateObjectInTable(MetafileImportContext& context, HDC dc, HANDLETABLE* ob
   switch (record.rdFunction) {
     case META_CREATEPALETTE: object = MakePalette(p), type = MOT_PALETTE; break;
     case META_DIBCREATEPATTERNBRUSH:
-      // The style and the colour table's use, then the DIB; its colours are taken as they
-      // stand. A solid black brush holds the slot as the pattern's stand-in.
-      if (p.Has(2)) context.patterns[*slot] = {ReadPatternDib(p.BytesFrom(2))};
+      // A solid black brush holds the slot as the pattern's stand-in.
+      context.patterns[*slot] = ReadDibPatternBrush(p.BytesFrom(0));
       object = CreateSolidBrush(0), type = MOT_PATTERN_BRUSH;
       break;
     case META_CREATEPATTERNBRUSH:

@@ -97,6 +97,8 @@ std::shared_ptr<const CDibImage> ReadPatternDib(std::span<const uint8_t> dib);
 // The tile of a CreatePatternBrush record's bitmap, as it paints: its top left 8 x 8 pixels,
 // repeated when it is smaller. No image when the bitmap is damaged.
 PatternTile ReadPatternBitmap(std::span<const uint8_t> record);
+// The tile of a DibCreatePatternBrush record's parameters; no image when it is none we read.
+PatternTile ReadDibPatternBrush(std::span<const uint8_t> record);
 // Device point of a logical point, saturated to 16 bits.
 Point16 ToDevice(HDC dc, int x, int y);
 

@@ -253,8 +253,8 @@ PatternTile TileOfBitmap(HBITMAP bitmap) {
   if (previous && GetObject(bitmap, sizeof stored, &stored) == sizeof stored &&
       stored.bmWidth > 0 && stored.bmHeight > 0) {
     tile.monochrome = stored.bmPlanes == 1 && stored.bmBitsPixel == 1;
-    // A tile of 24-bit pixels prints at its pixels' size, as it plays; the layer's tile of one
-    // bit would print at the size of the printer's own patterns.
+    // The tile is of 24-bit pixels whatever the bitmap's depth: an 8 x 8 image of one bit is
+    // taken for a device pattern, which prints at 96 pixels an inch instead of the picture's.
     constexpr size_t kStride = (size_t(kTileSide) * 24 + 31) / 32 * 4;
     std::vector<uint8_t> bits(kStride * kTileSide, 0);
     for (int row = 0; row < kTileSide; ++row) {

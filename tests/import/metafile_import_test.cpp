@@ -9,6 +9,7 @@
 #include "crvrendr/fonts.h"
 #include "crvrendr/gdi.h"
 #include "crvrendr/window.h"
+#include "import/convert/convert_record.h"
 #include "import/kqv/legacy_reader.h"
 #include "import/metafile/metafile_import.h"
 #include "import/metafile/metafile_to_objects.h"
@@ -325,8 +326,8 @@ TEST(MetafileImport, DibsBecomeStripBitmapsTopRowFirst) {
 }
 
 // A metafile of the given records, each its function and then its parameter words.
-HMETAFILE MetafileOf(const std::vector<std::vector<uint16_t>>& records) {
-  std::vector<uint16_t> words = {1, 9, 0x0300, 0, 0, 0, 0, 0, 0};
+HMETAFILE MetafileOf(const std::vector<std::vector<uint16_t>>& records, uint16_t objects = 0) {
+  std::vector<uint16_t> words = {1, 9, 0x0300, 0, 0, objects, 0, 0, 0};
   for (const auto& record : records) {
     const auto size = uint32_t(record.size() + 2);
     words.insert(words.end(), {uint16_t(size), uint16_t(size >> 16)});
@@ -336,6 +337,22 @@ HMETAFILE MetafileOf(const std::vector<std::vector<uint16_t>>& records) {
   words[3] = uint16_t(words.size());
   words[4] = uint16_t(words.size() >> 16);
   return SetMetaFileBitsEx(uint32_t(2 * words.size()), words.data());
+}
+
+// The records of a metafile of `records` played at one device unit to the unit.
+LegacyRecordChain PlayedRecords(const std::vector<std::vector<uint16_t>>& records,
+                                uint16_t objects) {
+  HMETAFILE metafile = MetafileOf(records, objects);
+  EXPECT_NE(metafile, nullptr);
+  CLegacyReader reader;
+  LegacyRecordChain played;
+  HDC dc = GetDC(GetDesktopWindow());
+  HDC text = CreateIC("display", nullptr, nullptr, nullptr);
+  EXPECT_TRUE(PlayMetafileToRecords(metafile, dc, text, played, nullptr, reader));
+  DeleteDC(text);
+  ReleaseDC(GetDesktopWindow(), dc);
+  DeleteMetaFile(metafile);
+  return played;
 }
 
 // A BitBlt carries a device bitmap whose rows may be wider than the bitmap needs, never
@@ -373,16 +390,8 @@ TEST(MetafileImport, DeviceBitmapsAreReadAtTheirStoredRowWidthAndBlitSize) {
   } cases[] = {{8, 16, kOneBit, true},  {12, 24, kOneBit, true}, {2, 4, kOneBit, false},
                {8, 14, kOneBit, false}, {0, 16, kNoBits, false}, {8, 16, kNoBits, false}};
   for (const auto& [widthBytes, storedBytes, planesAndDepth, made] : cases) {
-    HMETAFILE metafile = MetafileOf({blit(widthBytes, storedBytes, planesAndDepth)});
-    ASSERT_NE(metafile, nullptr);
-    CLegacyReader reader;
-    LegacyRecordChain records;
-    HDC dc = GetDC(GetDesktopWindow());
-    HDC text = CreateIC("display", nullptr, nullptr, nullptr);
-    EXPECT_TRUE(PlayMetafileToRecords(metafile, dc, text, records, nullptr, reader));
-    DeleteDC(text);
-    ReleaseDC(GetDesktopWindow(), dc);
-    DeleteMetaFile(metafile);
+    const LegacyRecordChain records =
+        PlayedRecords({blit(widthBytes, storedBytes, planesAndDepth)}, 0);
     ASSERT_EQ(records.size(), made ? 1u : 0u) << widthBytes << " " << storedBytes;
     if (!made) continue;
     const LegacyBitmap& bitmap = *records[0]->bitmap;
@@ -392,6 +401,117 @@ TEST(MetafileImport, DeviceBitmapsAreReadAtTheirStoredRowWidthAndBlitSize) {
     // The first byte of each row: white where the stored byte was 0xFF.
     EXPECT_EQ(bitmap.bits[0], 0xFF) << widthBytes;
     EXPECT_EQ(bitmap.bits[bitmap.rowBytes], 0xFF) << widthBytes;
+  }
+}
+
+// A record of `function` whose parameters are `bytes`, padded to a word.
+std::vector<uint16_t> RecordOfBytes(uint16_t function, const std::vector<uint8_t>& bytes) {
+  std::vector<uint16_t> record = {function};
+  for (size_t i = 0; i < bytes.size(); i += 2)
+    record.push_back(uint16_t(bytes[i] | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0)));
+  return record;
+}
+
+// CREATEPATTERNBRUSH: the bitmap's type, width, height, bytes a row (a word each), planes and
+// bits a pixel (a byte each), a 4-byte pointer and 18 reserved bytes, then `bits`.
+std::vector<uint16_t> OldPatternBrush(int16_t width, int16_t height, uint16_t widthBytes,
+                                      uint8_t bitsPixel, const std::vector<uint8_t>& bits) {
+  std::vector<uint8_t> bytes = {0,
+                                0,
+                                uint8_t(width),
+                                uint8_t(uint16_t(width) >> 8),
+                                uint8_t(height),
+                                uint8_t(uint16_t(height) >> 8),
+                                uint8_t(widthBytes),
+                                uint8_t(widthBytes >> 8),
+                                1,
+                                bitsPixel};
+  bytes.insert(bytes.end(), 4 + 18, 0);
+  bytes.insert(bytes.end(), bits.begin(), bits.end());
+  return RecordOfBytes(META_CREATEPATTERNBRUSH, bytes);
+}
+
+// DIBCREATEPATTERNBRUSH of style BS_PATTERN: the style and colour use (a word each), then a
+// packed DIB of 2 x 2 pixels of one bit, white for 0 and black for 1, rows bottom first, a
+// dword each: the bottom row 10, the top row 01.
+std::vector<uint16_t> MonochromeDibPatternBrush() {
+  std::vector<uint8_t> bytes = {BS_PATTERN, 0, DIB_RGB_COLORS, 0};
+  const uint8_t header[40] = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1};
+  bytes.insert(bytes.end(), std::begin(header), std::end(header));
+  bytes.insert(bytes.end(), {255, 255, 255, 0, 0, 0, 0, 0});
+  bytes.insert(bytes.end(), {0x80, 0, 0, 0, 0x40, 0, 0, 0});
+  return RecordOfBytes(META_DIBCREATEPATTERNBRUSH, bytes);
+}
+
+// A rectangle filled with the pattern brush of `brush`, drawn after the text colour became red
+// and the background colour blue.
+LegacyRecordChain RectangleWithPattern(const std::vector<uint16_t>& brush) {
+  return PlayedRecords({brush,
+                        {META_SELECTOBJECT, 0},
+                        {META_SETTEXTCOLOR, 0x00FF, 0},
+                        {META_SETBKCOLOR, 0, 0x00FF},
+                        {META_RECTANGLE, 20, 20, 0, 0}},
+                       1);
+}
+
+// The pattern paints its top left 8 x 8 pixels, a smaller bitmap repeated, as the brush plays:
+// a monochrome bitmap's 0 bits in the text colour and its 1 bits in the background colour in
+// force where it paints, a colour bitmap's pixels as they stand. A monochrome DIB of style
+// BS_PATTERN plays as such a bitmap.
+TEST(MetafileImport, OldPatternBrushesFillWithTheirTile) {
+  const ColorRecord red = ColorFromColorRef(0x0000FF), blue = ColorFromColorRef(0xFF0000);
+  const ColorRecord orange = ColorFromColorRef(RGB(255, 128, 0));
+  const ColorRecord teal = ColorFromColorRef(RGB(0, 64, 255));
+  const struct {
+    const char* name;
+    std::vector<uint16_t> brush;
+    ColorRecord even, odd;  // the colours where x + y is even and odd
+  } cases[] = {
+      // Rows of two bytes: 01 then 10, a checker of one pixel.
+      {"monochrome", OldPatternBrush(2, 2, 2, 1, {0x40, 0, 0x80, 0}), red, blue},
+      // Black pixels give 0 bits, white ones 1 bits: the top left pixel is white.
+      {"monochrome DIB", MonochromeDibPatternBrush(), blue, red},
+      // 24-bit pixels stored red, green, blue; the second row swaps the first.
+      {"24-bit", OldPatternBrush(2, 2, 6, 24, {255, 128, 0, 0, 64, 255, 0, 64, 255, 255, 128, 0}),
+       orange, teal},
+  };
+  for (const auto& [name, brush, even, odd] : cases) {
+    const LegacyRecordChain records = RectangleWithPattern(brush);
+    ASSERT_EQ(records.size(), 1u) << name;
+    const auto& tile = records[0]->fillPattern;
+    ASSERT_NE(tile, nullptr) << name;
+    ASSERT_EQ(tile->width(), 8) << name;
+    ASSERT_EQ(tile->height(), 8) << name;
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 8; ++x)
+        EXPECT_EQ(tile->GetPixel({x, y}), (x + y) % 2 ? odd : even) << name << " " << x << "," << y;
+  }
+}
+
+// A damaged bitmap reads no byte past its record and leaves the solid black stand-in.
+TEST(MetafileImport, DamagedOldPatternBrushesFillSolid) {
+  const std::vector<uint8_t> eightRows(16, 0x55);
+  const struct {
+    const char* name;
+    std::vector<uint16_t> brush;
+  } cases[] = {
+      {"short bits", OldPatternBrush(8, 8, 2, 1, std::vector<uint8_t>(14, 0x55))},
+      {"no width", OldPatternBrush(0, 8, 2, 1, eightRows)},
+      {"no height", OldPatternBrush(8, 0, 2, 1, eightRows)},
+      {"negative width", OldPatternBrush(-8, 8, 2, 1, eightRows)},
+      {"huge width", OldPatternBrush(0x7FFF, 8, 2, 1, eightRows)},
+      {"huge height", OldPatternBrush(8, 0x7FFF, 2, 1, eightRows)},
+      {"huge both", OldPatternBrush(0x7FFF, 0x7FFF, 0xFFFF, 24, eightRows)},
+      {"rows too narrow", OldPatternBrush(8, 8, 0, 1, eightRows)},
+      {"no depth", OldPatternBrush(8, 8, 2, 0, eightRows)},
+      {"cut in the header", {META_CREATEPATTERNBRUSH, 0, 8, 8}},
+      {"no parameters", {META_CREATEPATTERNBRUSH}},
+  };
+  for (const auto& [name, brush] : cases) {
+    const LegacyRecordChain records = RectangleWithPattern(brush);
+    ASSERT_EQ(records.size(), 1u) << name;
+    EXPECT_EQ(records[0]->fillPattern, nullptr) << name;
+    EXPECT_EQ(records[0]->Byte(LO_FILL), 0x40) << name;  // solid
   }
 }
 

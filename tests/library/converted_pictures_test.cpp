@@ -398,15 +398,25 @@ HGLOBAL CheckerDib() {
   return block;
 }
 
-// The mean colour of the middle of what is not white.
-std::array<double, 3> MeanOfMiddle(const Picture& picture) {
-  int left = picture.width, top = picture.height, right = -1, bottom = -1;
+// The pixels, inclusive, from the first to the last that is not white.
+struct Extent {
+  int left, top, right, bottom;
+};
+
+Extent NotWhite(const Picture& picture) {
+  Extent extent{picture.width, picture.height, -1, -1};
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x)
       if ((picture.At(x, y) & 0xFFFFFF) != 0xFFFFFF) {
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
+        extent.left = std::min(extent.left, x), extent.right = std::max(extent.right, x);
+        extent.top = std::min(extent.top, y), extent.bottom = std::max(extent.bottom, y);
       }
+  return extent;
+}
+
+// The mean colour of the middle of what is not white.
+std::array<double, 3> MeanOfMiddle(const Picture& picture) {
+  const auto [left, top, right, bottom] = NotWhite(picture);
   std::array<double, 3> sum{};
   int count = 0;
   const int insetX = (right - left) / 5, insetY = (bottom - top) / 5;
@@ -450,6 +460,172 @@ TEST_F(LibraryTest, APatternBrushConvertsToTheFillOfItsTile) {
   for (size_t channel = 0; channel < 3; ++channel) {
     EXPECT_NEAR(shown[channel], expected[channel], 12) << channel;
     EXPECT_NEAR(made[channel], expected[channel], 12) << channel;
+  }
+}
+
+// Metafile bytes written field by field, little-endian, as the file format lays them out.
+class MetafileBytes {
+ public:
+  // A record of `function` with 16-bit parameters `words`, then `bytes`, padded to a word.
+  MetafileBytes& Record(uint16_t function, std::initializer_list<uint16_t> words,
+                        const Bytes& bytes = {}) {
+    const size_t size = 3 + words.size() + (bytes.size() + 1) / 2;
+    largest_ = std::max(largest_, size);
+    Put(uint32_t(size), 4);
+    Put(function, 2);
+    for (const uint16_t word : words) Put(word, 2);
+    records_.insert(records_.end(), bytes.begin(), bytes.end());
+    if (bytes.size() % 2) records_.push_back(0);
+    return *this;
+  }
+  // The 18-byte header before the records and the end record after them.
+  Bytes Close(uint16_t objects) {
+    Record(0x0000, {});
+    Bytes out;
+    const auto put = [&](uint32_t value, int count) {
+      for (int i = 0; i < count; ++i) out.push_back(uint8_t(value >> (8 * i)));
+    };
+    put(1, 2);       // in memory
+    put(9, 2);       // header words
+    put(0x0300, 2);  // version
+    put(uint32_t(9 + records_.size() / 2), 4);
+    put(objects, 2);
+    put(uint32_t(largest_), 4);
+    put(0, 2);
+    out.insert(out.end(), records_.begin(), records_.end());
+    return out;
+  }
+
+ private:
+  void Put(uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) records_.push_back(uint8_t(value >> (8 * i)));
+  }
+  Bytes records_;
+  size_t largest_ = 3;
+};
+
+// The parameters of CREATEPATTERNBRUSH: the bitmap's type, width, height, bytes a row, planes and
+// bits a pixel, a pointer and 18 reserved bytes, then `rows` of `widthBytes` each.
+Bytes OldPatternBrush(int width, int height, int widthBytes, int bitsPixel, const Bytes& rows) {
+  Bytes bytes;
+  for (const int word : {0, width, height, widthBytes}) {
+    bytes.push_back(uint8_t(word));
+    bytes.push_back(uint8_t(word >> 8));
+  }
+  bytes.push_back(1);
+  bytes.push_back(uint8_t(bitsPixel));
+  bytes.insert(bytes.end(), 4 + 18, 0);
+  bytes.insert(bytes.end(), rows.begin(), rows.end());
+  return bytes;
+}
+
+constexpr uint16_t kSetBkColor = 0x0201, kSetWindowOrg = 0x020B, kSetWindowExt = 0x020C;
+constexpr uint16_t kSetMapMode = 0x0103, kSetTextColor = 0x0209, kSelectObject = 0x012D;
+constexpr uint16_t kCreatePen = 0x02FA, kCreatePatternBrush = 0x01F9, kRectangle = 0x041B;
+
+// A rectangle over most of a 400 x 300 window, filled by the pattern brush of `brush`, drawn with
+// text colour `text` and background colour `back`, without an outline.
+HMETAFILE PatternedRectangle(const Bytes& brush, COLORREF text, COLORREF back) {
+  MetafileBytes metafile;
+  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
+      .Record(kSetWindowOrg, {0, 0})
+      .Record(kSetWindowExt, {300, 400})
+      .Record(kSetTextColor, {uint16_t(text), uint16_t(text >> 16)})
+      .Record(kSetBkColor, {uint16_t(back), uint16_t(back >> 16)})
+      .Record(kCreatePen, {PS_NULL, 0, 0, 0, 0})
+      .Record(kSelectObject, {0})
+      .Record(kCreatePatternBrush, {}, brush)
+      .Record(kSelectObject, {1})
+      .Record(kRectangle, {251, 351, 50, 50});
+  const Bytes bytes = metafile.Close(2);
+  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+}
+
+// Upright stripes along the middle row of what is not white, each pixel taken for the nearer of
+// two colours (0xRRGGBB): the share of the first, and the pixels from one stripe of it to the next.
+struct Stripes {
+  double share = 0;
+  double period = 0;
+};
+
+Stripes StripesOf(const Picture& picture, uint32_t first, uint32_t second) {
+  const auto distance = [](uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+      sum += std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));
+    return sum;
+  };
+  const Extent extent = NotWhite(picture);
+  const int y = (extent.top + extent.bottom) / 2;
+  int firsts = 0, count = 0, starts = 0, firstStart = -1, lastStart = -1;
+  bool previous = false;
+  // Away from the edges, which a picture may smooth.
+  for (int x = extent.left + 8; x <= extent.right - 8; ++x, ++count) {
+    const uint32_t pixel = picture.At(x, y) & 0xFFFFFF;
+    const bool isFirst = distance(pixel, first) < distance(pixel, second);
+    firsts += isFirst;
+    if (isFirst && !previous && x > extent.left + 8) {
+      if (firstStart < 0) firstStart = x;
+      lastStart = x, ++starts;
+    }
+    previous = isFirst;
+  }
+  Stripes stripes;
+  stripes.share = double(firsts) / std::max(count, 1);
+  if (starts > 1) stripes.period = double(lastStart - firstStart) / (starts - 1);
+  return stripes;
+}
+
+// A pattern brush of the old form, its bitmap of 1 bit or of 24, fills the rectangle with its
+// stripes played on the surface, printed (through Ghostscript) and in the import filter's
+// metafile (through libwmf), at the bitmap's own pixels.
+TEST_F(LibraryTest, AnOldPatternBrushConvertsToTheFillOfItsTile) {
+  constexpr COLORREF kText = RGB(255, 0, 0), kBack = RGB(0, 0, 255);
+  // Eight rows of two bytes: two 0 bits, in the text colour, then six 1 bits.
+  Bytes monochrome;
+  for (int row = 0; row < 8; ++row) monochrome.insert(monochrome.end(), {0x3F, 0x00});
+  // One row of eight pixels stored red, green, blue: five orange, three teal.
+  Bytes colour;
+  for (int x = 0; x < 8; ++x)
+    colour.insert(colour.end(), {uint8_t(x < 5 ? 255 : 0), 128, uint8_t(x < 5 ? 0 : 128)});
+  const struct {
+    const char* name;
+    Bytes brush;
+    uint32_t first, second;  // 0xRRGGBB
+    double share, period;
+  } cases[] = {
+      {"monochrome", OldPatternBrush(8, 8, 2, 1, monochrome), 0xFF0000, 0x0000FF, 0.25, 8},
+      {"24-bit", OldPatternBrush(8, 1, 24, 24, colour), 0xFF8000, 0x008080, 0.625, 8},
+  };
+  for (const auto& [name, brush, first, second, share, period] : cases) {
+    const HMETAFILE metafile = PatternedRectangle(brush, kText, kBack);
+    ASSERT_TRUE(metafile) << name;
+    auto picture = MakeRef<CMetafilePicture>();
+    picture->SetMetafile(metafile, MM_ANISOTROPIC, 4000, 3000);
+    picture->SetBounds({0, 0, 40000, 30000});
+    CObjectList objects;
+    objects.AddTail(MakeRef<CPictureHolder>(picture));
+    const std::string stem = PicturePath(std::string("converted-old-pattern-brush-") + name);
+    ASSERT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
+    const auto played = DrawOnSurface(stem + ".kq8", kWidth, kHeight);
+    ASSERT_TRUE(played) << name;
+    ASSERT_TRUE(WritePng(stem + "-played.png", *played, kWidth, kHeight));
+    // The recorded metafile lays its tiles in whole units of its own, here 1.7 pixels each: a
+    // tile of 8 pixels there spans 5 units, 8.4 pixels, and libwmf rounds the edges of each tile
+    // it stretches, so that a tile may overlap the column before it.
+    const struct {
+      const char* way;
+      std::optional<Picture> picture;
+      double shareTolerance, periodTolerance;
+    } ways[] = {{"played", Picture{kWidth, kHeight, *played}, 0.03, 0.3},
+                {"printed", PrintedPicture(stem + ".kq8", stem), 0.03, 0.3},
+                {"recorded", RecordedPicture(stem + ".kq8", stem), 0.1, 0.6}};
+    for (const auto& [way, shown, shareTolerance, periodTolerance] : ways) {
+      ASSERT_TRUE(shown) << name << " " << way;
+      const Stripes stripes = StripesOf(*shown, first, second);
+      EXPECT_NEAR(stripes.share, share, shareTolerance) << name << " " << way;
+      EXPECT_NEAR(stripes.period, period, periodTolerance) << name << " " << way;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "import/convert/convert_record.h"
 #include "import/kqv/kqv_object_reader.h"
 #include "import/metafile/metafile_import.h"
+#include "platform/metafile/record_bitmap.h"
 
 namespace crv {
 namespace {
@@ -23,6 +24,8 @@ constexpr size_t kBitmapWidth = 52;
 constexpr uint8_t kBitmapRecordFlags = 0x10;
 constexpr size_t kStoredBitmapWords = 7;
 constexpr size_t kDibHeaderBytes = 40;
+// A brush paints an 8 x 8 tile of its pattern.
+constexpr int kTileSide = 8;
 
 struct Blit {
   int x, y, width, height;
@@ -236,6 +239,56 @@ std::shared_ptr<const CDibImage> ReadPatternDib(std::span<const uint8_t> bytes) 
   return std::make_shared<const CDibImage>(
       header, palette.empty() ? nullptr : palette.data(),
       dib->bytes.subspan(dib->bitsAt, dib->stride * size_t(dib->height)));
+}
+
+namespace {
+
+// The tile that `bitmap` paints as a brush; the bitmap is deleted.
+PatternTile TileOfBitmap(HBITMAP bitmap) {
+  if (!bitmap) return {};
+  BITMAP stored{};
+  HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ previous = dc ? SelectObject(dc, bitmap) : nullptr;
+  PatternTile tile;
+  if (previous && GetObject(bitmap, sizeof stored, &stored) == sizeof stored &&
+      stored.bmWidth > 0 && stored.bmHeight > 0) {
+    tile.monochrome = stored.bmPlanes == 1 && stored.bmBitsPixel == 1;
+    // The tile is of 24-bit pixels whatever the bitmap's depth: an 8 x 8 image of one bit is
+    // taken for a device pattern, which prints at 96 pixels an inch instead of the picture's.
+    constexpr size_t kStride = (size_t(kTileSide) * 24 + 31) / 32 * 4;
+    std::vector<uint8_t> bits(kStride * kTileSide, 0);
+    for (int row = 0; row < kTileSide; ++row) {
+      // The last DIB row is the tile's top one.
+      uint8_t* to = bits.data() + size_t(kTileSide - 1 - row) * kStride;
+      for (int column = 0; column < kTileSide; ++column) {
+        // The pixel as the layer paints it: black or white in a monochrome bitmap.
+        const COLORREF pixel = GetPixel(dc, column % stored.bmWidth, row % stored.bmHeight);
+        uint8_t* quad = to + size_t(column) * 3;  // blue, green, red
+        quad[0] = uint8_t(pixel >> 16), quad[1] = uint8_t(pixel >> 8), quad[2] = uint8_t(pixel);
+      }
+    }
+    tile.image = std::make_shared<const CDibImage>(
+        DibHeader{.width = kTileSide, .height = kTileSide, .bitsPerPixel = 24}, nullptr, bits);
+  }
+  if (previous) SelectObject(dc, previous);
+  if (dc) DeleteDC(dc);
+  DeleteObject(bitmap);
+  return tile;
+}
+
+}  // namespace
+
+PatternTile ReadPatternBitmap(std::span<const uint8_t> record) {
+  return TileOfBitmap(platform::ReadPatternBrushBitmap(record));
+}
+
+PatternTile ReadDibPatternBrush(std::span<const uint8_t> record) {
+  // A monochrome DIB of style BS_PATTERN plays as a device bitmap would.
+  if (const HBITMAP bitmap = platform::ReadDibPatternBitmap(record)) return TileOfBitmap(bitmap);
+  // The style and the colour table's use, then the DIB; its colours are taken as they stand.
+  constexpr size_t kDibAt = 4;
+  if (record.size() < kDibAt) return {};
+  return {ReadPatternDib(record.subspan(kDibAt))};
 }
 
 }  // namespace crv

@@ -332,12 +332,14 @@ bool CreateObjectInTable(MetafileImportContext& context, HDC dc, HANDLETABLE* ob
   switch (record.rdFunction) {
     case META_CREATEPALETTE: object = MakePalette(p), type = MOT_PALETTE; break;
     case META_DIBCREATEPATTERNBRUSH:
-      // The style and the colour table's use, then the DIB; its colours are taken as they
-      // stand. A solid black brush holds the slot as the pattern's stand-in.
-      if (p.Has(2)) context.patterns[*slot] = ReadPatternDib(p.BytesFrom(2));
+      // A solid black brush holds the slot as the pattern's stand-in.
+      context.patterns[*slot] = ReadDibPatternBrush(p.BytesFrom(0));
       object = CreateSolidBrush(0), type = MOT_PATTERN_BRUSH;
       break;
-    case META_CREATEPATTERNBRUSH: object = CreateSolidBrush(0), type = MOT_PATTERN_BRUSH; break;
+    case META_CREATEPATTERNBRUSH:
+      context.patterns[*slot] = ReadPatternBitmap(p.BytesFrom(0));
+      object = CreateSolidBrush(0), type = MOT_PATTERN_BRUSH;
+      break;
     case META_CREATEPENINDIRECT: object = MakePen(dc, p), type = MOT_PEN; break;
     case META_CREATEFONTINDIRECT: object = MakeFont(context, p), type = MOT_FONT; break;
     case META_CREATEBRUSHINDIRECT:
@@ -381,7 +383,7 @@ void DeleteTableObject(MetafileImportContext& context, HANDLETABLE* objects, siz
   DeleteObject(objects->objectHandle[slot]);
   objects->objectHandle[slot] = nullptr;
   context.handleTypes[slot] = MOT_NONE;
-  context.patterns[slot] = nullptr;
+  context.patterns[slot] = {};
   --context.objectCount;
 }
 
@@ -393,6 +395,20 @@ uint8_t FillByteOf(const LOGBRUSH& brush) {
   }
 }
 
+// The tile's image in the colours it paints in on `dc`. Its rows hold 24-bit pixels alone.
+std::shared_ptr<const CDibImage> TileAsPainted(const PatternTile& tile, HDC dc) {
+  if (!tile.monochrome) return tile.image;
+  const COLORREF text = GetTextColor(dc), back = GetBkColor(dc);
+  std::vector<uint8_t> bits = tile.image->bits();
+  for (size_t at = 0; at + 2 < bits.size(); at += 3) {
+    const bool white = bits[at] == 0xFF && bits[at + 1] == 0xFF && bits[at + 2] == 0xFF;
+    const COLORREF colour = white ? back : text;
+    bits[at] = uint8_t(colour >> 16), bits[at + 1] = uint8_t(colour >> 8);  // blue, green
+    bits[at + 2] = uint8_t(colour);                                         // red
+  }
+  return std::make_shared<const CDibImage>(tile.image->header(), nullptr, bits);
+}
+
 void ApplyAttributes(MetafileImportContext& context, HDC dc, LegacyRecord& record,
                      uint16_t function, COLORREF pixel) {
   const uint8_t type = record.type();
@@ -402,10 +418,10 @@ void ApplyAttributes(MetafileImportContext& context, HDC dc, LegacyRecord& recor
   // A pixel shows as a filled point of its colour.
   if (function == META_SETPIXEL) fill = kFillSolid, fillColor = pixel;
   // A pattern brush whose tile was read paints its tile.
-  const bool tiled = context.patternBrush && context.pattern && function != META_SETPIXEL;
+  const bool tiled = context.patternBrush && context.pattern.image && function != META_SETPIXEL;
   if (tiled) fill = kFillSolid;
   if (IsFillable(type)) {
-    if (tiled) record.fillPattern = context.pattern;
+    if (tiled) record.fillPattern = TileAsPainted(context.pattern, dc);
     record.SetByte(LO_FILL, fill);
     record.SetUInt32(LO_FILL_COLOR,
                      (record.UInt32(LO_FILL_COLOR) & 0xFF000000) | (fillColor & 0x00FFFFFF));
@@ -608,7 +624,7 @@ bool PROCESS_META_REC(HDC dc, HANDLETABLE* objects, const METARECORD* record, in
   auto& context = *static_cast<MetafileImportContext*>(data);
   if (!context.tableMade) {
     context.handleTypes.assign(static_cast<size_t>(std::max(objectCount, 0)), MOT_NONE);
-    context.patterns.assign(context.handleTypes.size(), nullptr);
+    context.patterns.assign(context.handleTypes.size(), {});
     context.tableMade = true;
   }
   context.lastResult = HandleRecord(context, dc, objects, *record, objectCount);

@@ -28,6 +28,13 @@ enum MetafileObjectType : uint8_t {
   MOT_PALETTE = 6,
 };
 
+// The tile of a pattern brush. A monochrome tile's image is black and white, and takes the
+// colours in force where it paints: the text colour for black, the background colour for white.
+struct PatternTile {
+  std::shared_ptr<const CDibImage> image;
+  bool monochrome = false;
+};
+
 struct MetafileImportContext {
   CLegacyReader* reader = nullptr;
   LegacyRecordChain* output = nullptr;
@@ -43,8 +50,8 @@ struct MetafileImportContext {
   bool patternBrush = false;
   // The tiles of the pattern brushes by slot, and that of the one selected; none for a brush
   // whose pattern is not read.
-  std::vector<std::shared_ptr<const CDibImage>> patterns;
-  std::shared_ptr<const CDibImage> pattern;
+  std::vector<PatternTile> patterns;
+  PatternTile pattern;
   HDC textContext = nullptr;
   uint16_t metafileVersion = 0;
   uint16_t headerObjects = 0;
@@ -87,6 +94,11 @@ std::unique_ptr<LegacyRecord> BuildDibRecord(MetafileImportContext& context, HDC
                                              const MetaParameters& p, uint16_t function);
 // The packed DIB of a DibCreatePatternBrush record as an image; null when it is none we read.
 std::shared_ptr<const CDibImage> ReadPatternDib(std::span<const uint8_t> dib);
+// The tile of a CreatePatternBrush record's bitmap, as it paints: its top left 8 x 8 pixels,
+// repeated when it is smaller. No image when the bitmap is damaged.
+PatternTile ReadPatternBitmap(std::span<const uint8_t> record);
+// The tile of a DibCreatePatternBrush record's parameters; no image when it is none we read.
+PatternTile ReadDibPatternBrush(std::span<const uint8_t> record);
 // Device point of a logical point, saturated to 16 bits.
 Point16 ToDevice(HDC dc, int x, int y);
 

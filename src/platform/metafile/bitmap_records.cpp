@@ -173,6 +173,12 @@ HBITMAP ReadRecordBitmap(std::span<const uint8_t> bytes, size_t bitsOffset) {
   return CreateBitmap(width, height, 1, depth, rows.data());
 }
 
+HBITMAP ReadPatternBrushBitmap(std::span<const uint8_t> bytes) {
+  // The bitmap's 10-byte header, a 4-byte pointer and 18 reserved bytes stand before the bits.
+  constexpr size_t kPatternBitsOffset = 32;
+  return ReadRecordBitmap(bytes, kPatternBitsOffset);
+}
+
 bool PlayBitmapRecord(HDC dc, const RecordView& record) {
   switch (record.Function()) {
     case META_PATBLT: return PlayPatBlt(dc, record);

@@ -19,10 +19,6 @@ constexpr uint16_t kCreateBrush = 0x00F8;
 constexpr uint16_t kCreateBitmapIndirect = 0x02FD;
 constexpr uint16_t kCreateBitmap = 0x06FE;
 
-// The bitmap of CREATEPATTERNBRUSH: its 10-byte header, a 4-byte pointer and 18 reserved bytes
-// stand before the bits.
-constexpr size_t kPatternBitsOffset = 32;
-
 HGDIOBJ CreatePen(const RecordView& record) {
   if (!record.Has(5)) return nullptr;
   LOGPEN pen{};
@@ -42,6 +38,21 @@ HGDIOBJ CreateBrush(const RecordView& record) {
   return CreateBrushIndirect(&brush);
 }
 
+// The monochrome device bitmap of a 1-bit DIB. The DIB's colours decide the bits: black gives 0,
+// anything else 1.
+HBITMAP MonochromeBitmapOf(const RecordDib& dib) {
+  const HBITMAP bitmap = CreateBitmap(dib.info->bmiHeader.biWidth, dib.height, 1, 1, nullptr);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ previous = dc && bitmap ? SelectObject(dc, bitmap) : nullptr;
+  if (previous) {
+    SetDIBits(dc, bitmap, 0, dib.height, dib.bits, dib.info, DIB_RGB_COLORS);
+    SelectObject(dc, previous);
+  }
+  if (dc) DeleteDC(dc);
+  if (bitmap && !previous) DeleteObject(bitmap);
+  return previous ? bitmap : nullptr;
+}
+
 // DIBCREATEPATTERNBRUSH: style, colour use, DIB. BS_PATTERN makes a device bitmap of the DIB,
 // so that a monochrome one takes the text and background colours; others keep the DIB's colours.
 HGDIOBJ CreateDibPatternBrush(const RecordView& record) {
@@ -50,20 +61,11 @@ HGDIOBJ CreateDibPatternBrush(const RecordView& record) {
   const int colorUse = devicePattern ? DIB_RGB_COLORS : record.Int(1);
   const auto dib = ReadRecordDib(record.BytesFrom(2), colorUse);
   if (!dib) return nullptr;
-  const auto& header = dib->info->bmiHeader;
-  if (devicePattern && header.biBitCount == 1) {
-    const HBITMAP bitmap = CreateBitmap(header.biWidth, dib->height, 1, 1, nullptr);
-    const HDC dc = CreateCompatibleDC(nullptr);
-    const HGDIOBJ previous = dc && bitmap ? SelectObject(dc, bitmap) : nullptr;
-    HBRUSH brush = nullptr;
-    if (previous) {
-      // The DIB's colours decide the bits: black gives 0, anything else 1.
-      SetDIBits(dc, bitmap, 0, dib->height, dib->bits, dib->info, DIB_RGB_COLORS);
-      SelectObject(dc, previous);
-      brush = CreatePatternBrush(bitmap);
-    }
-    if (dc) DeleteDC(dc);
-    if (bitmap) DeleteObject(bitmap);
+  if (devicePattern && dib->info->bmiHeader.biBitCount == 1) {
+    const HBITMAP bitmap = MonochromeBitmapOf(*dib);
+    if (!bitmap) return nullptr;
+    const HBRUSH brush = CreatePatternBrush(bitmap);
+    DeleteObject(bitmap);
     return brush;
   }
   const size_t size = dib->size;
@@ -80,7 +82,7 @@ HGDIOBJ CreateDibPatternBrush(const RecordView& record) {
 }
 
 HGDIOBJ CreateOldPatternBrush(const RecordView& record) {
-  const HBITMAP bitmap = ReadRecordBitmap(record.BytesFrom(0), kPatternBitsOffset);
+  const HBITMAP bitmap = ReadPatternBrushBitmap(record.BytesFrom(0));
   if (!bitmap) return nullptr;
   const HBRUSH brush = CreatePatternBrush(bitmap);
   DeleteObject(bitmap);
@@ -126,6 +128,13 @@ HGDIOBJ StandIn(uint16_t function) {
 }
 
 }  // namespace
+
+HBITMAP ReadDibPatternBitmap(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 4 || (bytes[0] | bytes[1] << 8) != BS_PATTERN) return nullptr;
+  const auto dib = ReadRecordDib(bytes.subspan(4), DIB_RGB_COLORS);
+  if (!dib || dib->info->bmiHeader.biBitCount != 1) return nullptr;
+  return MonochromeBitmapOf(*dib);
+}
 
 bool PlayObjectRecord(HDC, std::span<HGDIOBJ> objects, const RecordView& record) {
   const auto slot = std::find(objects.begin(), objects.end(), nullptr);

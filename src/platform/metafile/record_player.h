@@ -11,6 +11,7 @@
 
 #include "crvrendr/gdi.h"
 #include "platform/metafile/metafile_format.h"
+#include "platform/metafile/record_bitmap.h"
 
 namespace crv::platform {
 
@@ -48,10 +49,5 @@ struct RecordDib {
 };
 std::optional<RecordDib> ReadRecordDib(std::span<const uint8_t> bytes, int colorUse,
                                        int32_t rows = -1);
-
-// A device bitmap of the 16-bit layout (type, width, height, width bytes, planes, bits per pixel)
-// at the start of `bytes`, its bits `bitsOffset` bytes in. Four planes of one bit become one
-// plane of four bits. Null when the bits are not all there.
-HBITMAP ReadRecordBitmap(std::span<const uint8_t> bytes, size_t bitsOffset);
 
 }  // namespace crv::platform

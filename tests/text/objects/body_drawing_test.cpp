@@ -530,13 +530,21 @@ TEST_F(BodyDrawingTest, SmallCapitalsAndSuperscriptsChangeTheSizeAndTheBaseline)
   ASSERT_FALSE(IsEmptyLongRect(capital) || IsEmptyLongRect(small));
   EXPECT_NEAR(double(small.bottom - small.top) / (capital.bottom - capital.top), 0.7, 0.05);
   EXPECT_NEAR(small.bottom, capital.bottom, 1);
-  // A superscript is 58.3 percent high, and its baseline moves by 0.4 of its size: downwards, as
-  // stored texts have always had it.
+  // A superscript or subscript is 58.3 percent high; its baseline rises by 0.4 of that size, or
+  // sinks by 0.5 of it. The font is 100 pixels high; y grows downwards on the canvas.
   const auto [plain, unused] = EffectInk(canvas, context, "H", 0);
-  const auto [raised, none] = EffectInk(canvas, context, "H", kEffectSuperscript);
-  ASSERT_FALSE(IsEmptyLongRect(plain) || IsEmptyLongRect(raised));
-  EXPECT_NEAR(double(raised.bottom - raised.top) / (plain.bottom - plain.top), 0.583, 0.05);
-  EXPECT_NEAR(raised.bottom - plain.bottom, 0.4 * 58.3, 2);
+  ASSERT_FALSE(IsEmptyLongRect(plain));
+  const struct {
+    uint8_t effect;
+    double rise;  // pixels above the plain baseline
+  } cases[] = {{kEffectSuperscript, 0.4 * 58.3}, {kEffectSubscript, -0.5 * 58.3}};
+  for (const auto& [effect, rise] : cases) {
+    const auto [moved, none] = EffectInk(canvas, context, "H", effect);
+    ASSERT_FALSE(IsEmptyLongRect(moved)) << int{effect};
+    EXPECT_NEAR(double(moved.bottom - moved.top) / (plain.bottom - plain.top), 0.583, 0.05)
+        << int{effect};
+    EXPECT_NEAR(plain.bottom - moved.bottom, rise, 2) << int{effect};
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scope_guard.h"
 #include "crvrendr/system.h"
 #include "model/primitives/rect_primitive.h"
 #include "render/context/render_context.h"
@@ -262,6 +263,70 @@ TEST_F(EditControllerTest, ExtendingAKeyboardSelectionDrawsNoLines) {
   EXPECT_EQ(inked, 0);
   (void)editor.OnKey(WM_KEYDOWN, 0x10, 1, 0, 0);
   EXPECT_EQ(body->holder()->keyboardSelecting, 0);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// What the holder and the queue looked like each time the flush told the host of a redrawn area.
+struct RedrawState {
+  bool live = false;
+  bool saved = false;
+};
+const CTextEditController* watchedEditor = nullptr;
+std::vector<RedrawState>& RedrawStates() {
+  static std::vector<RedrawState> states;
+  return states;
+}
+void RecordRedrawState(CTextBody& body, const LongRect&) {
+  RedrawStates().push_back({body.holder()->selectionLive == 1,
+                            watchedEditor && watchedEditor->queue()->savedSelection.text});
+}
+
+// A flush redraws the lines it changed with the selection put aside, and puts it back after: the
+// lines are drawn while the selection is not live and saved, and it is live again, at the caret
+// the typing left, once the flush is over. A keyboard selection's flushes draw no line.
+TEST_F(EditControllerTest, AFlushRedrawsItsLinesWithTheSelectionHidden) {
+  const auto body = TestFramedText("Hello", 3000, kFrame);
+  CTextEditController editor(window, &context, body.get(), 0, nullptr, nullptr);
+  watchedEditor = &editor;
+  const ScopeExit unwatch([] { watchedEditor = nullptr; });
+  CTextBlock& holder = *body->holder();
+  holder.redrawNotify = &RecordRedrawState;
+  RedrawStates().clear();
+  ASSERT_EQ(holder.selectionLive, 1);
+  Type(editor, "ab");
+  FireTimers();
+  EXPECT_EQ(EngineTextOf(*body), "abHello");
+  ASSERT_FALSE(RedrawStates().empty());
+  for (const RedrawState& state : RedrawStates()) {
+    EXPECT_FALSE(state.live);
+    EXPECT_TRUE(state.saved);
+  }
+  EXPECT_EQ(holder.selectionLive, 1);
+  EXPECT_EQ(editor.queue()->savedSelection.text, nullptr);
+  CaretInfo anchor, active;
+  ASSERT_EQ(TEGetSelectionInfo(holder.engine(), holder.position, &anchor, &active), TE_OK);
+  EXPECT_EQ(anchor.itemIndex, 2);
+  EXPECT_EQ(active.itemIndex, 2);
+
+  // Extending a keyboard selection flushes the moves of its hidden caret: no line is redrawn, and
+  // the selection is live again, not left saved, after each.
+  RedrawStates().clear();
+  for (int i = 0; i < 2; ++i) {
+    (void)editor.OnKey(WM_KEYDOWN, VK_RIGHT, 1, 0, 1);
+    ASSERT_EQ(holder.keyboardSelecting, 1);
+    EXPECT_EQ(holder.selectionLive, 1) << i;
+    EXPECT_EQ(editor.queue()->savedSelection.text, nullptr) << i;
+  }
+  EXPECT_TRUE(RedrawStates().empty());
+  (void)editor.OnKey(WM_KEYDOWN, 0x10, 1, 0, 0);
+  ASSERT_EQ(TEGetSelectionInfo(holder.engine(), holder.position, &anchor, &active), TE_OK);
+  EXPECT_EQ(anchor.itemIndex, 2);
+  EXPECT_EQ(active.itemIndex, 4);
 }
 
 }  // namespace

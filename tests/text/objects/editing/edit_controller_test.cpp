@@ -331,3 +331,45 @@ TEST_F(EditControllerTest, AFlushRedrawsItsLinesWithTheSelectionHidden) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// The bottom rows of the bands of ink down a canvas, one band to a line of text.
+std::vector<int> InkBandBottoms(const Canvas& canvas) {
+  std::vector<int> bottoms;
+  bool previous = false;
+  for (int y = 0; y < canvas.height(); ++y) {
+    bool inked = false;
+    for (int x = 0; x < canvas.width() && !inked; ++x) inked = canvas.At(x, y) != 0xFFFFFF;
+    if (!inked && previous) bottoms.push_back(y);
+    previous = inked;
+  }
+  return bottoms;
+}
+
+// A later paragraph that begins with a larger word stands that word's line spacing below the
+// paragraph before, and the paragraph after it one plain spacing further. The spacing of a
+// Liberation Sans font is its ascent plus its descent, 1854 + 434 of its 2048 units: 3352 at
+// 3000 units and 6703 at 6000; the first baseline lies one font size below the frame's top.
+TEST_F(EditControllerTest, ALargerWordStartingALaterParagraphMovesItsLineDown) {
+  const auto body = TestFramedText("HH\rBB HH\rHH", 3000, {2000, 0, 38000, 14000});
+  {
+    CTextEditController editor(window, &context, body.get(), 0, nullptr, nullptr);
+    ASSERT_TRUE(editor.SelectRange({1, 0, 1, 2}));
+    const uint8_t heightOnly[2] = {0x01, 0};
+    ASSERT_TRUE(editor.ApplyFontChanges(TestFont(6000), heightOnly));
+  }
+  canvas.Fill(0xFFFFFF);
+  ASSERT_TRUE(body->Draw(context, 0, 1));
+  canvas.Save("larger-word-paragraph");
+  const double small = 3000.0 * (1854 + 434) / 2048, large = 6000.0 * (1854 + 434) / 2048;
+  const double baselines[] = {3000.0, 3000.0 + large, 3000.0 + large + small};
+  const std::vector<int> bottoms = InkBandBottoms(canvas);
+  ASSERT_EQ(bottoms.size(), 3u);
+  // Flat-bottomed letters: a band ends on the row below the baseline, 100 units a pixel.
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(bottoms[i], baselines[i] / 100, 1.0) << i;
+}
+
+}  // namespace
+}  // namespace crv

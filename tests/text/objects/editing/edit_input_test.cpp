@@ -187,6 +187,14 @@ TEST_F(EditInputTest, AMouseDragSelectsAndOffersItsRuns) {
 namespace crv {
 namespace {
 
+// Puts the text on a line from left to right and draws it, which lays out its glyphs.
+bool RunAlongLine(CTextBody& body, CRenderContext& context) {
+  const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 20000});
+  // With the flip flag a left-to-right line keeps its direction.
+  return body.SetFrameGeometry(path, 0, 1, 0, kDefaultObjectTransform, 1, 0) &&
+         body.Draw(context, 0, 1);
+}
+
 TEST(PathSelection, ClicksSelectByTheNearestGlyph) {
   const ScopedRegistry registry;
   ScopedTextEngine engine;
@@ -194,10 +202,7 @@ TEST(PathSelection, ClicksSelectByTheNearestGlyph) {
   CRenderContext context{canvas.dc()};
   context.SetViewMatrix({0.01, 0, 0, 0.01, 0, 0});
   const RefPtr<CTextBody> body = TestPointText("HILL", 3000);
-  const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 20000});
-  // With the flip flag a left-to-right line keeps its direction.
-  ASSERT_TRUE(body->SetFrameGeometry(path, 0, 1, 0, kDefaultObjectTransform, 1, 0));
-  ASSERT_TRUE(body->Draw(context, 0, 1));
+  ASSERT_TRUE(RunAlongLine(*body, context));
   const std::vector<CMatrix> matrices = body->settings().glyphMatrices;
   ASSERT_EQ(matrices.size(), 4u);
   CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
@@ -284,10 +289,7 @@ TEST(FarClicks, AClickFarFromPointTextSelectsTheNearerEnd) {
         if (kind == kCentred || kind == kRight)
           body->PlaceFrame({20000, 5000}, int16_t(kind == kCentred ? 0 : 2), 1);
         if (kind == kOnPath) {
-          const auto path =
-              MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 20000});
-          ASSERT_TRUE(body->SetFrameGeometry(path, 0, 1, 0, kDefaultObjectTransform, 1, 0));
-          ASSERT_TRUE(body->Draw(context, 0, 1));
+          ASSERT_TRUE(RunAlongLine(*body, context));
         }
         CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
         ASSERT_EQ(editor.OnButtonDown(click), 1) << kind << " " << click.x << ", " << click.y;

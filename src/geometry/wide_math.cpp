@@ -41,15 +41,18 @@ uint64_t SqrtLong64(uint64_t v) { return IntegerSqrt(UInt128{v} << 64); }
 
 uint32_t SqrtLong(uint32_t v) { return static_cast<uint32_t>(SqrtLong64(v) >> 16); }
 
-int32_t PointDistance(LongPoint p, LongPoint q) {
+uint64_t WidePointDistance(LongPoint p, LongPoint q) {
   const uint64_t dx = Magnitude(int64_t{q.x} - p.x);
   const uint64_t dy = Magnitude(int64_t{q.y} - p.y);
   const UInt128 squares = UInt128{dx} * dx + UInt128{dy} * dy;
   const uint64_t root = IntegerSqrt(squares);
   // Halves round up: the fraction is at least 0.5 when 4 s >= (2 r + 1)^2.
   const UInt128 twice = UInt128{root} * 2 + 1;
-  const uint64_t rounded = root + (4 * squares >= twice * twice);
-  return Saturate<int32_t>(rounded);
+  return root + (4 * squares >= twice * twice);
+}
+
+int32_t PointDistance(LongPoint p, LongPoint q) {
+  return Saturate<int32_t>(WidePointDistance(p, q));
 }
 
 }  // namespace crv

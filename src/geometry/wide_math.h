@@ -23,6 +23,8 @@ uint32_t SqrtLong(uint32_t v);
 
 // The Euclidean distance rounded to the nearest integer, halves up; saturates at 2^31 - 1.
 int32_t PointDistance(LongPoint p, LongPoint q);
+// The same distance without the saturation: points of the 32-bit plane lie less than 2^33 apart.
+uint64_t WidePointDistance(LongPoint p, LongPoint q);
 inline int32_t DistanceBetween(const LongPoint& p, const LongPoint& q) {
   return PointDistance(p, q);
 }

@@ -82,6 +82,10 @@ TEST(WideMath, DistancesRoundHalvesUp) {
     EXPECT_EQ(PointDistance(p, q), distance);
     EXPECT_EQ(DistanceBetween(q, p), distance);
   }
+  // Without the saturation: corner to corner of the plane is (2^32 - 1) * sqrt 2.
+  EXPECT_EQ(WidePointDistance({INT32_MIN, 0}, {INT32_MAX, 0}), 4294967295u);
+  EXPECT_EQ(WidePointDistance({INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}), 6074000999u);
+  EXPECT_EQ(WidePointDistance({0, 0}, {1000000, 1000000}), 1414214u);
 }
 
 TEST(WideMath, WideProductsAreExact) {

@@ -243,7 +243,9 @@ class CRenderContext : public DeviceHost {
   bool DrawText(const LongPoint& origin, const char* text, int32_t count, const int32_t* advances,
                 const CFill* background);
   // The widest line's width and the tallest line's height, in world units; (0, 0) for nothing.
-  LongPoint MeasureText(const char* text, int32_t count);
+  // With `advances` (as DrawText takes them) a line is as wide as the sum of its advances, the
+  // width it is drawn with.
+  LongPoint MeasureText(const char* text, int32_t count, const int32_t* advances = nullptr);
   // Appends one closed element per contour of each character, in world units: Bezier elements
   // for form 1, polygons for form 0.
   [[nodiscard]] bool TextToElements(CElementList& list, const LongPoint& origin, const char* text,

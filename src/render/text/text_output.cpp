@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "base/arithmetic.h"
 #include "base/engine_settings.h"
 #include "base/scope_guard.h"
 #include "crvrendr/system.h"
@@ -201,7 +202,7 @@ int16_t CRenderContext::GetTextFace(std::span<char> buffer) {
   return device->GetTextFace(buffer);
 }
 
-LongPoint CRenderContext::MeasureText(const char* text, int32_t count) {
+LongPoint CRenderContext::MeasureText(const char* text, int32_t count, const int32_t* advances) {
   const std::span<const uint8_t> bytes = TextBytes(text, count);
   if (!device || bytes.empty() || ChooseFont(false, 0, *this) == kChoiceNothing) return {0, 0};
   const bool doubleByte = deviceFont.charSet == SHIFTJIS_CHARSET;
@@ -219,6 +220,11 @@ LongPoint CRenderContext::MeasureText(const char* text, int32_t count) {
     if (!InWorldUnits(*this)) {
       UnmapVectorsFromDevice(std::span(&size, 1), transforms);
       size = {std::abs(size.x), std::abs(size.y)};
+    }
+    if (advances) {
+      int64_t width = 0;
+      for (size_t i = 0; i < line.length; ++i) width += advances[start + i];
+      size.x = Saturate<int32_t>(width);
     }
     largest = {std::max(largest.x, size.x), std::max(largest.y, size.y)};
     if (line.next == line.length) break;

@@ -122,7 +122,9 @@ bool DrawPlainBody(CTextBody& body, CRenderContext& context, uint32_t flags, con
     const bool background = attributes.background && !clip;
     if (background || alignment == 0 || alignment == 2 || alignment == 4 || vertical == 1 ||
         vertical == 3) {
-      const LongPoint extent = measure.MeasureText(text.data(), static_cast<int32_t>(text.size()));
+      // The glyphs advance by their cached widths; the text is aligned by the same sums.
+      const LongPoint extent =
+          measure.MeasureText(text.data(), static_cast<int32_t>(text.size()), advances.data());
       if (alignment == 0) position.x = SaturateSub(position.x, extent.x / 2);
       if (alignment == 2 || alignment == 4) position.x = SaturateSub(position.x, extent.x);
       if (vertical == 1) position.y = SaturateSub(position.y, extent.y / 2);

@@ -254,7 +254,8 @@ int16_t DrawGlyphRunOnFrame(CTextBlock& holder, std::span<const GlyphEntry> glyp
     int32_t baseline = 0;
     const int32_t size = ScaleForCharEffect(full.height, effects, &baseline);
     scaled.height = size;
-    runY += int64_t{baseline} * size / 1000;
+    // The baseline value counts upwards, as a variant's shift does; y grows downwards.
+    runY -= int64_t{baseline} * size / 1000;
   }
   context.font = scaled;
   const int32_t ascent = FontAscent(scaled, context);

@@ -268,3 +268,43 @@ TEST_F(EngineTest, ALineAlwaysTakesAnItem) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// A later paragraph's first line is placed one spacing of the paragraph before it below that
+// paragraph's last baseline; a taller run on that line moves it down by the difference, as it
+// would on any other line. Ascent and descent stay the format's own, so only the spacing counts:
+// 1200 for the plain format, 2400 for the tall one, the first baseline one font size (1000) down.
+TEST_F(EngineTest, ATallerRunMovesTheFirstLineOfALaterParagraphDown) {
+  const FormatHandle tall = host.AddFormat();
+  host.Format(tall).measures.lineHeight = 2400;
+  const struct {
+    std::string_view text;
+    std::vector<TextRun> runs;  // after the plain run at 0
+    std::vector<int32_t> baselines;
+  } cases[] = {
+      // The second paragraph begins with the tall word.
+      {"aaa\nBBB ccc", {{4, tall}, {7, format}}, {1000, 1000 + 2400}},
+      // The tall word follows a plain one on that line.
+      {"aaa\nbbb CCC", {{8, tall}}, {1000, 1000 + 2400}},
+      // Three paragraphs: the third follows the second's plain spacing, then is pushed by its
+      // own tall word.
+      {"aaa\nBBB ccc\nDDD", {{4, tall}, {7, format}, {12, tall}}, {1000, 3400, 3400 + 2400}},
+      // Without a taller run nothing moves.
+      {"aaa\nbbb\nccc", {}, {1000, 2200, 3400}},
+  };
+  for (const auto& [text, runs, baselines] : cases) {
+    TextFrame* frame = NewFrame(100 * 600, 100000);
+    TextSource source = SourceOf(text, format);
+    source.runs.insert(source.runs.end(), runs.begin(), runs.end());
+    const FrameUpdate* updates = nullptr;
+    ASSERT_EQ(TEAppendText(engine, frame, source, &updates), TE_OK) << text;
+    std::vector<int32_t> drawn;
+    for (TextLine* line = frame->lines; line; line = line->Next()) drawn.push_back(line->y);
+    EXPECT_EQ(drawn, baselines) << text;
+  }
+}
+
+}  // namespace
+}  // namespace crv

@@ -3,23 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <vector>
 
+#include "base/scope_guard.h"
 #include "device/font_record.h"
+#include "device/postscript/ps_device.h"
 #include "model/object_geometry.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
 #include "model/primitives/line_primitive.h"
 #include "model/primitives/path_primitive.h"
 #include "model/primitives/rect_primitive.h"
+#include "model/service_registry.h"
 #include "render/text/font_metrics_cache.h"
 #include "support/device/described_attributes.h"
 #include "support/model/riff_builder.h"
 #include "support/model/scoped_registry.h"
 #include "support/platform/canvas.h"
+#include "support/png_file.h"
 #include "support/render/text_engine.h"
+#include "support/test_files.h"
 #include "support/text/objects/test_texts.h"
 #include "text/objects/frame_reference.h"
 #include "text/objects/path_layout.h"
@@ -530,13 +536,21 @@ TEST_F(BodyDrawingTest, SmallCapitalsAndSuperscriptsChangeTheSizeAndTheBaseline)
   ASSERT_FALSE(IsEmptyLongRect(capital) || IsEmptyLongRect(small));
   EXPECT_NEAR(double(small.bottom - small.top) / (capital.bottom - capital.top), 0.7, 0.05);
   EXPECT_NEAR(small.bottom, capital.bottom, 1);
-  // A superscript is 58.3 percent high, and its baseline moves by 0.4 of its size: downwards, as
-  // stored texts have always had it.
+  // A superscript or subscript is 58.3 percent high; its baseline rises by 0.4 of that size, or
+  // sinks by 0.5 of it. The font is 100 pixels high; y grows downwards on the canvas.
   const auto [plain, unused] = EffectInk(canvas, context, "H", 0);
-  const auto [raised, none] = EffectInk(canvas, context, "H", kEffectSuperscript);
-  ASSERT_FALSE(IsEmptyLongRect(plain) || IsEmptyLongRect(raised));
-  EXPECT_NEAR(double(raised.bottom - raised.top) / (plain.bottom - plain.top), 0.583, 0.05);
-  EXPECT_NEAR(raised.bottom - plain.bottom, 0.4 * 58.3, 2);
+  ASSERT_FALSE(IsEmptyLongRect(plain));
+  const struct {
+    uint8_t effect;
+    double rise;  // pixels above the plain baseline
+  } cases[] = {{kEffectSuperscript, 0.4 * 58.3}, {kEffectSubscript, -0.5 * 58.3}};
+  for (const auto& [effect, rise] : cases) {
+    const auto [moved, none] = EffectInk(canvas, context, "H", effect);
+    ASSERT_FALSE(IsEmptyLongRect(moved)) << int{effect};
+    EXPECT_NEAR(double(moved.bottom - moved.top) / (plain.bottom - plain.top), 0.583, 0.05)
+        << int{effect};
+    EXPECT_NEAR(plain.bottom - moved.bottom, rise, 2) << int{effect};
+  }
 }
 
 }  // namespace
@@ -579,6 +593,95 @@ TEST_F(BodyDrawingTest, RaisedAndLoweredCharactersDrawAtTheirVariantsSizeAndBase
     // 100 world units a pixel: a shift of s thousandths of 10000 units is s / 10 pixels.
     EXPECT_NEAR(plain.bottom - raised.bottom, shift / 10.0, 1.5) << int{variant};
   }
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// The ink columns of a picture: the first and the last that hold a dark pixel.
+std::pair<int, int> InkColumns(int width, int height, const std::function<uint32_t(int, int)>& at) {
+  int left = width, right = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((at(x, y) & 0xC0C0C0) != 0xC0C0C0) left = std::min(left, x), right = std::max(right, x);
+  return {left, right};
+}
+
+// An EPS page of 400 by 250 points on which `paint` draws at 100 world units a point, as
+// Ghostscript shows it at 72 dpi.
+std::optional<Picture> PrintedPage(const std::function<void(CRenderContext&)>& paint) {
+  const TemporaryFolder folder;
+  const std::string eps = folder / "page.eps";
+  {
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    device->OpenEpsFile(eps.c_str(), 0, kEpsNoHeader, nullptr, 72, {0, 0, 400, 250});
+    CRenderContext context;
+    context.Init(kPostScriptDeviceType);
+    if (!context.AttachDevice(device) || !device->StartDoc("page", nullptr) || !device->StartPage())
+      return std::nullopt;
+    const double scale = device->caps.pixelsPerInchX / 72.0 / 100.0;
+    context.SetViewMatrix({scale, 0, 0, scale, 0, 0});
+    const DescribedFill black = SolidFill(kBlackColor);
+    if (!context.SetFill(false, &black)) return std::nullopt;
+    paint(context);
+    if (!device->EndPage() || !device->EndDoc()) return std::nullopt;
+  }
+  const std::string png = folder / "page.png";
+  const CommandResult run = RunCommand(
+      "gs -q -dNOPAUSE -dBATCH -dNOSAFER -dEPSCrop -sDEVICE=png16m -r72 -sOutputFile=" + png + " " +
+      eps + " 2>&1");
+  if (run.status != 0) return std::nullopt;
+  return ReadPng(png);
+}
+
+// Centred and right-aligned plain text ends where its anchor says, at every size, on a surface
+// and in EPS: the glyphs advance by their cached widths, and the text is aligned by the sum of
+// the same widths, whatever the display that measures would make of the line at its own
+// resolution. In Liberation Sans the letter H leaves 168 of its 2048 units before its ink and
+// 167 after it.
+TEST_F(BodyDrawingTest, CentredAndRightAlignedPlainTextMeetsItsAnchor) {
+  // The library measures on the display, as it does once started.
+  auto display = CRenderContext::CreateForDevice("display", nullptr, nullptr, nullptr);
+  ASSERT_TRUE(display && display->SetUnitsPerInch(WORLD_UNITS_PER_INCH, false));
+  SetTaskRenderContext(display.get());
+  const ScopeExit forget([] { SetTaskRenderContext(nullptr); });
+  constexpr LongPoint kAnchor{26000, 5000};
+  constexpr double kBefore = 168.0 / 2048, kAfter = 167.0 / 2048;
+  const struct {
+    int16_t alignment;
+    double at;  // where the ink's edge or middle lies, in font sizes after the anchor
+    bool middle;
+  } cases[] = {{0, (kBefore - kAfter) / 2, true}, {2, -kAfter, false}, {4, -kAfter, false}};
+  for (const int32_t size : {3000, 7000, 12000})
+    for (const auto& [alignment, at, middle] : cases) {
+      const FontRecord font = TestFont(size);
+      CTextBody plain("HHH", &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+      plain.settings().anchor = kAnchor;
+      plain.settings().alignment = alignment;
+      ASSERT_TRUE(plain.isPlain());
+      const double expected = (kAnchor.x + at * size) / 100.0;  // pixels
+      const auto judge = [&](std::pair<int, int> ink, const char* output) {
+        ASSERT_LT(ink.first, ink.second) << output;
+        // A pixel's ink covers the pixel: the last inked column ends one further.
+        const double found = middle ? (ink.first + ink.second + 1) / 2.0 : ink.second + 1.0;
+        EXPECT_NEAR(found, expected, 1.5)
+            << output << " size " << size << " alignment " << alignment;
+      };
+      canvas.Fill(0xFFFFFF);
+      ASSERT_TRUE(plain.Draw(context, 0, 1));
+      judge(InkColumns(canvas.width(), canvas.height(),
+                       [&](int x, int y) { return canvas.At(x, y); }),
+            "surface");
+      const std::optional<Picture> printed =
+          PrintedPage([&](CRenderContext& eps) { EXPECT_TRUE(plain.Draw(eps, 0, 1)); });
+      ASSERT_TRUE(printed) << size;
+      judge(InkColumns(printed->width, printed->height,
+                       [&](int x, int y) { return printed->At(x, y); }),
+            "EPS");
+    }
 }
 
 }  // namespace

@@ -61,15 +61,18 @@ struct ComposedLine {
 };
 
 // Composes the line of the slot; false when it takes nothing or no longer fits once re-fitted
-// to its tallest format.
+// to its tallest format. The frame's first line sits one font size down whatever its spacing;
+// every other line, the first of a later paragraph too, was placed one spacing below the line
+// before it and moves down when a run on it needs more.
 bool PlaceComposedLine(TextEngine& engine, TextParagraph& paragraph, ParagraphFlowState& state,
-                       TextFrame* frame, FrameFlowState& flow, ComposedLine& line) {
+                       TextFrame* frame, FrameFlowState& flow, bool firstInFrame,
+                       ComposedLine& line) {
   line.kind =
       ComposeLine(engine, paragraph, state.nextItem, line.items, state.slot, state.lineNumber,
                   line.hyphenatedLines, line.runIndex, line.format, line.box, line.letterSpacing);
   // A line whose indents leave no width takes nothing: the frame counts as full there.
   if (line.items == 0 && line.kind == TE_BREAK_WORD) return false;
-  if (state.linesInFrame == 0 || state.slot.lineSpacing <= state.placedSpacing) return true;
+  if (firstInFrame || state.slot.lineSpacing <= state.placedSpacing) return true;
   const int32_t before = state.slot.y;
   if (!RefitTallerLine(engine, frame, state, flow, state.slot.lineSpacing - state.placedSpacing))
     return false;
@@ -122,6 +125,8 @@ int16_t ComposeParagraph(TextEngine& engine, TextParagraph* paragraph, ChainFlow
     const int64_t y =
         int64_t{flow.cursor->y} + engine.measuring.measures.spaceBefore + SpacingAfter(before);
     state.slot.y = Saturate<int32_t>(y);
+    // The line spacing the slot was moved by is the previous paragraph's, not this one's.
+    state.placedSpacing = before.lineHeight;
   } else {
     state.slot.y = kNoLineYet;
   }
@@ -129,12 +134,16 @@ int16_t ComposeParagraph(TextEngine& engine, TextParagraph* paragraph, ChainFlow
     TextFrame* frame = flow.frame.frame;
     if (state.format != engine.measuring.format) (void)TESelectFormat(engine, state.format);
     TakeFormatMetrics(engine.measuring, state.slot);
-    if (state.advance && state.slot.y != kNoLineYet)
+    if (state.advance && state.slot.y != kNoLineYet) {
       state.slot.y = SaturateAdd(state.slot.y, engine.measuring.measures.lineHeight);
+      state.placedSpacing = engine.measuring.measures.lineHeight;
+    }
     state.advance = false;
+    const bool firstInFrame = state.slot.y == kNoLineYet;
     ComposedLine composed{state.hyphenatedLines, state.runIndex, state.format};
-    const bool placed = NextLineSlot(engine, frame, state, false, flow.frame) &&
-                        PlaceComposedLine(engine, *paragraph, state, frame, flow.frame, composed);
+    const bool placed =
+        NextLineSlot(engine, frame, state, false, flow.frame) &&
+        PlaceComposedLine(engine, *paragraph, state, frame, flow.frame, firstInFrame, composed);
     if (!placed) {
       if (!frame->Next()) {
         flow.stopped = true;

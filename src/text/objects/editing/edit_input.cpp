@@ -311,10 +311,12 @@ int32_t CTextEditController::NearestGlyph(LongPoint point) const {
   const CTextSettings& settings = body_->settings();
   const auto& matrices = settings.glyphMatrices;
   if (matrices.empty()) return -1;
+  // Distances beyond the 32-bit range still tell glyphs apart: a point far from the path lies
+  // nearer to one end of it.
   size_t nearest = 0;
-  int32_t best = DistanceBetween(GlyphOrigin(matrices[0]), point);
+  uint64_t best = WidePointDistance(GlyphOrigin(matrices[0]), point);
   for (size_t i = 1; i < matrices.size(); ++i) {
-    const int32_t d = DistanceBetween(GlyphOrigin(matrices[i]), point);
+    const uint64_t d = WidePointDistance(GlyphOrigin(matrices[i]), point);
     if (d < best) {
       best = d;
       nearest = i;
@@ -327,7 +329,7 @@ int32_t CTextEditController::NearestGlyph(LongPoint point) const {
     TransformVectors(std::span(&advance, 1), m.Linear());
     const LongPoint origin = GlyphOrigin(m);
     const LongPoint end{SaturateAdd(origin.x, advance.x), SaturateAdd(origin.y, advance.y)};
-    if (DistanceBetween(end, point) < best) nearest = matrices.size();
+    if (WidePointDistance(end, point) < best) nearest = matrices.size();
   }
   return static_cast<int32_t>(nearest);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scope_guard.h"
 #include "crvrendr/system.h"
 #include "model/primitives/rect_primitive.h"
 #include "render/context/render_context.h"
@@ -262,6 +263,112 @@ TEST_F(EditControllerTest, ExtendingAKeyboardSelectionDrawsNoLines) {
   EXPECT_EQ(inked, 0);
   (void)editor.OnKey(WM_KEYDOWN, 0x10, 1, 0, 0);
   EXPECT_EQ(body->holder()->keyboardSelecting, 0);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// What the holder and the queue looked like each time the flush told the host of a redrawn area.
+struct RedrawState {
+  bool live = false;
+  bool saved = false;
+};
+const CTextEditController* watchedEditor = nullptr;
+std::vector<RedrawState>& RedrawStates() {
+  static std::vector<RedrawState> states;
+  return states;
+}
+void RecordRedrawState(CTextBody& body, const LongRect&) {
+  RedrawStates().push_back({body.holder()->selectionLive == 1,
+                            watchedEditor && watchedEditor->queue()->savedSelection.text});
+}
+
+// A flush redraws the lines it changed with the selection put aside, and puts it back after: the
+// lines are drawn while the selection is not live and saved, and it is live again, at the caret
+// the typing left, once the flush is over. A keyboard selection's flushes draw no line.
+TEST_F(EditControllerTest, AFlushRedrawsItsLinesWithTheSelectionHidden) {
+  const auto body = TestFramedText("Hello", 3000, kFrame);
+  CTextEditController editor(window, &context, body.get(), 0, nullptr, nullptr);
+  watchedEditor = &editor;
+  const ScopeExit unwatch([] { watchedEditor = nullptr; });
+  CTextBlock& holder = *body->holder();
+  holder.redrawNotify = &RecordRedrawState;
+  RedrawStates().clear();
+  ASSERT_EQ(holder.selectionLive, 1);
+  Type(editor, "ab");
+  FireTimers();
+  EXPECT_EQ(EngineTextOf(*body), "abHello");
+  ASSERT_FALSE(RedrawStates().empty());
+  for (const RedrawState& state : RedrawStates()) {
+    EXPECT_FALSE(state.live);
+    EXPECT_TRUE(state.saved);
+  }
+  EXPECT_EQ(holder.selectionLive, 1);
+  EXPECT_EQ(editor.queue()->savedSelection.text, nullptr);
+  CaretInfo anchor, active;
+  ASSERT_EQ(TEGetSelectionInfo(holder.engine(), holder.position, &anchor, &active), TE_OK);
+  EXPECT_EQ(anchor.itemIndex, 2);
+  EXPECT_EQ(active.itemIndex, 2);
+
+  // Extending a keyboard selection flushes the moves of its hidden caret: no line is redrawn, and
+  // the selection is live again, not left saved, after each.
+  RedrawStates().clear();
+  for (int i = 0; i < 2; ++i) {
+    (void)editor.OnKey(WM_KEYDOWN, VK_RIGHT, 1, 0, 1);
+    ASSERT_EQ(holder.keyboardSelecting, 1);
+    EXPECT_EQ(holder.selectionLive, 1) << i;
+    EXPECT_EQ(editor.queue()->savedSelection.text, nullptr) << i;
+  }
+  EXPECT_TRUE(RedrawStates().empty());
+  (void)editor.OnKey(WM_KEYDOWN, 0x10, 1, 0, 0);
+  ASSERT_EQ(TEGetSelectionInfo(holder.engine(), holder.position, &anchor, &active), TE_OK);
+  EXPECT_EQ(anchor.itemIndex, 2);
+  EXPECT_EQ(active.itemIndex, 4);
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// The bottom rows of the bands of ink down a canvas, one band to a line of text.
+std::vector<int> InkBandBottoms(const Canvas& canvas) {
+  std::vector<int> bottoms;
+  bool previous = false;
+  for (int y = 0; y < canvas.height(); ++y) {
+    bool inked = false;
+    for (int x = 0; x < canvas.width() && !inked; ++x) inked = canvas.At(x, y) != 0xFFFFFF;
+    if (!inked && previous) bottoms.push_back(y);
+    previous = inked;
+  }
+  return bottoms;
+}
+
+// A later paragraph that begins with a larger word stands that word's line spacing below the
+// paragraph before, and the paragraph after it one plain spacing further. The spacing of a
+// Liberation Sans font is its ascent plus its descent, 1854 + 434 of its 2048 units: 3352 at
+// 3000 units and 6703 at 6000; the first baseline lies one font size below the frame's top.
+TEST_F(EditControllerTest, ALargerWordStartingALaterParagraphMovesItsLineDown) {
+  const auto body = TestFramedText("HH\rBB HH\rHH", 3000, {2000, 0, 38000, 14000});
+  {
+    CTextEditController editor(window, &context, body.get(), 0, nullptr, nullptr);
+    ASSERT_TRUE(editor.SelectRange({1, 0, 1, 2}));
+    const uint8_t heightOnly[2] = {0x01, 0};
+    ASSERT_TRUE(editor.ApplyFontChanges(TestFont(6000), heightOnly));
+  }
+  canvas.Fill(0xFFFFFF);
+  ASSERT_TRUE(body->Draw(context, 0, 1));
+  canvas.Save("larger-word-paragraph");
+  const double small = 3000.0 * (1854 + 434) / 2048, large = 6000.0 * (1854 + 434) / 2048;
+  const double baselines[] = {3000.0, 3000.0 + large, 3000.0 + large + small};
+  const std::vector<int> bottoms = InkBandBottoms(canvas);
+  ASSERT_EQ(bottoms.size(), 3u);
+  // Flat-bottomed letters: a band ends on the row below the baseline, 100 units a pixel.
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(bottoms[i], baselines[i] / 100, 1.0) << i;
 }
 
 }  // namespace

@@ -187,6 +187,14 @@ TEST_F(EditInputTest, AMouseDragSelectsAndOffersItsRuns) {
 namespace crv {
 namespace {
 
+// Puts the text on a line from left to right and draws it, which lays out its glyphs.
+bool RunAlongLine(CTextBody& body, CRenderContext& context) {
+  const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 20000});
+  // With the flip flag a left-to-right line keeps its direction.
+  return body.SetFrameGeometry(path, 0, 1, 0, kDefaultObjectTransform, 1, 0) &&
+         body.Draw(context, 0, 1);
+}
+
 TEST(PathSelection, ClicksSelectByTheNearestGlyph) {
   const ScopedRegistry registry;
   ScopedTextEngine engine;
@@ -194,10 +202,7 @@ TEST(PathSelection, ClicksSelectByTheNearestGlyph) {
   CRenderContext context{canvas.dc()};
   context.SetViewMatrix({0.01, 0, 0, 0.01, 0, 0});
   const RefPtr<CTextBody> body = TestPointText("HILL", 3000);
-  const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, LongPoint{30000, 20000});
-  // With the flip flag a left-to-right line keeps its direction.
-  ASSERT_TRUE(body->SetFrameGeometry(path, 0, 1, 0, kDefaultObjectTransform, 1, 0));
-  ASSERT_TRUE(body->Draw(context, 0, 1));
+  ASSERT_TRUE(RunAlongLine(*body, context));
   const std::vector<CMatrix> matrices = body->settings().glyphMatrices;
   ASSERT_EQ(matrices.size(), 4u);
   CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
@@ -256,6 +261,48 @@ TEST(FarClicks, AClickFarFromAnUnlinkedFrameSelectsTheNearestEnd) {
     EXPECT_EQ(anchor.itemIndex, item);
     EXPECT_EQ(active.itemIndex, item);
   }
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// Point text is a frame two thousand million units wide around its anchor, so a click far from
+// its text is a frame point far from every line, left or right of it, above or below: it lands on
+// the nearer end of the one line, for each alignment and for text on a path, and nothing on the
+// way overflows.
+TEST(FarClicks, AClickFarFromPointTextSelectsTheNearerEnd) {
+  const ScopedRegistry registry;
+  ScopedTextEngine engine;
+  Canvas canvas{400, 200};
+  CRenderContext context{canvas.dc()};
+  context.SetViewMatrix({0.01, 0, 0, 0.01, 0, 0});
+  enum Kind { kLeft, kCentred, kRight, kOnPath };
+  for (const Kind kind : {kLeft, kCentred, kRight, kOnPath})
+    for (const int32_t far : {1'500'000'000, 2'000'000'000})
+      for (const LongPoint click :
+           {LongPoint{-far, -far}, LongPoint{-far, 5000}, LongPoint{-far, far},
+            LongPoint{far, -far}, LongPoint{far, 5000}, LongPoint{far, far}}) {
+        const RefPtr<CTextBody> body = TestPointText("abcdef", 3000);
+        if (kind == kCentred || kind == kRight)
+          body->PlaceFrame({20000, 5000}, int16_t(kind == kCentred ? 0 : 2), 1);
+        if (kind == kOnPath) {
+          ASSERT_TRUE(RunAlongLine(*body, context));
+        }
+        CTextEditController editor(GetDesktopWindow(), &context, body.get(), 0, nullptr, nullptr);
+        ASSERT_EQ(editor.OnButtonDown(click), 1) << kind << " " << click.x << ", " << click.y;
+        (void)editor.OnMouseMove(click);
+        (void)editor.OnButtonUp(click);
+        CaretInfo anchor, active;
+        ASSERT_EQ(TEGetSelectionInfo(body->holder()->engine(), body->holder()->position, &anchor,
+                                     &active),
+                  TE_OK);
+        const int32_t expected = click.x < 0 ? 0 : 6;
+        EXPECT_EQ(anchor.itemIndex, expected) << kind << " " << click.x << ", " << click.y;
+        EXPECT_EQ(active.itemIndex, expected) << kind << " " << click.x << ", " << click.y;
+      }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/byte_stream.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
+#include "model/primitives/compound_primitive.h"
 #include "model/primitives/poly_primitive.h"
 #include "model/primitives/rect_primitive.h"
 #include "render/attributes/geometric_line.h"
@@ -156,6 +157,29 @@ TEST(DrawnBounds, APolyOfManyBezierSegmentsMeasuresItsCurvesInWorldUnits) {
     EXPECT_NEAR(drawn.right, exact[2] + 200, 4) << segments;
     EXPECT_NEAR(drawn.bottom, exact[3] + 200, 4) << segments;
   }
+}
+
+TEST(DrawnBounds, ShapesDrawnAsOnePathOfSeveralCallsMeasureInWorldUnits) {
+  CRenderContext context;
+  context.SetDeviceMatrix(CMatrix{96.0 / 25400, 0, 0, 96.0 / 25400, 0, 0});
+  // A frame with a hole, two figures of one path, moved by its shape's transform.
+  auto compound = MakeRef<CCompoundPrimitive>(1);
+  compound->objects().AddTail(Box({0, 0, 60000, 40000}));
+  compound->objects().AddTail(Box({10000, 10000, 50000, 30000}));
+  auto frame = MakeRef<CPathShape>(compound);
+  frame->Offset(LongPoint{10000, 5000});
+  EXPECT_EQ(frame->GetDrawnBounds(&context), (LongRect{10000, 5000, 70000, 45000}));
+  // A clipped ring of several runs keeps the part of its curve inside the clip.
+  const std::vector<LongPoint> points = BezierRing(60, 1);
+  const std::array<double, 4> exact = CubicChainBounds(points);
+  const LongRect clip{0, 0, 50000, 100000};
+  auto clipped =
+      MakeRef<CClippedShape>(MakeRef<CPolyPrimitive>(kPatternBezier, points, false), &clip);
+  const LongRect drawn = clipped->GetDrawnBounds(&context);
+  EXPECT_NEAR(drawn.left, exact[0], 2);
+  EXPECT_NEAR(drawn.top, exact[1], 2);
+  EXPECT_EQ(drawn.right, 50000);
+  EXPECT_NEAR(drawn.bottom, exact[3], 2);
 }
 
 }  // namespace

@@ -365,17 +365,22 @@ TEST(FilterSettings, SettingsThatAreNoFileNeitherHoldUpTheStartNorCount) {
   }
 }
 
+// `count` points on the circle of radius 25000 about (30000, 30000).
+std::vector<LongPoint> Ring(int count) {
+  std::vector<LongPoint> ring;
+  for (int i = 0; i < count; ++i) {
+    const double a = 2 * std::numbers::pi * i / count;
+    ring.push_back({int32_t(std::lround(30000 + 25000 * std::cos(a))),
+                    int32_t(std::lround(30000 + 25000 * std::sin(a)))});
+  }
+  return ring;
+}
+
 // A metafile's shapes are clipped in software; one of more points than the clip's tables once
 // took (5296) reaches the picture whole, with no wedge cut off. libwmf reads it.
 TEST_F(FilterTest, AShapeOfManyPointsReachesTheMetafileWhole) {
   // A disc of 6000 points, filled and outlined in black.
-  constexpr int kPoints = 6000;
-  std::vector<LongPoint> ring;
-  for (int i = 0; i < kPoints; ++i) {
-    const double a = 2 * std::numbers::pi * i / kPoints;
-    ring.push_back({int32_t(std::lround(30000 + 25000 * std::cos(a))),
-                    int32_t(std::lround(30000 + 25000 * std::sin(a)))});
-  }
+  const std::vector<LongPoint> ring = Ring(6000);
   // Clipped to its right half and a little more, which the metafile device leaves to software.
   const LongRect clip{20000, 0, 60000, 60000};
   auto shape = MakeRef<CClippedShape>(MakeRef<CPolyPrimitive>(0, ring, true), &clip);
@@ -508,13 +513,7 @@ double InkedShare(const Picture& picture, double cx, double cy, double r, double
 // clipped in software, its visible part stays dashed, with the phase running on along the edges
 // of a ring of short ones, as it is unclipped. wmf2gd judges the picture.
 TEST_F(FilterTest, AClippedOutlineInADashStyleOfNoPenStaysDashedInTheMetafile) {
-  constexpr int kPoints = 256;
-  std::vector<LongPoint> ring;
-  for (int i = 0; i < kPoints; ++i) {
-    const double a = 2 * std::numbers::pi * i / kPoints;
-    ring.push_back({int32_t(std::lround(30000 + 25000 * std::cos(a))),
-                    int32_t(std::lround(30000 + 25000 * std::sin(a)))});
-  }
+  const std::vector<LongPoint> ring = Ring(256);
   const LongRect clip{20000, 0, 60000, 60000};
   for (const int16_t style : {5, 6, 7, 8}) {
     for (const bool clipped : {false, true}) {

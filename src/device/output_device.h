@@ -49,6 +49,9 @@ inline constexpr uint16_t R2_NOT = 6;
 inline constexpr uint16_t R2_XORPEN = 7;
 inline constexpr uint16_t R2_COPYPEN = 13;
 
+// The device clip that holds every 16-bit device coordinate.
+inline constexpr LongRect kUnboundedDeviceClip{-32767, -32767, 32767, 32767};
+
 // Bits of the `SelectAttributes` answer.
 inline constexpr uint16_t kDeviceDrawsFill = 0x01;
 inline constexpr uint16_t kDeviceDrawsLine = 0x02;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <new>
+#include <numbers>
 #include <vector>
 
 #include "base/byte_order.h"
@@ -10,6 +12,7 @@
 #include "support/library/library_fixture.h"
 #include "support/model/riff_builder.h"
 #include "support/model/stream_fixtures.h"
+#include "support/png_file.h"
 
 namespace crv {
 namespace {
@@ -172,6 +175,93 @@ TEST_F(LibraryTest, MeasuresTheContentOnTheCallersDevice) {
     FREEDRAWING(drawing);
   }
   DeleteMetaFile(CloseMetaFile(metafile));
+}
+
+// A ring of `segments` cubic Béziers about (50000, 40000), 30000 by 20000 world units, as a poly
+// primitive's stored items: item 212 the points, item 116 one type byte for each, the on-curve
+// points 1 and the handles 16, the closing point 0x80. It is filled with a solid black (fill kind
+// 2, its rule 1, an RGB record) and has no line (kind 1).
+Bytes BezierRingShape(size_t segments, std::vector<LongPoint>& points) {
+  const double step = 2 * std::numbers::pi / double(segments);
+  const double handle = 4.0 / 3.0 * std::tan(step / 4);
+  const auto at = [&](double a, double along) {
+    return LongPoint{int32_t(std::lround(50000 + 30000 * (std::cos(a) - along * std::sin(a)))),
+                     int32_t(std::lround(40000 + 20000 * (std::sin(a) + along * std::cos(a))))};
+  };
+  points = {at(0.3, 0)};
+  for (size_t i = 0; i < segments; ++i) {
+    const double a = 0.3 + step * double(i), b = a + step;
+    points.insert(points.end(), {at(a, handle), at(b, -handle), at(b, 0)});
+  }
+  points.back() = points.front();
+  std::vector<std::pair<int32_t, int32_t>> stored;
+  Bytes types;
+  for (size_t i = 0; i < points.size(); ++i) {
+    stored.emplace_back(points[i].x, points[i].y);
+    types.push_back(i % 3 == 0 ? 0x01 : 0x10);
+  }
+  types.back() = 0x80;
+  const Bytes black = Concat({Half(2), Half(1), Bytes{0, 0, 0, 0, 0, 0, 0}});
+  const Bytes attributes =
+      Concat({Tag(0x800000C0), Item(192, Half(1)), Item(194, black), Tag(0x800000C1)});
+  return Shape(PolyPrimitive(stored, types), attributes);
+}
+
+// The extremes of a chain of cubics, sampled finely enough that the answer is within a unit.
+std::array<double, 4> SampledBounds(const std::vector<LongPoint>& p) {
+  std::array<double, 4> box{1e9, 1e9, -1e9, -1e9};
+  for (size_t i = 0; i + 3 < p.size(); i += 3) {
+    for (int k = 0; k <= 4096; ++k) {
+      const double t = k / 4096.0, s = 1 - t;
+      const double w[] = {s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t};
+      double x = 0, y = 0;
+      for (int j = 0; j < 4; ++j) {
+        x += w[j] * p[i + size_t(j)].x;
+        y += w[j] * p[i + size_t(j)].y;
+      }
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  }
+  return box;
+}
+
+std::array<int, 4> InkBox(const std::vector<uint32_t>& pixels, uint32_t paper) {
+  std::array<int, 4> box{800, 600, -1, -1};
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x)
+      if (pixels[size_t(y) * 800 + size_t(x)] != paper)
+        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+  return box;
+}
+
+TEST_F(LibraryTest, APolyOfSeveralBezierRunsIsMeasuredAndFitsThePageAsOneRunDoes) {
+  std::array<int, 4> oneRun{};
+  for (const size_t segments : {28, 29, 60, 100}) {
+    std::vector<LongPoint> points;
+    void* drawing = LOADDRAWING(OneSheetFile({BezierRingShape(segments, points)}).c_str());
+    ASSERT_NE(drawing, nullptr);
+    RECT out{};
+    int16_t units = 0;
+    ASSERT_EQ(GETBOUNDINGRECT(drawing, surface, &out, &units), 1);
+    ASSERT_EQ(units, 96);
+    // The extent at 96 pixels to 25400 world units, from the origin.
+    const std::array<double, 4> exact = SampledBounds(points);
+    EXPECT_EQ(out.left, 0);
+    EXPECT_EQ(out.top, 0);
+    EXPECT_NEAR(double(out.right), (exact[2] - exact[0]) * 96 / 25400, 1) << segments;
+    EXPECT_NEAR(double(out.bottom), (exact[3] - exact[1]) * 96 / 25400, 1) << segments;
+
+    ASSERT_NE(DRAWPAGE(drawing, surface, &kWhole, nullptr, 1, 1), 0);
+    const std::array<int, 4> ink = InkBox(pixels, pixels[0]);
+    SCOPED_TRACE(::testing::Message() << segments << ": ink " << ink[0] << " " << ink[1] << " "
+                                      << ink[2] << " " << ink[3]);
+    if (segments == 28) oneRun = ink;
+    if (segments == 60) (void)WritePng(PicturePath("library-bezier-ring-60.png"), pixels, 800, 600);
+    // The ring is three wide to two high: its width spans the page, its height is centred.
+    EXPECT_GT(ink[2] - ink[0], 700) << segments;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(ink[size_t(i)], oneRun[size_t(i)], 2) << segments;
+    FREEDRAWING(drawing);
+  }
 }
 
 TEST_F(LibraryTest, LeavesTheCallersDeviceContextAsItFoundIt) {

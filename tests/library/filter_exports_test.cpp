@@ -365,17 +365,22 @@ TEST(FilterSettings, SettingsThatAreNoFileNeitherHoldUpTheStartNorCount) {
   }
 }
 
+// `count` points on the circle of radius 25000 about (30000, 30000).
+std::vector<LongPoint> Ring(int count) {
+  std::vector<LongPoint> ring;
+  for (int i = 0; i < count; ++i) {
+    const double a = 2 * std::numbers::pi * i / count;
+    ring.push_back({int32_t(std::lround(30000 + 25000 * std::cos(a))),
+                    int32_t(std::lround(30000 + 25000 * std::sin(a)))});
+  }
+  return ring;
+}
+
 // A metafile's shapes are clipped in software; one of more points than the clip's tables once
 // took (5296) reaches the picture whole, with no wedge cut off. libwmf reads it.
 TEST_F(FilterTest, AShapeOfManyPointsReachesTheMetafileWhole) {
   // A disc of 6000 points, filled and outlined in black.
-  constexpr int kPoints = 6000;
-  std::vector<LongPoint> ring;
-  for (int i = 0; i < kPoints; ++i) {
-    const double a = 2 * std::numbers::pi * i / kPoints;
-    ring.push_back({int32_t(std::lround(30000 + 25000 * std::cos(a))),
-                    int32_t(std::lround(30000 + 25000 * std::sin(a)))});
-  }
+  const std::vector<LongPoint> ring = Ring(6000);
   // Clipped to its right half and a little more, which the metafile device leaves to software.
   const LongRect clip{20000, 0, 60000, 60000};
   auto shape = MakeRef<CClippedShape>(MakeRef<CPolyPrimitive>(0, ring, true), &clip);
@@ -437,6 +442,125 @@ TEST(FilterResources, LayTheirFieldsOutAsHostsReadThem) {
   EXPECT_EQ(compatible[0], 0x41);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&compatible[1])), "Aldus Pagemaker");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&compatible[17])), "05.00.00, R1, 5/6/93");
+}
+
+// The style of the pen selected when each outline record (Polygon, Polyline, PolyPolygon) of a
+// metafile is played, read from the records as the format lays them out: a 32-bit size in words,
+// the 16-bit function, its parameters; CreatePenIndirect holds the style, width and colour and
+// takes the lowest free slot of the object table, SelectObject and DeleteObject name a slot.
+std::vector<uint16_t> OutlinePenStyles(const Bytes& file) {
+  const auto half = [&](size_t at) { return uint16_t(file[at] | file[at + 1] << 8); };
+  const auto word = [&](size_t at) { return uint32_t(half(at) | uint32_t(half(at + 2)) << 16); };
+  size_t at = word(0) == 0x9AC6CDD7u ? 22 : 0;
+  at += size_t(half(at + 2)) * 2;
+  std::vector<std::optional<uint16_t>> objects;  // a pen's style, or none for other objects
+  std::optional<uint16_t> pen;
+  std::vector<uint16_t> styles;
+  while (at + 6 <= file.size()) {
+    const size_t size = size_t(word(at)) * 2;
+    const uint16_t function = half(at + 4);
+    if (size < 6 || at + size > file.size() || function == 0) break;
+    const auto take = [&](std::optional<uint16_t> object) {
+      auto free = std::find(objects.begin(), objects.end(), std::optional<uint16_t>(0xFFFF));
+      if (free == objects.end()) free = objects.insert(objects.end(), object);
+      *free = object;
+    };
+    switch (function) {
+      case 0x02FA: take(half(at + 6)); break;  // CreatePenIndirect
+      case 0x02FC:
+      case 0x0142:
+      case 0x01F9:
+      case 0x00F7:  // brushes, palette
+      case 0x06FF:
+      case 0x02FB: take(std::nullopt); break;  // region, font
+      case 0x012D:                             // SelectObject
+        if (half(at + 6) < objects.size() && objects[half(at + 6)]) pen = objects[half(at + 6)];
+        break;
+      case 0x01F0:  // DeleteObject
+        if (half(at + 6) < objects.size()) objects[half(at + 6)] = 0xFFFF;
+        break;
+      case 0x0324:
+      case 0x0325:
+      case 0x0538:  // Polygon, Polyline, PolyPolygon
+        styles.push_back(pen.value_or(0));
+        break;
+    }
+    at += size;
+  }
+  return styles;
+}
+
+// How much of the circle of radius `r` about (cx, cy) in the picture is ink, right of `fromX`:
+// one pixel to each side of every point sampled along it counts.
+double InkedShare(const Picture& picture, double cx, double cy, double r, double fromX) {
+  int inked = 0, sampled = 0;
+  for (int step = 0; step < 3600; ++step) {
+    const double a = 2 * std::numbers::pi * step / 3600;
+    const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+    if (x < fromX + 2 || x < 2 || y < 2 || x > picture.width - 3 || y > picture.height - 3)
+      continue;
+    bool found = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        found = found || picture.At(int(std::lround(x)) + dx, int(std::lround(y)) + dy) == 0u;
+    inked += found;
+    ++sampled;
+  }
+  return sampled ? double(inked) / sampled : 0;
+}
+
+// A one-pixel pen in a dash style the metafile has no pen for (5 to 8) is stepped dash by dash:
+// clipped in software, its visible part stays dashed, with the phase running on along the edges
+// of a ring of short ones, as it is unclipped. wmf2gd judges the picture.
+TEST_F(FilterTest, AClippedOutlineInADashStyleOfNoPenStaysDashedInTheMetafile) {
+  const std::vector<LongPoint> ring = Ring(256);
+  const LongRect clip{20000, 0, 60000, 60000};
+  for (const int16_t style : {5, 6, 7, 8}) {
+    for (const bool clipped : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "style " << style << (clipped ? " clipped" : ""));
+      auto shape =
+          MakeRef<CClippedShape>(MakeRef<CPolyPrimitive>(0, ring, true), clipped ? &clip : nullptr);
+      const CDashedLineStyle pen(kBlackColor, style);
+      const auto line = AttributeRecordOf<CLineStyle>(&pen, kAttributeCodeLineStyle);
+      ASSERT_TRUE(line);
+      shape->SetLineStyle(&*line, 0);
+      CObjectList objects;
+      objects.AddTail(shape);
+      const std::string name =
+          "library-filter-dashes-" + std::to_string(style) + (clipped ? "-clipped" : "");
+      const std::string drawing = BuildPath(name + ".kq8");
+      ASSERT_TRUE(WriteOneLayerFile(drawing, objects));
+      const ImportFileSpec spec = Spec(drawing);
+      const std::string path = BuildPath(name + ".wmf");
+      const std::string picture = BuildPath(name + ".png");
+      ImportPictureInfo info{};
+      ASSERT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), &info, 0, 0, 0), FILTER_OK);
+      // No outline is drawn with a visible solid pen (style 0); the null pen is style 5.
+      const std::vector<uint16_t> pens = OutlinePenStyles(ReadWholeFile(path));
+      EXPECT_EQ(std::count(pens.begin(), pens.end(), 0), 0);
+      ASSERT_EQ(
+          RunCommand("wmf2gd -t png -o '" + picture + "' '" + path + "' >/dev/null 2>&1").status,
+          0);
+      const auto read = ReadPng(picture);
+      ASSERT_TRUE(read);
+      // The ring's place in the picture from the ink's extent: its top, right and bottom.
+      int top = read->height, right = -1, bottom = -1;
+      for (int y = 0; y < read->height; ++y)
+        for (int x = 0; x < read->width; ++x)
+          if (read->At(x, y) == 0u) {
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+          }
+      ASSERT_GT(bottom, top);
+      const double r = (bottom - top) / 2.0, cy = (top + bottom) / 2.0, cx = right - r;
+      // Drawn runs against gaps: 25 : 12 pixels at 300 dpi for style 5, 37 : 24 for 6, 25 : 25
+      // for 7, 50 : 25 for 8; a solid ring is all ink.
+      const double share = InkedShare(*read, cx, cy, r, clipped ? cx - r * 0.4 : 0);
+      EXPECT_GT(share, 0.4);
+      EXPECT_LT(share, 0.85);
+    }
+  }
 }
 
 }  // namespace

@@ -161,23 +161,36 @@ bool FlattenCurve(PointArray& out, std::span<const LongPoint> p, uint16_t subtyp
   const size_t n = p.size();
   if (n < 3) return AppendPointsMerged(out, p);
   const bool closed = n > 3 && p[0] == p[n - 1];
-  PointSink sink(out, true);
-  bool ok;
-  switch (subtype) {
-    case 1: ok = FlattenCurveKernelEnds(sink, p, 1); break;
-    case 2: ok = FlattenCurveKernelEnds(sink, p, 2); break;
-    case 3: ok = FlattenCurveKernelEnds(sink, p, 0); break;
-    default: {
-      std::vector<LongPoint> wrapped;
-      if (closed) {
-        wrapped.reserve(n + 2);
-        wrapped.push_back(p[n - 2]);
-        wrapped.insert(wrapped.end(), p.begin(), p.end());
-        wrapped.push_back(p[1]);
-      }
-      ok = FlattenCurveKernel(sink, closed ? std::span<const LongPoint>(wrapped) : p, closed);
-    }
+  // Subtypes 1 to 3 say which ends are context only; any other draws the curve whole.
+  const bool whole = subtype < 1 || subtype > 3;
+  std::vector<LongPoint> wrapped;
+  if (whole && closed) {
+    wrapped.reserve(n + 2);
+    wrapped.push_back(p[n - 2]);
+    wrapped.insert(wrapped.end(), p.begin(), p.end());
+    wrapped.push_back(p[1]);
+    p = wrapped;
   }
+  // The pieces the kernel draws: from the first point and on to the last one, or not.
+  const bool first = subtype == 1 || (whole && !closed);
+  const bool last = subtype == 2 || (whole && !closed);
+  // The kernels take every piece at the same number of points, whatever its size: a curve of
+  // more pieces than an array holds at that rate goes through its Bezier form instead, each
+  // piece cut only as often as the tolerance of a unit needs, and so draws whole rather than not
+  // at all.
+  // Appending point by point reaches at most the limit less the slack of each growth.
+  const size_t pieces = p.size() - 3 + first + last;
+  if (out.size() + kCurvePointsPerPiece * pieces + 1 > kMaxPointCount - kPointGrowthSlack) {
+    PointArray bezier;
+    return CurvePiecesToBezier(bezier, p, first, last) &&
+           FlattenBezier(out, bezier.points(), 3, false, false, 1);
+  }
+  PointSink sink(out, true);
+  const bool ok = whole ? FlattenCurveKernel(sink, p, closed)
+                        : FlattenCurveKernelEnds(sink, p,
+                                                 first  ? 1
+                                                 : last ? 2
+                                                        : 0);
   return ok && !sink.failed();
 }
 

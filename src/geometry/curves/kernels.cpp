@@ -62,7 +62,7 @@ LongPoint BlendedSpanPoint(const LongPoint* p, int32_t t) {
   return {blend(p[0].x, p[1].x, p[2].x, p[3].x), blend(p[0].y, p[1].y, p[2].y, p[3].y)};
 }
 
-constexpr int32_t kSampleStep = 16;
+constexpr int32_t kSampleStep = kCurveParameterOne / 2 / int32_t(kCurvePointsPerPiece);
 
 bool EmitParabola(PointCallback sink, const LongPoint* p, int32_t from, int32_t to) {
   for (int32_t t = from; t < to; t += kSampleStep) {

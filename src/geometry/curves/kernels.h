@@ -13,6 +13,9 @@ namespace crv {
 
 // Curve parameters are in 1/1024 of a segment or span.
 inline constexpr int32_t kCurveParameterOne = 1024;
+// The points that the curve kernels sample along each piece of a curve through points,
+// whatever its size.
+inline constexpr size_t kCurvePointsPerPiece = 32;
 
 // The cubic `p[0..3]` in 2 to 32 equal steps, about one per unit of control-polygon extent. True
 // when every point was accepted. The first point is exactly p[0] and the last exactly p[3].

@@ -1,5 +1,7 @@
 #include "geometry/curves/points_to_bezier.h"
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "base/arithmetic.h"
@@ -69,6 +71,35 @@ bool AppendSpline(PointArray& out, std::span<const LongPoint> c, bool start_on_c
   return true;
 }
 
+// A point plus a sixth of a weighted sum of points, rounded half away from zero: the control
+// points of the curve's pieces, exact but for that one rounding.
+LongPoint PlusSixth(const LongPoint& p, std::initializer_list<std::pair<int64_t, LongPoint>> sum) {
+  const auto along = [&](auto coordinate) {
+    int64_t total = 0;
+    for (const auto& [weight, q] : sum) total += weight * coordinate(q);
+    const int64_t sixth = (total >= 0 ? total + 3 : total - 3) / 6;
+    return Saturate<int32_t>(coordinate(p) + sixth);
+  };
+  return {along([](const LongPoint& q) { return int64_t{q.x}; }),
+          along([](const LongPoint& q) { return int64_t{q.y}; })};
+}
+
+// The cubics of the curve's pieces. A span from p1 to p2 blends the parabolas through p0, p1,
+// p2 and through p1, p2, p3: its tangents are (p2 - p0) / 2 and (p3 - p1) / 2. The end pieces
+// are halves of the parabola through the three end points.
+std::array<LongPoint, 3> SpanCubic(const LongPoint* p) {
+  return {
+      {PlusSixth(p[1], {{1, p[2]}, {-1, p[0]}}), PlusSixth(p[2], {{-1, p[3]}, {1, p[1]}}), p[2]}};
+}
+std::array<LongPoint, 3> FirstPieceCubic(const LongPoint* p) {
+  return {{PlusSixth(p[0], {{-3, p[0]}, {4, p[1]}, {-1, p[2]}}),
+           PlusSixth(p[1], {{-1, p[2]}, {1, p[0]}}), p[1]}};
+}
+std::array<LongPoint, 3> LastPieceCubic(const LongPoint* p) {
+  return {{PlusSixth(p[1], {{1, p[2]}, {-1, p[0]}}),
+           PlusSixth(p[2], {{-1, p[0]}, {4, p[1]}, {-3, p[2]}}), p[2]}};
+}
+
 }  // namespace
 
 bool PolylineToBezier(PointArray& out, std::span<const LongPoint> points) {
@@ -119,6 +150,25 @@ bool CurveToBezier(PointArray& out, std::span<const LongPoint> p, bool close) {
     for (const LongPoint& q : segment) out.PushReserved(q);
   }
   if (close) (void)AppendLineToBezier(out, out.front());
+  return true;
+}
+
+bool CurvePiecesToBezier(PointArray& out, std::span<const LongPoint> p, bool first, bool last) {
+  const size_t n = p.size();
+  if (n < 3) return PolylineToBezier(out, p);
+  // At most n - 1 pieces after the start point and a connector.
+  if (!GrowPointArray(out, 3 * n + 1)) return false;
+  const LongPoint start = first ? p[0] : p[1];
+  if (!out.empty())
+    AppendConnector(out, start);
+  else
+    out.PushReserved(start);
+  const auto push = [&](const std::array<LongPoint, 3>& piece) {
+    for (const LongPoint& q : piece) out.PushReserved(q);
+  };
+  if (first) push(FirstPieceCubic(&p[0]));
+  for (size_t j = 0; j + 3 < n; ++j) push(SpanCubic(&p[j]));
+  if (last) push(LastPieceCubic(&p[n - 3]));
   return true;
 }
 

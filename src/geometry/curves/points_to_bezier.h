@@ -23,6 +23,11 @@ bool PolylineToBezier(PointArray& out, std::span<const LongPoint> points);
 // A closed curve is one whose last point equals its first; `close` adds a straight line back to
 // the array's first point.
 bool CurveToBezier(PointArray& out, std::span<const LongPoint> points, bool close);
+// The Bezier form of the pieces that the curve kernel samples over at least 3 points: the piece
+// from the first point to the second with `first`, every span between the second and the
+// last-but-one, the piece on to the last point with `last`. Joins onto a non-empty array with a
+// straight connector.
+bool CurvePiecesToBezier(PointArray& out, std::span<const LongPoint> points, bool first, bool last);
 // Both ends on the end control points.
 bool SplineToBezier(PointArray& out, std::span<const LongPoint> controls);
 bool SplineToBezierEnds(PointArray& out, std::span<const LongPoint> controls, SplineEndMode ends);

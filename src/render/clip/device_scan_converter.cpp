@@ -1,8 +1,12 @@
 #include "render/clip/device_scan_converter.h"
 
+#include <algorithm>
+
 #include "base/arithmetic.h"
 #include "base/engine_settings.h"
 #include "geometry/elements/element_list.h"
+#include "paint/cosmetic_dashes.h"
+#include "render/context/render_context.h"
 
 namespace crv {
 namespace {
@@ -31,9 +35,40 @@ bool CDeviceClipConverter::DrawPolyline(const CLineStyle* lineStyle,
   return CScanConverter::DrawPolyline(points, nullptr, lineStyle);
 }
 
+void CDeviceClipConverter::SetOutputLineStyle(const CLineStyle* lineStyle) {
+  device_.lineStyle = lineStyle;
+  // A stepper counts its pixels against the page's budget when it is done with.
+  if (dashes_ && device_.owner) {
+    std::optional<int64_t>& pageLeft = device_.owner->Context().dashStepsLeftToDraw;
+    if (pageLeft) *pageLeft -= dashes_->work;
+  }
+  dashes_.reset();
+  if (!lineStyle || lineStyle->kind != LS_PEN ||
+      (device_.SelectAttributes(nullptr, lineStyle, false) & kDeviceDrawsLine))
+    return;
+  // A pen of a dash style the device has no pen for would come out solid in the device's pen.
+  const LineDescription line = lineStyle->Describe();
+  dashColor_ = line.color;
+  DashStepper& stepper = dashes_.emplace();
+  InitDashStepper(stepper, &device_, &dashColor_, CosmeticDashPatterns(line.dash));
+  if (!device_.owner) return;
+  if (const std::optional<int64_t>& pageLeft = device_.owner->Context().dashStepsLeftToDraw)
+    stepper.workLimit = std::clamp<int64_t>(*pageLeft, 0, kMaxDashStepperWork);
+}
+
 bool CDeviceClipConverter::OutputPolyline(std::span<const LongPoint> points, bool closed) {
-  (void)device_.DrawPolyline(points, closed);
-  return true;
+  if (!dashes_) {
+    (void)device_.DrawPolyline(points, closed);
+    return true;
+  }
+  CElementList piece;
+  piece.elements.push_back(
+      InitPointElement(GraphicElementKind::Polyline, points, closed, kCubicSegmentPoints, 0));
+  return WalkElementListOutline(
+      [&](int32_t start, int32_t end, int32_t other, RunAxis axis) {
+        return DashRunCallback(*dashes_, start, end, other, axis);
+      },
+      piece);
 }
 
 bool CDeviceClipConverter::OutputImageRect(int32_t x, int32_t y, int32_t widthLess1,

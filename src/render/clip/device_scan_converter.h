@@ -1,10 +1,13 @@
 // The software clip of a rendering context: the scan converter whose visible pieces go to the
-// context's output device. A transfer hands the pieces it leaves visible to the context's own
-// piece, which knows the transfer's source.
+// context's output device, outlines in a pen the device cannot draw stepped pixel by pixel. A
+// transfer hands the pieces it leaves visible to the context's own piece, which knows the
+// transfer's source.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "device/dash_stepper.h"
 #include "device/output_device.h"
 #include "render/clip/scan_converter.h"
 #include "render/context/software_clip.h"
@@ -47,7 +50,7 @@ class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
 
  protected:
   void SetOutputFill(const CFill* fill) override { device_.fill = fill; }
-  void SetOutputLineStyle(const CLineStyle* lineStyle) override { device_.lineStyle = lineStyle; }
+  void SetOutputLineStyle(const CLineStyle* lineStyle) override;
   // The device clip of the context that drives the device.
   std::optional<LongRect> VisibleArea() const override;
 
@@ -55,6 +58,11 @@ class CDeviceClipConverter final : public CScanConverter, public ScanConverter {
   COutputDevice& device_;
   // Set only while `Transfer` runs.
   TransferPiece transferPiece_;
+  // While a one-pixel pen in a dash style that the device has no pen for is selected: its colour
+  // and its dashes, stepped over each visible piece in turn, so that the phase runs on from one
+  // piece of the outline to the next as it does along an outline drawn whole.
+  ColorRecord dashColor_;
+  std::optional<DashStepper> dashes_;
 };
 
 // The factory the engine installs: a converter drawing on the context's device, scanning tall

@@ -86,6 +86,8 @@ bool CRenderContext::FinishPath(bool discard) {
   return result;
 }
 
+// Bounds are kept in world units after the object transforms, which is what the path holds until
+// its pending view and device matrices are applied: the figures are measured without them.
 bool CRenderContext::FinishPathBounds(CPathList& finished) {
   CElementList outline;
   if (renderDepth == 0) bounds = kEmptyLongRect;
@@ -103,7 +105,7 @@ bool CRenderContext::FinishPathBounds(CPathList& finished) {
       {
         const ScopedAttributes wide(
             *this, substitute ? AttributeOverride{.lineStyle = resolved} : AttributeOverride{});
-        if (PathToElementList(outline, true, true, kPathTolerance, finished))
+        if (PathToElementList(outline, true, false, kPathTolerance, finished))
           (void)resolved->Stroke(*this, outline);
       }
       renderFlags = uint16_t((renderFlags & ~(RF_DRAW | RF_DEVICE_COORDS)) |
@@ -114,9 +116,9 @@ bool CRenderContext::FinishPathBounds(CPathList& finished) {
     SetViewMatrix(savedView);
     if (stroked) return true;
   }
-  if (!PathToElementList(outline, true, true, kPathTolerance, finished)) {
+  if (!PathToElementList(outline, true, false, kPathTolerance, finished)) {
     FreeElementList(outline);
-    (void)PathToElementList(outline, false, true, kPathTolerance, finished);
+    (void)PathToElementList(outline, false, false, kPathTolerance, finished);
   }
   ElementListBounds(bounds, outline);
   return true;

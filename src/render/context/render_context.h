@@ -50,7 +50,6 @@ enum ClipMode : uint16_t {
 // `deviceType` of a context on the PostScript device.
 inline constexpr uint16_t kPostScriptDeviceType = 3;
 inline constexpr int32_t WORLD_UNITS_PER_INCH = 25400;
-inline constexpr LongRect kUnboundedDeviceClip{-32767, -32767, 32767, 32767};
 inline constexpr LongRect kUnboundedWorldClip{-2147483647, -2147483647, 2147483647, 2147483647};
 
 // Bits of `StartPath`'s mode word.

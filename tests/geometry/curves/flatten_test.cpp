@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -200,6 +201,50 @@ TEST(FlattenShapes, CurvesAndSplinesHandleShortLists) {
   ASSERT_TRUE(FlattenCurve(loop, closed, 0));
   EXPECT_EQ(loop.front(), closed[0]);
   EXPECT_EQ(loop.back(), closed[0]);
+}
+
+// A curve through points on a circle of radius 10^6 stays on the circle. Up to 1,022 pieces
+// the kernel samples each 32 times; more would overflow an array at that rate and go through
+// the Bezier form, every end mode with them, and the curve still follows the circle.
+TEST(FlattenShapes, ACurveOfMorePiecesThanTheKernelCanSampleFollowsItsPoints) {
+  const auto ring = [](size_t n) {
+    Points points;
+    for (size_t i = 0; i < n; ++i) {
+      const double a = 2 * std::numbers::pi * double(i) / double(n);
+      points.push_back(
+          {int32_t(std::lround(1e6 * std::cos(a))), int32_t(std::lround(1e6 * std::sin(a)))});
+    }
+    return points;
+  };
+  const struct {
+    size_t points;
+    bool closed;
+    uint16_t subtype;
+    bool sampled;  // at the kernel's 32 points a piece
+  } rows[] = {{1000, true, 0, true},   {1100, true, 0, false},  {8000, true, 0, false},
+              {8000, false, 0, false}, {8000, false, 1, false}, {8000, false, 2, false},
+              {8000, false, 3, false}};
+  for (const auto& [n, closed, subtype, sampled] : rows) {
+    Points points = ring(n);
+    if (closed) points.push_back(points.front());
+    PointArray out;
+    ASSERT_TRUE(FlattenCurve(out, points, subtype)) << n << " " << subtype;
+    const size_t pieces =
+        closed ? n : n - 3 + (subtype == 0 || subtype == 1) + (subtype == 0 || subtype == 2);
+    if (sampled) {
+      EXPECT_EQ(out.size(), 32 * pieces + 1) << n;
+    }
+    double worst = 0;
+    for (const LongPoint& p : out) worst = std::max(worst, std::abs(std::hypot(p.x, p.y) - 1e6));
+    EXPECT_LT(worst, 3) << n << " " << subtype;
+    // The ends: a closed curve comes back to its first point; context ends are left out.
+    const LongPoint start = closed || subtype == 0 || subtype == 1 ? points[0] : points[1];
+    const LongPoint end = closed                         ? points[0]
+                          : subtype == 0 || subtype == 2 ? points[n - 1]
+                                                         : points[n - 2];
+    EXPECT_EQ(out.front(), start) << n << " " << subtype;
+    EXPECT_EQ(out.back(), end) << n << " " << subtype;
+  }
 }
 
 TEST(FitCurves, LevelsDecideTheCorners) {

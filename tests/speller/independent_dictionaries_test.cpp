@@ -210,11 +210,14 @@ TEST(IndependentDictionaries, EnglishHyphenationBreaksAsItsWriterSays) {
 TEST(IndependentDictionaries, CompoundsEndWithATailThatMayEndOne) {
   SpellRequest request;
   ASSERT_EQ(OpenRequest(request, DataPath("compounds.dic"), {}, kLanguageEnglish, 0x40), 0);
+  // Heads alone make no compound: theirs is a linking code of none, not the tail's mark.
   const Answer answers[] = {
       {"sun", kSpellCorrect},       {"flower", kSpellCorrect},    {"USA", kSpellCorrect},
       {"sunflower", kSpellCorrect}, {"football", kSpellCorrect},  {"bookcase", kSpellCorrect},
       {"rainbow", kSpellCorrect},   {"newspaper", kSpellCorrect}, {"airport", kSpellCorrect},
       {"doorbell", kSpellCorrect},  {"USA-port", kSpellCorrect},  {"sunhouse", kSpellNotFound},
+      {"sunsun", kSpellNotFound},   {"sunfoot", kSpellNotFound},  {"footsun", kSpellNotFound},
+      {"bookrain", kSpellNotFound},
   };
   ExpectAnswers(request, answers);
 }

@@ -78,9 +78,10 @@ int16_t CheckEdges(int16_t answer, SpellRequest& request) {
     answer = (lookup.source & kSourceCorrected) ? kSpellCorrected : kSpellDoubtful;
   }
   if (request.edgeFlags[kLeadingHyphen]) {
-    const bool allowed = (compound && state.has(Section::kAnalysis2)) ||
-                         (lookup.entries[0].info & kInfoEndsCompound) ||
-                         (lookup.entryCount == 2 && (lookup.entries[1].info & kInfoEndsCompound));
+    const bool allowed =
+        (compound && state.has(Section::kAnalysis2)) ||
+        MayEndCompound(lookup.entries[0].info, lookup.entries[0].flags) ||
+        (lookup.entryCount == 2 && MayEndCompound(lookup.entries[1].info, lookup.entries[1].flags));
     if (!allowed) {
       request.checkInfo |= kCheckCapitalisation;
       answer = kSpellDoubtful;

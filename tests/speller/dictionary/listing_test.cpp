@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -55,6 +56,27 @@ TEST(Listing, TheSecondCallListsTheUserLists) {
   EXPECT_EQ(SpellCommand("h?ll?", request), kSpellCorrect);
   EXPECT_EQ(SpellCommand("h?ll?", request), kSpellCorrect);
   EXPECT_EQ(Suggestions(request), std::vector<std::string>{"hxllx"});
+  // A new pattern, or any other command in between, starts again with the dictionary.
+  const std::set<std::string> dictionary = {"halls", "hello", "hells", "hills",
+                                            "hilly", "holly", "hulls"};
+  const auto check = [&request] {
+    request.function = SF_CHECK;
+    (void)SpellCommand("hello", request);
+  };
+  const auto otherPattern = [&request] {
+    request.function = SF_MATCH;
+    (void)SpellCommand("ab*t", request);
+  };
+  for (const auto& between : {std::function<void()>(check), std::function<void()>(otherPattern)}) {
+    request.function = SF_MATCH;
+    ASSERT_EQ(SpellCommand("h?ll?", request), kSpellCorrect);
+    between();
+    request.function = SF_MATCH;
+    EXPECT_EQ(SpellCommand("h?ll?", request), kSpellCorrect);
+    EXPECT_EQ(Lowered(Suggestions(request)), dictionary);
+    EXPECT_EQ(SpellCommand("", request), kSpellCorrect) << "no word: the same pattern again";
+    EXPECT_EQ(Suggestions(request), std::vector<std::string>{"hxllx"});
+  }
 }
 
 TEST(Listing, LettersBuildTheirWords) {

@@ -33,13 +33,6 @@ int16_t LookUpAs(std::string_view form, const Capitalisation& as, SpellRequest& 
   return found;
 }
 
-void SetCorrection(std::string_view text, SpellRequest& request) {
-  ClearSuggestions(request);
-  (void)AddSuggestion(text, request);
-  request.checkInfo2 |= kCheck2Corrected;
-  request.lookupState->source |= kSourceCorrected;
-}
-
 // Step 3 of the check: hyphens of a found word take no break of their own after them.
 void RemoveBreaksAfterHyphens(std::string_view word, SpellRequest& request) {
   const LookupState& lookup = *request.lookupState;

@@ -479,6 +479,10 @@ int16_t LookUpWord(std::string_view word, SpellRequest& request) {
     if (FoldAccents(folded, kFoldGraveAndAcute) &&
         LookUpInPages(folded, request) == kSpellCorrect) {
       lookup.flags |= kLookupAccentFolded;
+      // The dictionary's spelling is the answer, capitalised as the entry and the word ask.
+      const Capitalisation& entry = lookup.entries[0].capitals;
+      ApplyCapitalisation(folded, entry.caseClass, entry.caseMask, lookup.wordClass);
+      SetCorrection(folded, request);
       return kSpellCorrected;
     }
   }

@@ -106,5 +106,28 @@ TEST(Listing, LettersBuildTheirWords) {
       << "long words scan the pages between their smallest and largest letter";
 }
 
+// Words of up to 24 characters find their words through the prefix table's keys, longer ones
+// through the pages between their smallest and largest letter, with a prefix table or without.
+TEST(Listing, ShortWordsListLettersThroughThePrefixTable) {
+  const std::vector<DictionaryWord> words = {{"bad"}, {"cab"}, {"enlist"}, {"listen"}, {"tinsel"}};
+  const std::string longWord = "abcdabcdabcdabcdabcdabcda";  // 25 letters
+  for (const bool prefixTable : {true, false}) {
+    MainDictionaryOptions options;
+    options.prefixTable = prefixTable;
+    SpellRequest request;
+    ASSERT_EQ(OpenRequest(request,
+                          WriteScratch("letters.dic", WriteMainDictionary(words, options).bytes)),
+              0);
+    request.minLetters = 3;
+    request.function = SF_LETTERS;
+    EXPECT_EQ(SpellCommand("silent", request), prefixTable ? kSpellCorrect : kSpellNotFound);
+    const std::set<std::string> anagrams = {"enlist", "listen", "tinsel"};
+    EXPECT_EQ(Lowered(Suggestions(request)), prefixTable ? anagrams : std::set<std::string>{});
+    request.function = SF_LETTERS;
+    EXPECT_EQ(SpellCommand(longWord, request), kSpellCorrect) << prefixTable;
+    EXPECT_EQ(Lowered(Suggestions(request)), (std::set<std::string>{"bad", "cab"})) << prefixTable;
+  }
+}
+
 }  // namespace
 }  // namespace crv

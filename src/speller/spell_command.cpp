@@ -50,8 +50,9 @@ int16_t AddSuggestion(std::string_view word, SpellRequest& request) {
 
 namespace {
 
-// Step 6: a new word resets what the last one left.
-void ResetWordState(SpellRequest& request) {
+// Step 6: a new word resets what the last one left. Only a pattern asked for again keeps the mark
+// that the dictionary has listed it.
+void ResetWordState(SpellRequest& request, bool matchAgain) {
   ClearSuggestions(request);
   DictionaryState& state = *request.dictionaryState;
   state.ruleCursor = -1;
@@ -60,7 +61,7 @@ void ResetWordState(SpellRequest& request) {
   LookupState& lookup = *request.lookupState;
   const LookupState kept = lookup;
   lookup = {};
-  lookup.flags = kept.flags & kLookupMainListed;
+  if (matchAgain) lookup.flags = kept.flags & kLookupMainListed;
   if (request.function == SF_SUGGEST) {
     lookup.wordClass = kept.wordClass;
     lookup.caseMask = kept.caseMask;
@@ -88,6 +89,13 @@ int16_t NothingToCheck(SpellRequest& request) {
     }
   }
   return kSpellNothingToCheck;
+}
+
+// SF_MATCH with the pattern the dictionary has just listed, or with no word: the second call.
+bool MatchesAgain(std::string_view word, const SpellRequest& request) {
+  if (request.function != SF_MATCH || !(request.lookupState->flags & kLookupMainListed))
+    return false;
+  return word.empty() || NormalizeWildcards(LowerCaseCopy(word)) == request.word;
 }
 
 int16_t MatchUserLists(std::string_view pattern, SpellRequest& request) {
@@ -254,7 +262,7 @@ int16_t SpellCommand(const char* word, SpellRequest& request) {
   if (request.function == SF_CHECK && length == 0) return Store(kSpellNotFound, request);
   request.wordLength = static_cast<int16_t>(length ? length : request.word.size());
   const bool perWord = request.function >= SF_CHECK && request.function <= SF_SUGGEST;
-  if (perWord) ResetWordState(request);
+  if (perWord) ResetWordState(request, MatchesAgain(std::string_view(word, length), request));
   if (perWord && length > 0) {
     request.result = kSpellNotFound;
     const uint8_t listed = request.lookupState->flags & kLookupMainListed;

@@ -128,6 +128,10 @@ int16_t CheckSpelling(std::string_view word, int length, SpellRequest& request) 
 int16_t CollectSuggestions(std::string_view word, int32_t position, SuggestionCallback callback,
                            int32_t arg1, int32_t arg2, SpellRequest& request) {
   if (!request.sessionOpen) return 0;
+  // A word accepted in another form keeps that form first: the steps start on an empty list.
+  std::vector<std::string> suggestions;
+  if (request.result == kSpellCorrected && request.suggestionCount > 0)
+    suggestions.emplace_back(request.Suggestion(0));
   // The steps run while each call changes the number of suggestions; the caller is offered the
   // list as the last call left it.
   request.function = SF_SUGGEST;
@@ -136,9 +140,10 @@ int16_t CollectSuggestions(std::string_view word, int32_t position, SuggestionCa
     before = request.suggestionCount;
     (void)SpellCommand("", request);
   } while (request.suggestionCount != before && request.function < kStepsExhausted);
-  std::vector<std::string> suggestions;
   for (size_t i = 0; i < static_cast<size_t>(request.suggestionCount); ++i)
-    suggestions.emplace_back(request.Suggestion(i));
+    if (std::find(suggestions.begin(), suggestions.end(), request.Suggestion(i)) ==
+        suggestions.end())
+      suggestions.emplace_back(request.Suggestion(i));
   const auto start = static_cast<int16_t>(position >> 16);
   const auto end = static_cast<int16_t>(position & 0xFFFF);
   return callback(word, suggestions, start, end, arg2, arg1);

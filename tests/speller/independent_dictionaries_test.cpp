@@ -207,14 +207,34 @@ TEST(IndependentDictionaries, EnglishHyphenationBreaksAsItsWriterSays) {
   }
 }
 
+// The command takes off the breaks that leave a part without a vowel: "butte|r|ies" and
+// "preclu|d|ing" lose both of theirs, "mc|don|ald" its first, "tele|g|ra|phers" the two around g.
+TEST(IndependentDictionaries, EnglishHyphenationLeavesNoPartWithoutAVowel) {
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, DataPath("english.dic"), DataPath("english.hyp")), 0);
+  const struct {
+    const char* word;
+    uint32_t breaks;
+  } cases[] = {
+      {"butteries", 0}, {"mcdonald", 0x08000000}, {"precluding", 0}, {"telegraphers", 0x02000000}};
+  for (const auto& [word, breaks] : cases) {
+    request.function = SF_HYPHENATE;
+    ASSERT_EQ(SpellCommand(word, request), kSpellCorrect) << word;
+    EXPECT_EQ(request.breakMask.first(), breaks) << word;
+  }
+}
+
 TEST(IndependentDictionaries, CompoundsEndWithATailThatMayEndOne) {
   SpellRequest request;
   ASSERT_EQ(OpenRequest(request, DataPath("compounds.dic"), {}, kLanguageEnglish, 0x40), 0);
+  // Heads alone make no compound: theirs is a linking code of none, not the tail's mark.
   const Answer answers[] = {
       {"sun", kSpellCorrect},       {"flower", kSpellCorrect},    {"USA", kSpellCorrect},
       {"sunflower", kSpellCorrect}, {"football", kSpellCorrect},  {"bookcase", kSpellCorrect},
       {"rainbow", kSpellCorrect},   {"newspaper", kSpellCorrect}, {"airport", kSpellCorrect},
       {"doorbell", kSpellCorrect},  {"USA-port", kSpellCorrect},  {"sunhouse", kSpellNotFound},
+      {"sunsun", kSpellNotFound},   {"sunfoot", kSpellNotFound},  {"footsun", kSpellNotFound},
+      {"bookrain", kSpellNotFound},
   };
   ExpectAnswers(request, answers);
 }

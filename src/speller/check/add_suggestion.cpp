@@ -38,4 +38,11 @@ int16_t AddAnalysedSuggestion(std::string candidate, const Capitalisation& entry
   return AddSuggestion(prefix + candidate + suffix, request);
 }
 
+void SetCorrection(std::string_view text, SpellRequest& request) {
+  ClearSuggestions(request);
+  (void)AddSuggestion(text, request);
+  request.checkInfo2 |= kCheck2Corrected;
+  request.lookupState->source |= kSourceCorrected;
+}
+
 }  // namespace crv

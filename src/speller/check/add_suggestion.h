@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "speller/capitalisation.h"
 
@@ -14,5 +15,8 @@ struct SpellRequest;
 // 10 added, 11 refused, 8 the list is full.
 int16_t AddAnalysedSuggestion(std::string candidate, const Capitalisation& entry,
                               uint8_t entryFlags, SpellRequest& request);
+
+// The form in which a checked word is accepted (result 2): the only suggestion, marked corrected.
+void SetCorrection(std::string_view text, SpellRequest& request);
 
 }  // namespace crv

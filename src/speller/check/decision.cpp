@@ -33,13 +33,6 @@ int16_t LookUpAs(std::string_view form, const Capitalisation& as, SpellRequest& 
   return found;
 }
 
-void SetCorrection(std::string_view text, SpellRequest& request) {
-  ClearSuggestions(request);
-  (void)AddSuggestion(text, request);
-  request.checkInfo2 |= kCheck2Corrected;
-  request.lookupState->source |= kSourceCorrected;
-}
-
 // Step 3 of the check: hyphens of a found word take no break of their own after them.
 void RemoveBreaksAfterHyphens(std::string_view word, SpellRequest& request) {
   const LookupState& lookup = *request.lookupState;
@@ -78,9 +71,10 @@ int16_t CheckEdges(int16_t answer, SpellRequest& request) {
     answer = (lookup.source & kSourceCorrected) ? kSpellCorrected : kSpellDoubtful;
   }
   if (request.edgeFlags[kLeadingHyphen]) {
-    const bool allowed = (compound && state.has(Section::kAnalysis2)) ||
-                         (lookup.entries[0].info & kInfoEndsCompound) ||
-                         (lookup.entryCount == 2 && (lookup.entries[1].info & kInfoEndsCompound));
+    const bool allowed =
+        (compound && state.has(Section::kAnalysis2)) ||
+        MayEndCompound(lookup.entries[0].info, lookup.entries[0].flags) ||
+        (lookup.entryCount == 2 && MayEndCompound(lookup.entries[1].info, lookup.entries[1].flags));
     if (!allowed) {
       request.checkInfo |= kCheckCapitalisation;
       answer = kSpellDoubtful;

@@ -97,10 +97,10 @@ CompoundSplit SplitFromEntry(size_t length, SpellRequest& request) {
   CompoundSplit split;
   split.headLength = length;
   split.info = entry.info;
-  split.classNibble = static_cast<uint8_t>((entry.info >> 8) & 0x0F);
+  split.classNibble = static_cast<uint8_t>((entry.info & kInfoClassNibble) >> 8);
   split.joinAllowed = entry.info & kInfoJoinAllowed;
-  split.linkingCode = static_cast<uint8_t>(entry.info & 0x1F);
-  split.joinType = static_cast<uint8_t>((entry.info >> 5) & 0x03);
+  split.linkingCode = static_cast<uint8_t>(entry.info & kInfoLinkingCode);
+  split.joinType = static_cast<uint8_t>((entry.info & kInfoJoinType) >> 5);
   split.caseClass = entry.capitals.caseClass;
   // The look-up reports the entry flags; the stored break that changes the spelling is the entry's.
   split.flags = lookup.entryFlags | (entry.flags & kEntryChangesAtBreak);
@@ -177,7 +177,7 @@ int16_t LookUpCompoundTail(SpellRequest& request, size_t from, size_t to) {
   if (LookUpInPages(std::string_view(word).substr(from, to - from), request) == kSpellCorrect) {
     for (size_t i = 0; i < lookup.entryCount; ++i) {
       const FoundEntry& entry = lookup.entries[i];
-      if (!(entry.info & kInfoEndsCompound)) continue;
+      if (!MayEndCompound(entry.info, entry.flags)) continue;
       analysis.tailClass = entry.capitals.caseClass;
       analysis.tailBreaks = request.breakMask;
       analysis.tailStart = from;

@@ -25,10 +25,22 @@ inline constexpr uint8_t kEntryDutchMark = 0x80;       // bit 7 in Dutch
 inline constexpr uint8_t kEntryNotCached =
     kEntryDoubtful | kEntryDoubtfulUse | kEntryWrong | kEntryChangesAtBreak;
 
-// The info word (FoundEntry::info).
+// The info word (FoundEntry::info). Of a compound's parts: the class nibble in bits 8-11, and in
+// the low byte the join flag (bit 7), the join type (bits 5-6), the mark of a tail (bit 3) and a
+// head's linking code (bits 0-4, all five set for none).
 inline constexpr int16_t kInfoEndsCompound = 0x0008;  // may be the tail of a compound
+inline constexpr int16_t kInfoLinkingCode = 0x001F;
+inline constexpr int16_t kInfoJoinType = 0x0060;
 inline constexpr int16_t kInfoJoinAllowed = 0x0080;
+inline constexpr int16_t kInfoClassNibble = 0x0F00;
 inline constexpr int16_t kInfoAllBreakBits = 0x0400;  // a dialect byte with its six low bits set
+
+// Whether an entry may end a compound. The tail mark lies inside a head's linking code: in a head
+// that has no linking element all five bits are set for "none", and the mark is not the head's.
+inline bool MayEndCompound(int16_t info, uint8_t flags) {
+  if (!(info & kInfoEndsCompound)) return false;
+  return !(flags & kEntryStartsCompound) || (info & kInfoLinkingCode) != kInfoLinkingCode;
+}
 
 // The article byte of English dictionaries without compound data.
 inline constexpr uint8_t kArticleTakesAn = 0x01;

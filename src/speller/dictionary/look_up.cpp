@@ -479,6 +479,10 @@ int16_t LookUpWord(std::string_view word, SpellRequest& request) {
     if (FoldAccents(folded, kFoldGraveAndAcute) &&
         LookUpInPages(folded, request) == kSpellCorrect) {
       lookup.flags |= kLookupAccentFolded;
+      // The dictionary's spelling is the answer, capitalised as the entry and the word ask.
+      const Capitalisation& entry = lookup.entries[0].capitals;
+      ApplyCapitalisation(folded, entry.caseClass, entry.caseMask, lookup.wordClass);
+      SetCorrection(folded, request);
       return kSpellCorrected;
     }
   }
@@ -518,7 +522,8 @@ int16_t ListLetterWords(std::string_view word, SpellRequest& request) {
   state.letterCounts = {};
   for (const char c : word) ++state.letterCounts[static_cast<uint8_t>(c)];
   if (state.pageCount == 0 || word.empty()) return kSpellNotFound;
-  if (word.size() > kLongestLetterKeyWord || !state.has(Section::kPrefixTable)) {
+  // Shorter words take their keys from the prefix table alone; without one they list nothing.
+  if (word.size() > kLongestLetterKeyWord) {
     const auto [smallest, largest] = std::minmax_element(
         word.begin(), word.end(),
         [](char a, char b) { return static_cast<uint8_t>(a) < static_cast<uint8_t>(b); });

@@ -20,9 +20,10 @@ int16_t Fail(UserDictRequest& request, Detail detail) {
 
 void RefreshStats(UserDictRequest& request) {
   const UserWordTable& table = *request.table;
-  request.stats = {static_cast<uint16_t>(table.wordCount),
-                   static_cast<uint16_t>(table.capacity - table.wordCount),
-                   static_cast<uint16_t>(table.areaSize - table.bytesUsed), 0};
+  request.stats = {
+      static_cast<uint16_t>(table.wordCount),
+      static_cast<uint16_t>(table.capacity - std::min(table.capacity, table.wordCount)),
+      static_cast<uint16_t>(table.areaSize - table.bytesUsed), 0};
 }
 
 char BreakMark(const UserDictRequest& request) { return static_cast<char>(request.breakMarkChar); }
@@ -32,8 +33,13 @@ bool SameWord(std::string_view a, std::string_view b, char breakMark) {
   return CompareUserWords(a, b, breakMark) == 0;
 }
 
+// An entry takes its word, the attribute byte and a terminator.
 bool IsFull(const UserWordTable& table, size_t length) {
   return table.wordCount >= table.capacity || table.bytesUsed + length + 2 >= table.areaSize;
+}
+
+bool Fits(const UserWordTable& table, size_t length) {
+  return table.bytesUsed + length + 2 <= table.areaSize;
 }
 
 // The slot that holds the entry at `offset`: along the word's probe sequence, or anywhere.
@@ -45,7 +51,8 @@ int32_t SlotOfEntry(const UserWordTable& table, size_t offset, WordHash hash) {
   return found == table.slots.end() ? -1 : static_cast<int32_t>(found - table.slots.begin());
 }
 
-// Removes entries from the middle of the area on until `needed` bytes and a word place are free.
+// Removes entries from the middle of the area on until `needed` bytes are free. A list full by its
+// word count alone loses nothing: the new word takes one of the slot index's spare places.
 void EvictUserWords(UserDictRequest& request, size_t needed) {
   UserWordTable& table = *request.table;
   const char mark = BreakMark(request);
@@ -60,8 +67,7 @@ void EvictUserWords(UserDictRequest& request, size_t needed) {
   }
   request.evicted.clear();
   request.evictedCount = 0;
-  // A list full by its word count needs a place as much as bytes: at least one word goes.
-  while (needed > freed || table.wordCount >= table.capacity || request.evictedCount == 0) {
+  while (needed > freed) {
     if (offset >= table.bytesUsed) {
       if (offset == 0) break;
       offset = 0;  // the entries after the middle are all gone: go on from the start
@@ -98,7 +104,7 @@ int16_t Add(UserDictRequest& request) {
   if (exact >= 0) return Fail(request, Detail::kAlreadyStored);
   if (request.variantCount >= static_cast<int16_t>(kMostVariants))
     return Fail(request, Detail::kTooManyVariants);
-  if (free < 0 || IsFull(table, marked.size())) return Fail(request, Detail::kListFull);
+  if (free < 0 || !Fits(table, marked.size())) return Fail(request, Detail::kListFull);
   const WordHash hash =
       HashWord(LowerCaseCopy(StripBreakMarks(request.word, BreakMark(request)).text));
   const uint8_t attribute = static_cast<uint8_t>(

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "speller/spell_command.h"
+#include "speller/spell_session.h"
 #include "support/speller/test_dictionaries.h"
 
 namespace crv {
@@ -70,6 +71,60 @@ TEST(AccentChecks, AFrenchVariantWritesItsCapitalsWithoutAccents) {
       EXPECT_EQ(Suggestions(request), std::vector<std::string>{suggestion}) << word;
     }
   }
+}
+
+// A Dutch word found only with its grave and acute accents folded is accepted in the dictionary's
+// form, which stands first in the suggestions.
+std::string DutchDictionary() {
+  const std::vector<DictionaryWord> words = {{"cafe"}, {"Parijs"}, {"het"}, {"huis"}};
+  return WriteScratch("nl.dic", WriteMainDictionary(words, {.language = 11}).bytes);
+}
+
+TEST(AccentChecks, ADutchWordFoundWithoutItsAccentsSuggestsTheDictionarysForm) {
+  const std::string path = DutchDictionary();
+  SpellRequest request;
+  ASSERT_EQ(OpenRequest(request, path, {}, 11, 0x10), 0);
+  const struct {
+    std::string word;
+    int16_t result;
+    std::vector<std::string> suggestions;
+  } cases[] = {
+      {"caf\xE8", kSpellCorrected, {"cafe"}},
+      {"caf\xE9", kSpellCorrected, {"cafe"}},
+      {"Caf\xE9", kSpellCorrected, {"Cafe"}},
+      {"CAF\xC9", kSpellCorrected, {"CAFE"}},
+      {"par\xEDjs", kSpellCorrected, {"Parijs"}},
+      {"cafe", kSpellCorrect, {}},
+      {"caf\xEA", kSpellNotFound, {}},  // a circumflex is not folded
+  };
+  for (const auto& [word, result, suggestions] : cases) {
+    EXPECT_EQ(Check(request, word), result) << word;
+    EXPECT_EQ(Suggestions(request), suggestions) << word;
+    if (result == kSpellCorrected) {
+      EXPECT_TRUE(request.checkInfo2 & 0x04) << word;
+    }
+  }
+}
+
+// A text reports such a word with the dictionary's form as its first suggestion.
+TEST(AccentChecks, ATextReportsTheDictionarysFormFirst) {
+  SpellRequest request;
+  OpenSpellSession({.language = 11, .variant = 0x10, .mainPath = DutchDictionary()}, 0, request);
+  ASSERT_TRUE(request.sessionOpen);
+  std::vector<std::pair<std::string, std::vector<std::string>>> reported;
+  CheckTextSpelling(
+      "het caf\xE8 huis",
+      [&](std::string_view word, const std::vector<std::string>& suggestions, int16_t, int16_t,
+          int32_t, int32_t) -> int16_t {
+        reported.emplace_back(word, suggestions);
+        return 1;
+      },
+      0, 0, request);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, "caf\xE8");
+  ASSERT_FALSE(reported[0].second.empty());
+  EXPECT_EQ(reported[0].second[0], "cafe");
+  CloseSpellSession(request);
 }
 
 }  // namespace

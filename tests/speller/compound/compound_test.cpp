@@ -288,16 +288,23 @@ TEST(Compounds, AWordTheDictionaryListsAsWrongIsNeverAccepted) {
   }
 }
 
-TEST(Compounds, AHyphenatedCompoundIsWrittenAsOneWordUnlessItStartsWithAnAbbreviation) {
+// English compound data: the given heads in the head table, no linking texts, class 1 may join.
+MainDictionaryOptions EnglishCompoundOptions(std::initializer_list<const char*> heads) {
   MainDictionaryOptions options;
   options.language = 16;
   options.analysis2.assign(8192, 0);
-  for (const char* head : {"sun", "foot", "usa"}) AddHead(options.analysis2, head, false);
+  for (const char* head : heads) AddHead(options.analysis2, head, false);
   options.analysis3.assign(64, 0);
   options.analysis4.assign(16, 0);
   options.analysis4[1] = 1;
   options.analysis5.assign(384, 0);
-  constexpr uint8_t kHead = kStartsCompound | 1;
+  return options;
+}
+
+constexpr uint8_t kHead = kStartsCompound | 1;
+
+TEST(Compounds, AHyphenatedCompoundIsWrittenAsOneWordUnlessItStartsWithAnAbbreviation) {
+  const MainDictionaryOptions options = EnglishCompoundOptions({"sun", "foot", "usa"});
   const std::vector<DictionaryWord> words = {
       {.spelling = "sun", .info = {kHead, kJoinsCompound | kNoLinkingCode}},
       {.spelling = "foot", .info = {kHead, kJoinsCompound | kNoLinkingCode}},
@@ -326,6 +333,35 @@ TEST(Compounds, AHyphenatedCompoundIsWrittenAsOneWordUnlessItStartsWithAnAbbrevi
     EXPECT_EQ(Check(request, word), result) << word;
     EXPECT_EQ(Suggestions(request), suggestions) << word;
   }
+}
+
+// A head without a linking element has all five bits of its linking code set, the tail's mark among
+// them: it is no tail for that. A head whose linking code leaves the mark clear may carry it.
+TEST(Compounds, TwoHeadsMakeNoCompound) {
+  const MainDictionaryOptions options = EnglishCompoundOptions({"sun", "foot", "ball"});
+  // Info bytes: the flags byte (bit 4 starts a compound, low nibble the class), then the low byte
+  // of the info word: 0x80 joins, 0x08 may end a compound, the low five bits the linking code.
+  const std::vector<DictionaryWord> words = {
+      {.spelling = "sun", .info = {0x11, 0x80 | 0x1F}},
+      {.spelling = "foot", .info = {0x11, 0x80 | 0x1F}},
+      {.spelling = "ball", .info = {0x11, 0x80 | 0x08}},  // linking code 8, and a tail
+      {.spelling = "flower", .info = {0x01, 0x08}},
+      {.spelling = "house", .info = {0x01, 0x00}},
+  };
+  SpellRequest request;
+  ASSERT_EQ(
+      OpenRequest(request, WriteScratch("en-heads.dic", WriteMainDictionary(words, options).bytes),
+                  {}, 16, 0x10),
+      0);
+  const struct {
+    const char* word;
+    int16_t result;
+  } cases[] = {
+      {"sunflower", kSpellCorrect},  {"football", kSpellCorrect},  {"sunball", kSpellCorrect},
+      {"ballflower", kSpellCorrect}, {"sunsun", kSpellNotFound},   {"sunfoot", kSpellNotFound},
+      {"footsun", kSpellNotFound},   {"sunhouse", kSpellNotFound}, {"flowersun", kSpellNotFound},
+  };
+  for (const auto& [word, result] : cases) EXPECT_EQ(Check(request, word), result) << word;
 }
 
 }  // namespace

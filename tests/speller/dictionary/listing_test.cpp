@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -55,6 +56,27 @@ TEST(Listing, TheSecondCallListsTheUserLists) {
   EXPECT_EQ(SpellCommand("h?ll?", request), kSpellCorrect);
   EXPECT_EQ(SpellCommand("h?ll?", request), kSpellCorrect);
   EXPECT_EQ(Suggestions(request), std::vector<std::string>{"hxllx"});
+  // A new pattern, or any other command in between, starts again with the dictionary.
+  const std::set<std::string> dictionary = {"halls", "hello", "hells", "hills",
+                                            "hilly", "holly", "hulls"};
+  const auto check = [&request] {
+    request.function = SF_CHECK;
+    (void)SpellCommand("hello", request);
+  };
+  const auto otherPattern = [&request] {
+    request.function = SF_MATCH;
+    (void)SpellCommand("ab*t", request);
+  };
+  for (const auto& between : {std::function<void()>(check), std::function<void()>(otherPattern)}) {
+    request.function = SF_MATCH;
+    ASSERT_EQ(SpellCommand("h?ll?", request), kSpellCorrect);
+    between();
+    request.function = SF_MATCH;
+    EXPECT_EQ(SpellCommand("h?ll?", request), kSpellCorrect);
+    EXPECT_EQ(Lowered(Suggestions(request)), dictionary);
+    EXPECT_EQ(SpellCommand("", request), kSpellCorrect) << "no word: the same pattern again";
+    EXPECT_EQ(Suggestions(request), std::vector<std::string>{"hxllx"});
+  }
 }
 
 TEST(Listing, LettersBuildTheirWords) {
@@ -82,6 +104,29 @@ TEST(Listing, LettersBuildTheirWords) {
   request.function = SF_LETTERS;
   EXPECT_EQ(SpellCommand(std::string(30, 'q') + "zz", request), kSpellNotFound)
       << "long words scan the pages between their smallest and largest letter";
+}
+
+// Words of up to 24 characters find their words through the prefix table's keys, longer ones
+// through the pages between their smallest and largest letter, with a prefix table or without.
+TEST(Listing, ShortWordsListLettersThroughThePrefixTable) {
+  const std::vector<DictionaryWord> words = {{"bad"}, {"cab"}, {"enlist"}, {"listen"}, {"tinsel"}};
+  const std::string longWord = "abcdabcdabcdabcdabcdabcda";  // 25 letters
+  for (const bool prefixTable : {true, false}) {
+    MainDictionaryOptions options;
+    options.prefixTable = prefixTable;
+    SpellRequest request;
+    ASSERT_EQ(OpenRequest(request,
+                          WriteScratch("letters.dic", WriteMainDictionary(words, options).bytes)),
+              0);
+    request.minLetters = 3;
+    request.function = SF_LETTERS;
+    EXPECT_EQ(SpellCommand("silent", request), prefixTable ? kSpellCorrect : kSpellNotFound);
+    const std::set<std::string> anagrams = {"enlist", "listen", "tinsel"};
+    EXPECT_EQ(Lowered(Suggestions(request)), prefixTable ? anagrams : std::set<std::string>{});
+    request.function = SF_LETTERS;
+    EXPECT_EQ(SpellCommand(longWord, request), kSpellCorrect) << prefixTable;
+    EXPECT_EQ(Lowered(Suggestions(request)), (std::set<std::string>{"bad", "cab"})) << prefixTable;
+  }
 }
 
 }  // namespace

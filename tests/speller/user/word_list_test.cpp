@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <random>
 #include <string>
@@ -188,38 +189,32 @@ TEST(UserWordList, MatchesPatternsInStorageOrderAndResumes) {
   EXPECT_EQ(delivered, 30u) << "an empty pattern goes on where the last call stopped";
 }
 
+// A budget of 512 bytes gives 55 slots, 39 word places and an entry area of 344 bytes.
 TEST(UserWordList, EvictsOlderWordsWhenFull) {
   UserDictRequest list = OpenList(512);
   for (int i = 0; i < 39; ++i) ASSERT_EQ(Command(list, UD_ADD, "w" + std::to_string(i)), 0) << i;
   EXPECT_EQ(Command(list, UD_ADD, "extra"), 8) << "full by word count";
   EXPECT_EQ(list.detail, Detail::kListFull);
+  // With eviction on, the 159 free bytes hold the word: nothing goes, it takes a spare slot.
   list.evictWhenFull = 1;
   EXPECT_EQ(Command(list, UD_ADD, "extra"), 0);
-  EXPECT_GE(list.evictedCount, 1);
-  EXPECT_EQ(list.stats[0], 39 - list.evictedCount + 1);
+  EXPECT_EQ(list.evictedCount, 0);
+  EXPECT_EQ(list.stats, (std::array<uint16_t, 4>{40, 0, 344 - 185 - 7, 0}));
+  for (int i = 0; i < 39; ++i) EXPECT_EQ(Command(list, UD_LOOKUP, "w" + std::to_string(i)), 0) << i;
   EXPECT_EQ(Command(list, UD_LOOKUP, "extra"), 0);
-  // The evicted words are gone and the others are all still found.
-  std::vector<std::string> evicted;
-  for (size_t i = 0; i < list.evicted.size();) {
-    const std::string word = list.evicted.c_str() + i + 1;
-    evicted.push_back(word);
-    i += word.size() + 2;
-  }
-  ASSERT_EQ(evicted.size(), static_cast<size_t>(list.evictedCount));
-  for (int i = 0; i < 39; ++i) {
-    const std::string word = "w" + std::to_string(i);
-    const bool gone = std::find(evicted.begin(), evicted.end(), word) != evicted.end();
-    EXPECT_EQ(Command(list, UD_LOOKUP, word), gone ? 8 : 0) << word;
-  }
 
+  // Words of 24 letters take 26 bytes: 13 of them leave 6 bytes free. The 14th needs 26, and the
+  // entry after the last terminator before the middle (169) begins at 156: the 7th word goes.
   UserDictRequest bytes = OpenList(512);
   bytes.evictWhenFull = 1;
-  for (int i = 0; i < 40; ++i)
-    ASSERT_EQ(Command(bytes, UD_ADD,
-                      std::string(20, static_cast<char>('a' + i % 26)) + std::to_string(i)),
-              0)
-        << i;
-  EXPECT_LT(static_cast<int>(344 - bytes.stats[2]), 344);
+  const auto word = [](int i) { return std::string(24, static_cast<char>('a' + i)); };
+  for (int i = 0; i < 13; ++i) ASSERT_EQ(Command(bytes, UD_ADD, word(i)), 0) << i;
+  EXPECT_EQ(bytes.stats[2], 6);
+  ASSERT_EQ(Command(bytes, UD_ADD, word(13)), 0);
+  EXPECT_EQ(bytes.evictedCount, 1);
+  EXPECT_EQ(bytes.evicted, std::string(1, '\x80') + word(6) + std::string(1, '\0'));
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(Command(bytes, UD_LOOKUP, word(i)), i == 6 ? 8 : 0) << i;
+  EXPECT_EQ(bytes.stats[0], 13);
 }
 
 // Random commands against a model: what the list says it holds is what it holds.

@@ -180,9 +180,10 @@ const Crowd& CrowdOf(size_t count) {
   void* drawing = LOADDRAWING(drawingPath.c_str());
   const RECT destination{0, 0, kWidth, kHeight};
   const bool drawn = drawing && DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1) != 0;
-  if (drawing) FREEDRAWING(drawing);
   DeleteDC(dc);
-  return drawn && WritePng(picturePath, pixels, kWidth, kHeight);
+  const bool written = drawn && WritePng(picturePath, pixels, kWidth, kHeight);
+  if (drawing) FREEDRAWING(drawing);
+  return written;
 }
 
 void CrowdToPng(benchmark::State& state, size_t count) {

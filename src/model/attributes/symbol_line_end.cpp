@@ -354,9 +354,7 @@ void DrawCustomSymbol(CRenderContext& context, const SymbolEndSettings& e,
     (void)symbol.Draw(context, 0, 0);
     (void)context.PopTransform();
   }
-  // Putting the set back as read keeps the bounds measured with the line's attributes: they go.
   symbol.SetAttributes(previous);
-  symbol.InvalidateBounds();
 }
 
 // The symbol's box for sizing; a custom symbol's sides are at least 1.

@@ -180,9 +180,10 @@ const Crowd& CrowdOf(size_t count) {
   void* drawing = LOADDRAWING(drawingPath.c_str());
   const RECT destination{0, 0, kWidth, kHeight};
   const bool drawn = drawing && DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1) != 0;
-  if (drawing) FREEDRAWING(drawing);
   DeleteDC(dc);
-  return drawn && WritePng(picturePath, pixels, kWidth, kHeight);
+  const bool written = drawn && WritePng(picturePath, pixels, kWidth, kHeight);
+  if (drawing) FREEDRAWING(drawing);
+  return written;
 }
 
 void CrowdToPng(benchmark::State& state, size_t count) {
@@ -198,12 +199,15 @@ std::vector<std::string> RsvgCommand(const Crowd& crowd, const TemporaryFolder& 
   return {"rsvg-convert", "-o", folder / "crowd.png", crowd.svg};
 }
 
-void RsvgToPng(benchmark::State& state, size_t count) {
-  const Crowd& crowd = CrowdOf(count);
-  const TemporaryFolder folder;
-  const auto command = RsvgCommand(crowd, folder);
+// Runs a whole process again and again.
+void RunProcess(benchmark::State& state, const std::vector<std::string>& command) {
   for (auto _ : state)
-    if (!PeakResidentBytes(command)) state.SkipWithError("rsvg-convert");
+    if (!PeakResidentBytes(command)) state.SkipWithError(command.front().c_str());
+}
+
+void RsvgToPng(benchmark::State& state, size_t count) {
+  const TemporaryFolder folder;
+  RunProcess(state, RsvgCommand(CrowdOf(count), folder));
 }
 
 std::vector<std::string> Kq8hostCommand(const Crowd& crowd, const TemporaryFolder& folder) {
@@ -212,11 +216,19 @@ std::vector<std::string> Kq8hostCommand(const Crowd& crowd, const TemporaryFolde
 
 // The whole process of `kq8host draw`, start-up and all, as rsvg-convert is measured.
 void Kq8hostToPng(benchmark::State& state, size_t count) {
-  const Crowd& crowd = CrowdOf(count);
   const TemporaryFolder folder;
-  const auto command = Kq8hostCommand(crowd, folder);
-  for (auto _ : state)
-    if (!PeakResidentBytes(command)) state.SkipWithError("kq8host");
+  RunProcess(state, Kq8hostCommand(CrowdOf(count), folder));
+}
+
+// The same to EPS: `kq8host eps` against `rsvg-convert -f eps`.
+void Kq8hostToEps(benchmark::State& state, size_t count) {
+  const TemporaryFolder folder;
+  RunProcess(state, {CRV_KQ8HOST, "eps", CrowdOf(count).drawing, folder / "crowd.eps"});
+}
+
+void RsvgToEps(benchmark::State& state, size_t count) {
+  const TemporaryFolder folder;
+  RunProcess(state, {"rsvg-convert", "-f", "eps", "-o", folder / "crowd.eps", CrowdOf(count).svg});
 }
 
 std::optional<double> Kq8hostPeak(size_t count) {
@@ -238,20 +250,20 @@ void LoadCrowd(benchmark::State& state, size_t count) {
 }
 
 // Draws one loaded drawing again and again, or with `fresh` each time a newly loaded one, whose
-// objects have yet to measure their bounds: its first DRAWPAGE. Loading is not timed.
-void DrawCrowd(benchmark::State& state, size_t count, bool fresh) {
-  const Crowd& crowd = CrowdOf(count);
+// objects have yet to measure their bounds: its first DRAWPAGE. Loading is not timed, nor the
+// listing of the system's faces, which the untimed first drawing does.
+void DrawAgain(benchmark::State& state, const std::string& path, bool fresh) {
   if (!StartLibrary()) return state.SkipWithError("the library cannot start");
   std::vector<uint32_t> pixels(size_t{kWidth} * kHeight, 0x00FFFFFF);
   HDC dc = CreateSurfaceDC(pixels.data(), kWidth, kHeight, kWidth * 4);
   const RECT destination{0, 0, kWidth, kHeight};
-  void* drawing = LOADDRAWING(crowd.drawing.c_str());
+  void* drawing = LOADDRAWING(path.c_str());
   if (drawing) (void)DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1);
   for (auto _ : state) {
     if (fresh) {
       state.PauseTiming();
       if (drawing) FREEDRAWING(drawing);
-      drawing = LOADDRAWING(crowd.drawing.c_str());
+      drawing = LOADDRAWING(path.c_str());
       state.ResumeTiming();
     }
     if (!drawing || !DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1))
@@ -260,6 +272,15 @@ void DrawCrowd(benchmark::State& state, size_t count, bool fresh) {
   if (drawing) FREEDRAWING(drawing);
   DeleteDC(dc);
   StopLibrary();
+}
+
+void DrawCrowd(benchmark::State& state, size_t count, bool fresh) {
+  DrawAgain(state, CrowdOf(count).drawing, fresh);
+}
+
+// The sample drawing, mostly text.
+void DrawSample(benchmark::State& state, bool fresh) {
+  DrawAgain(state, SourcePath("samples/poster.kq8"), fresh);
 }
 
 void WriteCrowd(benchmark::State& state, size_t count) {
@@ -598,7 +619,7 @@ const MemoryComparison kCrowdMemoryGrowth(
 const Comparison kOneShape(
     "One shape from KQ8 to PNG, whole process of kq8host draw : rsvg-convert",
     [](benchmark::State& state) { Kq8hostToPng(state, 0); },
-    [](benchmark::State& state) { RsvgToPng(state, 0); }, 1.0);
+    [](benchmark::State& state) { RsvgToPng(state, 0); }, 0.5);
 const Comparison kLoadGrowth(
     "100,000 figures loaded : 10,000", [](benchmark::State& state) { LoadCrowd(state, 100'000); },
     [](benchmark::State& state) { LoadCrowd(state, 10'000); }, 12.0);
@@ -613,6 +634,28 @@ const Comparison kSecondDraw(
     "20,000 figures, a second DRAWPAGE : the first",
     [](benchmark::State& state) { DrawCrowd(state, 20'000, false); },
     [](benchmark::State& state) { DrawCrowd(state, 20'000, true); }, 1.0);
+// A first DRAWPAGE measures every object once before it draws; that may cost a fifth more.
+const Comparison kFirstDraw(
+    "20,000 figures, a first DRAWPAGE : the second",
+    [](benchmark::State& state) { DrawCrowd(state, 20'000, true); },
+    [](benchmark::State& state) { DrawCrowd(state, 20'000, false); }, 1.2);
+const Comparison kFirstSampleDraw(
+    "The sample's text, a first DRAWPAGE : the second",
+    [](benchmark::State& state) { DrawSample(state, true); },
+    [](benchmark::State& state) { DrawSample(state, false); }, 1.2);
+
+// Whole processes, start-up and all.
+const Comparison kCrowdProcess(
+    "20,000 figures to PNG, whole process of kq8host draw : rsvg-convert",
+    [](benchmark::State& state) { Kq8hostToPng(state, 20'000); },
+    [](benchmark::State& state) { RsvgToPng(state, 20'000); }, 0.2);
+const Comparison kOneShapeEps(
+    "One shape to EPS, whole process of kq8host eps : rsvg-convert -f eps",
+    [](benchmark::State& state) { Kq8hostToEps(state, 0); },
+    [](benchmark::State& state) { RsvgToEps(state, 0); }, 0.7);
+const MemoryComparison kLargeCrowdMemory(
+    "200,000 figures to PNG, peak memory of kq8host draw : of rsvg-convert",
+    [] { return Kq8hostPeak(200'000); }, [] { return RsvgPeak(200'000); }, 0.3);
 
 const Comparison kRichPage(
     "Rich page redrawn at 1920 x 1080 : a like page in Cairo, no antialiasing", RedrawRichPage,

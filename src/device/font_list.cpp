@@ -1,9 +1,12 @@
 #include "device/font_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 
+#include "crvrendr/window.h"
 #include "device/type_manager.h"
 
 namespace crv {
@@ -24,10 +27,46 @@ size_t FontFaceList::GroupStart(FontFaceKind kind) const {
   return start;
 }
 
-FontFaceList& ScreenFontList() {
-  static FontFaceList list;
-  return list;
+namespace {
+
+// The list is made when a caller first needs it: listing the system's faces takes longer than
+// the rest of start-up, and a drawing without text never needs them.
+struct ScreenFonts {
+  std::mutex listing;
+  std::atomic<bool> listed{false};
+  FontFaceList list;
+};
+
+// Never destroyed: the list is first made after the statics of a program that starts the library
+// from its own, and so would be gone before that program's static stops the library.
+ScreenFonts& TheScreenFonts() {
+  static auto* const fonts = new ScreenFonts();
+  return *fonts;
 }
+
+void ListScreenFonts(ScreenFonts& fonts, HDC screen) {
+  fonts.list = {};
+  EnumFontFamilies(screen, nullptr, &INIT_ENUM_FONT_CALLBACK,
+                   reinterpret_cast<intptr_t>(&fonts.list));
+  fonts.listed.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+FontFaceList& ScreenFontList() {
+  ScreenFonts& fonts = TheScreenFonts();
+  if (!fonts.listed.load(std::memory_order_acquire)) {
+    const std::lock_guard lock(fonts.listing);
+    if (!fonts.listed.load(std::memory_order_relaxed)) {
+      HDC screen = GetDC(nullptr);
+      ListScreenFonts(fonts, screen);
+      ReleaseDC(nullptr, screen);
+    }
+  }
+  return fonts.list;
+}
+
+bool ScreenFontsListed() { return TheScreenFonts().listed.load(std::memory_order_acquire); }
 
 bool AddFontFace(FontFaceList& list, size_t position, uint16_t fontType, const FontMetrics& metrics,
                  const FontFaceRecord& face) {
@@ -74,11 +113,17 @@ int INIT_ENUM_FONT_CALLBACK(const ENUMLOGFONT* font, const NEWTEXTMETRIC* metric
 }
 
 void EnumScreenFonts(HDC screen) {
-  EnumFontFamilies(screen, nullptr, &INIT_ENUM_FONT_CALLBACK,
-                   reinterpret_cast<intptr_t>(&ScreenFontList()));
+  ScreenFonts& fonts = TheScreenFonts();
+  const std::lock_guard lock(fonts.listing);
+  ListScreenFonts(fonts, screen);
 }
 
-void FreeScreenFonts() { FreeFontFaceList(ScreenFontList()); }
+void FreeScreenFonts() {
+  ScreenFonts& fonts = TheScreenFonts();
+  const std::lock_guard lock(fonts.listing);
+  FreeFontFaceList(fonts.list);
+  fonts.listed.store(false, std::memory_order_release);
+}
 
 int ENUM_FONT_CALLBACK(const ENUMLOGFONT* font, const NEWTEXTMETRIC* metric, int fontType,
                        intptr_t data) {

@@ -1,4 +1,4 @@
-// The screen's font families, enumerated once at start-up and grouped by technology: TrueType,
+// The screen's font families, enumerated when first needed and grouped by technology: TrueType,
 // Type 1 faces of the type manager, other scalable faces, raster and device faces. Font choice
 // searches it to decide whether a device can draw a face or the engine must draw outlines.
 #pragma once
@@ -34,8 +34,11 @@ struct FontFaceList {
   size_t GroupStart(FontFaceKind kind) const;
 };
 
-// The library's list of screen faces.
+// The library's list of screen faces, enumerated on the screen when first asked for after start-up
+// or after `FreeScreenFonts`.
 FontFaceList& ScreenFontList();
+// Whether the list has been enumerated since it was last freed.
+bool ScreenFontsListed();
 
 // Makes the entry the one at `position`; at the end when the list is shorter. False when memory
 // runs out.
@@ -47,7 +50,8 @@ void FreeFontFaceList(FontFaceList& list);
 // The kind of a face as the screen's enumeration reports it.
 FontFaceKind ClassifyFontFace(const LOGFONT& font, uint16_t fontType);
 
-// Enumerates the screen's families into `ScreenFontList()`; and frees them.
+// Enumerates the screen's families into `ScreenFontList()` now; and frees them, to be enumerated
+// again when next needed.
 void EnumScreenFonts(HDC screen);
 void FreeScreenFonts();
 

@@ -89,7 +89,6 @@ void SetRasterCache(const char* directory, int32_t reserve, int32_t share) {
 
 void InstallEngineParts() {
   SetEngineServices({.makeDefaults = &MakeDefaultAttributeObjects,
-                     .enumScreenFonts = &EnumScreenFonts,
                      .freeScreenFonts = &FreeScreenFonts,
                      .createSweepingPalette = &MakeSweepingPalette,
                      .initMemoryDcState = &InitMemoryDcState,

@@ -104,12 +104,13 @@ int Draw(const std::string& drawingPath, const std::string& outPath, Size size) 
   }
   const RECT destination{0, 0, int16_t(size.width), int16_t(size.height)};
   const bool drawn = DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1) != 0;
-  FREEDRAWING(drawing);
   DeleteDC(dc);
+  // The picture is written while the drawing is still held: freeing a large drawing first leaves
+  // the heap for the writer to consolidate.
+  const bool written = drawn && (png ? crv::WritePng(outPath, pixels, size.width, size.height)
+                                     : WritePpm(outPath, pixels, size));
+  FREEDRAWING(drawing);
   if (!drawn) return Fail("cannot draw " + drawingPath);
-
-  const bool written = png ? crv::WritePng(outPath, pixels, size.width, size.height)
-                           : WritePpm(outPath, pixels, size);
   return written ? 0 : Fail("cannot write " + outPath);
 }
 

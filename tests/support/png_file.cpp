@@ -16,10 +16,12 @@ bool Encode(png_structp png, png_infop info, const uint32_t* pixels, int width, 
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // Drawings are mostly flat colour, which this filter turns into runs of zeros.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  // Unfiltered rows at the fastest level with the default strategy: on a page crowded with flat
+  // figures the matches reach back across rows, which makes files less than half the size of
+  // SUB-filtered runs, and in less time; only a blank page comes out larger, by a few kilobytes.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, Z_BEST_SPEED);
-  png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
   png_write_info(png, info);
   png_set_filler(png, 0, PNG_FILLER_AFTER);
   png_set_bgr(png);

@@ -86,7 +86,12 @@ bool FillDrawable(const FillDescription& fill) {
 
 }  // namespace
 
-CPostScriptDevice::CPostScriptDevice() : fontList_(std::make_unique<PsFontList>()) {}
+CPostScriptDevice::CPostScriptDevice() = default;
+
+PsFontList& CPostScriptDevice::fontList() {
+  if (!fontList_) fontList_ = std::make_unique<PsFontList>();
+  return *fontList_;
+}
 
 CPostScriptDevice::~CPostScriptDevice() {
   if (stream_) (void)EndDoc();

@@ -106,7 +106,8 @@ class CPostScriptDevice : public COutputDevice {
   const PsGraphicsState& state() const { return state_; }
   size_t savedStateCount() const { return stateStack_.size(); }
   const std::vector<PsCustomColorEntry>& customColors() const { return customColors_; }
-  PsFontList& fontList() { return *fontList_; }
+  // Listed when text first needs it: a page without text never lists the system's faces.
+  PsFontList& fontList();
   const PsFontEntry* currentFont() const { return psFont_; }
   const std::string& faceName() const { return faceName_; }
   CPostScriptStream* stream() const { return stream_.get(); }
@@ -197,7 +198,7 @@ class CPostScriptDevice : public COutputDevice {
   std::array<int16_t, kPsWidthCount + 1> widths_{};
 
   std::vector<PsCustomColorEntry> customColors_;
-  std::unique_ptr<PsFontList> fontList_;
+  std::unique_ptr<PsFontList> fontList_;  // null until first needed
   PsGraphicsState state_;
   std::vector<PsGraphicsState> stateStack_;
   bool overprint_ = false;

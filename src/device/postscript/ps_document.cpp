@@ -77,7 +77,7 @@ bool CPostScriptDevice::StartDoc(const char* documentName, const char* outputNam
   ResetState();
   // A new document starts without overprinting, whatever the last one ended with.
   overprint_ = false;
-  fontList_->ForgetSentFonts();
+  if (fontList_) fontList_->ForgetSentFonts();
   fontRecord_.reset();
   pageCount_ = 0;
   customColors_.clear();

@@ -103,12 +103,12 @@ void SelectPsFont(CPostScriptDevice& d) {
   if (!d.font) return;
   const FontRecord& record = *d.font;
   if (d.fontRecord_ && *d.fontRecord_ == record) return;
-  PsFontEntry* entry = d.fontList_->Find(FaceOf(record), Bold(record), Italic(record));
+  PsFontEntry* entry = d.fontList().Find(FaceOf(record), Bold(record), Italic(record));
   DcState* screen = MemoryDcState();
   // A file has no printer to name an unlisted face: the face the screen measures in its place is
   // the one named and sent, so that what is measured is what shows.
   if (!entry && d.fileMode_ && screen)
-    entry = d.fontList_->Find(ScreenFace(*screen, record), Bold(record), Italic(record));
+    entry = d.fontList().Find(ScreenFace(*screen, record), Bold(record), Italic(record));
   d.psFont_ = entry;
   if (entry && screen) {
     d.emSize_ = MeasureFont(*screen, record, d.metrics_);

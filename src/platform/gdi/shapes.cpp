@@ -100,12 +100,13 @@ bool PaintPolyDirectly(DeviceContext& dc, std::span<const DevicePoint> points, b
   // Kept from call to call, so that small shapes allocate nothing.
   thread_local std::vector<PointF> path;
   thread_local std::vector<Span> interior, on, gaps;
+  thread_local std::vector<Figure> figures(1);
   interior.clear();
   on.clear();
   gaps.clear();
   LinePath(points, closed, path);
   if (closed) {
-    const Figure figures[] = {Figure(path.begin(), path.end())};
+    figures.front().assign(path.begin(), path.end());
     AppendPolygonSpans(figures, dc.state.fillMode, limit, interior);
   }
   const PenShape pen = PenOf(dc);
@@ -134,11 +135,12 @@ bool PaintShape(DeviceContext& dc, PixelRegion interior, const Outline& outline)
   return true;
 }
 
-std::vector<DevicePoint> ToDevice(const DeviceContext& dc, std::span<const POINT> points) {
-  std::vector<DevicePoint> device;
+// Into `device`, which is cleared first.
+void ToDevice(const DeviceContext& dc, std::span<const POINT> points,
+              std::vector<DevicePoint>& device) {
+  device.clear();
   device.reserve(points.size());
   for (const POINT& point : points) device.push_back(dc.ToDevice({point.x, point.y}));
-  return device;
 }
 
 Figure FigureOf(std::span<const DevicePoint> points) {
@@ -174,7 +176,9 @@ bool DrawPoly(HDC handle, const POINT* points, int count, bool closed, uint16_t 
     if (dc.recorder) return RecordPoly(dc, function, logical);
     if (!dc.surface) return false;
     if (count < 2) return true;
-    const std::vector<DevicePoint> device = ToDevice(dc, logical);
+    // Kept from call to call, as the spans of PaintPolyDirectly are.
+    thread_local std::vector<DevicePoint> device;
+    ToDevice(dc, logical, device);
     const PixelRect limit = dc.Visible().Bounds();
     if (PaintsDirectly(dc)) return PaintPolyDirectly(dc, device, closed, limit);
     PixelRegion interior;
@@ -465,7 +469,8 @@ bool PolyPolygon(HDC handle, const POINT* points, const int16_t* counts, int fig
       return dc.recorder->Record(META_POLYPOLYGON, words);
     }
     if (!dc.surface) return false;
-    const std::vector<DevicePoint> device = ToDevice(dc, logical);
+    std::vector<DevicePoint> device;
+    ToDevice(dc, logical, device);
     const PixelRect limit = dc.Visible().Bounds();
     std::vector<Figure> shapes;
     Outline outline;

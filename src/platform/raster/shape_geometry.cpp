@@ -26,8 +26,9 @@ int32_t FirstPixelFrom(double x) {
   return static_cast<int32_t>(std::clamp(std::ceil(x - 0.5), -1e9, 1e9));
 }
 
-std::vector<Edge> EdgesOf(std::span<const Figure> figures) {
-  std::vector<Edge> edges;
+// Sorted by their tops into `edges`, which is cleared first.
+void EdgesOf(std::span<const Figure> figures, std::vector<Edge>& edges) {
+  edges.clear();
   for (const Figure& figure : figures) {
     for (size_t i = 0; i < figure.size(); ++i) {
       const PointF a = figure[i];
@@ -40,7 +41,21 @@ std::vector<Edge> EdgesOf(std::span<const Figure> figures) {
     }
   }
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
-  return edges;
+}
+
+// What filling a polygon works in, kept from call to call so that the figures of a crowded page
+// allocate nothing once the largest has been filled.
+struct PolygonScratch {
+  std::vector<Edge> edges;
+  std::vector<const Edge*> active;
+  std::vector<std::pair<double, int>> crossings;
+};
+
+// The thread's scratch. Out of line, so that its address is taken once a call: the compiler would
+// look a thread's variable up again at every use in the row loop.
+[[gnu::noinline]] PolygonScratch& ThreadScratch() {
+  thread_local PolygonScratch scratch;
+  return scratch;
 }
 
 void AppendRowSpans(std::vector<std::pair<double, int>>& crossings, int fillMode, int32_t y,
@@ -113,15 +128,18 @@ void AppendPolygonSpans(std::span<const Figure> figures, int fillMode, const Pix
     for (const PointF& p : figure) lowX = std::min(lowX, p.x), highX = std::max(highX, p.x);
   }
   if (highX < limit.left || lowX > limit.right) return;
-  const std::vector<Edge> edges = EdgesOf(figures);
+  PolygonScratch& scratch = ThreadScratch();
+  std::vector<Edge>& edges = scratch.edges;
+  EdgesOf(figures, edges);
   if (edges.empty()) return;
   double lowest = edges.front().bottom;
   for (const Edge& edge : edges) lowest = std::max(lowest, edge.bottom);
   const int32_t firstRow = std::max(FirstPixelFrom(edges.front().top), limit.top);
   const int32_t endRow = std::min(FirstPixelFrom(lowest), limit.bottom);
 
-  std::vector<const Edge*> active;
-  std::vector<std::pair<double, int>> crossings;
+  std::vector<const Edge*>& active = scratch.active;
+  std::vector<std::pair<double, int>>& crossings = scratch.crossings;
+  active.clear();
   size_t next = 0;
   for (int32_t y = firstRow; y < endRow; ++y) {
     const double centre = y + 0.5;

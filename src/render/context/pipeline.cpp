@@ -65,8 +65,15 @@ bool CRenderContext::ComputeBounds(const CElementList& list) {
   renderFlags &= uint16_t(~RF_DRAW);
   CElementList copy;
   CopyElementList(list, copy);
-  SetDeviceMatrix(kIdentityMatrix);
-  SetViewMatrix(kIdentityMatrix);
+  // As SetDeviceMatrix then SetViewMatrix set them, without the clips they would work out again:
+  // the measure replaces the clips and puts them back itself.
+  const auto setMatrices = [&](const CMatrix& device, const CMatrix& view) {
+    transforms.deviceMatrix = device;
+    transforms.viewMatrix = view;
+    transforms.viewDeviceMatrix = MultiplyMatrix(view, device);
+    transforms.staleFlags |= kStaleFullMatrix | kStaleStackViewMatrix;
+  };
+  setMatrices(kIdentityMatrix, kIdentityMatrix);
   const auto unbound = [&] {
     deviceClip = kUnboundedDeviceClip;
     worldClip = kUnboundedWorldClip;
@@ -76,8 +83,7 @@ bool CRenderContext::ComputeBounds(const CElementList& list) {
   (void)RenderInteriorAndOutline(copy, false);
   unbound();
   (void)RenderLineEnds();
-  SetDeviceMatrix(savedDevice);
-  SetViewMatrix(savedView);
+  setMatrices(savedDevice, savedView);
   deviceClip = savedDeviceClip;
   worldClip = savedWorldClip;
   renderFlags |= savedDraw;

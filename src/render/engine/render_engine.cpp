@@ -67,7 +67,6 @@ void CreateStockObjects(HDC screen) {
   s.blackPen = GetStockObject(BLACK_PEN);
   s.wideRegion = CreateRectRgn(0, 0, kScreenRegionExtent, kScreenRegionExtent);
   s.systemFont = GetStockObject(SYSTEM_FONT);
-  if (services.enumScreenFonts) services.enumScreenFonts(screen);
   (void)QueryDeviceCaps(screen, DT_RASDISPLAY, s.screenCaps, nullptr);
   s.sweepingPalette = nullptr;
   const int16_t entries = int16_t(s.screenCaps.paletteSize - s.screenCaps.reservedPalette);

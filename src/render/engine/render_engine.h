@@ -35,8 +35,7 @@ struct OwnedDefaults {
 struct EngineServices {
   // The default attribute objects, created in the order of `OwnedDefaults`.
   OwnedDefaults (*makeDefaults)() = nullptr;
-  // The screen's font families into the engine's font lists, and their release.
-  void (*enumScreenFonts)(HDC screen) = nullptr;
+  // The release of the screen's font families, which are enumerated when text first needs them.
   void (*freeScreenFonts)() = nullptr;
   // A palette of `entries` colours for dithered output; null below 236 entries.
   HPALETTE (*createSweepingPalette)(int16_t entries) = nullptr;

@@ -223,6 +223,38 @@ TEST(GlyphOutlines, TheMatrixAndTheBufferProtocol) {
   EXPECT_EQ(space.gmCellIncX, font->Advance(' '));
 }
 
+bool SameMetrics(const GLYPHMETRICS& a, const GLYPHMETRICS& b) {
+  return a.gmBlackBoxX == b.gmBlackBoxX && a.gmBlackBoxY == b.gmBlackBoxY &&
+         a.gmptGlyphOrigin.x == b.gmptGlyphOrigin.x && a.gmptGlyphOrigin.y == b.gmptGlyphOrigin.y &&
+         a.gmCellIncX == b.gmCellIncX && a.gmCellIncY == b.gmCellIncY;
+}
+
+// The outline and the metrics alone measure the glyph as its picture does: the box of the pixels
+// the mask lights, blank glyphs included, at every size and turn.
+TEST(GlyphOutlines, EveryFormMeasuresAGlyphAsItsPictureDoes) {
+  const MAT2 slanted{{0, 1}, {0x4000, 0}, {0, 0}, {0, 1}};
+  const MAT2 quarter{{0, 0}, {0, 1}, {0, -1}, {0, 0}};
+  const MAT2* matrices[] = {nullptr, &slanted, &quarter};
+  size_t compared = 0;
+  for (const char* face : {"Arial", "Times New Roman", "Courier New", "Nimbus Sans", "Symbol"})
+    for (const int16_t height : {-7, -12, -37, -100, -1000}) {
+      auto font = RealizedFont::Realize(Logical({.face = face, .height = height}), {});
+      ASSERT_TRUE(font) << face;
+      for (const MAT2* matrix : matrices)
+        for (unsigned code = 0; code < 256; ++code) {
+          GLYPHMETRICS picture{}, native{}, metrics{};
+          ASSERT_NE(GlyphOutline(*font, code, GGO_BITMAP, &picture, 0, nullptr, matrix), GDI_ERROR);
+          ASSERT_NE(GlyphOutline(*font, code, GGO_NATIVE, &native, 0, nullptr, matrix), GDI_ERROR);
+          ASSERT_NE(GlyphOutline(*font, code, GGO_METRICS, &metrics, 0, nullptr, matrix),
+                    GDI_ERROR);
+          EXPECT_TRUE(SameMetrics(native, picture) && SameMetrics(metrics, picture))
+              << face << " " << height << " " << code;
+          ++compared;
+        }
+    }
+  EXPECT_EQ(compared, 5u * 5 * 3 * 256);
+}
+
 // Every contour's curves use up its byte count exactly, and every record has points.
 void ExpectWellFormed(const std::vector<uint8_t>& bytes) {
   size_t at = 0;

@@ -16,7 +16,6 @@ struct Calls {
   int defaults = 0;
   int palettes = 0;
   int16_t paletteEntries = 0;
-  int fontsEnumerated = 0;
   int fontsFreed = 0;
 };
 Calls& Seen() {
@@ -41,7 +40,6 @@ class RenderEngineTest : public ::testing::Test {
   RenderEngineTest() {
     Seen() = {};
     SetEngineServices({.makeDefaults = MakeDefaults,
-                       .enumScreenFonts = [](HDC) { ++Seen().fontsEnumerated; },
                        .freeScreenFonts = [] { ++Seen().fontsFreed; },
                        .createSweepingPalette = [](int16_t entries) -> HPALETTE {
                          ++Seen().palettes;
@@ -71,7 +69,6 @@ TEST_F(RenderEngineTest, TheFirstUseBuildsTheEngineAndTheLastFreesIt) {
     EXPECT_EQ(Defaults().whiteFill, nullptr);  // not provided: stays null
     ASSERT_NE(Screen().memoryDc, nullptr);
     EXPECT_EQ(Screen().screenCaps.kind, DT_RASDISPLAY);
-    EXPECT_EQ(Seen().fontsEnumerated, 1);
 
     // A context begins with the engine's defaults and its system font.
     const CRenderContext context;

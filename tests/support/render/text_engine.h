@@ -19,7 +19,6 @@ class ScopedTextEngine {
   // inverting fill of highlights).
   explicit ScopedTextEngine(bool defaults = false) {
     SetEngineServices({.makeDefaults = defaults ? &MakeDefaultAttributeObjects : nullptr,
-                       .enumScreenFonts = &EnumScreenFonts,
                        .freeScreenFonts = &FreeScreenFonts,
                        .initMemoryDcState = &InitMemoryDcState,
                        .freeMemoryDcState = &FreeMemoryDcState});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -87,13 +88,18 @@ const char* GenericName(const FaceRequest& request) {
   }
 }
 
+std::atomic<bool> catalogListed{false};
+
 }  // namespace
 
 FontCatalog& FontCatalog::Get() { return Immortal<FontCatalog>(); }
 
+bool FontCatalog::Listed() { return catalogListed.load(std::memory_order_acquire); }
+
 FontCatalog::FontCatalog() {
   ListFaces();
   GroupFamilies();
+  catalogListed.store(true, std::memory_order_release);
 }
 
 void FontCatalog::ListFaces() {

@@ -51,6 +51,8 @@ class CRV_FONT_ENGINE FontCatalog {
  public:
   // The process's catalog, listed on first use.
   static FontCatalog& Get();
+  // Whether the process has listed its catalog yet.
+  [[nodiscard]] static bool Listed();
 
   // Lists the faces; Get() makes the one catalog there is.
   FontCatalog();

@@ -80,11 +80,7 @@ void FindRuns(GlyphMask& mask) {
     }
 }
 
-}  // namespace
-
-GlyphMask RasteriseOutline(const DesignOutline& outline) {
-  RasterOutline raster;
-  if (!Build(outline, raster)) return {};
+FT_Outline FreeTypeOutline(RasterOutline& raster) {
   FT_Outline ft{};
   ft.n_contours = static_cast<decltype(ft.n_contours)>(raster.contourEnds.size());
   ft.n_points = static_cast<decltype(ft.n_points)>(raster.points.size());
@@ -92,11 +88,15 @@ GlyphMask RasteriseOutline(const DesignOutline& outline) {
   ft.tags = raster.tags.data();
   ft.contours = raster.contourEnds.data();
   ft.flags = FT_OUTLINE_NONE;
+  return ft;
+}
+
+std::optional<MaskBox> BoxOf(const FT_Outline& ft) {
   FT_BBox box;
   FT_Outline_Get_CBox(&ft, &box);
   // Pixels are lit by their centres, so the box rounds to the nearest pixel edges.
   auto edge = [](FT_Pos at) { return static_cast<int32_t>((at + 32) >> 6); };
-  GlyphMask mask;
+  MaskBox mask;
   mask.left = edge(box.xMin);
   const int32_t right = edge(box.xMax);
   const int32_t bottom = edge(box.yMin);
@@ -105,7 +105,26 @@ GlyphMask RasteriseOutline(const DesignOutline& outline) {
   mask.height = mask.top - bottom;
   if (mask.width <= 0 || mask.height <= 0 || mask.width > kMaxMaskSide ||
       mask.height > kMaxMaskSide)
-    return {};
+    return std::nullopt;
+  return mask;
+}
+
+}  // namespace
+
+std::optional<MaskBox> MaskBoxOf(const DesignOutline& outline) {
+  RasterOutline raster;
+  if (!Build(outline, raster)) return std::nullopt;
+  return BoxOf(FreeTypeOutline(raster));
+}
+
+GlyphMask RasteriseOutline(const DesignOutline& outline) {
+  RasterOutline raster;
+  if (!Build(outline, raster)) return {};
+  FT_Outline ft = FreeTypeOutline(raster);
+  const auto box = BoxOf(ft);
+  if (!box) return {};
+  GlyphMask mask{.left = box->left, .top = box->top, .width = box->width, .height = box->height};
+  const int32_t bottom = mask.top - mask.height;
   mask.pitch = (mask.width + 7) / 8;
   mask.bits.assign(static_cast<size_t>(mask.pitch) * static_cast<size_t>(mask.height), 0);
   FT_Outline_Translate(&ft, -static_cast<FT_Pos>(mask.left) * 64,

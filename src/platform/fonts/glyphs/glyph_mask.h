@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/fonts/engine_export.h"
@@ -37,6 +38,18 @@ struct GlyphMask {
 // Glyphs beyond this many pixels across or down are not drawn as masks; text that large is no
 // text a device can show.
 constexpr int32_t kMaxMaskSide = 8192;
+
+// Where a glyph's mask lies, found from its outline alone.
+struct MaskBox {
+  int32_t left = 0;  // As in `GlyphMask`.
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// The box of the mask that `RasteriseOutline` would make, without rasterising; nothing where
+// that mask would be empty because the outline is empty, out of range or too large.
+[[nodiscard]] CRV_FONT_ENGINE std::optional<MaskBox> MaskBoxOf(const DesignOutline& outline);
 
 // `outline` in device units, y up from the pen position. An empty mask for an empty outline or
 // one too large.

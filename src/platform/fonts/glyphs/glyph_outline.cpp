@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/fonts/device_units.h"
+#include "platform/fonts/glyphs/glyph_mask.h"
 #include "platform/fonts/glyphs/native_outline.h"
 
 namespace crv::platform::fonts {
@@ -18,14 +20,14 @@ Affine MatrixOf(const MAT2* matrix) {
           .yy = FromFixed(matrix->eM22)};
 }
 
-GLYPHMETRICS MetricsOf(const GlyphMask& mask, double advance, const Affine& matrix) {
+// `box` is that of the glyph's mask; nothing for a blank glyph.
+GLYPHMETRICS MetricsOf(const std::optional<MaskBox>& box, double advance, const Affine& matrix) {
   GLYPHMETRICS metrics{};
-  const bool blank = mask.bits.empty();
   // A blank glyph has a box of one pixel, at the pen position.
-  metrics.gmBlackBoxX = blank ? 1 : static_cast<uint32_t>(mask.width);
-  metrics.gmBlackBoxY = blank ? 1 : static_cast<uint32_t>(mask.height);
-  metrics.gmptGlyphOrigin = {blank ? int16_t{0} : SaturateToInt16(mask.left),
-                             blank ? int16_t{0} : SaturateToInt16(mask.top)};
+  metrics.gmBlackBoxX = box ? static_cast<uint32_t>(box->width) : 1;
+  metrics.gmBlackBoxY = box ? static_cast<uint32_t>(box->height) : 1;
+  metrics.gmptGlyphOrigin = {box ? SaturateToInt16(box->left) : int16_t{0},
+                             box ? SaturateToInt16(box->top) : int16_t{0}};
   metrics.gmCellIncX = SaturateToInt16(RoundToInt32(advance * matrix.xx));
   metrics.gmCellIncY = SaturateToInt16(RoundToInt32(advance * matrix.yx));
   return metrics;
@@ -50,10 +52,17 @@ uint32_t GlyphOutline(RealizedFont& font, unsigned character, unsigned format,
   const auto code = static_cast<uint16_t>(character);
   const Affine transform = MatrixOf(matrix);
   const DesignOutline outline = Transformed(font.Outline(code), transform);
-  const GlyphMask mask = RasteriseOutline(outline);
-  if (metrics) *metrics = MetricsOf(mask, font.Advance(code), transform);
   std::vector<uint8_t> bytes;
-  if (format == GGO_BITMAP) bytes = BitmapOf(mask);
+  std::optional<MaskBox> box;
+  if (format == GGO_BITMAP) {
+    const GlyphMask mask = RasteriseOutline(outline);
+    if (!mask.bits.empty()) box = MaskBox{mask.left, mask.top, mask.width, mask.height};
+    bytes = BitmapOf(mask);
+  } else if (metrics) {
+    // Only the bitmap needs the pixels: the other forms take the mask's box from the outline.
+    box = MaskBoxOf(outline);
+  }
+  if (metrics) *metrics = MetricsOf(box, font.Advance(code), transform);
   if (format == GGO_NATIVE) bytes = NativeOutline(outline);
   if (bytes.size() > GDI_ERROR - 1) return GDI_ERROR;
   const auto needed = static_cast<uint32_t>(bytes.size());

@@ -260,6 +260,17 @@ void CTextEditController::FlushEditQueue() {
   q.batchPending = 0;
   q.count = 0;
   if (IsPointText(settings)) settings.EnlargePointFrame(block);
+  ForgetMeasuredBounds();
+}
+
+void CTextEditController::ForgetMeasuredBounds() const {
+  if (!body_) return;
+  if (!body_->GetChain()) {
+    if (CTextObject* owner = body_->owner()) owner->InvalidateBounds();
+    return;
+  }
+  for (CTextBody* b = body_->FirstInChain(); b; b = body_->NextInChain(b))
+    if (CTextObject* owner = b->owner()) owner->InvalidateBounds();
 }
 
 void CTextEditController::RedrawUpdatedLines(const FrameUpdate* updates, bool onPath) {
@@ -374,6 +385,7 @@ CTextEditController::~CTextEditController() {
   block.window = nullptr;
   block.measureContext = nullptr;
   if (settings.formats && settings.formats->size() <= 1) (void)body_->RevertToPlainForm();
+  ForgetMeasuredBounds();
   body_ = nullptr;
   context_ = nullptr;
 }

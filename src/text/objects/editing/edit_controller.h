@@ -192,6 +192,9 @@ class CTextEditController {
   void RecordBoundsForRedraw();
   // Draws a body under its object's transform.
   void RedrawBody(CTextBody& body);
+  // The bounds that the objects of the edited body (all the chain's, for linked frames) measured
+  // before the edit go: the page fits the edited text.
+  void ForgetMeasuredBounds() const;
   // The lines of an update list drawn again around a hidden selection (mode 1 for text on a path).
   void RedrawUpdatedLines(const FrameUpdate* updates, bool onPath);
   uint16_t KeyOperation(uint16_t code) const;

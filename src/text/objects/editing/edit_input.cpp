@@ -536,6 +536,7 @@ bool CTextEditController::InsertText(std::string_view text, bool manageHighlight
   const FrameUpdate* updates = nullptr;
   if (TEResumeUpdates(engine, &updates) == TE_OK)
     ApplyFrameUpdates(block, block.window, updates, body_, false);
+  ForgetMeasuredBounds();
   if (manageHighlight) crv::ShowSelection(block);
   return true;
 }
@@ -549,6 +550,7 @@ bool CTextEditController::PasteText(TextParagraph* text) {
   const FrameUpdate* updates = nullptr;
   const bool pasted = TEPasteText(block.engine(), &block.position, text, &updates) == TE_OK;
   if (pasted) ApplyFrameUpdates(block, block.window, updates, body_, false);
+  if (pasted) ForgetMeasuredBounds();
   NormalizePosition();
   StoredSelection current;
   if (StoreSelection(current))

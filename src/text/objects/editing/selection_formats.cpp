@@ -117,6 +117,7 @@ void CTextEditController::SetTypingFormatAtCaret(CTextFormat* format) {
 void CTextEditController::FinishRunChange(const FrameUpdate* updates) {
   CTextBlock& block = holder();
   ApplyFrameUpdates(block, block.window, updates, body_, false);
+  ForgetMeasuredBounds();
 }
 
 bool CTextEditController::ApplyParagraphFormatToRuns(const ParagraphFormat& format,

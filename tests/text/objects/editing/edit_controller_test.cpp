@@ -10,6 +10,7 @@
 
 #include "base/scope_guard.h"
 #include "crvrendr/system.h"
+#include "model/object_geometry.h"
 #include "model/primitives/rect_primitive.h"
 #include "render/context/render_context.h"
 #include "support/device/described_attributes.h"
@@ -109,6 +110,44 @@ TEST_F(EditControllerTest, APlainBodyIsEditedAsEngineTextAndTurnsPlainAgain) {
   }
   EXPECT_TRUE(body->isPlain());
   EXPECT_EQ(body->settings().text, "just one line");
+}
+
+// A text measured before it is edited measures anew after: the page fits the edited text. What
+// it measures is what a copy that never measured before measures, and the edit makes it larger.
+TEST_F(EditControllerTest, TextEditedAfterItWasMeasuredMeasuresAnew) {
+  const ScopedTextClasses classes;
+  // Either typed at the start, or the first word in a taller font.
+  const struct {
+    const char* edit;
+    const char* typed;
+    int32_t tallerFont;
+  } cases[] = {{"typing", "a much longer ", 0}, {"a taller font", "", 3000}};
+  const auto area = [](const LongRect& r) {
+    return int64_t(r.right - r.left) * (r.bottom - r.top);
+  };
+  for (const auto& [edit, typed, tallerFont] : cases) {
+    const FontRecord font = TestFont(600);
+    auto object = MakeRef<CTextObject>(MakeRef<CTextBody>("one line", &font, nullptr, nullptr,
+                                                          nullptr, nullptr, nullptr, nullptr));
+    object->GetBody()->settings().anchor = {1000, 1000};
+    const LongRect before = object->GetDrawnBounds(&context);
+    ASSERT_FALSE(IsEmptyLongRect(before)) << edit;
+    {
+      CTextEditController editor(window, &context, object->GetBody(), 0, nullptr, nullptr);
+      Type(editor, typed);
+      FireTimers();
+      if (tallerFont) {
+        ASSERT_TRUE(editor.SelectRange({0, 0, 0, 3}));
+        const uint8_t heightOnly[2] = {0x01, 0};
+        EXPECT_TRUE(editor.ApplyFontChanges(TestFont(tallerFont), heightOnly));
+      }
+    }
+    const LongRect after = object->GetDrawnBounds(&context);
+    const RefPtr<CDrawingObject> fresh = object->CloneObject();
+    fresh->InvalidateBounds();
+    EXPECT_EQ(after, fresh->GetDrawnBounds(&context)) << edit;
+    EXPECT_GT(area(after), area(before)) << edit;
+  }
 }
 
 TEST_F(EditControllerTest, AnEditedDrawingRedrawsAndStoresUnchanged) {

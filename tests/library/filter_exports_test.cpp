@@ -13,6 +13,7 @@
 
 #include "crvrendr/system.h"
 #include "crvrendr/window.h"
+#include "import/kqv/kqv_object_reader.h"
 #include "library/filter_resources.h"
 #include "model/attribute_block.h"
 #include "model/objects/path_shape.h"
@@ -83,6 +84,20 @@ TEST_F(FilterTest, ClaimsTheFilesThatLoad) {
   EXPECT_EQ(ISTHISMYFILE(&drawing), FILTER_OK);
   EXPECT_EQ(ISTHISMYFILE(&text), FILTER_NOT_MY_FILE);
   EXPECT_EQ(ISTHISMYFILE(nullptr), FILTER_NOT_MY_FILE);
+}
+
+// A KQV drawing of `count` object records of no bytes.
+Bytes EmptyKqvObjects(size_t count) {
+  Bytes bytes = {0x01, 0xFF, 0x02};
+  for (size_t i = 0; i < count; ++i) bytes.insert(bytes.end(), {0x00, 0x07});
+  return bytes;
+}
+
+TEST_F(FilterTest, ClaimsNoDrawingOfTooManyObjects) {
+  const ImportFileSpec few = Spec(File(EmptyKqvObjects(10), "few.kqv"));
+  const ImportFileSpec many = Spec(File(EmptyKqvObjects(kMaxLegacyObjects + 1), "many.kqv"));
+  EXPECT_EQ(ISTHISMYFILE(&few), FILTER_OK);
+  EXPECT_EQ(ISTHISMYFILE(&many), FILTER_NOT_MY_FILE);
 }
 
 TEST_F(FilterTest, RefusesCallsWhileItWorks) {

@@ -15,6 +15,9 @@ class CLegacyReader;
 constexpr uint8_t kOpcodeObject = 7;
 // Objects nest as deep as the drawing model lets them; a deeper one fails.
 constexpr size_t kMaxRecordNesting = 64;
+// A drawing of more objects fails: each costs far more memory than its two bytes of record, and
+// no drawing of the old program's memory came near the number.
+constexpr size_t kMaxLegacyObjects = size_t{1} << 16;
 // The largest bitmap one record may announce.
 constexpr size_t kMaxLegacyBitmapBytes = size_t{1} << 28;
 

@@ -34,6 +34,13 @@ CRV_API uint64_t GetFreeSpace(void);
    length. A null `key` gives the section's keys instead, each terminated, and a further zero. */
 CRV_API size_t GetPrivateProfileString(const char* section, const char* key, const char* fallback,
                                        char* buffer, size_t size, const char* file);
+/* Copies the section's entries, each as "key=value" and terminated, and a further zero: the whole
+   section from one reading of the file. Only whole entries that fit the buffer are copied; answers
+   the bytes copied before the further zero. */
+CRV_API size_t GetPrivateProfileSection(const char* section, char* buffer, size_t size,
+                                        const char* file);
+/* How many times a settings file has been read from disk since the process started. */
+CRV_API size_t CountProfileReads(void);
 /* The decimal number that the value starts with, 0 if none; `fallback` when the key is absent. */
 CRV_API int GetPrivateProfileInt(const char* section, const char* key, int fallback,
                                  const char* file);

@@ -164,14 +164,19 @@ CRV_API int32_t _llseek(HFILE file, int32_t offset, int origin);
 /* 0, or HFILE_ERROR for a bad handle. */
 CRV_API HFILE _lclose(HFILE file);
 CRV_API bool DeleteFile(const char* path);
-/* Creates a file where nothing stood, open for reading and writing; HFILE_ERROR when something is
-   at `path` already or the file cannot be made. */
+/* Creates a file where nothing stood, open for reading and writing and private to its owner;
+   HFILE_ERROR when something (a link too) is at `path` already or the file cannot be made. */
 CRV_API HFILE CreateNewFile(const char* path);
 /* Puts the file at `replacement` in the place of `path` in one step, so that `path` names either
    what stood there or the replacement, never neither or a part. False, with both left as they
    were, when something other than a plain file stands at `path` or the move cannot be made (as
-   between file systems). The replacement takes the permissions of the file it replaces. */
+   between file systems). The replacement takes the permissions of the file it replaces, or those
+   of a new file under the umask; a link at `replacement` is not followed. */
 CRV_API bool ReplaceFile(const char* path, const char* replacement);
+/* A disk metafile context that records into `file`, open for writing, as CreateMetaFile records
+   into the file it makes; `file` stays the caller's, the context writing through a handle of its
+   own. Null when `file` is not an open file of the file calls. */
+CRV_API HDC CreateMetaFileOn(HFILE file);
 
 typedef struct FileStatus {
   uint32_t size;     /* bytes, saturated */

@@ -15,8 +15,9 @@ class CLegacyReader;
 constexpr uint8_t kOpcodeObject = 7;
 // Objects nest as deep as the drawing model lets them; a deeper one fails.
 constexpr size_t kMaxRecordNesting = 64;
-// A drawing of more objects fails: each costs far more memory than its two bytes of record, and
-// no drawing of the old program's memory came near the number.
+// A drawing of more objects fails at once rather than filling memory: an object costs far more
+// memory and time than the two bytes that its record may take. The bound is some 5 MB of whole
+// 83-byte records.
 constexpr size_t kMaxLegacyObjects = size_t{1} << 16;
 // The largest bitmap one record may announce.
 constexpr size_t kMaxLegacyBitmapBytes = size_t{1} << 28;

@@ -111,7 +111,8 @@ std::optional<std::string> ReplacedFileName(const char* path) {
       if (!native) errno = ENOENT;
       return std::nullopt;
     }
-    // Following a link that leads nowhere would make a file wherever it points.
+    // A link that leads nowhere is refused with the rest: following it would make a file
+    // wherever it points.
     if (!IsPlainFile(native->c_str())) return std::nullopt;
     if (!MayWriteFile(native->c_str())) return std::nullopt;
     if (!S_ISLNK(name.st_mode)) return native;

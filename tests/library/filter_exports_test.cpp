@@ -305,12 +305,13 @@ TEST_F(FilterTest, AFailedRecordingDeletesOnlyWhatItMade) {
   // A recording that succeeds takes the earlier picture's place with its permissions, so that a
   // private picture stays private, and leaves nothing beside it; so does one whose name is as
   // long as a folder allows (255 bytes), though the name beside it would be longer, and one of
-  // an earlier picture whose own name holds a backslash.
+  // an earlier picture whose own name holds a backslash. Through a link, the link stays and the
+  // picture takes the place of the file it leads to.
   std::filesystem::permissions(
       earlier, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const std::string longest = std::string(251, 'n') + ".wmf", backslash = "back\\slash.wmf";
   WriteWholeFile(folder / backslash, std::string_view("an earlier picture"));
-  for (const std::string& path : {earlier, folder / longest, folder / backslash}) {
+  for (const std::string& path : {earlier, link, folder / longest, folder / backslash}) {
     ImportPictureInfo info{};
     ASSERT_EQ(OUTPUTGR(nullptr, 0, &drawing, path.c_str(), &info, 0, 0, 0), FILTER_OK) << path;
     const Bytes written = ReadWholeFile(path);
@@ -320,6 +321,8 @@ TEST_F(FilterTest, AFailedRecordingDeletesOnlyWhatItMade) {
   }
   EXPECT_EQ(std::filesystem::status(earlier).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(std::filesystem::read_symlink(link), target);
+  EXPECT_EQ(ReadWholeFile(target).at(0), 2);
   std::vector<std::string> made = {"earlier.wmf", "link.wmf", longest, "target.wmf", backslash};
   std::sort(made.begin(), made.end());
   EXPECT_EQ(Entries(folder.path()), made);

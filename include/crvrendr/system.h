@@ -34,6 +34,13 @@ CRV_API uint64_t GetFreeSpace(void);
    length. A null `key` gives the section's keys instead, each terminated, and a further zero. */
 CRV_API size_t GetPrivateProfileString(const char* section, const char* key, const char* fallback,
                                        char* buffer, size_t size, const char* file);
+/* Copies the section's entries, each as "key=value" and terminated, and a further zero: the whole
+   section from one reading of the file. Only whole entries that fit the buffer are copied; answers
+   the bytes copied before the further zero. */
+CRV_API size_t GetPrivateProfileSection(const char* section, char* buffer, size_t size,
+                                        const char* file);
+/* How many times a settings file has been read from disk since the process started. */
+CRV_API size_t CountProfileReads(void);
 /* The decimal number that the value starts with, 0 if none; `fallback` when the key is absent. */
 CRV_API int GetPrivateProfileInt(const char* section, const char* key, int fallback,
                                  const char* file);
@@ -157,14 +164,19 @@ CRV_API int32_t _llseek(HFILE file, int32_t offset, int origin);
 /* 0, or HFILE_ERROR for a bad handle. */
 CRV_API HFILE _lclose(HFILE file);
 CRV_API bool DeleteFile(const char* path);
-/* Creates a file where nothing stood, open for reading and writing; HFILE_ERROR when something is
-   at `path` already or the file cannot be made. */
+/* Creates a file where nothing stood, open for reading and writing and private to its owner;
+   HFILE_ERROR when something (a link too) is at `path` already or the file cannot be made. */
 CRV_API HFILE CreateNewFile(const char* path);
 /* Puts the file at `replacement` in the place of `path` in one step, so that `path` names either
    what stood there or the replacement, never neither or a part. False, with both left as they
    were, when something other than a plain file stands at `path` or the move cannot be made (as
-   between file systems). The replacement takes the permissions of the file it replaces. */
+   between file systems). The replacement takes the permissions of the file it replaces, or those
+   of a new file under the umask; a link at `replacement` is not followed. */
 CRV_API bool ReplaceFile(const char* path, const char* replacement);
+/* A disk metafile context that records into `file`, open for writing, as CreateMetaFile records
+   into the file it makes; `file` stays the caller's, the context writing through a handle of its
+   own. Null when `file` is not an open file of the file calls. */
+CRV_API HDC CreateMetaFileOn(HFILE file);
 
 typedef struct FileStatus {
   uint32_t size;     /* bytes, saturated */

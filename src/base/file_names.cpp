@@ -255,65 +255,6 @@ std::optional<std::string> MakeUniqueFileName(std::string_view prefix, std::stri
   return std::nullopt;
 }
 
-namespace {
-
-// Names beside a file that one call tries before it gives up; the six digits of each start from
-// the tick count.
-constexpr uint32_t kBesideNameTries = 64;
-constexpr uint32_t kBesideNumbers = 1000000;
-// The longest name that a folder holds, in bytes, and the ".~" and six digits that a name beside
-// a file adds to that file's name.
-constexpr size_t kLongestName = 255;
-constexpr size_t kBesideSuffixLength = 8;
-
-// `path` with its last name, after the last slash, cut so that the suffix of a name beside it
-// still fits a folder.
-std::string BesideStem(std::string_view path) {
-  const size_t nameStart = path.find_last_of('/') + 1;
-  const size_t room = kLongestName - kBesideSuffixLength;
-  return std::string(path.size() - nameStart > room ? path.substr(0, nameStart + room) : path);
-}
-
-// A stem in the folder where `path` stands as written, with no backslash or colon that the old
-// form of names would read as a folder or a drive: for a file whose own name holds them.
-std::string PlainStem(std::string_view path) {
-  std::string stem = BesideStem(path);
-  const size_t nameStart = stem.find_last_of('/') + 1;
-  std::replace_if(
-      stem.begin() + ptrdiff_t(nameStart), stem.end(), [](char c) { return c == '\\' || c == ':'; },
-      '_');
-  return stem;
-}
-
-// A new empty file named `stem`, ".~" and six digits; nothing when each name tried is taken or
-// none can be made.
-std::optional<std::string> NewFileNamed(const std::string& stem) {
-  const uint32_t start = GetTickCount();
-  for (uint32_t tries = 0; tries < kBesideNameTries; ++tries) {
-    char digits[8];
-    // Unsigned, the sum wraps.
-    FormatText(digits, "%06li", int32_t((start + tries) % kBesideNumbers));
-    std::string name = stem + ".~" + digits;
-    // Made only where nothing stands, so that no other program's file is taken.
-    if (const HFILE file = CreateNewFile(name.c_str()); file != HFILE_ERROR) {
-      _lclose(file);
-      return name;
-    }
-    if (errno != EEXIST) break;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::string> NewFileBeside(std::string_view path) {
-  if (auto name = NewFileNamed(BesideStem(path))) return name;
-  // A file whose name as written holds backslashes or a drive's colon stands where the name beside
-  // it, read in the old form, cannot be made.
-  if (errno == ENOENT && FileExists(path)) return NewFileNamed(PlainStem(path));
-  return std::nullopt;
-}
-
 std::string DriveVolumeLabel(std::string_view path) {
   const std::string root = StripFileName(path).substr(0, 3) + std::string(kAllFiles);
   FindData found{};

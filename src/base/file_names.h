@@ -53,11 +53,6 @@ void DeleteMatchingFiles(std::string_view directory, std::string_view pattern);
 // `prefix`, six digits and `suffix`, naming no file yet; the digits start from the tick count.
 // Nothing when every one of the 999999 names is taken.
 std::optional<std::string> MakeUniqueFileName(std::string_view prefix, std::string_view suffix);
-// A new empty file beside `path`, named after it, made by this call: whatever stands at `path`
-// itself is not touched. A file is written there and put in `path`'s place with ReplaceFile only
-// once whole, so that a write that fails leaves an earlier file as it was. Nothing when none can
-// be made there, as in a folder that may not be written.
-std::optional<std::string> NewFileBeside(std::string_view path);
 // Empty: the one drive has no label.
 std::string DriveVolumeLabel(std::string_view path);
 

@@ -20,24 +20,35 @@ FontTables& Tables() {
   return tables;
 }
 
-// The section's keys; none when their list would not fit the longest buffer read.
-std::vector<std::string> SectionKeys(const char* section) {
-  std::vector<std::string> keys = ProfileKeys(kEngineProfile, section);
+// A key's value is that of its first entry, names ignoring case, as a lookup by key finds it.
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  return lower;
+}
+
+// The section's entries with a key, each with its key's value, from one reading of the settings;
+// none when their list of keys would not fit the longest buffer read.
+std::vector<ProfileEntry> SectionEntries(const char* section) {
+  std::vector<ProfileEntry> entries = ProfileSection(kEngineProfile, section);
+  std::erase_if(entries, [](const ProfileEntry& entry) { return entry.key.empty(); });
   const size_t bytes =
-      std::accumulate(keys.begin(), keys.end(), size_t{1},
-                      [](size_t sum, const std::string& k) { return sum + k.size() + 1; });
-  if (bytes > kLongestFontKeyList) keys.clear();
-  return keys;
+      std::accumulate(entries.begin(), entries.end(), size_t{1},
+                      [](size_t sum, const ProfileEntry& e) { return sum + e.key.size() + 1; });
+  if (bytes > kLongestFontKeyList) return {};
+  std::map<std::string, std::string> firstValues;
+  for (const ProfileEntry& entry : entries) firstValues.emplace(LowerCase(entry.key), entry.value);
+  for (ProfileEntry& entry : entries) entry.value = firstValues[LowerCase(entry.key)];
+  return entries;
 }
 
 const std::map<std::string, std::string>& LoadFontAliases() {
   auto& aliases = Tables().aliases;
   if (aliases) return *aliases;
   aliases.emplace();
-  for (const std::string& key : SectionKeys(kFontAliasSection)) {
-    std::string value = ProfileString(kEngineProfile, kFontAliasSection, key.c_str());
+  for (auto& [key, value] : SectionEntries(kFontAliasSection)) {
     if (value.size() > kAliasFaceLength) value.resize(kAliasFaceLength);
-    if (!value.empty()) aliases->emplace(key, std::move(value));
+    if (!value.empty()) aliases->emplace(std::move(key), std::move(value));
   }
   return *aliases;
 }
@@ -46,8 +57,7 @@ const std::vector<FontAdjustEntry>& LoadFontAdjust() {
   auto& adjustments = Tables().adjustments;
   if (adjustments) return *adjustments;
   adjustments.emplace();
-  for (std::string& key : SectionKeys(kFontAdjustSection)) {
-    std::string value = ProfileString(kEngineProfile, kFontAdjustSection, key.c_str());
+  for (auto& [key, value] : SectionEntries(kFontAdjustSection)) {
     if (value.size() > kAdjustValueLength) value.resize(kAdjustValueLength);
     adjustments->push_back(ParseFontAdjust(std::move(key), value));
   }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "base/file_names.h"
+#include "base/file_replacement.h"
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
 #include "crvrendr/system.h"
@@ -83,12 +83,11 @@ int16_t DrawIntoFilterDC(void* drawing, HDC dc) {
   return DRAWPAGE(drawing, dc, &destination, &deviceClip, 1, 1);
 }
 
-// Records the drawing as a metafile on disk under `fileName`, or in memory with its bits handed
-// to the host in `info`. A metafile that could not be measured or drawn, or that memory ran short
-// for, is not handed over, and its file on disk is left to the caller. `info` is written only on
-// success.
-bool RecordMetafile(void* drawing, const char* fileName, ImportPictureInfo& info) {
-  HDC dc = CreateMetaFile(fileName);
+// Records the drawing into `dc`, the context of a metafile on disk (`onDisk`) or in memory, whose
+// bits are then handed to the host in `info`; the context is closed. A metafile that could not be
+// measured or drawn, or that memory ran short for, is not handed over, and its file on disk is
+// left to the caller. `info` is written only on success.
+bool RecordMetafile(void* drawing, HDC dc, bool onDisk, ImportPictureInfo& info) {
   if (!dc) return false;
   RECT bounds{};
   int16_t units = 0;
@@ -96,8 +95,8 @@ bool RecordMetafile(void* drawing, const char* fileName, ImportPictureInfo& info
   const bool drawn = measured && DRAWPAGE(drawing, dc, &bounds, nullptr, 1, 1) != 0;
   HMETAFILE metafile = CloseMetaFile(dc);
   // The bits replace the metafile handle only when they could be made.
-  const HGLOBAL bits = metafile && drawn && !fileName ? GetMetaFileBits(metafile) : 0;
-  if (!metafile || !drawn || (!fileName && !bits) || platform::MemoryRanOut()) {
+  const HGLOBAL bits = metafile && drawn && !onDisk ? GetMetaFileBits(metafile) : 0;
+  if (!metafile || !drawn || (!onDisk && !bits) || platform::MemoryRanOut()) {
     if (bits)
       GlobalFree(bits);
     else if (metafile)
@@ -107,7 +106,7 @@ bool RecordMetafile(void* drawing, const char* fileName, ImportPictureInfo& info
   info.bounds = bounds;
   info.unitsPerInch = units;
   info.flags &= uint8_t(~kPictureFlagsCleared);
-  if (fileName) {
+  if (onDisk) {
     // The file stays for the host.
     DeleteMetaFile(metafile);
   } else {
@@ -116,20 +115,18 @@ bool RecordMetafile(void* drawing, const char* fileName, ImportPictureInfo& info
   return true;
 }
 
-// A disk metafile is recorded into a new file beside the one asked for and takes its place only
-// once it is whole, so that a recording that fails deletes only what it made and an earlier
-// picture of that name stays as it was. The whole picture replaces a plain file or a link at the
-// name (never the link's target), and is refused in place of a pipe, a device or a folder.
+// A disk metafile is recorded in the place of the file asked for (see FileReplacement), so that a
+// recording that fails deletes only what it made and an earlier picture of that name stays as it
+// was. A link at the name stays a link, to the whole picture; a pipe, a device, a folder or a file
+// the caller may not write is refused before anything is drawn.
 bool RecordFilterMetafile(void* drawing, const char* fileName, ImportPictureInfo& info) {
-  if (!fileName) return RecordMetafile(drawing, nullptr, info);
-  const auto recording = NewFileBeside(fileName);
+  if (!fileName) return RecordMetafile(drawing, CreateMetaFile(nullptr), false, info);
+  auto recording = FileReplacement::Start(fileName);
   if (!recording) return false;
   ImportPictureInfo recorded = info;
-  if (!RecordMetafile(drawing, recording->c_str(), recorded) ||
-      !ReplaceFile(fileName, recording->c_str())) {
-    DeleteFile(recording->c_str());
+  if (!RecordMetafile(drawing, CreateMetaFileOn(recording->file()), true, recorded) ||
+      !recording->Finish())
     return false;
-  }
   info = recorded;
   return true;
 }

@@ -1,7 +1,9 @@
 #include "fuzz_drawing.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "crvrendr/crvrendr.h"
@@ -21,12 +23,18 @@ namespace {
 constexpr int kSurfaceWidth = 256;
 constexpr int kSurfaceHeight = 192;
 constexpr uint16_t kSheetsFormVersion = 0x0200;
-// The PostScript is written and thrown away: only the writing is under test.
-constexpr const char* kEpsOutput = "/dev/null";
-
 const TemporaryFolder& Scratch() {
   static const TemporaryFolder folder;
   return folder;
+}
+
+// The PostScript is written whole into the scratch folder and thrown away: only the writing is
+// under test.
+void WriteEps(const CDrawingDocument& document, const std::string& title) {
+  const std::string output = Scratch() / "output.eps";
+  (void)kq8host::WriteDocumentEps(document, title, output.c_str());
+  std::error_code ignored;
+  std::filesystem::remove(output, ignored);
 }
 
 // A white surface and its device context, deleted with the scope.
@@ -81,7 +89,7 @@ void DrawDocument(const CDrawingDocument& document) {
     if (context.device && context.SetUnitsPerInch(WORLD_UNITS_PER_INCH, false))
       (void)DrawDocumentPage(context, document, {0, 0, kSurfaceWidth, kSurfaceHeight}, nullptr);
   }
-  (void)kq8host::WriteDocumentEps(document, "fuzz", kEpsOutput);
+  WriteEps(document, "fuzz");
 }
 
 void DrawObjects(CObjectList& objects) {
@@ -104,7 +112,7 @@ void DrawDrawingFile(const std::string& path) {
   const RECT destination{0, 0, kSurfaceWidth, kSurfaceHeight};
   if (surface.dc()) (void)DRAWPAGE(drawing, surface.dc(), &destination, nullptr, 1, 1);
   // A drawing handle is the address of its document.
-  (void)kq8host::WriteDocumentEps(*static_cast<const CDrawingDocument*>(drawing), path, kEpsOutput);
+  WriteEps(*static_cast<const CDrawingDocument*>(drawing), path);
   (void)FREEDRAWING(drawing);
 }
 

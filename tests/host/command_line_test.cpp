@@ -2,8 +2,12 @@
 // and its exit status (0; 1 with one line on stderr when the library fails; 2 for bad usage).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/png_file.h"
 #include "support/test_files.h"
@@ -101,6 +105,50 @@ TEST(HostCommandLine, EachVerbWritesItsFile) {
   EXPECT_EQ(wmf[0] | wmf[1] << 8, 2);
   EXPECT_EQ(wmf[2] | wmf[3] << 8, 9);
   EXPECT_EQ(wmf[4] | wmf[5] << 8, 0x0300);
+}
+
+// Each verb writes as the library does: a pipe or a folder of the name is refused at once,
+// without being opened; a write that fails leaves an earlier file, and the file a link leads to,
+// as they were and nothing beside them; a link stays a link, to the whole picture.
+TEST(HostCommandLine, EachVerbWritesInThePlaceOfAnEarlierFileOnlyWhenWhole) {
+  const TemporaryFolder folder;
+  const std::string drawing = DrawingPath("poster.kq8");
+  const Deadline deadline(60, "pictures written in the place of others");
+  const auto text = [](const std::string& path) {
+    const Bytes bytes = ReadWholeFile(path);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  for (const std::string verb : {"draw", "eps", "wmf"}) {
+    const std::string extension = verb == "draw" ? ".ppm" : verb == "eps" ? ".eps" : ".wmf";
+    const std::string pipe = folder / ("pipe" + extension), inner = folder / ("inner" + extension),
+                      earlier = folder / ("earlier" + extension),
+                      target = folder / ("target" + extension),
+                      link = folder / ("link" + extension);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(inner);
+    WriteWholeFile(earlier, std::string_view("an earlier picture"));
+    WriteWholeFile(target, std::string_view("the link's target"));
+    std::filesystem::create_symlink(target, link);
+    const std::vector<std::string> standing = Entries(folder.path());
+    for (const std::string& place : {pipe, inner}) {
+      const HostRun run = Host(verb + " " + drawing + " " + place);
+      EXPECT_EQ(run.status, 1) << verb << " " << place << "\n" << run.errors;
+    }
+    // Files of more than 4 KB may not be written: each picture of the poster passes that.
+    for (const std::string& place : {earlier, link}) {
+      const std::string limited = "sh -c 'ulimit -f 4; trap \"\" XFSZ; exec " +
+                                  std::string(CRV_KQ8HOST) + " " + verb + " " + drawing + " " +
+                                  place + "' 2>/dev/null";
+      EXPECT_EQ(RunCommand(limited).status, 1) << verb << " " << place;
+      EXPECT_EQ(text(earlier), "an earlier picture") << verb;
+      EXPECT_EQ(text(target), "the link's target") << verb;
+      EXPECT_EQ(Entries(folder.path()), standing) << verb << " " << place;
+    }
+    ASSERT_EQ(Host(verb + " " + drawing + " " + link).status, 0) << verb;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << verb;
+    EXPECT_GT(ReadWholeFile(target).size(), 4096u) << verb;
+    EXPECT_EQ(Entries(folder.path()), standing) << verb;
+  }
 }
 
 }  // namespace

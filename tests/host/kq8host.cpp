@@ -6,15 +6,18 @@
 //
 // Exit status 0 on success; 1, with one line on stderr, when the library answers failure; 2 for
 // bad usage.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/file_replacement.h"
 #include "crvrendr/crvrendr.h"
 #include "crvrendr/gdi.h"
 #include "eps_output.h"
@@ -67,19 +70,31 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-bool WritePpm(const std::string& path, const std::vector<uint32_t>& pixels, Size size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(pixels.size() * 3);
+std::vector<uint8_t> EncodePpm(const std::vector<uint32_t>& pixels, Size size) {
+  const std::string header =
+      "P6\n" + std::to_string(size.width) + " " + std::to_string(size.height) + "\n255\n";
+  std::vector<uint8_t> bytes(header.begin(), header.end());
+  bytes.reserve(header.size() + pixels.size() * 3);
   for (const uint32_t pixel : pixels) {
     bytes.push_back(uint8_t(pixel >> 16));
     bytes.push_back(uint8_t(pixel >> 8));
     bytes.push_back(uint8_t(pixel));
   }
-  const bool written = std::fprintf(file, "P6\n%d %d\n255\n", size.width, size.height) > 0 &&
-                       std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
+  return bytes;
+}
+
+// Written as the library writes its own files: in the place of an earlier file only once whole,
+// and never into a pipe, a device or a folder, which are refused before anything is written.
+bool WritePicture(const std::string& path, std::span<const uint8_t> bytes) {
+  auto replacement = crv::FileReplacement::Start(path);
+  if (!replacement) return false;
+  constexpr size_t kChunk = size_t{1} << 30;
+  for (size_t done = 0; done < bytes.size();) {
+    const auto chunk = uint32_t(std::min(kChunk, bytes.size() - done));
+    if (_lwrite(replacement->file(), bytes.data() + done, chunk) != int32_t(chunk)) return false;
+    done += chunk;
+  }
+  return replacement->Finish();
 }
 
 int Draw(const std::string& drawingPath, const std::string& outPath, Size size) {
@@ -105,10 +120,17 @@ int Draw(const std::string& drawingPath, const std::string& outPath, Size size) 
   const RECT destination{0, 0, int16_t(size.width), int16_t(size.height)};
   const bool drawn = DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1) != 0;
   DeleteDC(dc);
-  // The picture is written while the drawing is still held: freeing a large drawing first leaves
-  // the heap for the writer to consolidate.
-  const bool written = drawn && (png ? crv::WritePng(outPath, pixels, size.width, size.height)
-                                     : WritePpm(outPath, pixels, size));
+  // The picture is encoded and written while the drawing is still held: freeing a large drawing
+  // first leaves the heap for the writer to consolidate.
+  std::optional<std::vector<uint8_t>> bytes;
+  bool written = false;
+  if (drawn) {
+    try {
+      bytes = png ? crv::EncodePng(pixels, size.width, size.height) : EncodePpm(pixels, size);
+    } catch (const std::bad_alloc&) {
+    }
+    written = bytes && WritePicture(outPath, *bytes);
+  }
   FREEDRAWING(drawing);
   if (!drawn) return Fail("cannot draw " + drawingPath);
   return written ? 0 : Fail("cannot write " + outPath);

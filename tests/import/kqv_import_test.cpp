@@ -8,6 +8,7 @@
 #include "base/scope_guard.h"
 #include "crvrendr/system.h"
 #include "import/kqv/kqv_import.h"
+#include "import/kqv/kqv_object_reader.h"
 #include "import/kqv/legacy_record.h"
 #include "model/attributes/object_pattern.h"
 #include "model/attributes/symbol_line_end.h"
@@ -242,6 +243,21 @@ TEST(KqvImport, DeeplyNestedGroupsFail) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(Import(builder).ok);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// The stream `01 FF 02` and then `count` object records of no bytes.
+std::vector<uint8_t> EmptyObjects(size_t count) {
+  std::vector<uint8_t> stream = {0x01, 0xFF, 0x02};
+  for (size_t i = 0; i < count; ++i) stream.insert(stream.end(), {0x00, kObject});
+  return stream;
+}
+
+TEST(KqvImport, ADrawingOfTooManyObjectsFailsPromptly) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Import(EmptyObjects(kMaxLegacyObjects + 1)).ok);
+  // About a second under the sanitizers, a quarter of that in a release build.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(Import(EmptyObjects(kMaxLegacyObjects)).ok);
 }
 
 TEST(KqvImport, GroupsKeepTheirChildrenButNotEmptyTextLines) {

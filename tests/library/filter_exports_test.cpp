@@ -13,6 +13,7 @@
 
 #include "crvrendr/system.h"
 #include "crvrendr/window.h"
+#include "import/kqv/kqv_object_reader.h"
 #include "library/filter_resources.h"
 #include "model/attribute_block.h"
 #include "model/objects/path_shape.h"
@@ -83,6 +84,20 @@ TEST_F(FilterTest, ClaimsTheFilesThatLoad) {
   EXPECT_EQ(ISTHISMYFILE(&drawing), FILTER_OK);
   EXPECT_EQ(ISTHISMYFILE(&text), FILTER_NOT_MY_FILE);
   EXPECT_EQ(ISTHISMYFILE(nullptr), FILTER_NOT_MY_FILE);
+}
+
+// A KQV drawing of `count` object records of no bytes.
+Bytes EmptyKqvObjects(size_t count) {
+  Bytes bytes = {0x01, 0xFF, 0x02};
+  for (size_t i = 0; i < count; ++i) bytes.insert(bytes.end(), {0x00, 0x07});
+  return bytes;
+}
+
+TEST_F(FilterTest, ClaimsNoDrawingOfTooManyObjects) {
+  const ImportFileSpec few = Spec(File(EmptyKqvObjects(10), "few.kqv"));
+  const ImportFileSpec many = Spec(File(EmptyKqvObjects(kMaxLegacyObjects + 1), "many.kqv"));
+  EXPECT_EQ(ISTHISMYFILE(&few), FILTER_OK);
+  EXPECT_EQ(ISTHISMYFILE(&many), FILTER_NOT_MY_FILE);
 }
 
 TEST_F(FilterTest, RefusesCallsWhileItWorks) {
@@ -290,12 +305,13 @@ TEST_F(FilterTest, AFailedRecordingDeletesOnlyWhatItMade) {
   // A recording that succeeds takes the earlier picture's place with its permissions, so that a
   // private picture stays private, and leaves nothing beside it; so does one whose name is as
   // long as a folder allows (255 bytes), though the name beside it would be longer, and one of
-  // an earlier picture whose own name holds a backslash.
+  // an earlier picture whose own name holds a backslash. Through a link, the link stays and the
+  // picture takes the place of the file it leads to.
   std::filesystem::permissions(
       earlier, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const std::string longest = std::string(251, 'n') + ".wmf", backslash = "back\\slash.wmf";
   WriteWholeFile(folder / backslash, std::string_view("an earlier picture"));
-  for (const std::string& path : {earlier, folder / longest, folder / backslash}) {
+  for (const std::string& path : {earlier, link, folder / longest, folder / backslash}) {
     ImportPictureInfo info{};
     ASSERT_EQ(OUTPUTGR(nullptr, 0, &drawing, path.c_str(), &info, 0, 0, 0), FILTER_OK) << path;
     const Bytes written = ReadWholeFile(path);
@@ -305,6 +321,8 @@ TEST_F(FilterTest, AFailedRecordingDeletesOnlyWhatItMade) {
   }
   EXPECT_EQ(std::filesystem::status(earlier).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(std::filesystem::read_symlink(link), target);
+  EXPECT_EQ(ReadWholeFile(target).at(0), 2);
   std::vector<std::string> made = {"earlier.wmf", "link.wmf", longest, "target.wmf", backslash};
   std::sort(made.begin(), made.end());
   EXPECT_EQ(Entries(folder.path()), made);

@@ -204,6 +204,32 @@ TEST(Files, NewFilesAndReplacementsTouchOnlyPlainFiles) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
+// A new file is its owner's alone until it is put in place, and a link at either name is never
+// followed: not to make the file, nor to give the replacement its permissions.
+TEST(Files, NewFilesArePrivateAndMadeThroughNoLink) {
+  const TemporaryFolder folder;
+  const std::string victim = folder / "victim", link = folder / "link", made = folder / "made";
+  WriteWholeFile(victim, std::string_view("victim"));
+  ASSERT_EQ(chmod(victim.c_str(), 0644), 0);
+  std::filesystem::create_symlink(victim, link);
+  EXPECT_EQ(CreateNewFile(link.c_str()), HFILE_ERROR);
+  const HFILE file = CreateNewFile(made.c_str());
+  ASSERT_NE(file, HFILE_ERROR);
+  EXPECT_EQ(_lclose(file), 0);
+  struct stat facts {};
+  ASSERT_EQ(stat(made.c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 0777, 0600u);
+  EXPECT_FALSE(ReplaceFile(made.c_str(), link.c_str()));
+  ASSERT_EQ(stat(victim.c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 0777, 0644u);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  const mode_t saved = umask(022);
+  EXPECT_TRUE(ReplaceFile((folder / "new").c_str(), made.c_str()));
+  umask(saved);
+  ASSERT_EQ(stat((folder / "new").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 0777, 0644u);
+}
+
 TEST(Folders, OneDriveWhoseDirectoriesAreThoseOfTheFileSystem) {
   EXPECT_EQ(GetCurrentDrive(), CRV_ONE_DRIVE);
   EXPECT_TRUE(SetCurrentDrive(3));

@@ -5,11 +5,23 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 
 namespace crv {
 namespace {
 
 void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void Append(png_structp png, png_bytep data, size_t length) {
+  auto& bytes = *static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  try {
+    bytes.insert(bytes.end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void FlushNothing(png_structp) {}
 
 // libpng leaves by longjmp on an error, so nothing here may need a destructor.
 bool Encode(png_structp png, png_infop info, const uint32_t* pixels, int width, int height) {
@@ -33,15 +45,25 @@ bool Encode(png_structp png, png_infop info, const uint32_t* pixels, int width, 
 
 }  // namespace
 
-bool WritePng(const std::string& path, std::span<const uint32_t> pixels, int width, int height) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+std::optional<std::vector<uint8_t>> EncodePng(std::span<const uint32_t> pixels, int width,
+                                              int height) {
+  std::vector<uint8_t> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, nullptr);
   png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
+  png_set_write_fn(png, &bytes, Append, FlushNothing);
   const bool encoded = info && Encode(png, info, pixels.data(), width, height);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 && encoded;
+  if (!encoded) return std::nullopt;
+  return bytes;
+}
+
+bool WritePng(const std::string& path, std::span<const uint32_t> pixels, int width, int height) {
+  const auto bytes = EncodePng(pixels, width, height);
+  if (!bytes) return false;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
+  return std::fclose(file) == 0 && written;
 }
 
 std::optional<Picture> ReadPng(const std::string& path) {

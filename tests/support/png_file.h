@@ -18,6 +18,8 @@ struct Picture {
 };
 
 // Favours speed over size.
+std::optional<std::vector<uint8_t>> EncodePng(std::span<const uint32_t> pixels, int width,
+                                              int height);
 [[nodiscard]] bool WritePng(const std::string& path, std::span<const uint32_t> pixels, int width,
                             int height);
 

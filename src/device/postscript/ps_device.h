@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_replacement.h"
 #include "base/ref_ptr.h"
 #include "color/color_record.h"
 #include "device/font_record.h"
@@ -179,8 +180,8 @@ class CPostScriptDevice : public COutputDevice {
   uint8_t previewKind_ = kEpsNoHeader;
   std::string fileName_;
   std::optional<std::string> previewName_;
-  // The file beside fileName_ that an EPS document is written to, and its handle.
-  std::optional<std::string> recording_;
+  // What an EPS document is written to in the place of fileName_, and its file.
+  std::optional<FileReplacement> recording_;
   HFILE file_ = HFILE_ERROR;
   std::unique_ptr<CPostScriptStream> stream_;
   uint16_t pageCount_ = 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/file_names.h"
+#include "base/file_replacement.h"
 #include "device/gdi_device.h"
 #include "device/postscript/eps_header.h"
 #include "device/postscript/procedure_set.h"
@@ -59,13 +59,12 @@ bool CPostScriptDevice::StartDoc(const char* documentName, const char* outputNam
   } else if (fileMode_) {
     // The file is written beside the one asked for and takes its place only once whole, so that
     // a document that fails or is aborted leaves an earlier file of that name as it was.
-    recording_ = NewFileBeside(fileName_);
+    recording_ = FileReplacement::Start(fileName_);
     if (!recording_) return false;
-    file_ = _lopen(recording_->c_str(), OF_READWRITE);
+    file_ = recording_->file();
     const std::array<uint8_t, kEpsHeaderSize> room{};
-    if (file_ == HFILE_ERROR ||
-        (previewKind_ != kEpsNoHeader &&
-         _lwrite(file_, room.data(), room.size()) != int32_t(room.size()))) {
+    if (previewKind_ != kEpsNoHeader &&
+        _lwrite(file_, room.data(), room.size()) != int32_t(room.size())) {
       DropRecording();
       return false;
     }
@@ -140,22 +139,16 @@ bool CPostScriptDevice::EndDoc() {
     return inner_->EndDoc() && pageEnded && written;
   }
   if (previewKind_ != kEpsNoHeader) written = FinishEpsFile() && written;
-  written = _lclose(file_) == 0 && written;
   file_ = HFILE_ERROR;
-  // A pipe, a device or a folder of the name is not replaced: the document fails.
-  written = written && ReplaceFile(fileName_.c_str(), recording_->c_str());
-  if (written)
-    recording_.reset();
-  else
-    DropRecording();
+  written = written && recording_->Finish();
+  DropRecording();
   fileMode_ = false;
   return written;
 }
 
 void CPostScriptDevice::DropRecording() {
-  if (file_ != HFILE_ERROR) (void)_lclose(file_);
+  // The file is the recording's, which closes it.
   file_ = HFILE_ERROR;
-  if (recording_) (void)DeleteFile(recording_->c_str());
   recording_.reset();
 }
 

@@ -300,6 +300,7 @@ std::unique_ptr<LegacyRecord> ReadObjectRecord(CLegacyReader& reader, size_t dep
   KqvInput* input = reader.input();
   if (!input || depth >= kMaxRecordNesting) return nullptr;
   if (input->NextOpcode(kOpcodeObject) != kOpcodeObject) return nullptr;
+  if (++reader.objectsRead > kMaxLegacyObjects) return nullptr;
   if (input->pendingLength() < kLegacyRecordSize && input->objectRecordMode() == ORM_AS_READ)
     (void)input->SetRecordMode(ORM_INSETS_SHORT);
   auto record = reader.pool.AllocRecord();

@@ -135,6 +135,8 @@ class CLegacyReader {
   std::array<std::array<uint8_t, 8>, kPatternCount> patterns{};
   LegacyPageGeometry page;
   bool result = false;
+  // The object records read so far, children and embedded objects included.
+  size_t objectsRead = 0;
   uint16_t currentLayerNumber = 0;
   // The opcode 16 value.
   int16_t sheetLayerIndex = 0;

@@ -9,24 +9,40 @@
 #include "platform/gdi/device_context.h"
 #include "platform/metafile/metafile_object.h"
 #include "platform/metafile/metafile_recorder.h"
+#include "platform/system/replaced_files.h"
+
+namespace crv::platform {
+namespace {
+
+// A context that records into `handle`, which it owns from here on.
+HDC RecordInto(HFILE handle) {
+  if (handle == HFILE_ERROR) return nullptr;
+  // Once made, the recorder owns the file; until then the file is closed here.
+  std::unique_ptr<MetafileRecorder> recorder;
+  try {
+    recorder = std::make_unique<MetafileRecorder>(MetafileType::Disk, handle);
+  } catch (const std::bad_alloc&) {
+    _lclose(handle);
+    throw;
+  }
+  return CreateRecordingDC(std::move(recorder));
+}
+
+}  // namespace
+
+}  // namespace crv::platform
 
 using namespace crv::platform;
+
+HDC CreateMetaFileOn(HFILE file) {
+  return OrFailure([&] { return RecordInto(DuplicateFile(file)); });
+}
 
 HDC CreateMetaFile(const char* file) {
   return OrFailure([&]() -> HDC {
     if (!file) return CreateRecordingDC(std::make_unique<MetafileRecorder>(MetafileType::Memory));
     // The file is made at once, so that a name that cannot be written fails here.
-    const HFILE handle = _lcreat(file, 0);
-    if (handle == HFILE_ERROR) return nullptr;
-    // Once made, the recorder owns the file; until then the file is closed here.
-    std::unique_ptr<MetafileRecorder> recorder;
-    try {
-      recorder = std::make_unique<MetafileRecorder>(MetafileType::Disk, handle);
-    } catch (const std::bad_alloc&) {
-      _lclose(handle);
-      throw;
-    }
-    return CreateRecordingDC(std::move(recorder));
+    return RecordInto(_lcreat(file, 0));
   });
 }
 

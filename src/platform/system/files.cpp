@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -15,6 +18,7 @@
 #include "platform/live_handles.h"
 #include "platform/system/dos_paths.h"
 #include "platform/system/plain_files.h"
+#include "platform/system/replaced_files.h"
 
 namespace crv::platform {
 namespace {
@@ -78,8 +82,96 @@ std::string ExistingDirectory(const std::string& path) {
   return place.string();
 }
 
+// The process's umask, read without changing it (which another thread could see); the usual 022
+// when the system does not say.
+mode_t CurrentUmask() {
+  mode_t mask = 022;
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+      if (std::strncmp(line, "Umask:", 6) == 0) mask = mode_t(std::strtoul(line + 6, nullptr, 8));
+    std::fclose(status);
+  }
+  return mask & 0777;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 size_t CountOpenFiles() { return OpenFiles().size(); }
+
+std::optional<std::string> ReplacedFileName(const char* path) {
+  return OrFailure([&]() -> std::optional<std::string> {
+    const auto native = NativePath(path);
+    struct stat name {};
+    if (!native || lstat(native->c_str(), &name) != 0) {
+      if (native && errno == ENOENT) return native;
+      if (!native) errno = ENOENT;
+      return std::nullopt;
+    }
+    // A link that leads nowhere is refused with the rest: following it would make a file
+    // wherever it points.
+    if (!IsPlainFile(native->c_str())) return std::nullopt;
+    if (!MayWriteFile(native->c_str())) return std::nullopt;
+    if (!S_ISLNK(name.st_mode)) return native;
+    char* resolved = realpath(native->c_str(), nullptr);
+    if (!resolved) return std::nullopt;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+  });
+}
+
+bool MayWriteFile(const char* path) {
+  return path && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+}
+
+bool TakeOwnerOf(HFILE file, const char* path) {
+  struct stat earlier {};
+  struct stat made {};
+  if (!Known(file) || fstat(file, &made) != 0) return false;
+  if (stat(path, &earlier) != 0) return errno == ENOENT;
+  if (earlier.st_uid == made.st_uid && earlier.st_gid == made.st_gid) return true;
+  return fchown(file, earlier.st_uid, earlier.st_gid) == 0;
+}
+
+HFILE RewriteFile(const char* path) {
+  const int descriptor = OpenPlainFile(path, O_RDWR | O_NOFOLLOW);
+  if (descriptor < 0) return HFILE_ERROR;
+  if (ftruncate(descriptor, 0) != 0) {
+    close(descriptor);
+    return HFILE_ERROR;
+  }
+  return Adopt(descriptor);
+}
+
+bool PutFileInPlace(HFILE file, const char* replacement, const char* path) {
+  struct stat made {};
+  struct stat named {};
+  if (!Known(file) || fstat(file, &made) != 0) return false;
+  // The name may have been taken over since the file was made there: only that file is moved.
+  if (!S_ISREG(made.st_mode) || lstat(replacement, &named) != 0 || !SameFile(made, named)) {
+    errno = ESTALE;
+    return false;
+  }
+  struct stat earlier {};
+  mode_t mode = 0666 & ~CurrentUmask();
+  if (stat(path, &earlier) == 0) {
+    if (!S_ISREG(earlier.st_mode)) {
+      errno = EINVAL;
+      return false;
+    }
+    mode = earlier.st_mode & 0777;
+  }
+  return fchmod(file, mode) == 0 && rename(replacement, path) == 0;
+}
+
+HFILE DuplicateFile(HFILE file) {
+  if (!Known(file)) return HFILE_ERROR;
+  return Adopt(fcntl(file, F_DUPFD_CLOEXEC, 0));
+}
 
 }  // namespace crv::platform
 
@@ -152,22 +244,24 @@ bool DeleteFile(const char* path) {
   return native && unlink(native->c_str()) == 0;
 }
 
-HFILE CreateNewFile(const char* path) { return OpenNative(path, O_RDWR | O_CREAT | O_EXCL, 0666); }
+// Private until it is put in place: the file may come to replace one that others may not read.
+HFILE CreateNewFile(const char* path) {
+  return OpenNative(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+}
 
 bool ReplaceFile(const char* path, const char* replacement) {
   const auto target = NativePath(path);
   const auto source = NativePath(replacement);
   if (!target || !source) return false;
-  struct stat facts {};
-  if (stat(target->c_str(), &facts) == 0) {
-    if (!S_ISREG(facts.st_mode)) {
-      errno = EINVAL;
-      return false;
-    }
-    // The replacement is as private as the file it replaces.
-    if (chmod(source->c_str(), facts.st_mode & 0777) != 0) return false;
-  }
-  return rename(source->c_str(), target->c_str()) == 0;
+  // The permissions are given through a descriptor on the replacement itself, never through a
+  // link that stands at its name.
+  const HFILE file = Adopt(open(source->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file == HFILE_ERROR) return false;
+  const bool put = PutFileInPlace(file, source->c_str(), target->c_str());
+  const int error = errno;
+  _lclose(file);
+  errno = error;
+  return put;
 }
 
 bool GetFileStatus(const char* path, FileStatus* status) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,11 @@ std::vector<std::string> SettingsDirectories() {
   return directories;
 }
 
+std::atomic<size_t>& ProfileReads() {
+  static std::atomic<size_t> reads{0};
+  return reads;
+}
+
 // The largest settings file read; a larger one is passed over as though it were missing.
 constexpr off_t kLargestProfile = 1 << 20;
 
@@ -61,7 +67,9 @@ constexpr off_t kLargestProfile = 1 << 20;
 // pipe, a device or a folder of that name is passed over without waiting on it: the settings are
 // read while the library loads, before any program's main.
 std::optional<std::string> ReadProfileFile(const std::string& path) {
-  return ReadPlainFile(path.c_str(), kLargestProfile);
+  auto text = ReadPlainFile(path.c_str(), kLargestProfile);
+  if (text) ++ProfileReads();
+  return text;
 }
 
 // Files copied from an old machine come in either case.
@@ -111,6 +119,16 @@ std::string ListKeys(const char* section, const char* file, size_t room) {
   return keys;
 }
 
+// Only whole entries, as ListKeys.
+std::string ListEntries(const char* section, const char* file, size_t room) {
+  std::string entries;
+  for (const Entry& entry : ReadSection(section, file)) {
+    if (entries.size() + entry.key.size() + entry.value.size() + 2 > room) break;
+    entries.append(entry.key).append(1, '=').append(entry.value).push_back('\0');
+  }
+  return entries;
+}
+
 }  // namespace
 }  // namespace crv::platform
 
@@ -127,6 +145,17 @@ size_t GetPrivateProfileString(const char* section, const char* key, const char*
   buffer[length] = '\0';
   return length;
 }
+
+size_t GetPrivateProfileSection(const char* section, char* buffer, size_t size, const char* file) {
+  if (!buffer || size == 0) return 0;
+  const std::string text = OrFailure([&] { return ListEntries(section, file, size - 1); });
+  const size_t length = text.size();
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+  return length;
+}
+
+size_t CountProfileReads() { return ProfileReads().load(); }
 
 int GetPrivateProfileInt(const char* section, const char* key, int fallback, const char* file) {
   const auto text = OrFailure([&] { return key ? ReadValue(section, key, file) : std::nullopt; });

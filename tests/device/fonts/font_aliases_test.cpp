@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crvrendr/system.h"
 #include "support/test_files.h"
 
 namespace crv {
@@ -47,6 +48,25 @@ TEST(FontAliases, AdjustmentsAreFoundByFaceAndStyle) {
   }
   EXPECT_EQ(FindFontAdjust("Times", kAdjustBold | kAdjustItalic), -1);
   EXPECT_EQ(FindFontAdjust(longKey.substr(0, 44).c_str(), 0), -1);
+}
+
+TEST(FontAliases, EachTableReadsTheSettingsOnceWhateverItsLength) {
+  for (const size_t keys : {100, 1000}) {
+    std::string ini = "[Crv Font Aliases]\n";
+    for (size_t i = 0; i < keys; ++i)
+      ini += "F" + std::to_string(i) + "=Face " + std::to_string(i) + "\n";
+    ini += "f7=Later\n[Crv Font Adjust]\nTimes=2,1\nTIMES=3\n";
+    const FreshTables tables(ini);
+    const size_t before = CountProfileReads();
+    EXPECT_EQ(LookupFontAlias("F7"), "Face 7") << keys;
+    // A key written twice, in either case, keeps its first value.
+    EXPECT_EQ(LookupFontAlias("f7"), "Face 7") << keys;
+    EXPECT_EQ(LookupFontAlias(("F" + std::to_string(keys - 1)).c_str()),
+              "Face " + std::to_string(keys - 1));
+    ASSERT_EQ(FontAdjustEntries().size(), 2u);
+    EXPECT_EQ(FontAdjustEntries()[1].first, 2.0);
+    EXPECT_EQ(CountProfileReads() - before, 2u) << keys;
+  }
 }
 
 TEST(FontAliases, MissingSectionsGiveEmptyTables) {

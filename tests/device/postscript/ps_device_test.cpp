@@ -275,7 +275,8 @@ class FileSizeLimit {
 
 // An EPS document is written beside the file named and takes its place only once whole: a
 // document whose writes fail, or that is aborted, fails and leaves an earlier file (or the target
-// of a link) as it was, and nothing beside it; a pipe of the name is not written at all.
+// of a link) as it was, and nothing beside it. A pipe, a folder or a device of the name is refused
+// when the document starts, before anything is made, and a pipe is not even opened.
 TEST(PsDevice, AFailingDocumentLeavesTheEarlierFileAsItWas) {
   const TemporaryFolder folder;
   const std::string earlier = folder / "earlier.eps", link = folder / "link.eps",
@@ -287,14 +288,11 @@ TEST(PsDevice, AFailingDocumentLeavesTheEarlierFileAsItWas) {
   const std::vector<std::string> standing = Entries(folder.path());
   OpenWatch watch(pipe);
   const Deadline deadline(20, "failing documents");
-  enum class Failure { Write, Abort, Pipe };
+  enum class Failure { Write, Abort };
   const struct {
     Failure failure;
     std::string path;
-  } cases[] = {{Failure::Write, earlier},
-               {Failure::Write, link},
-               {Failure::Abort, earlier},
-               {Failure::Pipe, pipe}};
+  } cases[] = {{Failure::Write, earlier}, {Failure::Write, link}, {Failure::Abort, earlier}};
   for (const auto& [failure, path] : cases) {
     RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
     device->OpenEpsFile(path.c_str(), 0, kEpsNoHeader, nullptr, 72, {0, 0, 72, 72});
@@ -315,11 +313,18 @@ TEST(PsDevice, AFailingDocumentLeavesTheEarlierFileAsItWas) {
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
     EXPECT_EQ(Entries(folder.path()), standing) << path;
   }
+  for (const std::string& path : {pipe, folder.path(), std::string("/dev/null")}) {
+    RefPtr<CPostScriptDevice> device(new CPostScriptDevice);
+    device->OpenEpsFile(path.c_str(), 0, kEpsNoHeader, nullptr, 72, {0, 0, 72, 72});
+    EXPECT_FALSE(device->StartDoc("refused", nullptr)) << path;
+    EXPECT_FALSE(device->EndDoc()) << path;
+    EXPECT_EQ(Entries(folder.path()), standing) << path;
+  }
   EXPECT_EQ(watch.Opens(), 0);
 }
 
-// A whole document takes the place of an earlier file, keeping its permissions, and of a link
-// rather than the link's target.
+// A whole document takes the place of an earlier file, keeping its permissions, and of the file a
+// link leads to, the link staying a link.
 TEST(PsDevice, AWholeDocumentTakesTheEarlierFilesPlace) {
   const TemporaryFolder folder;
   const std::string earlier = folder / "earlier.eps", link = folder / "link.eps",
@@ -342,8 +347,8 @@ TEST(PsDevice, AWholeDocumentTakesTheEarlierFilesPlace) {
   }
   EXPECT_EQ(std::filesystem::status(earlier).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_FALSE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(Text(ReadWholeFile(target)), "the link's target");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_TRUE(Text(ReadWholeFile(target)).starts_with("%!PS-Adobe-3.0 EPSF-3.0"));
   EXPECT_EQ(Entries(folder.path()),
             (std::vector<std::string>{"earlier.eps", "link.eps", "target.eps"}));
 }

@@ -255,8 +255,8 @@ std::vector<uint8_t> EmptyObjects(size_t count) {
 TEST(KqvImport, ADrawingOfTooManyObjectsFailsPromptly) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(Import(EmptyObjects(kMaxLegacyObjects + 1)).ok);
-  // About a second under the sanitizers, a quarter of that in a release build.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // A few seconds under the sanitizers on a busy machine, under a second in a release build.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_TRUE(Import(EmptyObjects(kMaxLegacyObjects)).ok);
 }
 

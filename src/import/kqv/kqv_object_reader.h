@@ -17,7 +17,7 @@ constexpr uint8_t kOpcodeObject = 7;
 constexpr size_t kMaxRecordNesting = 64;
 // A drawing of more objects fails at once rather than filling memory: an object costs far more
 // memory and time than the two bytes that its record may take. The bound is some 22 MB of whole
-// 83-byte records, four times what a drawing of the older program could hold in its memory.
+// 83-byte records.
 constexpr size_t kMaxLegacyObjects = size_t{1} << 18;
 // The largest bitmap one record may announce.
 constexpr size_t kMaxLegacyBitmapBytes = size_t{1} << 28;

@@ -63,9 +63,10 @@ bool GrowPointArray(PointArray& array, size_t extra) {
 }
 
 std::optional<size_t> ReservedCapacity(size_t needed) {
-  const size_t granted = needed + kPointGrowthSlack;
-  if (granted >= kPointCapacityLimit) return std::nullopt;
-  return granted;
+  if (needed > kMaxPointCount) return std::nullopt;
+  // The slack is a saving of reallocations, not a part of the limit: an array close to the limit
+  // is granted what is left of it.
+  return std::min(needed + kPointGrowthSlack, kMaxPointCount);
 }
 
 bool ReservePoints(PointArray& array, size_t needed) {

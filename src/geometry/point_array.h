@@ -85,10 +85,11 @@ class PointArray {
 // Raises the capacity by `extra`; false, with nothing changed, when it would reach the limit or
 // memory runs out.
 [[nodiscard]] bool GrowPointArray(PointArray& array, size_t extra);
-// True when the capacity is at least `needed` afterwards; grows to `needed` + 32 when it must.
+// True when the capacity is at least `needed` afterwards; grows to `needed` + 32 (or to the
+// limit) when it must.
 [[nodiscard]] bool ReservePoints(PointArray& array, size_t needed);
 // The capacity `ReservePoints` grants an array that must hold `needed` points and has room for
-// fewer: the slack beyond them; nothing when that reaches `kPointCapacityLimit`.
+// fewer: the slack beyond them, as far as `kMaxPointCount`; nothing when `needed` is beyond it.
 std::optional<size_t> ReservedCapacity(size_t needed);
 // All or nothing.
 [[nodiscard]] bool AppendPoints(PointArray& array, std::span<const LongPoint> points);

@@ -27,18 +27,29 @@ TEST(PointArray, GrowthFollowsTheShortfallPlusThirtyTwo) {
 }
 
 TEST(PointArray, CapacityStaysBelowTheLimit) {
-  // 32,767 points at most: the growth slack of 32 counts against it.
-  PointArray a;
-  ASSERT_TRUE(GrowPointArray(a, 100));
-  ASSERT_TRUE(AppendPoints(a, Line(100)));
-  EXPECT_TRUE(AppendPoints(a, Line(32635)));
-  EXPECT_EQ(a.capacity(), 32767u);
-  PointArray b;
-  ASSERT_TRUE(GrowPointArray(b, 100));
-  ASSERT_TRUE(AppendPoints(b, Line(100)));
-  EXPECT_FALSE(AppendPoints(b, Line(32636)));
-  EXPECT_EQ(b.size(), 100u);
-  EXPECT_EQ(b.capacity(), 100u);
+  // 32,767 points at most; near the limit the growth slack gives way, so that every count up to
+  // it can be appended.
+  const struct {
+    size_t appended;
+    bool fits;
+    size_t capacity;
+  } cases[] = {{32635, true, 32767},
+               {32636, true, 32767},
+               {32667, true, 32767},
+               {32668, false, 100},
+               {32000, true, 32132}};
+  for (const auto& [appended, fits, capacity] : cases) {
+    PointArray a;
+    ASSERT_TRUE(GrowPointArray(a, 100));
+    ASSERT_TRUE(AppendPoints(a, Line(100)));
+    EXPECT_EQ(AppendPoints(a, Line(appended)), fits) << appended;
+    EXPECT_EQ(a.size(), fits ? 100 + appended : 100u) << appended;
+    EXPECT_EQ(a.capacity(), capacity) << appended;
+  }
+  PointArray full(Line(32766));
+  EXPECT_TRUE(AppendPointMerged(full, {-5, -5}));
+  EXPECT_EQ(full.size(), 32767u);
+  EXPECT_FALSE(AppendPointMerged(full, {-9, -7}));
   PointArray c;
   EXPECT_FALSE(GrowPointArray(c, 32768));
   EXPECT_TRUE(GrowPointArray(c, 32767));

@@ -9,6 +9,7 @@
 
 #include "model/attribute_block.h"
 #include "model/objects/path_shape.h"
+#include "model/primitives/compound_primitive.h"
 #include "model/primitives/poly_primitive.h"
 #include "paint/default_attributes.h"
 #include "scene3d/graph/lights.h"
@@ -153,6 +154,60 @@ TEST_F(LibraryTest, LongOutlinesOfPathShapesExtrudeAndRevolveWhole) {
         EXPECT_NEAR(InkShare(pixels), share, 0.015) << name << " " << points << " mode " << mode;
       }
     }
+  }
+}
+
+// A closed poly of the points whose first run is one Bezier segment and the rest straight.
+RefPtr<CPathShape> CurvedPoly(const std::vector<LongPoint>& points) {
+  auto poly = MakeRef<CPolyPrimitive>(0, points, true);
+  poly->SetPointType(0, PT_NODE);
+  poly->SetPointType(1, PT_BEZIER);
+  poly->SetPointType(2, PT_BEZIER);
+  poly->SetPointType(3, PT_NODE);
+  return MakeRef<CPathShape>(poly);
+}
+
+// A closed compound path of one member, a closed straight poly of the points.
+RefPtr<CPathShape> CompoundOf(const std::vector<LongPoint>& points) {
+  auto compound = MakeRef<CCompoundPrimitive>(1);
+  compound->objects().AddTail(MakeRef<CPathShape>(MakeRef<CPolyPrimitive>(0, points, true)));
+  return MakeRef<CPathShape>(compound);
+}
+
+TEST_F(LibraryTest, OutlinesWhoseBezierFormOverflowsAnElementExtrudeWhole) {
+  // Taken in Bezier form, n points become 3n - 2: a compound member of 10,913 points and a
+  // curved poly of 11,000 no longer fit an element of 32,767 points, and come flattened instead.
+  // A straight poly comes as it is, up to the limit. Head-on, each covers the share of its
+  // bounding box that the circle's area gives; nothing drawn covers none.
+  constexpr double kRadius = 20000, kView = 50000, kPi = std::numbers::pi;
+  const struct {
+    const char* name;
+    int points;
+    RefPtr<CPathShape> (*shape)(const std::vector<LongPoint>&);
+  } cases[] = {
+      {"compound", 10912, CompoundOf}, {"compound", 10913, CompoundOf},
+      {"curved", 11000, CurvedPoly},   {"curved", 20000, CurvedPoly},
+      {"straight", 32735, nullptr},    {"straight", 32736, nullptr},
+      {"straight", 32767, nullptr},
+  };
+  for (const auto& [name, points, shape] : cases) {
+    // The points as stored, the last a copy of the first.
+    const std::vector<LongPoint> circle = Arc(points, kRadius, 0, 2 * kPi);
+    const double share = Area(circle) / (4 * kRadius * kRadius);
+    auto extruded = MakeRef<CExtrudedObject3D>();
+    extruded->sourceObject =
+        shape ? shape(circle) : MakeRef<CPathShape>(MakeRef<CPolyPrimitive>(0, circle, true));
+    extruded->extrudeDepth = 10000;
+    std::fill(pixels.begin(), pixels.end(), 0x00FFFFFFu);
+    const std::string file =
+        OneSheetFile({HeadOnScene(extruded, kView, kSceneModeDefault)},
+                     std::string(name) + "-" + std::to_string(points) + ".kq8");
+    void* drawing = LOADDRAWING(file.c_str());
+    ASSERT_NE(drawing, nullptr);
+    const RECT whole{0, 0, 800, 600};
+    EXPECT_NE(DRAWPAGE(drawing, surface, &whole, nullptr, 1, 1), 0) << name << " " << points;
+    FREEDRAWING(drawing);
+    EXPECT_NEAR(InkShare(pixels), share, 0.015) << name << " " << points;
   }
 }
 

@@ -191,7 +191,7 @@ RasterImagePtr CreateRasterImage(int16_t type, int32_t width, int32_t height, in
   image->rowBytes = static_cast<int32_t>(rowBytes);
   image->resolution = resolution > 0 ? resolution : 75;
   try {
-    image->scratchRow.assign(static_cast<size_t>(rowBytes), 1);
+    image->scratchRow.assign(static_cast<size_t>(rowBytes), kScratchRowFill);
     if (type == RIT_MONO) image->expandedRow.assign(static_cast<size_t>(rowBytes * 8 + 4), 0);
     image->lruLinks.assign(static_cast<size_t>(height) + 1, {});
     image->rowPointers.assign(static_cast<size_t>(height), nullptr);

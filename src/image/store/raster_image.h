@@ -63,6 +63,9 @@ struct RasterPalette {
   std::array<RasterRgb, 256> entries{};
 };
 
+// What the scratch row holds, at creation and whenever it is given for a row that cannot be had.
+inline constexpr uint8_t kScratchRowFill = 1;
+
 struct RasterImage {
   RasterImage() = default;
   RasterImage(const RasterImage&) = delete;
@@ -78,8 +81,8 @@ struct RasterImage {
   int16_t resolution = 75;
   int16_t fillByte = 1;  // 1: leave new rows as they are (zeroed here)
   int16_t tempFileNumber = 0;
-  int tempFile = -1;  // descriptor of the temporary file
-  std::vector<uint8_t> scratchRow;
+  int tempFile = -1;                 // descriptor of the temporary file
+  std::vector<uint8_t> scratchRow;   // kScratchRowFill, filled again when given for a lost row
   std::vector<uint8_t> expandedRow;  // RIT_MONO: one byte per pixel of one row
   int32_t expandedRowIndex = -1;     // the row held there and owed back, -1 none
   // Circular list of resident rows through entry `height`, the sentinel: its next is the least,
@@ -116,8 +119,9 @@ void SetLargestRowBlockForTesting(std::optional<uint64_t> bytes);
                                                int16_t resolution);
 void DestroyRasterImage(RasterImagePtr image);
 
-// Byte x (pixel x for RGB and CMYK) of the row; the scratch row for a row outside the image;
-// null for a null image or a row that cannot be paged in.
+// Byte x (pixel x for RGB and CMYK) of the row; null only for a null image. A row outside the
+// image gives the scratch row, and so does one that cannot be paged in, after one beep: a write
+// there is lost, and a read sees the scratch row's fill.
 [[nodiscard]] uint8_t* GetRasterRow(RasterImage* image, int32_t x, int32_t row, bool forWrite);
 // One byte per pixel (0 or 255) for RIT_MONO, packed back when another row is asked for.
 [[nodiscard]] uint8_t* GetRasterRowExpanded(RasterImage* image, int32_t x, int32_t row,

@@ -85,9 +85,10 @@ bool EvictRasterRows(RasterImage& image, int64_t bytes) {
   return true;
 }
 
-uint8_t* GetRasterRow(RasterImage* image, int32_t x, int32_t row, bool forWrite) {
-  if (!image) return nullptr;
-  if (row < 0 || row >= image->height) return image->scratchRow.data();
+namespace {
+
+// The row inside the image, paged in when it must be; null, after one beep, when it cannot be.
+uint8_t* FetchRasterRow(RasterImage* image, int32_t x, int32_t row, bool forWrite) {
   const uint64_t previousOffset = image->fileOffsets[row];
   if (forWrite) image->fileOffsets[row] |= ROW_DIRTY;
   if (uint8_t* buffer = image->rowPointers[row]) {
@@ -122,10 +123,33 @@ uint8_t* GetRasterRow(RasterImage* image, int32_t x, int32_t row, bool forWrite)
   return buffer + PixelOffset(*image, x);
 }
 
+// The scratch row, given in place of a row outside the image or one that cannot be had. A caller
+// may have written there: it is filled again, so that a reader sees the fill bytes.
+uint8_t* ScratchRow(RasterImage& image) {
+  std::fill(image.scratchRow.begin(), image.scratchRow.end(), kScratchRowFill);
+  return image.scratchRow.data();
+}
+
+// Where a failure must stop the work instead of reading or writing the scratch row.
+uint8_t* FetchRowInside(RasterImage* image, int32_t x, int32_t row, bool forWrite) {
+  if (!image) return nullptr;
+  if (row < 0 || row >= image->height) return image->scratchRow.data();
+  return FetchRasterRow(image, x, row, forWrite);
+}
+
+}  // namespace
+
+uint8_t* GetRasterRow(RasterImage* image, int32_t x, int32_t row, bool forWrite) {
+  if (!image) return nullptr;
+  if (row < 0 || row >= image->height) return image->scratchRow.data();
+  uint8_t* fetched = FetchRasterRow(image, x, row, forWrite);
+  return fetched ? fetched : ScratchRow(*image);
+}
+
 bool PackExpandedRasterRow(RasterImage* image) {
   if (!image || image->expandedRowIndex < 0) return true;
   const int32_t owed = std::exchange(image->expandedRowIndex, -1);
-  uint8_t* packed = GetRasterRow(image, 0, owed, true);
+  uint8_t* packed = FetchRowInside(image, 0, owed, true);
   if (!packed) return false;
   const auto& expanded = image->expandedRow;
   for (int32_t i = 0; i < image->rowBytes; ++i) {
@@ -141,7 +165,7 @@ uint8_t* GetRasterRowExpanded(RasterImage* image, int32_t x, int32_t row, bool f
   auto& expanded = image->expandedRow;
   if (image->expandedRowIndex >= 0 && image->expandedRowIndex == row) return &expanded[x];
   if (!PackExpandedRasterRow(image)) return nullptr;
-  const uint8_t* packed = GetRasterRow(image, 0, row, forWrite);
+  const uint8_t* packed = FetchRowInside(image, 0, row, forWrite);
   if (!packed) return nullptr;
   for (int32_t i = 0; i < image->rowBytes; ++i)
     for (int bit = 0; bit < 8; ++bit) expanded[i * 8 + bit] = (packed[i] << bit) & 0x80 ? 255 : 0;
@@ -174,13 +198,13 @@ void CopyRasterRowTo(RasterImage* source, RasterImage* destination, int32_t sour
       target &= kOffsetMask;
       return;
     }
-    uint8_t* into = GetRasterRow(destination, 0, destinationRow, true);
+    uint8_t* into = FetchRowInside(destination, 0, destinationRow, true);
     if (!into) return;
     if (!ReadRowFile(source->tempFile, from, into, bytes)) SetRasterError(RASTER_READ_FAILED);
     return;
   }
   const uint8_t* from = source->rowPointers[sourceRow];
-  if (!from && !(from = GetRasterRow(source, 0, sourceRow, false))) return;
+  if (!from && !(from = FetchRowInside(source, 0, sourceRow, false))) return;
   // Fetching a row of the same image could page the source row out.
   std::vector<uint8_t> copy;
   if (source == destination) {
@@ -193,7 +217,7 @@ void CopyRasterRowTo(RasterImage* source, RasterImage* destination, int32_t sour
     target &= kOffsetMask;
     return;
   }
-  uint8_t* into = GetRasterRow(destination, 0, destinationRow, true);
+  uint8_t* into = FetchRowInside(destination, 0, destinationRow, true);
   if (into) std::memmove(into, from, bytes);
 }
 
@@ -203,8 +227,8 @@ void CopyRasterRow(RasterImage* source, RasterImage* destination, int32_t row) {
 
 void SwapRasterRows(RasterImage* first, RasterImage* second, int32_t row) {
   if (!first || !second || first->rowBytes != second->rowBytes) return;
-  uint8_t* a = GetRasterRow(first, 0, row, true);
-  uint8_t* b = a ? GetRasterRow(second, 0, row, true) : nullptr;
+  uint8_t* a = FetchRowInside(first, 0, row, true);
+  uint8_t* b = a ? FetchRowInside(second, 0, row, true) : nullptr;
   if (!b) return;
   std::swap_ranges(a, a + first->rowBytes, b);
 }

@@ -35,7 +35,8 @@ int32_t SharedIndex(CRiffStream& stream, CRefObject& self) {
 
 ColourBytes3D ColorToRgbx(const ColorRecord& color) {
   const RgbColor rgb = ColorToRGB(color);
-  return {rgb.red, rgb.green, rgb.blue, 0};
+  // The fourth byte is carried from the record: the low byte of its 16-bit word.
+  return {rgb.red, rgb.green, rgb.blue, static_cast<uint8_t>(color.auxWord & 0xFF)};
 }
 
 void SetShape3DColor(CMaterial3D& material, const ColorRecord& color) {

@@ -43,7 +43,8 @@ class CPlacedLight3D {
   virtual void PlaceBySceneSize(int32_t sceneSize) = 0;
 };
 
-// A colour as the red, green and blue bytes of a 3D colour, the fourth byte 0.
+// A colour as the red, green and blue bytes of a 3D colour; the fourth byte is the low byte of
+// the record's 16-bit word.
 ColourBytes3D ColorToRgbx(const ColorRecord& color);
 // The lit material's diffuse (specular) bytes from a drawing colour.
 void SetShape3DColor(CMaterial3D& material, const ColorRecord& color);

@@ -31,6 +31,8 @@ namespace {
 constexpr uint32_t kLightFieldBytes = 10;
 constexpr double kTenthsToRadians = 0.0017453292520882224;
 constexpr double kQuarterTurnTenths = 900;
+// The finest tolerance the extruded solid flattens with, in world units.
+constexpr uint16_t kFinestFlatness = 1;
 
 CRiffStream* RiffOf(CObjectStream3D& stream) {
   return dynamic_cast<CRiffStream*>(&stream.stream());
@@ -75,12 +77,22 @@ bool IsStraightPoly(const CPathPrimitive& primitive) {
 // The outline of a path shape in world units, after its object transform. Curves come as Bézier
 // elements, which the solids flatten to their size on the output. A straight poly comes as the
 // polygon it is: as Bézier segments it would take three times its points, and the same points
-// would come back from their flattening.
+// would come back from their flattening. A curved outline whose Bézier form an element cannot
+// hold comes flattened, finely when its points allow and else as coarsely as the solids flatten
+// it at the least.
 std::unique_ptr<CElementList> PathOutline(const CDrawingObject* source) {
   const CPathPrimitive* primitive = GetShapePrimitive(source);
   if (!primitive) return nullptr;
   auto list = std::make_unique<CElementList>();
-  if (!primitive->AppendElements(*list, !IsStraightPoly(*primitive), 0)) return nullptr;
+  const auto made = [&](bool asBezier, uint16_t flatness) {
+    list->elements.clear();
+    return primitive->AppendElements(*list, asBezier, flatness);
+  };
+  const bool straight = IsStraightPoly(*primitive);
+  if (!made(!straight, 0) &&
+      (straight || (!made(false, kFinestFlatness) &&
+                    !made(false, static_cast<uint16_t>(kSourceSolidTolerance)))))
+    return nullptr;
   TransformElementListBy(source->GetTransform(), true, true, *list);
   return list;
 }

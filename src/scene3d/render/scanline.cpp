@@ -82,6 +82,20 @@ int CompareSpanEdges(const ScanEdge3D& a, const ScanEdge3D& b) {
   return slopeA < slopeB ? -1 : slopeA > slopeB ? 1 : 0;
 }
 
+// Puts the span edges back in their order on the row. An edge's place is judged from its run on
+// the row where it is activated; two edges of a face that meet there in one pixel and in one
+// slope (the two long sides of a sliver, a pixel apart) can be taken the wrong way round, and
+// once their runs part, that pair would cover nothing. The list stays nearly in order, so an
+// insertion sort costs a pass.
+void ReorderSpanEdges(std::vector<ScanEdge3D*>& spans) {
+  for (size_t i = 1; i < spans.size(); ++i) {
+    ScanEdge3D* edge = spans[i];
+    size_t j = i;
+    for (; j > 0 && CompareSpanEdges(*edge, *spans[j - 1]) < 0; --j) spans[j] = spans[j - 1];
+    spans[j] = edge;
+  }
+}
+
 // The bytes of a lit colour: clamped to 1.0, times 255, truncated.
 void LitBytes(const Vector3F& colour, uint8_t* rgb) {
   rgb[0] = ColourByte3D(std::min(colour.x, 1.0f));
@@ -394,6 +408,7 @@ bool CScanlineRenderer3D::RenderImage(int16_t, RenderPass3D& pass) {
       if (y >= clip.top && y <= clip.bottom) {
         buffers.pixels = GetRasterRow(buffers.raster, 0, 0, true);
         if (!buffers.pixels) return false;
+        ReorderSpanEdges(buffers.spans);
         SpanPass(pass, buffers);
         LinePass(pass, buffers);
         result = OutputRow(pass, buffers, i);

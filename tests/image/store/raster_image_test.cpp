@@ -84,14 +84,21 @@ TEST(RasterImage, AFullDiskIsReportedAndLosesNoAcceptedRow) {
       std::signal(SIGXFSZ, oldHandler);
     });
     SetRasterError(0);
+    // A row that cannot be had is never null: it is the scratch row, whose writes are lost and
+    // which gives its fill to the next reader.
     std::vector<bool> accepted(kHeight);
     for (int32_t row = 0; row < kHeight; ++row) {
       uint8_t* bytes = GetRasterRow(image.get(), 0, row, true);
-      accepted[row] = bytes != nullptr;
-      if (bytes) std::memset(bytes, row + 1, 300);
+      ASSERT_NE(bytes, nullptr) << row;
+      accepted[row] = bytes != image->scratchRow.data();
+      if (!accepted[row]) {
+        EXPECT_EQ(bytes[299], kScratchRowFill) << row;
+      }
+      std::memset(bytes, row + 1, 300);
     }
     EXPECT_EQ(GetRasterError(), RASTER_WRITE_FAILED);
     EXPECT_FALSE(accepted[kHeight - 1]);
+    EXPECT_TRUE(accepted[0]);
     setrlimit(RLIMIT_FSIZE, &saved);
     for (int32_t row = 0; row < kHeight; ++row) {
       if (!accepted[row]) continue;

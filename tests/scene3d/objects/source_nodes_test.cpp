@@ -5,6 +5,8 @@
 #include "model/objects/path_shape.h"
 #include "model/primitives/rect_primitive.h"
 #include "model/service_registry.h"
+#include "scene3d/graph/material.h"
+#include "scene3d/objects/scene_holder.h"
 #include "support/model/scoped_registry.h"
 #include "support/scene3d/scene_canvas.h"
 #include "support/scene3d/test_object3d.h"
@@ -30,6 +32,18 @@ TEST(SourceNodes, SceneLightTakesItsDrawingColourAtItsIntensity) {
   }
   light.PlaceBySceneSize(1000);
   EXPECT_EQ(light.GetVector(), (Vector3F{0, 0, 4000}));
+}
+
+TEST(SourceNodes, ThreeDColoursCarryTheLowByteOfTheRecordsWord) {
+  // Red, green and blue from the colour, then byte 2 of the stored record.
+  ColorRecord colour = RgbRecord(200, 100, 50);
+  colour.aux = 0x77;
+  colour.auxWord = 0x1234;
+  EXPECT_EQ(ColorToRgbx(colour), (ColourBytes3D{200, 100, 50, 0x34}));
+  CMaterial3D material;
+  SetShape3DColor(material, colour);
+  EXPECT_EQ(material.diffuseBytes, (ColourBytes3D{200, 100, 50, 0x34}));
+  EXPECT_EQ(ColorToRgbx(RgbRecord(1, 2, 3)), (ColourBytes3D{1, 2, 3, 0}));
 }
 
 TEST(SourceNodes, SceneLightsOfAnyColourModelLoad) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "scene3d/graph/base_appearance.h"
@@ -163,6 +166,84 @@ TEST_F(MeshPipeline, ShadedImageCoversTheCubesOutline) {
     EXPECT_NEAR(int(middle >> 8 & 0xFF), 128, 1) << mode;
     EXPECT_NEAR(int(middle & 0xFF), 255, 1) << mode;
     EXPECT_EQ(canvas.At(2, 2), 0xFFFFFFu);
+  }
+}
+
+// A sphere of `radius` about the origin: a half circle of `points` points from the south pole to
+// the north revolved in `segments` steps, as the revolved solid builds it.
+RefPtr<CMesh3D> Sphere(int points, int segments, double radius) {
+  std::vector<Vector3F> profile;
+  for (int k = 0; k < points; ++k) {
+    const double a = std::numbers::pi * k / (points - 1);
+    profile.push_back(
+        {static_cast<float>(radius * std::sin(a)), static_cast<float>(-radius * std::cos(a)), 0});
+  }
+  auto mesh = MakeRef<CMesh3D>(true);
+  EXPECT_TRUE(RevolveToMesh(profile, 2 * std::numbers::pi, segments, true, *mesh));
+  return mesh;
+}
+
+// A torus: a closed circle of `points` points, of a quarter of `radius` about the point at three
+// quarters of `radius` from the axis, revolved in `segments` steps.
+RefPtr<CMesh3D> Torus(int points, int segments, double radius) {
+  std::vector<Vector3F> profile;
+  for (int k = 0; k < points; ++k) {
+    const double a = 2 * std::numbers::pi * k / points;
+    profile.push_back({static_cast<float>(radius * (0.75 + 0.25 * std::cos(a))),
+                       static_cast<float>(radius * 0.25 * std::sin(a)), 0});
+  }
+  auto mesh = MakeRef<CMesh3D>(true);
+  EXPECT_TRUE(RevolveToMesh(profile, 2 * std::numbers::pi, segments, false, *mesh));
+  return mesh;
+}
+
+// The paper-white pixels of each row between its first and its last inked one.
+int Pinholes(const SceneCanvas& canvas, int size) {
+  int holes = 0;
+  for (int y = 0; y < size; ++y) {
+    int first = size, last = -1;
+    for (int x = 0; x < size; ++x) {
+      if (canvas.At(x, y) == 0xFFFFFFu) continue;
+      first = std::min(first, x);
+      last = x;
+    }
+    for (int x = first; x < last; ++x) holes += canvas.At(x, y) == 0xFFFFFFu;
+  }
+  return holes;
+}
+
+TEST_F(MeshPipeline, ShadedImagesOfAClosedSolidLeaveNoPinholes) {
+  // Neighbouring faces share their edges: every pixel inside the outline of a sphere, or of a
+  // torus seen from too low to see through its hole, is some face's.
+  Box3D box;
+  box.minimum = {-80, -80, -80};
+  box.maximum = {80, 80, 80};
+  const struct {
+    Vector3F eye;
+    int points, segments;
+    RefPtr<CMesh3D> (*solid)(int, int, double) = Sphere;
+  } cases[] = {{{0, 300, 500}, 100, 32},        {{0, 300, 500}, 400, 64},
+               {{250, -120, 400}, 3000, 8},     {{0, 500, 0.5f}, 200, 96},
+               {{-300, 200, 350}, 1000, 24},    {{0, 150, 500}, 3000, 10, Torus},
+               {{0, 100, 500}, 300, 48, Torus}, {{100, 120, 450}, 1500, 20, Torus}};
+  for (const auto& [eye, points, segments, solid] : cases) {
+    camera.eye = eye;
+    camera.target = {0, 0, 0};
+    camera.viewSize = 400;
+    camera.SetMode(CAMERA_PERSPECTIVE);
+    camera.FitDepthToBox(box);
+    UpdateCameraDerived(camera);
+    const RefPtr<CMesh3D> mesh = solid(points, segments, 80);
+    for (const int16_t mode : {4, 5}) {
+      canvas.canvas.Fill(0xFFFFFF);
+      CScanlineRenderer3D renderer(200, 200, 96, 96, 0, 0);
+      pass.faceList = &renderer;
+      pass.renderMode = mode;
+      EXPECT_TRUE(RenderMesh(pass, *mesh));
+      EXPECT_TRUE(renderer.RenderImage(0, pass));
+      EXPECT_EQ(Pinholes(canvas, 200), 0)
+          << points << " points, " << segments << " segments, mode " << mode;
+    }
   }
 }
 

@@ -43,7 +43,7 @@ void CDrawable::SetAttributes(AttributeSet attributes) {
 namespace {
 
 template <class T, class Reader>
-void Realize(const std::optional<AttributeRecord>& record, std::unique_ptr<T>& slot, Reader read) {
+void Realize(const AttributeRecordSlot& record, std::unique_ptr<T>& slot, Reader read) {
   if (!record || record->service) return;
   ByteReader reader(record->data);
   if (!read(reader, slot)) slot.reset();
@@ -51,15 +51,14 @@ void Realize(const std::optional<AttributeRecord>& record, std::unique_ptr<T>& s
 
 // A record of a registered class is made into its object by the class's factory.
 template <class T>
-void RealizeRegistered(const std::optional<AttributeRecord>& record, std::unique_ptr<T>& slot,
+void RealizeRegistered(const AttributeRecordSlot& record, std::unique_ptr<T>& slot,
                        std::unique_ptr<T> (*make)(const AttributeRecord&)) {
   if (record && record->service) slot = make(*record);
 }
 
 // A geometric pen whose inner fill is a registered class strokes with the fill that the class
 // makes; without the class it keeps what its record gave.
-void RealizeInnerFill(const std::optional<AttributeRecord>& record,
-                      std::unique_ptr<CLineStyle>& style) {
+void RealizeInnerFill(const AttributeRecordSlot& record, std::unique_ptr<CLineStyle>& style) {
   if (!record || record->innerFill.empty()) return;
   auto* geometric = dynamic_cast<CGeometricLineStyle*>(style.get());
   if (!geometric) return;
@@ -230,27 +229,27 @@ void CDrawable::TakeFlags(uint16_t mask, uint16_t flags) {
 }
 
 void CDrawable::SetLineStyle(const AttributeRecord* style, uint16_t flags) {
-  attributes_.lineStyle = style ? std::optional(*style) : std::nullopt;
+  attributes_.lineStyle = style ? AttributeRecordSlot(*style) : std::nullopt;
   TakeFlags(kFlagMaskLineStyle, flags);
 }
 
 void CDrawable::SetLineEnds(const AttributeRecord* ends, uint16_t flags) {
-  attributes_.lineEnds = ends ? std::optional(*ends) : std::nullopt;
+  attributes_.lineEnds = ends ? AttributeRecordSlot(*ends) : std::nullopt;
   TakeFlags(kFlagMaskLineEnds, flags);
 }
 
 void CDrawable::SetFill(const AttributeRecord* fill, uint16_t flags) {
-  attributes_.fill = fill ? std::optional(*fill) : std::nullopt;
+  attributes_.fill = fill ? AttributeRecordSlot(*fill) : std::nullopt;
   TakeFlags(kFlagMaskFill, flags);
 }
 
 void CDrawable::SetEffect(const AttributeRecord* effect, uint16_t flags) {
-  attributes_.effect = effect ? std::optional(*effect) : std::nullopt;
+  attributes_.effect = effect ? AttributeRecordSlot(*effect) : std::nullopt;
   TakeFlags(kFlagMaskEffect, flags);
 }
 
 void CDrawable::SetFontRecord(const FontRecord* font, uint16_t flags) {
-  attributes_.font = font ? std::optional(*font) : std::nullopt;
+  attributes_.font = font ? FontRecordSlot(*font) : std::nullopt;
   TakeFlags(kFlagMaskFont, flags);
 }
 

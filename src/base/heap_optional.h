@@ -2,9 +2,12 @@
 // For slots that most holders leave empty. It copies and compares as std::optional does.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace crv {
 
@@ -93,6 +96,35 @@ class HeapOptional {
 
  private:
   std::unique_ptr<T> value_;
+};
+
+// Bytes that most holders have none of: one pointer while empty. Empty and absent are the same.
+class SparseBytes {
+ public:
+  SparseBytes() = default;
+  SparseBytes(std::vector<uint8_t> bytes) {
+    if (!bytes.empty()) bytes_ = std::move(bytes);
+  }
+
+  bool empty() const { return !bytes_ || bytes_->empty(); }
+  size_t size() const { return bytes_ ? bytes_->size() : 0; }
+  const std::vector<uint8_t>& bytes() const {
+    static const std::vector<uint8_t> kNone;
+    return bytes_ ? *bytes_ : kNone;
+  }
+  // The bytes to change, made when there were none.
+  std::vector<uint8_t>& edit() { return bytes_ ? *bytes_ : bytes_.emplace(); }
+  operator std::span<const uint8_t>() const { return bytes(); }
+
+  friend bool operator==(const SparseBytes& a, const SparseBytes& b) {
+    return a.bytes() == b.bytes();
+  }
+  friend bool operator==(const SparseBytes& a, const std::vector<uint8_t>& b) {
+    return a.bytes() == b;
+  }
+
+ private:
+  HeapOptional<std::vector<uint8_t>> bytes_;
 };
 
 }  // namespace crv

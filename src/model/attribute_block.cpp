@@ -93,8 +93,8 @@ bool ReadInnerFill(CRiffStream& stream, AttributeRecord& lineStyle) {
   const ServiceId service = inner ? LoadLittle<uint32_t>(inner->data() + 4) : 0;
   if (!inner || LoadLittle<uint32_t>(inner->data()) != kTagRegisteredAttribute ||
       (service & 0xFFFF) != kRegisteredFillSlot || !LookupService(service))
-    return CaptureItemsUntil(stream, kTagInnerFillEnd, lineStyle.innerFill);
-  std::vector<uint8_t>& kept = lineStyle.innerFill;
+    return CaptureItemsUntil(stream, kTagInnerFillEnd, lineStyle.innerFill.edit());
+  std::vector<uint8_t>& kept = lineStyle.innerFill.edit();
   kept.insert(kept.end(), inner->begin(), inner->end());
   if (!stream.Take(8) || !ReadThroughClass<CFill>(stream, service, kept)) return false;
   return stream.ReadTag() == kTagInnerFillEnd;

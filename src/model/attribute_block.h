@@ -36,8 +36,8 @@ struct AttributeRecord {
   uint32_t code = 0;
   ServiceId service = 0;
   std::vector<uint8_t> data;
-  // A geometric line style's inner fill: the items of its group, as stored.
-  std::vector<uint8_t> innerFill;
+  // A geometric line style's inner fill: the items of its group, as stored. Seldom present.
+  SparseBytes innerFill;
   friend bool operator==(const AttributeRecord&, const AttributeRecord&) = default;
 };
 

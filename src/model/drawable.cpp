@@ -19,6 +19,13 @@ constexpr uint32_t kItemAttributeFlags = 64;
 RealizedAttributes::RealizedAttributes() = default;
 RealizedAttributes::~RealizedAttributes() = default;
 
+void RealizedAttributes::Reset() {
+  lineStyle.reset();
+  lineEnds.reset();
+  fill.reset();
+  effect.reset();
+}
+
 CDrawable::CDrawable() = default;
 CDrawable::CDrawable(const CDrawable& other)
     : properties_(other.properties_),
@@ -28,7 +35,7 @@ CDrawable& CDrawable::operator=(const CDrawable& other) {
   properties_ = other.properties_;
   attributeFlags_ = other.attributeFlags_;
   attributes_ = other.attributes_;
-  realized_.reset();
+  ForgetRealized();
   return *this;
 }
 CDrawable::~CDrawable() = default;
@@ -37,7 +44,12 @@ bool CDrawable::Draw(CRenderContext&, uint16_t, uint16_t) { return true; }
 
 void CDrawable::SetAttributes(AttributeSet attributes) {
   attributes_ = std::move(attributes);
-  realized_.reset();
+  ForgetRealized();
+}
+
+void CDrawable::ForgetRealized() const {
+  realized_.Reset();
+  realizedMade_ = false;
 }
 
 namespace {
@@ -68,17 +80,17 @@ void RealizeInnerFill(const AttributeRecordSlot& record, std::unique_ptr<CLineSt
 }  // namespace
 
 const RealizedAttributes& CDrawable::realized() const {
-  if (!realized_) {
-    realized_ = std::make_unique<RealizedAttributes>();
-    Realize(attributes_.lineStyle, realized_->lineStyle, ReadLineStyle);
-    RealizeInnerFill(attributes_.lineStyle, realized_->lineStyle);
-    Realize(attributes_.lineEnds, realized_->lineEnds, ReadLineEnd);
-    RealizeRegistered(attributes_.lineEnds, realized_->lineEnds, &MakeRegisteredLineEnd);
-    Realize(attributes_.fill, realized_->fill, ReadFill);
-    RealizeRegistered(attributes_.fill, realized_->fill, &MakeRegisteredFill);
-    Realize(attributes_.effect, realized_->effect, ReadEffect);
+  if (!realizedMade_) {
+    realizedMade_ = true;
+    Realize(attributes_.lineStyle, realized_.lineStyle, ReadLineStyle);
+    RealizeInnerFill(attributes_.lineStyle, realized_.lineStyle);
+    Realize(attributes_.lineEnds, realized_.lineEnds, ReadLineEnd);
+    RealizeRegistered(attributes_.lineEnds, realized_.lineEnds, &MakeRegisteredLineEnd);
+    Realize(attributes_.fill, realized_.fill, ReadFill);
+    RealizeRegistered(attributes_.fill, realized_.fill, &MakeRegisteredFill);
+    Realize(attributes_.effect, realized_.effect, ReadEffect);
   }
-  return *realized_;
+  return realized_;
 }
 
 SavedAttributes::SavedAttributes() = default;
@@ -222,7 +234,7 @@ ObjectAttributeScope::~ObjectAttributeScope() {
 }
 
 void CDrawable::TakeFlags(uint16_t mask, uint16_t flags) {
-  realized_.reset();
+  ForgetRealized();
   const uint32_t high = uint32_t{mask} << 16;
   attributeFlags_ = (attributeFlags_ & ~high) | ((uint32_t{flags} << 16) & high);
   AttributesChanged();

@@ -3,7 +3,10 @@
 namespace crv {
 
 std::optional<std::vector<uint8_t>> ByteStream::ReadBytes(size_t count) {
-  std::vector<uint8_t> bytes;
+  // A count that the stream does not hold is found out before more than the read-ahead is made;
+  // most counts are smaller, and take one block of their size.
+  std::vector<uint8_t> bytes(std::min(count, kReadAhead));
+  if (!bytes.empty() && !Read(bytes.data(), bytes.size())) return std::nullopt;
   while (bytes.size() < count) {
     const size_t have = bytes.size();
     const size_t step = std::min(count - have, std::max(have, kReadAhead));

@@ -23,7 +23,7 @@ enum : uint32_t {
 
 struct Slot {
   uint16_t accept;
-  std::optional<AttributeRecord> AttributeSet::*member;
+  AttributeRecordSlot AttributeSet::*member;
 };
 
 std::optional<Slot> SlotOfItem(uint32_t code) {
@@ -93,8 +93,8 @@ bool ReadInnerFill(CRiffStream& stream, AttributeRecord& lineStyle) {
   const ServiceId service = inner ? LoadLittle<uint32_t>(inner->data() + 4) : 0;
   if (!inner || LoadLittle<uint32_t>(inner->data()) != kTagRegisteredAttribute ||
       (service & 0xFFFF) != kRegisteredFillSlot || !LookupService(service))
-    return CaptureItemsUntil(stream, kTagInnerFillEnd, lineStyle.innerFill);
-  std::vector<uint8_t>& kept = lineStyle.innerFill;
+    return CaptureItemsUntil(stream, kTagInnerFillEnd, lineStyle.innerFill.edit());
+  std::vector<uint8_t>& kept = lineStyle.innerFill.edit();
   kept.insert(kept.end(), inner->begin(), inner->end());
   if (!stream.Take(8) || !ReadThroughClass<CFill>(stream, service, kept)) return false;
   return stream.ReadTag() == kTagInnerFillEnd;
@@ -103,7 +103,7 @@ bool ReadInnerFill(CRiffStream& stream, AttributeRecord& lineStyle) {
 bool ReadRegistered(CRiffStream& stream, uint16_t accept, AttributeSet& attributes) {
   const auto service = stream.ReadUInt32();
   if (!service) return false;
-  std::optional<AttributeRecord>* slot = nullptr;
+  AttributeRecordSlot* slot = nullptr;
   if ((*service & 0xFFFF) == kRegisteredLineEndsSlot && (accept & kAcceptLineEnds))
     slot = &attributes.lineEnds;
   if ((*service & 0xFFFF) == kRegisteredFillSlot && (accept & kAcceptFill)) slot = &attributes.fill;
@@ -197,8 +197,8 @@ std::unique_ptr<CFill> MakeInnerFill(const AttributeRecord& lineStyle) {
   const std::span<const uint8_t> kept = lineStyle.innerFill;
   if (kept.size() < 8 || LoadLittle<uint32_t>(kept.data()) != kTagRegisteredAttribute)
     return nullptr;
-  const AttributeRecord fill{.data = std::vector<uint8_t>(kept.begin() + 8, kept.end()),
-                             .service = LoadLittle<uint32_t>(kept.data() + 4)};
+  const AttributeRecord fill{.service = LoadLittle<uint32_t>(kept.data() + 4),
+                             .data = std::vector<uint8_t>(kept.begin() + 8, kept.end())};
   return MakeRegisteredFill(fill);
 }
 

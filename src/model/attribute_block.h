@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/byte_stream.h"
+#include "base/heap_optional.h"
 #include "device/font_record.h"
 #include "model/riff/item_tags.h"
 #include "model/service_registry.h"
@@ -33,10 +34,10 @@ constexpr size_t kFontRecordSize = 49;
 // its factory read.
 struct AttributeRecord {
   uint32_t code = 0;
-  std::vector<uint8_t> data;
   ServiceId service = 0;
-  // A geometric line style's inner fill: the items of its group, as stored.
-  std::vector<uint8_t> innerFill;
+  std::vector<uint8_t> data;
+  // A geometric line style's inner fill: the items of its group, as stored. Seldom present.
+  SparseBytes innerFill;
   friend bool operator==(const AttributeRecord&, const AttributeRecord&) = default;
 };
 
@@ -55,13 +56,18 @@ std::optional<AttributeRecord> AttributeRecordOf(const T* attribute, uint32_t co
   return AttributeRecord{.code = code, .data = writer.bytes()};
 }
 
+// An attribute slot: a record, or none. Its record lives out of line, as most objects set two
+// of the five slots at most.
+using AttributeRecordSlot = HeapOptional<AttributeRecord>;
+using FontRecordSlot = HeapOptional<FontRecord>;
+
 // The five attribute slots; an empty one is unset (and so inherited when drawn).
 struct AttributeSet {
-  std::optional<AttributeRecord> lineStyle;
-  std::optional<AttributeRecord> lineEnds;
-  std::optional<AttributeRecord> fill;
-  std::optional<AttributeRecord> effect;
-  std::optional<FontRecord> font;
+  AttributeRecordSlot lineStyle;
+  AttributeRecordSlot lineEnds;
+  AttributeRecordSlot fill;
+  AttributeRecordSlot effect;
+  FontRecordSlot font;
   bool any() const { return lineStyle || lineEnds || fill || effect || font; }
   friend bool operator==(const AttributeSet&, const AttributeSet&) = default;
 };

@@ -19,6 +19,13 @@ constexpr uint32_t kItemAttributeFlags = 64;
 RealizedAttributes::RealizedAttributes() = default;
 RealizedAttributes::~RealizedAttributes() = default;
 
+void RealizedAttributes::Reset() {
+  lineStyle.reset();
+  lineEnds.reset();
+  fill.reset();
+  effect.reset();
+}
+
 CDrawable::CDrawable() = default;
 CDrawable::CDrawable(const CDrawable& other)
     : properties_(other.properties_),
@@ -28,7 +35,7 @@ CDrawable& CDrawable::operator=(const CDrawable& other) {
   properties_ = other.properties_;
   attributeFlags_ = other.attributeFlags_;
   attributes_ = other.attributes_;
-  realized_.reset();
+  ForgetRealized();
   return *this;
 }
 CDrawable::~CDrawable() = default;
@@ -37,13 +44,18 @@ bool CDrawable::Draw(CRenderContext&, uint16_t, uint16_t) { return true; }
 
 void CDrawable::SetAttributes(AttributeSet attributes) {
   attributes_ = std::move(attributes);
-  realized_.reset();
+  ForgetRealized();
+}
+
+void CDrawable::ForgetRealized() const {
+  realized_.Reset();
+  realizedMade_ = false;
 }
 
 namespace {
 
 template <class T, class Reader>
-void Realize(const std::optional<AttributeRecord>& record, std::unique_ptr<T>& slot, Reader read) {
+void Realize(const AttributeRecordSlot& record, std::unique_ptr<T>& slot, Reader read) {
   if (!record || record->service) return;
   ByteReader reader(record->data);
   if (!read(reader, slot)) slot.reset();
@@ -51,15 +63,14 @@ void Realize(const std::optional<AttributeRecord>& record, std::unique_ptr<T>& s
 
 // A record of a registered class is made into its object by the class's factory.
 template <class T>
-void RealizeRegistered(const std::optional<AttributeRecord>& record, std::unique_ptr<T>& slot,
+void RealizeRegistered(const AttributeRecordSlot& record, std::unique_ptr<T>& slot,
                        std::unique_ptr<T> (*make)(const AttributeRecord&)) {
   if (record && record->service) slot = make(*record);
 }
 
 // A geometric pen whose inner fill is a registered class strokes with the fill that the class
 // makes; without the class it keeps what its record gave.
-void RealizeInnerFill(const std::optional<AttributeRecord>& record,
-                      std::unique_ptr<CLineStyle>& style) {
+void RealizeInnerFill(const AttributeRecordSlot& record, std::unique_ptr<CLineStyle>& style) {
   if (!record || record->innerFill.empty()) return;
   auto* geometric = dynamic_cast<CGeometricLineStyle*>(style.get());
   if (!geometric) return;
@@ -69,17 +80,17 @@ void RealizeInnerFill(const std::optional<AttributeRecord>& record,
 }  // namespace
 
 const RealizedAttributes& CDrawable::realized() const {
-  if (!realized_) {
-    realized_ = std::make_unique<RealizedAttributes>();
-    Realize(attributes_.lineStyle, realized_->lineStyle, ReadLineStyle);
-    RealizeInnerFill(attributes_.lineStyle, realized_->lineStyle);
-    Realize(attributes_.lineEnds, realized_->lineEnds, ReadLineEnd);
-    RealizeRegistered(attributes_.lineEnds, realized_->lineEnds, &MakeRegisteredLineEnd);
-    Realize(attributes_.fill, realized_->fill, ReadFill);
-    RealizeRegistered(attributes_.fill, realized_->fill, &MakeRegisteredFill);
-    Realize(attributes_.effect, realized_->effect, ReadEffect);
+  if (!realizedMade_) {
+    realizedMade_ = true;
+    Realize(attributes_.lineStyle, realized_.lineStyle, ReadLineStyle);
+    RealizeInnerFill(attributes_.lineStyle, realized_.lineStyle);
+    Realize(attributes_.lineEnds, realized_.lineEnds, ReadLineEnd);
+    RealizeRegistered(attributes_.lineEnds, realized_.lineEnds, &MakeRegisteredLineEnd);
+    Realize(attributes_.fill, realized_.fill, ReadFill);
+    RealizeRegistered(attributes_.fill, realized_.fill, &MakeRegisteredFill);
+    Realize(attributes_.effect, realized_.effect, ReadEffect);
   }
-  return *realized_;
+  return realized_;
 }
 
 SavedAttributes::SavedAttributes() = default;
@@ -223,34 +234,34 @@ ObjectAttributeScope::~ObjectAttributeScope() {
 }
 
 void CDrawable::TakeFlags(uint16_t mask, uint16_t flags) {
-  realized_.reset();
+  ForgetRealized();
   const uint32_t high = uint32_t{mask} << 16;
   attributeFlags_ = (attributeFlags_ & ~high) | ((uint32_t{flags} << 16) & high);
   AttributesChanged();
 }
 
 void CDrawable::SetLineStyle(const AttributeRecord* style, uint16_t flags) {
-  attributes_.lineStyle = style ? std::optional(*style) : std::nullopt;
+  attributes_.lineStyle = style ? AttributeRecordSlot(*style) : std::nullopt;
   TakeFlags(kFlagMaskLineStyle, flags);
 }
 
 void CDrawable::SetLineEnds(const AttributeRecord* ends, uint16_t flags) {
-  attributes_.lineEnds = ends ? std::optional(*ends) : std::nullopt;
+  attributes_.lineEnds = ends ? AttributeRecordSlot(*ends) : std::nullopt;
   TakeFlags(kFlagMaskLineEnds, flags);
 }
 
 void CDrawable::SetFill(const AttributeRecord* fill, uint16_t flags) {
-  attributes_.fill = fill ? std::optional(*fill) : std::nullopt;
+  attributes_.fill = fill ? AttributeRecordSlot(*fill) : std::nullopt;
   TakeFlags(kFlagMaskFill, flags);
 }
 
 void CDrawable::SetEffect(const AttributeRecord* effect, uint16_t flags) {
-  attributes_.effect = effect ? std::optional(*effect) : std::nullopt;
+  attributes_.effect = effect ? AttributeRecordSlot(*effect) : std::nullopt;
   TakeFlags(kFlagMaskEffect, flags);
 }
 
 void CDrawable::SetFontRecord(const FontRecord* font, uint16_t flags) {
-  attributes_.font = font ? std::optional(*font) : std::nullopt;
+  attributes_.font = font ? FontRecordSlot(*font) : std::nullopt;
   TakeFlags(kFlagMaskFont, flags);
 }
 

@@ -25,6 +25,7 @@ class ScopedAttributes;
 struct RealizedAttributes {
   RealizedAttributes();
   ~RealizedAttributes();
+  void Reset();
   std::unique_ptr<CLineStyle> lineStyle;
   std::unique_ptr<CLineEnd> lineEnds;
   std::unique_ptr<CFill> fill;
@@ -91,10 +92,14 @@ class CDrawable {
  private:
   void TakeFlags(uint16_t mask, uint16_t flags);
 
+  // Forgets the objects made from the records; the next drawing makes them again.
+  void ForgetRealized() const;
+
   CPropertyBag properties_;
   uint32_t attributeFlags_ = 0;
+  mutable bool realizedMade_ = false;
   AttributeSet attributes_;
-  mutable std::unique_ptr<RealizedAttributes> realized_;
+  mutable RealizedAttributes realized_;
 };
 
 // What a drawing saves of the context's attributes while a drawable's own are installed, and the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <array>
 
@@ -26,6 +27,12 @@ enum : uint32_t {
 
 LongPoint Truncated(DoublePoint p) { return DoublePointToPoint(p); }
 
+// The identity to the bit, no envelopes: it needs no transform of the object's own to write back.
+bool IsStoredIdentity(const CObjectTransform& t) {
+  return t.envelopes.items.empty() &&
+         std::memcmp(&t.matrix, &kDefaultObjectTransform.matrix, sizeof(CMatrix)) == 0;
+}
+
 }  // namespace
 
 CDrawingObject::CDrawingObject(ObjectKind kind) : kind_(kind) {}
@@ -34,12 +41,12 @@ CDrawingObject::CDrawingObject(const CDrawingObject& other)
     : CRefObject(other),
       CDrawable(other),
       kind_(other.kind_),
-      transform_(other.transform_),
+      stateFlags_(other.stateFlags_),
       value1_(other.value1_),
       value2_(other.value2_),
+      transform_(other.transform_),
       pathBounds_(other.pathBounds_),
       drawnBounds_(other.drawnBounds_),
-      stateFlags_(other.stateFlags_),
       nesting_(other.nesting_),
       expanse_(other.expanse_) {
   if (other.attached_) attached_ = std::make_unique<CObjectList>(*other.attached_);
@@ -72,7 +79,7 @@ bool CDrawingObject::Draw(CRenderContext& context, uint16_t simplify, uint16_t d
     (void)properties().GetValue(kPropertyOverprint, overprint);
     context.device->SetOverprint(overprint != 0);
   }
-  if (!context.PushTransform(transform_)) return true;
+  if (!context.PushTransform(GetTransform())) return true;
   const ScopeExit pop([&] { context.PopTransform(); });
   const ObjectAttributeScope attributes(context, *this, simplify, drawFlags);
   return DrawContent(context, attributes.state());
@@ -87,7 +94,7 @@ bool CDrawingObject::SetVisible(bool visible) {
 }
 
 bool CDrawingObject::IsUntransformed() const {
-  return transform_.matrix == kIdentityMatrix && transform_.envelopes.items.empty();
+  return GetTransform().matrix == kIdentityMatrix && GetTransform().envelopes.items.empty();
 }
 
 void CDrawingObject::MapValidCaches(const CMatrix& matrix) {
@@ -101,8 +108,8 @@ void CDrawingObject::OffsetValidCaches(LongPoint delta) {
 }
 
 void CDrawingObject::Transform(const CMatrix& matrix) {
-  ConcatObjectTransform(CObjectTransform{.matrix = matrix}, transform_);
-  if (!transform_.envelopes.items.empty()) return InvalidateBounds();
+  ConcatObjectTransform(CObjectTransform{.matrix = matrix}, transform());
+  if (!GetTransform().envelopes.items.empty()) return InvalidateBounds();
   if (!PathBoundsValid() && !DrawnBoundsValid()) return;
   const MatrixClass kind = ClassifyMatrix(matrix);
   if (kind == MatrixClass::Identity) return;
@@ -111,16 +118,17 @@ void CDrawingObject::Transform(const CMatrix& matrix) {
 }
 
 void CDrawingObject::ResetTransform() {
-  if (!transform_.envelopes.items.empty()) {
+  const CObjectTransform& current = GetTransform();
+  if (!current.envelopes.items.empty()) {
     InvalidateBounds();
   } else if (PathBoundsValid() || DrawnBoundsValid()) {
-    const MatrixClass kind = ClassifyMatrix(transform_.matrix);
+    const MatrixClass kind = ClassifyMatrix(current.matrix);
     if (kind == MatrixClass::General)
       InvalidateBounds();
     else if (kind != MatrixClass::Identity)
-      MapValidCaches(InvertMatrix(transform_.matrix));
+      MapValidCaches(InvertMatrix(current.matrix));
   }
-  transform_ = CObjectTransform{};
+  transform_.reset();
 }
 
 void CDrawingObject::ResetTransformKeepBounds() {
@@ -139,7 +147,7 @@ void CDrawingObject::ResetTransformKeepBounds() {
 }
 
 void CDrawingObject::Rotate(DoublePoint centre, int32_t angle) {
-  RotateAbout(centre, TenthsToRadians(angle), transform_.matrix);
+  RotateAbout(centre, TenthsToRadians(angle), transform().matrix);
   InvalidateBounds();
 }
 
@@ -150,25 +158,27 @@ void CDrawingObject::ScaleAbout(DoublePoint centre, double sx, double sy) {
 }
 
 void CDrawingObject::SetTransform(const CObjectTransform& transform) {
-  CopyObjectTransform(transform, transform_);
+  CopyObjectTransform(transform, this->transform());
   InvalidateBounds();
 }
 
 void CDrawingObject::MoveTo(DoublePoint point) {
-  const DoublePoint delta{point.x - transform_.matrix.tx, point.y - transform_.matrix.ty};
-  transform_.matrix.tx = point.x;
-  transform_.matrix.ty = point.y;
+  CMatrix& matrix = transform().matrix;
+  const DoublePoint delta{point.x - matrix.tx, point.y - matrix.ty};
+  matrix.tx = point.x;
+  matrix.ty = point.y;
   OffsetValidCaches(Truncated(delta));
 }
 
 void CDrawingObject::Skew(DoublePoint about, int32_t angle, bool alongX) {
-  SkewAbout(about, std::tan(TenthsToRadians(angle)), alongX, transform_.matrix);
+  SkewAbout(about, std::tan(TenthsToRadians(angle)), alongX, transform().matrix);
   InvalidateBounds();
 }
 
 void CDrawingObject::Offset(DoublePoint delta) {
-  transform_.matrix.tx += delta.x;
-  transform_.matrix.ty += delta.y;
+  CMatrix& matrix = transform().matrix;
+  matrix.tx += delta.x;
+  matrix.ty += delta.y;
   OffsetValidCaches(Truncated(delta));
   UpdateAttachedBit();
 }
@@ -280,9 +290,15 @@ bool CDrawingObject::ReadBaseFields(CRiffStream& stream) {
     bool read = true;
     switch (*tag) {
       case kTagBaseFieldsEnd: return true;
-      case kItemObjectTransform:
-        read = ReadAttributeItem(stream, kItemObjectTransform, transform_);
+      case kItemObjectTransform: {
+        CObjectTransform t = GetTransform();
+        read = ReadAttributeItem(stream, kItemObjectTransform, t);
+        if (IsStoredIdentity(t))
+          transform_.reset();
+        else
+          transform_ = std::move(t);
         break;
+      }
       case kItemValues: {
         uint16_t attachedBit = stateFlags_ & kHasAttached;
         uint32_t flags = attributeFlags();
@@ -322,7 +338,7 @@ bool CDrawingObject::WriteBaseFields(CRiffStream& stream) const {
       !WriteAttributeItem(stream, kItemObjectTransform,
                           stream.version() == 0x0100 && StoresIdentityTransformIn0100()
                               ? kDefaultObjectTransform
-                              : transform_))
+                              : GetTransform()))
     return false;
   const uint16_t attachedBit = stateFlags_ & kHasAttached;
   const bool defaults = !value1_ && !value2_ && !attributeFlags() && attachedBit;

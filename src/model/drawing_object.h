@@ -9,6 +9,7 @@
 #include <span>
 
 #include "base/function_ref.h"
+#include "base/heap_optional.h"
 #include "geometry/point_rect.h"
 #include "geometry/transforms/object_transform.h"
 #include "model/drawable.h"
@@ -97,7 +98,9 @@ class CDrawingObject : public CRefObject, public CDrawable {
     expanse_ = MeasureExpanse();
   }
 
-  const CObjectTransform& GetTransform() const { return transform_; }
+  const CObjectTransform& GetTransform() const {
+    return transform_ ? *transform_ : kDefaultObjectTransform;
+  }
   bool IsUntransformed() const;
   virtual void Transform(const CMatrix& matrix);
   virtual void ResetTransform();
@@ -160,7 +163,7 @@ class CDrawingObject : public CRefObject, public CDrawable {
   friend CRefObject* GetTextBody(const CDrawingObject* object);
   virtual size_t MeasureNesting() const;
   virtual uint64_t MeasureExpanse() const;
-  CObjectTransform& transform() { return transform_; }
+  CObjectTransform& transform() { return transform_ ? *transform_ : transform_.emplace(); }
 
  private:
   enum StateFlag : uint16_t {
@@ -174,12 +177,13 @@ class CDrawingObject : public CRefObject, public CDrawable {
   const LongRect& CachedBounds(CRenderContext* context, BoundsMode mode);
 
   ObjectKind kind_;
-  CObjectTransform transform_;
+  uint16_t stateFlags_ = kPathBoundsInvalid | kDrawnBoundsInvalid;
   uint32_t value1_ = 0;
   uint32_t value2_ = 0;
+  // Most objects keep the identity: theirs is made when first changed.
+  HeapOptional<CObjectTransform> transform_;
   LongRect pathBounds_{};
   LongRect drawnBounds_{};
-  uint16_t stateFlags_ = kPathBoundsInvalid | kDrawnBoundsInvalid;
   std::unique_ptr<CObjectList> attached_;
   size_t nesting_ = 0;
   uint64_t expanse_ = 1;

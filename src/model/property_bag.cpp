@@ -148,13 +148,20 @@ void CPropertyBag::CopyFrom(const CPropertyBag& source, CPropertyBag& target) {
   target.entries_ = source.entries_;
 }
 
+const PropertyEntries& CPropertyBag::entries() const {
+  static const PropertyEntries kNone;
+  return entries_ ? *entries_ : kNone;
+}
+
+PropertyEntries& CPropertyBag::Entries() { return entries_ ? *entries_ : entries_.emplace(); }
+
 bool CPropertyBag::GetValue(PropertyKey key, int16_t& value) const {
   if (IsFlagProperty(key)) {
     value = (flags_ & FlagOf(key)) ? 1 : 0;
     return true;
   }
-  const auto found = entries_.find(key);
-  if (found == entries_.end()) return false;
+  const auto found = entries().find(key);
+  if (found == entries().end()) return false;
   if (const auto* number = std::get_if<int16_t>(&found->second)) {
     value = *number;
     return true;
@@ -164,8 +171,8 @@ bool CPropertyBag::GetValue(PropertyKey key, int16_t& value) const {
 }
 
 bool CPropertyBag::GetString(PropertyKey key, std::string& text) const {
-  const auto found = entries_.find(key);
-  if (found == entries_.end()) return false;
+  const auto found = entries().find(key);
+  if (found == entries().end()) return false;
   if (const auto* number = std::get_if<int16_t>(&found->second)) {
     text = std::to_string(*number);
   } else {
@@ -179,16 +186,16 @@ bool CPropertyBag::SetValue(PropertyKey key, int16_t value) {
     flags_ = static_cast<uint16_t>(value & 1 ? flags_ | FlagOf(key) : flags_ & ~FlagOf(key));
     return true;
   }
-  entries_[key] = value;
+  Entries()[key] = value;
   return true;
 }
 
 bool CPropertyBag::SetString(PropertyKey key, std::optional<std::string_view> text) {
   if (!text) {
-    entries_.erase(key);
+    if (entries_) entries_->erase(key);
     return true;
   }
-  entries_[key] = std::string(*text);
+  Entries()[key] = std::string(*text);
   return true;
 }
 

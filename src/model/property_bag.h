@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/heap_optional.h"
 #include "model/property_names.h"
 
 namespace crv {
@@ -27,6 +28,7 @@ enum : uint16_t {
 };
 
 using PropertyValue = std::variant<int16_t, std::string>;
+using PropertyEntries = std::map<PropertyKey, PropertyValue>;
 
 class CPropertyBag {
  public:
@@ -37,7 +39,7 @@ class CPropertyBag {
 
   // Copies flag bits 0 and 1 and every entry.
   static void CopyFrom(const CPropertyBag& source, CPropertyBag& target);
-  void Destroy() { entries_.clear(); }
+  void Destroy() { entries_.reset(); }
 
   // Properties 1 and 2 are always found; a stored string is not a number.
   bool GetValue(PropertyKey key, int16_t& value) const;
@@ -54,12 +56,15 @@ class CPropertyBag {
   uint16_t flags() const { return flags_; }
   void setFlags(uint16_t flags) { flags_ = flags & (kFlagProperty1 | kFlagVisible); }
   // In the order of their keys: numbers, then names in the order they came.
-  const std::map<PropertyKey, PropertyValue>& entries() const { return entries_; }
-  bool IsDefault() const { return flags_ == kDefaultFlags && entries_.empty(); }
+  const PropertyEntries& entries() const;
+  bool IsDefault() const { return flags_ == kDefaultFlags && (!entries_ || entries_->empty()); }
 
  private:
+  PropertyEntries& Entries();
+
   uint16_t flags_ = kDefaultFlags;
-  std::map<PropertyKey, PropertyValue> entries_;
+  // Most objects have none: the map is made with the first entry.
+  HeapOptional<PropertyEntries> entries_;
 };
 
 // Reads the rest of a bag whose opening tag was read.

@@ -120,8 +120,8 @@ std::vector<RefPtr<CDrawingObject>> AsPatternTile(RefPtr<CDrawingObject> kind,
   pattern.tileMode = kTileOnce;
   const Bytes items = WrittenItems([&](CRiffStream& s) { EXPECT_TRUE(pattern.Write(s)); });
   // The record after its code and size.
-  const AttributeRecord fill{.data = Bytes(items.begin() + 8, items.end()),
-                             .service = SVC_OBJECT_PATTERN};
+  const AttributeRecord fill{.service = SVC_OBJECT_PATTERN,
+                             .data = Bytes(items.begin() + 8, items.end())};
   const LongRect box{bounds.left - 3000, bounds.top - 3000, bounds.right + 3000,
                      bounds.bottom + 3000};
   auto shape = MakeRef<CPathShape>(MakeRef<CRectPrimitive>(box, 0));

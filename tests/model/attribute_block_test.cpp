@@ -77,6 +77,60 @@ TEST(AttributeBlock, ABlockWritesBackAsItWasRead) {
   EXPECT_EQ(WrittenItems([&](CRiffStream& s) { EXPECT_TRUE(WriteAttributeBlock(s, set)); }), block);
 }
 
+TEST(AttributeBlock, EachMixOfSlotsCopiesComparesWritesAndDrawsAsItself) {
+  CGeometricLineStyle pen;
+  pen.widths[0] = pen.widths[1] = 100;
+  CSolidFill solid;
+  const auto penRecord = AttributeRecordOf<CLineStyle>(&pen, kAttributeCodeLineStyle);
+  const auto fillRecord = AttributeRecordOf<CFill>(&solid, kAttributeCodeFill);
+  ASSERT_TRUE(penRecord && fillRecord);
+  const Bytes parts[] = {Item(192, penRecord->data), Item(193, Half(1)),
+                         Item(194, fillRecord->data), Item(196, Half(4)), Font()};
+  const AttributeSet all = ReadBlock(
+      Concat({Tag(0x800000C0), parts[0], parts[1], parts[2], parts[3], parts[4], Tag(0x800000C1)}),
+      0x1F);
+  ASSERT_TRUE(all.lineStyle && all.lineEnds && all.fill && all.effect && all.font);
+  for (unsigned mask = 0; mask < 32; ++mask) {
+    Bytes items = Tag(0x800000C0);
+    for (unsigned slot = 0; slot < 5; ++slot)
+      if (mask & (1u << slot)) items = Concat({items, parts[slot]});
+    items = Concat({items, Tag(0x800000C1)});
+    const AttributeSet set = ReadBlock(items, 0x1F);
+    EXPECT_EQ(set.any(), mask != 0) << mask;
+    EXPECT_EQ(set.fill.has_value(), (mask & 4) != 0) << mask;
+    EXPECT_EQ(set.font.has_value(), (mask & 16) != 0) << mask;
+    EXPECT_EQ(set == all, mask == 31) << mask;
+    EXPECT_EQ(WrittenItems([&](CRiffStream& s) { EXPECT_TRUE(WriteAttributeBlock(s, set)); }),
+              items)
+        << mask;
+
+    // A copy, and a set assigned over the full one, are equal and hold their own records.
+    AttributeSet copy = set;
+    AttributeSet assigned = all;
+    assigned = set;
+    EXPECT_EQ(copy, set) << mask;
+    EXPECT_EQ(assigned, set) << mask;
+    if (copy.fill) {
+      copy.fill->data.back() ^= 1;
+      EXPECT_NE(copy, set) << mask;
+      EXPECT_EQ(set.fill->data, all.fill->data) << mask;
+    }
+    if (assigned.font) {
+      assigned.font->height = 1;
+      EXPECT_EQ(set.font->height, 200) << mask;
+    }
+
+    // Drawing makes an object of each record it has, and none for an empty slot.
+    CLayer layer;
+    layer.SetAttributes(set);
+    EXPECT_EQ(layer.attributes(), set) << mask;
+    EXPECT_EQ(layer.realized().lineStyle != nullptr, (mask & 1) != 0) << mask;
+    EXPECT_EQ(layer.realized().fill != nullptr, (mask & 4) != 0) << mask;
+    CLayer copied(layer);
+    EXPECT_EQ(copied.attributes(), set) << mask;
+  }
+}
+
 TEST(AttributeBlock, ACutBlockFails) {
   bool read = true;
   (void)ReadBlock(Concat({Tag(0x800000C0), kLineStyle}), 0x1F, &read);

@@ -59,6 +59,28 @@ TEST(PropertyBag, FlagsAnswerForOneAndTwoAndTheMapForTheRest) {
   EXPECT_EQ(text, "kept");
 }
 
+TEST(PropertyBag, CopiesHoldTheirOwnEntriesAndAnEmptySourceClearsTheTarget) {
+  CPropertyBag bag;
+  bag.SetValue(40, 7);
+  CPropertyBag copy = bag;
+  copy.SetValue(40, 8);
+  copy.SetString(41, "more");
+  int16_t value = 0;
+  EXPECT_TRUE(bag.GetValue(40, value));
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(bag.entries().size(), 1u);
+  EXPECT_EQ(copy.entries().size(), 2u);
+
+  CPropertyBag::CopyFrom(CPropertyBag{}, copy);
+  EXPECT_TRUE(copy.entries().empty());
+  EXPECT_TRUE(copy.IsDefault());
+  EXPECT_FALSE(copy.GetValue(40, value));
+  bag.Destroy();
+  EXPECT_TRUE(bag.IsDefault());
+  std::string text;
+  EXPECT_FALSE(bag.GetString(40, text));
+}
+
 TEST(PropertyBag, WritesOnlyWhatDiffersFromTheDefault) {
   CPropertyBag bag;
   EXPECT_EQ(Written(bag), Bytes{});

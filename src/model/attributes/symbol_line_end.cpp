@@ -215,7 +215,7 @@ std::optional<AttributeRecord> StandardSymbolLineEndRecord(const CSymbolLineEnd&
       !WriteWords(writer, ends.start) || !WriteWords(writer, ends.end) ||
       !writer.WriteFields(ends.nominalWidth, ends.sizeFactor, kTagRegisteredAttributeEnd))
     return std::nullopt;
-  return AttributeRecord{.data = writer.bytes(), .service = SVC_SYMBOL_LINE_END};
+  return AttributeRecord{.service = SVC_SYMBOL_LINE_END, .data = writer.bytes()};
 }
 
 double LineWidthForEnds(const CSymbolLineEnd& ends, const CLineStyle* lineStyle,

@@ -326,8 +326,8 @@ TEST(ObjectPattern, TilesCompareByTheirChildren) {
 TEST(ObjectPattern, AStoredPatternFillsItsShapeOnceTheClassIsRegistered) {
   CObjectPattern pattern = Pattern(kTileOnce);
   const Bytes items = WrittenItems([&](CRiffStream& s) { EXPECT_TRUE(pattern.Write(s)); });
-  const AttributeRecord stored{.data = Bytes(items.begin() + 8, items.end()),
-                               .service = SVC_OBJECT_PATTERN};
+  const AttributeRecord stored{.service = SVC_OBJECT_PATTERN,
+                               .data = Bytes(items.begin() + 8, items.end())};
   const ScopedRegistry registry;
   RegisterService(SVC_OBJECT_PATTERN, &CreateObjectPattern);
   ScopedRealDefaults defaults;

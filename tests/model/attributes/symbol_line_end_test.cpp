@@ -128,7 +128,7 @@ TEST(SymbolLineEnd, SymbolsSitOnTheEndsTurnedWithTheLine) {
 TEST(SymbolLineEnd, AStoredRecordDrawsOnItsShapeOnceTheClassIsRegistered) {
   const Bytes items =
       WrittenItems([](CRiffStream& stream) { EXPECT_TRUE(CSymbolLineEnd(2, 10).Write(stream)); });
-  const AttributeRecord stored{.data = ClassData(items), .service = SVC_SYMBOL_LINE_END};
+  const AttributeRecord stored{.service = SVC_SYMBOL_LINE_END, .data = ClassData(items)};
   const auto drawArrow = [&] {
     SymbolScene scene(CSymbolLineEnd{});
     EXPECT_TRUE(scene.pixels.context.SetLineEnds(false, nullptr));

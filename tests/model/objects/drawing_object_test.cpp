@@ -4,6 +4,7 @@
 
 #include "base/global_block.h"
 #include "crvrendr/system.h"
+#include "model/attribute_item.h"
 #include "model/memory_transfer.h"
 #include "model/objects/group.h"
 #include "model/objects/path_shape.h"
@@ -77,6 +78,58 @@ TEST(DrawingObject, AStoredDrawnBoundsReadsBackValidAndTrusted) {
   // The primitive read after the base fields drops them, as files have always been read.
   EXPECT_FALSE(read[0]->DrawnBoundsValid());
   EXPECT_EQ(read[0]->GetDrawnBounds(), (LongRect{0, 0, 100, 50}));
+}
+
+// The objects read back from the stored form of `list`.
+CObjectList StoredAndRead(const CObjectList& list) {
+  HGLOBAL block = 0;
+  EXPECT_TRUE(WriteObjectsToMemory(block, kWriteRaw, 0, 0, list));
+  CObjectList read;
+  EXPECT_TRUE(ReadObjectsFromMemory(block, read));
+  GlobalFree(block);
+  return read;
+}
+
+Bytes TransformItem(const CDrawingObject& object) {
+  return WrittenItems([&](CRiffStream& s) {
+    EXPECT_TRUE(WriteAttributeItem(s, kItemObjectTransform, object.GetTransform()));
+  });
+}
+
+TEST(DrawingObject, ATransformReadsWritesAndChangesWhetherOrNotTheObjectHadOne) {
+  const struct {
+    const char* what;
+    CMatrix matrix;
+  } rows[] = {
+      {"identity", {}},
+      {"translation", {1, 0, 0, 1, 10, 20}},
+      {"turn and scale", {0, 2, -2, 0, 5, -5}},
+      {"identity of a negative zero", {1, -0.0, 0, 1, -0.0, 0}},
+  };
+  for (const auto& [what, matrix] : rows) {
+    auto box = Box();
+    box->SetTransform(CObjectTransform{.matrix = matrix});
+    CObjectList list;
+    list.AddTail(box);
+    const CObjectList read = StoredAndRead(list);
+    ASSERT_EQ(read.size(), 1u) << what;
+    EXPECT_EQ(read[0]->GetTransform().matrix, matrix) << what;
+    EXPECT_EQ(read[0]->IsUntransformed(), matrix == kIdentityMatrix) << what;
+    // What is read writes back to the bit, and reads back again the same.
+    EXPECT_EQ(TransformItem(*read[0]), TransformItem(*box)) << what;
+    const CObjectList again = StoredAndRead(read);
+    ASSERT_EQ(again.size(), 1u) << what;
+    EXPECT_EQ(TransformItem(*again[0]), TransformItem(*box)) << what;
+
+    // Moving, offsetting and resetting work on the read object as on the one made.
+    read[0]->MoveTo(LongPoint{100, 200});
+    EXPECT_EQ(read[0]->GetTransform().matrix.tx, 100) << what;
+    read[0]->Offset(LongPoint{1, 2});
+    EXPECT_EQ(read[0]->GetTransform().matrix.ty, 202) << what;
+    read[0]->ResetTransform();
+    EXPECT_TRUE(read[0]->IsUntransformed()) << what;
+    EXPECT_EQ(read[0]->GetPathBounds(), (LongRect{0, 0, 100, 50})) << what;
+  }
 }
 
 TEST(DrawingObject, AttachingTakesEachObjectOnce) {

@@ -139,7 +139,7 @@ AttributeRecord PatternOf(CDrawingObject& tile) {
   pattern.tileMode = kTileRows;
   const Bytes items = WrittenItems([&](CRiffStream& s) { EXPECT_TRUE(pattern.Write(s)); });
   // The record after its code and size.
-  return {.data = Bytes(items.begin() + 8, items.end()), .service = SVC_OBJECT_PATTERN};
+  return {.service = SVC_OBJECT_PATTERN, .data = Bytes(items.begin() + 8, items.end())};
 }
 
 RefPtr<CDrawingObject> TinySquare() {

@@ -629,6 +629,120 @@ TEST_F(LibraryTest, AnOldPatternBrushConvertsToTheFillOfItsTile) {
   }
 }
 
+// The drawing of one picture holder showing `metafile` over `bounds` at the size `xExtent` x
+// `yExtent`, and the picture played on the surface, printed (through Ghostscript) and in the
+// import filter's metafile (through libwmf).
+struct ThreeWays {
+  ThreeWays(HMETAFILE metafile, LongRect bounds, int16_t xExtent, int16_t yExtent,
+            const std::string& name) {
+    auto picture = MakeRef<CMetafilePicture>();
+    picture->SetMetafile(metafile, MM_ANISOTROPIC, xExtent, yExtent);
+    picture->SetBounds(bounds);
+    CObjectList objects;
+    objects.AddTail(MakeRef<CPictureHolder>(picture));
+    const std::string stem = PicturePath(name);
+    EXPECT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
+    if (const auto drawn = DrawOnSurface(stem + ".kq8", kWidth, kHeight)) {
+      EXPECT_TRUE(WritePng(stem + "-played.png", *drawn, kWidth, kHeight));
+      played = Picture{kWidth, kHeight, *drawn};
+    }
+    printed = PrintedPicture(stem + ".kq8", stem);
+    recorded = RecordedPicture(stem + ".kq8", stem);
+  }
+  struct Way {
+    const char* name;
+    const std::optional<Picture>& picture;
+  };
+  std::array<Way, 3> ways() const {
+    return {{{"played", played}, {"printed", printed}, {"recorded", recorded}}};
+  }
+  std::optional<Picture> played, printed, recorded;
+};
+
+// Whether a pixel is near a pure colour (0xRRGGBB): each channel within 90.
+bool Near(uint32_t pixel, uint32_t colour) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int(pixel >> shift & 0xFF) - int(colour >> shift & 0xFF)) > 90) return false;
+  return true;
+}
+
+Extent ExtentOf(const Picture& picture, uint32_t colour) {
+  Extent extent{picture.width, picture.height, -1, -1};
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (Near(picture.At(x, y), colour)) {
+        extent.left = std::min(extent.left, x), extent.right = std::max(extent.right, x);
+        extent.top = std::min(extent.top, y), extent.bottom = std::max(extent.bottom, y);
+      }
+  return extent;
+}
+
+// Pixels of `colour` in column `x` (or row `y` when `x` is negative).
+int RunOf(const Picture& picture, uint32_t colour, int x, int y) {
+  int count = 0;
+  if (x >= 0) {
+    for (int row = 0; row < picture.height; ++row) count += Near(picture.At(x, row), colour);
+  } else {
+    for (int column = 0; column < picture.width; ++column)
+      count += Near(picture.At(column, y), colour);
+  }
+  return count;
+}
+
+constexpr uint16_t kCreateBrush = 0x02FC, kMoveTo = 0x0214, kLineTo = 0x0213;
+constexpr uint32_t kBlack = 0x000000, kRed = 0xFF0000, kBlue = 0x0000FF;
+
+// In a 1000 x 1000 window: a black square of 200 units without an outline, a red line across and
+// a blue line down, both drawn with pens 50 units wide.
+HMETAFILE SquareAndWideLines() {
+  MetafileBytes metafile;
+  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
+      .Record(kSetWindowOrg, {0, 0})
+      .Record(kSetWindowExt, {1000, 1000})
+      .Record(kCreatePen, {PS_NULL, 0, 0, 0, 0})
+      .Record(kSelectObject, {0})
+      .Record(kCreateBrush, {BS_SOLID, 0, 0, 0})
+      .Record(kSelectObject, {1})
+      .Record(kRectangle, {300, 300, 100, 100})
+      .Record(kCreatePen, {PS_SOLID, 50, 0, 0x00FF, 0})
+      .Record(kSelectObject, {2})
+      .Record(kMoveTo, {200, 400})
+      .Record(kLineTo, {200, 900})
+      .Record(kCreatePen, {PS_SOLID, 50, 0, 0, 0x00FF})
+      .Record(kSelectObject, {3})
+      .Record(kMoveTo, {450, 200})
+      .Record(kLineTo, {900, 200});
+  const Bytes bytes = metafile.Close(4);
+  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+}
+
+// A geometric pen widens with the picture's horizontal scale, as it plays: whatever size the
+// picture is stored at, the lines are a quarter of the square's width thick, across as down.
+TEST_F(LibraryTest, APlacedPicturesPensAreAsWideAsTheyPlay) {
+  const struct {
+    const char* name;
+    int16_t xExtent, yExtent;
+  } cases[] = {{"stored", 10000, 5000},
+               {"enlarged", 2000, 1000},
+               {"halved", 20000, 10000},
+               {"stretched", 2000, 5000}};
+  for (const auto& [name, xExtent, yExtent] : cases) {
+    const ThreeWays three(SquareAndWideLines(), {0, 0, 100000, 50000}, xExtent, yExtent,
+                          std::string("converted-pen-width-") + name);
+    for (const auto& [way, shown] : three.ways()) {
+      ASSERT_TRUE(shown) << name << " " << way;
+      const Extent square = ExtentOf(*shown, kBlack);
+      const double expected = (square.right - square.left + 1) * 50.0 / 200.0;
+      const Extent red = ExtentOf(*shown, kRed), blue = ExtentOf(*shown, kBlue);
+      const int across = RunOf(*shown, kRed, (red.left + red.right) / 2, -1);
+      const int down = RunOf(*shown, kBlue, -1, (blue.top + blue.bottom) / 2);
+      const double tolerance = std::max(1.5, expected / 8);
+      EXPECT_NEAR(across, expected, tolerance) << name << " " << way;
+      EXPECT_NEAR(down, expected, tolerance) << name << " " << way;
+    }
+  }
+}
+
 std::vector<std::string> MetafilesIn(const std::string& folder) {
   std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

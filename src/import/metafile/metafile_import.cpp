@@ -286,11 +286,13 @@ std::optional<size_t> ChooseSlot(const MetafileImportContext& context, HANDLETAB
   return slot < table ? std::optional(slot) : std::nullopt;
 }
 
-HGDIOBJ MakePen(HDC dc, const MetaParameters& p) {
+// The pen as wide as it is drawn, in file units; a width of 0 stays the thinnest line.
+HGDIOBJ MakePen(const MetafileImportContext& context, HDC dc, const MetaParameters& p) {
   if (!p.Has(5)) return nullptr;
   LOGPEN pen{p.Word(0), {p.Int(1), p.Int(2)}, p.Long(3)};
   ExtentToDevice(dc, {&pen.lopnWidth, 1});
-  pen.lopnWidth.x = Wrap<int16_t>(int32_t{pen.lopnWidth.x} * kFileUnitsPerInch / kHimetricPerInch);
+  const double drawn = double(pen.lopnWidth.x) * context.penScale;
+  pen.lopnWidth.x = Saturate<int16_t>(drawn * kFileUnitsPerInch / kHimetricPerInch);
   if (pen.lopnStyle == PS_INSIDEFRAME) pen.lopnStyle = PS_SOLID;
   return CreatePenIndirect(&pen);
 }
@@ -340,7 +342,7 @@ bool CreateObjectInTable(MetafileImportContext& context, HDC dc, HANDLETABLE* ob
       context.patterns[*slot] = ReadPatternBitmap(p.BytesFrom(0));
       object = CreateSolidBrush(0), type = MOT_PATTERN_BRUSH;
       break;
-    case META_CREATEPENINDIRECT: object = MakePen(dc, p), type = MOT_PEN; break;
+    case META_CREATEPENINDIRECT: object = MakePen(context, dc, p), type = MOT_PEN; break;
     case META_CREATEFONTINDIRECT: object = MakeFont(context, p), type = MOT_FONT; break;
     case META_CREATEBRUSHINDIRECT:
       if (p.Has(4)) {
@@ -632,8 +634,10 @@ bool PROCESS_META_REC(HDC dc, HANDLETABLE* objects, const METARECORD* record, in
 }
 
 bool PlayMetafileToRecords(HMETAFILE metafile, HDC reference, HDC textContext,
-                           LegacyRecordChain& output, Rect16* outputBounds, CLegacyReader& reader) {
+                           LegacyRecordChain& output, Rect16* outputBounds, CLegacyReader& reader,
+                           double penScale) {
   MetafileImportContext context;
+  context.penScale = penScale;
   context.reader = &reader;
   context.output = &output;
   context.bounds = outputBounds;

@@ -15,7 +15,8 @@ constexpr double kDeviceToFileUnits = 0.1889763779527559;
 
 }  // namespace
 
-RefPtr<CGroupObject> MetafileToObjects(HMETAFILE metafile, int16_t xExtent, int16_t yExtent) {
+RefPtr<CGroupObject> MetafileToObjects(HMETAFILE metafile, int16_t xExtent, int16_t yExtent,
+                                       double penScale) {
   if (!metafile) return nullptr;
   CLegacyReader reader;
   reader.ClearTilingHook();
@@ -35,7 +36,7 @@ RefPtr<CGroupObject> MetafileToObjects(HMETAFILE metafile, int16_t xExtent, int1
   HDC information = CreateIC("display", nullptr, nullptr, nullptr);
   LegacyRecordChain records;
   RefPtr<CGroupObject> group;
-  if (PlayMetafileToRecords(metafile, dc, information, records, nullptr, reader) &&
+  if (PlayMetafileToRecords(metafile, dc, information, records, nullptr, reader, penScale) &&
       !records.empty()) {
     group = MakeRef<CGroupObject>();
     for (auto& record : records)

@@ -160,12 +160,16 @@ RefPtr<CGroupObject> ConvertMetafileToObjects(const CMetafilePicture& picture) {
   };
   const int16_t xExtent = extent(pict.xExtent, width);
   const int16_t yExtent = extent(pict.yExtent, height);
-  RefPtr<CGroupObject> group = Converter()(pict.metafile, xExtent, yExtent);
+  const bool stretched = placed && xExtent && yExtent;
+  const double sx = stretched ? width / (kWorldUnitsPerPictureUnit * std::abs(xExtent)) : 1.0;
+  const double sy = stretched ? height / (kWorldUnitsPerPictureUnit * std::abs(yExtent)) : 1.0;
+  // Scaling the group moves the outlines but leaves the pens as wide as they were made: they are
+  // made as wide as they play, which follows the horizontal scale alone.
+  RefPtr<CGroupObject> group = Converter()(pict.metafile, xExtent, yExtent, std::abs(sx));
   // The converter lays the picture out from the origin at ten world units to the unit of its
   // size; it goes where it plays, stretched over the bounds.
-  if (group && placed && xExtent && yExtent) {
-    group->ScaleAbout({0.0, 0.0}, width / (kWorldUnitsPerPictureUnit * std::abs(xExtent)),
-                      height / (kWorldUnitsPerPictureUnit * std::abs(yExtent)));
+  if (group && stretched) {
+    group->ScaleAbout({0.0, 0.0}, sx, sy);
     group->Offset(DoublePoint{double(bounds.left), double(bounds.top)});
   }
   return group;

@@ -23,8 +23,10 @@ struct MetafilePict {
 };
 
 // Turns a metafile into a group of drawing objects; the importer installs it at start-up.
-using MetafileConverter = RefPtr<CGroupObject>(HMETAFILE metafile, int16_t xExtent,
-                                               int16_t yExtent);
+// `penScale` is how many times wider than at the picture's own size its pens are drawn: the
+// horizontal scale of its placement, by which a played pen widens.
+using MetafileConverter = RefPtr<CGroupObject>(HMETAFILE metafile, int16_t xExtent, int16_t yExtent,
+                                               double penScale);
 void SetMetafileConverter(MetafileConverter* converter);
 
 class CMetafilePicture final : public CDataBlob {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -740,6 +741,51 @@ TEST_F(LibraryTest, APlacedPicturesPensAreAsWideAsTheyPlay) {
       EXPECT_NEAR(across, expected, tolerance) << name << " " << way;
       EXPECT_NEAR(down, expected, tolerance) << name << " " << way;
     }
+  }
+}
+
+constexpr uint16_t kRoundRect = 0x061C;
+
+// A black rounded square from (100, 100) to (900, 900) of a 1000 x 1000 window, its corners
+// quarter circles of radius 200: half the corner width.
+HMETAFILE RoundedSquare() {
+  MetafileBytes metafile;
+  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
+      .Record(kSetWindowOrg, {0, 0})
+      .Record(kSetWindowExt, {1000, 1000})
+      .Record(kCreatePen, {PS_NULL, 0, 0, 0, 0})
+      .Record(kSelectObject, {0})
+      .Record(kCreateBrush, {BS_SOLID, 0, 0, 0})
+      .Record(kSelectObject, {1})
+      .Record(kRoundRect, {400, 400, 900, 900, 100, 100});
+  const Bytes bytes = metafile.Close(2);
+  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+}
+
+// Along the diagonal from the corner of the square's extent, the outline starts where the corner
+// circle crosses it: r (1 - 1 / sqrt 2) = 58.6 units in along each axis.
+TEST_F(LibraryTest, ARoundRectsCornersAreHalfItsCornerSizeAcross) {
+  const ThreeWays three(RoundedSquare(), {0, 0, 60000, 60000}, 6000, 6000, "converted-round-rect");
+  // libwmf's gd player draws a RoundRect square; its SVG player keeps the corner's radius, which
+  // is a quarter of the side.
+  const std::string svg = RunCommand("wmf2svg -o /dev/stdout " +
+                                     PicturePath("converted-round-rect.wmf") + " 2>/dev/null")
+                              .output;
+  const auto number = [&](const std::string& name) {
+    const size_t at = svg.find(" " + name + "=\"", svg.find("<rect"));
+    return at == std::string::npos ? 0.0 : std::atof(svg.c_str() + at + name.size() + 3);
+  };
+  ASSERT_GT(number("width"), 0) << svg;
+  EXPECT_NEAR(number("rx") / number("width"), 0.25, 0.01) << svg;
+  for (const auto& [way, shown] : three.ways()) {
+    if (std::string(way) == "recorded") continue;
+    ASSERT_TRUE(shown) << way;
+    const Extent square = ExtentOf(*shown, kBlack);
+    const double pixelsPerUnit = (square.right - square.left + 1) / 800.0;
+    int inset = 0;
+    while (inset < 400 && !Near(shown->At(square.left + inset, square.top + inset), kBlack))
+      ++inset;
+    EXPECT_NEAR(inset / pixelsPerUnit, 200 * (1 - 1 / std::sqrt(2.0)), 6) << way;
   }
 }
 

@@ -492,7 +492,9 @@ std::unique_ptr<LegacyRecord> BuildDrawingRecord(MetafileImportContext& context,
           BoxRecord(context, LR_ROUND_RECT, DeviceRect(dc, p.Int(5), p.Int(4), p.Int(3), p.Int(2)));
       POINT corner{p.Int(1), 0};
       ExtentToDevice(dc, {&corner, 1});
-      record->SetInt16(kCornerRadius, static_cast<int16_t>(corner.x / 2));
+      // The converter makes the word the width of the corner's ellipse, as drawings store it:
+      // the corner's width itself, not its radius, keeps the corner as large as it plays.
+      record->SetInt16(kCornerRadius, Saturate<int16_t>(std::abs(int32_t{corner.x})));
       return record;
     }
     case META_SETPIXEL: {

@@ -789,6 +789,70 @@ TEST_F(LibraryTest, ARoundRectsCornersAreHalfItsCornerSizeAcross) {
   }
 }
 
+constexpr uint16_t kCreateFont = 0x02FB, kSetTextAlign = 0x012E, kTextOut = 0x0521;
+
+// CREATEFONTINDIRECT's parameters: a font of `height` in a face, all else 0.
+Bytes FontRecord(int16_t height, const std::string& face) {
+  Bytes bytes{uint8_t(height), uint8_t(height >> 8)};
+  bytes.insert(bytes.end(), 16, 0);
+  bytes.insert(bytes.end(), face.begin(), face.end());
+  bytes.insert(bytes.end(), 32 - face.size(), 0);
+  return bytes;
+}
+
+// TEXTOUT's parameters after the count: the string, padded to a word, then y and x.
+Bytes TextOutRecord(const std::string& text, int16_t x, int16_t y) {
+  Bytes bytes(text.begin(), text.end());
+  if (bytes.size() % 2) bytes.push_back(0);
+  for (const int16_t word : {y, x}) bytes.insert(bytes.end(), {uint8_t(word), uint8_t(word >> 8)});
+  return bytes;
+}
+
+// Black Arial texts 100 units high in a 1000 x 400 window, each drawn with TextOut from (x, 200)
+// after a MoveTo there, aligned by `align`.
+HMETAFILE Texts(uint16_t align, int16_t x, std::initializer_list<std::string> texts) {
+  MetafileBytes metafile;
+  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
+      .Record(kSetWindowOrg, {0, 0})
+      .Record(kSetWindowExt, {400, 1000})
+      .Record(kCreateFont, {}, FontRecord(-100, "Arial"))
+      .Record(kSelectObject, {0})
+      .Record(kSetTextAlign, {align})
+      .Record(kMoveTo, {200, uint16_t(x)});
+  for (const std::string& text : texts)
+    metafile.Record(kTextOut, {uint16_t(text.size())}, TextOutRecord(text, x, 200));
+  const Bytes bytes = metafile.Close(1);
+  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+}
+
+// Texts drawn at the current position follow one another, left or right of it, as one text of
+// them all does: what is not white is as wide for its height.
+TEST_F(LibraryTest, TextsAtTheCurrentPositionFollowOneAnother) {
+  const struct {
+    const char* name;
+    uint16_t align;
+    int16_t x;
+    std::initializer_list<std::string> texts;
+  } cases[] = {{"left", TA_LEFT, 100, {"First", "Second"}},
+               {"right", TA_RIGHT, 900, {"Second", "First"}}};
+  for (const auto& [name, align, x, texts] : cases) {
+    const std::string stem = std::string("converted-current-position-") + name;
+    const ThreeWays following(Texts(uint16_t(align | TA_UPDATECP), x, texts), {0, 0, 80000, 32000},
+                              8000, 3200, stem);
+    const ThreeWays whole(Texts(align, x, {"FirstSecond"}), {0, 0, 80000, 32000}, 8000, 3200,
+                          stem + "-whole");
+    for (size_t way = 0; way < 3; ++way) {
+      const auto& shown = following.ways()[way].picture;
+      const auto& expected = whole.ways()[way].picture;
+      ASSERT_TRUE(shown && expected) << name << " " << following.ways()[way].name;
+      const Extent a = NotWhite(*shown), b = NotWhite(*expected);
+      const double aspect = double(a.right - a.left + 1) / (a.bottom - a.top + 1);
+      const double wanted = double(b.right - b.left + 1) / (b.bottom - b.top + 1);
+      EXPECT_NEAR(aspect, wanted, wanted / 20) << name << " " << following.ways()[way].name;
+    }
+  }
+}
+
 std::vector<std::string> MetafilesIn(const std::string& folder) {
   std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -33,6 +33,8 @@ constexpr int32_t kFileUnitsPerInch = 480;
 constexpr int32_t kHimetricPerInch = 2540;
 constexpr size_t kHeaderVersion = 4;
 constexpr size_t kHeaderObjects = 10;
+// A size whose mapping gives a scale to three digits.
+constexpr int16_t kScaleProbe = 1000;
 
 Point16 Difference(Point16 a, Point16 b) {
   return {Wrap<int16_t>(int32_t{a.x} - b.x), Wrap<int16_t>(int32_t{a.y} - b.y)};
@@ -133,12 +135,47 @@ int16_t DeviceHeight(HDC dc, int32_t height) {
   return Saturate<int16_t>(std::abs(int32_t{size.y}));
 }
 
-// A text drawn with `align` from (x, y), or from the current position when it says so.
+// How far the current position moves, in logical units, past a text `width` device units long
+// drawn with `align` (the text runs rightwards on the device whichever way x runs): on past it
+// for TA_LEFT, back before it for TA_RIGHT, nowhere for TA_CENTER.
+int32_t CurrentPositionAdvance(HDC dc, int64_t width, uint16_t align) {
+  if ((align & TA_CENTER) == TA_CENTER) return 0;
+  POINT unit{kScaleProbe, 0};
+  ExtentToDevice(dc, {&unit, 1});
+  if (!unit.x) return 0;
+  const double advance = double(width) * kScaleProbe / unit.x;
+  return Saturate<int32_t>(align & TA_RIGHT ? -advance : advance);
+}
+
+// The width of `text` in the current font on the device, as the font plays there: its height
+// maps through the vertical scale and its width, when it has one, through the horizontal one.
+int64_t DeviceTextWidth(MetafileImportContext& context, HDC dc, const std::string& text) {
+  HFONT font = CreateFontIndirect(&context.font);
+  if (!font) return 0;
+  HGDIOBJ previous = SelectObject(context.textContext, font);
+  SIZEL size{};
+  const bool measured =
+      GetTextExtentPoint32(context.textContext, text.data(), int(text.size()), &size);
+  if (previous) SelectObject(context.textContext, previous);
+  DeleteObject(font);
+  if (!measured) return 0;
+  POINT scale{kScaleProbe, kScaleProbe};
+  ExtentToDevice(dc, {&scale, 1});
+  const int32_t along = context.font.lfWidth ? scale.x : scale.y;
+  return int64_t{size.cx} * std::abs(int32_t{along}) / kScaleProbe;
+}
+
+// A text drawn with `align` from (x, y), or from the current position when it says so; then the
+// current position moves past the text as it does where the text plays.
 std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
                                          const std::string& text, int x, int y, uint16_t align) {
   if (text.empty()) return nullptr;
   POINT position{static_cast<int16_t>(x), static_cast<int16_t>(y)};
-  if (align & TA_UPDATECP) (void)GetCurrentPositionEx(dc, &position);
+  if (align & TA_UPDATECP) {
+    (void)GetCurrentPositionEx(dc, &position);
+    const int32_t advance = CurrentPositionAdvance(dc, DeviceTextWidth(context, dc, text), align);
+    (void)MoveToEx(dc, Saturate<int16_t>(int64_t{position.x} + advance), position.y, nullptr);
+  }
   const bool baseline = (align & TA_BASELINE) == TA_BASELINE;
   TEXTMETRIC metrics{};
   if (context.font.lfHeight >= 0 || baseline) {
@@ -207,6 +244,11 @@ std::vector<std::unique_ptr<LegacyRecord>> SpacedTextRecords(MetafileImportConte
     (void)GetCurrentPositionEx(dc, &current);
     x = current.x;
     y = current.y;
+    // The advances are logical sizes: the current position moves by their sum.
+    const int32_t advance = (align & TA_CENTER) == TA_CENTER ? 0
+                            : align & TA_RIGHT               ? -total
+                                                             : total;
+    (void)MoveToEx(dc, Saturate<int16_t>(int64_t{x} + advance), y, nullptr);
   }
   if ((align & TA_CENTER) == TA_CENTER) {
     x -= total / 2;

@@ -395,7 +395,8 @@ bool CGdiDevice::DrawElementList(const CElementList& list) {
     return Polygon(dc_, buffer.data(), counts[0]) && drawn;
   if (!counts.empty())
     drawn =
-        PolyPolygon(dc_, buffer.data(), counts.data(), static_cast<int>(counts.size())) && drawn;
+        PolyPolygonAsGiven(dc_, buffer.data(), counts.data(), static_cast<int>(counts.size())) &&
+        drawn;
   return drawn;
 }
 

@@ -853,6 +853,41 @@ TEST_F(LibraryTest, TextsAtTheCurrentPositionFollowOneAnother) {
   }
 }
 
+constexpr uint16_t kPolyPolygon = 0x0538;
+
+// Two squares of 300 units in a 1000 x 500 window, outlined in blue 20 units wide and not filled,
+// each given by its four corners from the top left round to the bottom left.
+HMETAFILE TwoOutlinedSquares() {
+  MetafileBytes metafile;
+  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
+      .Record(kSetWindowOrg, {0, 0})
+      .Record(kSetWindowExt, {500, 1000})
+      .Record(kCreatePen, {PS_SOLID, 20, 0, 0, 0x00FF})
+      .Record(kSelectObject, {0})
+      .Record(kCreateBrush, {BS_NULL, 0, 0, 0})
+      .Record(kSelectObject, {1})
+      .Record(kPolyPolygon, {2, 4, 4, 100, 100, 400, 100, 400, 400, 100, 400, 600, 100, 900, 100,
+                             900, 400, 600, 400});
+  const Bytes bytes = metafile.Close(2);
+  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+}
+
+// Each square's closing side, its left, is drawn: down the column through it, the line runs the
+// square's height and more.
+TEST_F(LibraryTest, APolyPolygonsFiguresAreClosed) {
+  const ThreeWays three(TwoOutlinedSquares(), {0, 0, 100000, 50000}, 10000, 5000,
+                        "converted-poly-polygon");
+  for (const auto& [way, shown] : three.ways()) {
+    ASSERT_TRUE(shown) << way;
+    const Extent blue = ExtentOf(*shown, kBlue);
+    const double pixelsPerUnit = (blue.right - blue.left + 1) / 820.0;
+    for (const int left : {100, 600}) {
+      const int column = blue.left + int((left - 90) * pixelsPerUnit);
+      EXPECT_GT(RunOf(*shown, kBlue, column, -1), 300 * pixelsPerUnit) << way << " " << left;
+    }
+  }
+}
+
 std::vector<std::string> MetafilesIn(const std::string& folder) {
   std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -205,6 +205,29 @@ TEST_F(LibraryTest, AConvertedPicturePrintsInItsBounds) {
   ExpectPrintedAsPlayed(stem + ".kq8", stem);
 }
 
+// A picture whose holder is turned or mirrored shows on the surface as it prints: turned, its disc
+// in the corner it moved to.
+TEST_F(LibraryTest, ATurnedOrMirroredPictureShowsAsItPrints) {
+  const struct {
+    const char* name;
+    int32_t angle;  // tenths of a degree
+    double sx;
+  } cases[] = {{"turned", 300, 1}, {"mirrored", 0, -1}, {"both", 450, -1}};
+  for (const auto& [name, angle, sx] : cases) {
+    auto picture = MakeRef<CMetafilePicture>();
+    picture->SetMetafile(SquareAndDisc(), MM_ANISOTROPIC, 4000, 2000);
+    picture->SetBounds({40000, 40000, 80000, 60000});
+    auto holder = MakeRef<CPictureHolder>(picture);
+    if (sx != 1) holder->ScaleAbout({60000, 50000}, sx, 1);
+    if (angle) holder->Rotate({60000, 50000}, angle);
+    CObjectList objects;
+    objects.AddTail(holder);
+    const std::string stem = PicturePath(std::string("converted-picture-") + name);
+    ASSERT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
+    ExpectPrintedAsPlayed(stem + ".kq8", stem);
+  }
+}
+
 // A picture that suggests no size of its own, as a metafile without a placeable header comes.
 TEST_F(LibraryTest, APictureWithoutASizeConvertsOverItsBounds) {
   auto picture = MakeRef<CMetafilePicture>();

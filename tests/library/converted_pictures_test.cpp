@@ -911,6 +911,32 @@ TEST_F(LibraryTest, APolyPolygonsFiguresAreClosed) {
   }
 }
 
+constexpr uint16_t kSetViewportExt = 0x020E;
+
+// A metafile that sets its own viewport, five times the size it is played at, stays inside its
+// rectangle of 400 x 300 pixels, far edges included, which it fills.
+TEST_F(LibraryTest, AMetafileThatSetsItsViewportPlaysInsideItsRectangle) {
+  MetafileBytes metafile;
+  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
+      .Record(kSetWindowExt, {100, 100})
+      .Record(kSetViewportExt, {1500, 2000})
+      .Record(kCreateBrush, {BS_SOLID, 0, 0, 0})
+      .Record(kSelectObject, {0})
+      .Record(kRectangle, {100, 100, 0, 0});
+  const Bytes bytes = metafile.Close(1);
+  CMetafilePicture picture;
+  picture.SetMetafile(SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data()), MM_ANISOTROPIC, 4000,
+                      3000);
+  picture.SetBounds({0, 0, 400, 300});
+  const Picture played = OnSurface(picture, false);
+  ASSERT_TRUE(WritePng(PicturePath("played-own-viewport.png"), played.pixels, kWidth, kHeight));
+  const Extent extent = NotWhite(played);
+  EXPECT_EQ(extent.left, 0);
+  EXPECT_EQ(extent.top, 0);
+  EXPECT_EQ(extent.right, 400);
+  EXPECT_EQ(extent.bottom, 300);
+}
+
 std::vector<std::string> MetafilesIn(const std::string& folder) {
   std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -937,6 +937,48 @@ TEST_F(LibraryTest, AMetafileThatSetsItsViewportPlaysInsideItsRectangle) {
   EXPECT_EQ(extent.bottom, 300);
 }
 
+constexpr uint16_t kSetBkMode = 0x0102, kExtTextOut = 0x0A32;
+constexpr uint32_t kYellow = 0xFFFF00, kCyan = 0x00FFFF;
+
+// In a 1000 x 400 window, "Hi" in Arial 100 units high on an opaque yellow background, then "Ok"
+// in a transparent background mode, but in the cyan rectangle of 300 x 200 units that ExtTextOut
+// paints opaque.
+HMETAFILE TextsOnBackgrounds() {
+  Bytes ok = {'O', 'k'};
+  MetafileBytes metafile;
+  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
+      .Record(kSetWindowOrg, {0, 0})
+      .Record(kSetWindowExt, {400, 1000})
+      .Record(kCreateFont, {}, FontRecord(-100, "Arial"))
+      .Record(kSelectObject, {0})
+      .Record(kSetBkMode, {OPAQUE})
+      .Record(kSetBkColor, {0xFFFF, 0x0000})
+      .Record(kTextOut, {2}, TextOutRecord("Hi", 100, 100))
+      .Record(kSetBkMode, {TRANSPARENT})
+      .Record(kSetBkColor, {0xFF00, 0x00FF})
+      .Record(kExtTextOut, {150, 650, 2, ETO_OPAQUE, 600, 100, 900, 300}, ok);
+  const Bytes bytes = metafile.Close(1);
+  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+}
+
+// Arial's cells are 1.117 of its height high (ascent 1854 and descent 434 of 2048 units), and
+// "Hi" is 0.944 of it wide (1479 and 455): against the rectangle of 300 x 200, the yellow cells
+// are 0.315 as wide and 0.559 as high.
+TEST_F(LibraryTest, OpaqueTextBackgroundsAndRectanglesShowAsTheyPlay) {
+  const ThreeWays three(TextsOnBackgrounds(), {0, 0, 100000, 40000}, 10000, 4000,
+                        "converted-text-backgrounds");
+  for (const auto& [way, shown] : three.ways()) {
+    ASSERT_TRUE(shown) << way;
+    const Extent cyan = ExtentOf(*shown, kCyan), yellow = ExtentOf(*shown, kYellow);
+    ASSERT_GE(cyan.right, cyan.left) << way;
+    ASSERT_GE(yellow.right, yellow.left) << way;
+    const double width = cyan.right - cyan.left + 1, height = cyan.bottom - cyan.top + 1;
+    EXPECT_NEAR(width / height, 1.5, 0.06) << way;
+    EXPECT_NEAR((yellow.right - yellow.left + 1) / width, 0.315, 0.03) << way;
+    EXPECT_NEAR((yellow.bottom - yellow.top + 1) / height, 0.559, 0.04) << way;
+  }
+}
+
 std::vector<std::string> MetafilesIn(const std::string& folder) {
   std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -165,6 +165,28 @@ int64_t DeviceTextWidth(MetafileImportContext& context, HDC dc, const std::strin
   return int64_t{size.cx} * std::abs(int32_t{along}) / kScaleProbe;
 }
 
+// The cells of `text`, from its reference point `origin` on the device, aligned by `align`: as
+// wide as the text and as high as the font's cells.
+Rect16 TextCells(MetafileImportContext& context, HDC dc, const std::string& text, Point16 origin,
+                 uint16_t align, const TEXTMETRIC& metrics) {
+  const int32_t width = Saturate<int16_t>(DeviceTextWidth(context, dc, text));
+  const int32_t height = DeviceHeight(dc, metrics.tmHeight);
+  int32_t left = origin.x;
+  if ((align & TA_CENTER) == TA_CENTER) {
+    left -= width / 2;
+  } else if (align & TA_RIGHT) {
+    left -= width;
+  }
+  int32_t top = origin.y;
+  if ((align & TA_BASELINE) == TA_BASELINE) {
+    top -= DeviceHeight(dc, metrics.tmAscent);
+  } else if (align & TA_BOTTOM) {
+    top -= height;
+  }
+  return {Saturate<int16_t>(left), Saturate<int16_t>(top), Saturate<int16_t>(left + width),
+          Saturate<int16_t>(top + height)};
+}
+
 // A text drawn with `align` from (x, y), or from the current position when it says so; then the
 // current position moves past the text as it does where the text plays.
 std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
@@ -178,7 +200,7 @@ std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
   }
   const bool baseline = (align & TA_BASELINE) == TA_BASELINE;
   TEXTMETRIC metrics{};
-  if (context.font.lfHeight >= 0 || baseline) {
+  if (context.font.lfHeight >= 0 || baseline || GetBkMode(dc) == OPAQUE) {
     HFONT font = CreateFontIndirect(&context.font);
     HGDIOBJ previous = font ? SelectObject(context.textContext, font) : nullptr;
     (void)GetTextMetrics(context.textContext, &metrics);
@@ -189,6 +211,8 @@ std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
   // Text stands upright whichever way the mapping turns y: the descent that takes a baseline
   // to the bottom of the text, and the height, are sizes on the page, downwards.
   Point16 origin = ToDevice(dc, position.x, position.y);
+  if (GetBkMode(dc) == OPAQUE)
+    context.textBackgrounds.push_back(TextCells(context, dc, text, origin, align, metrics));
   if (baseline) origin.y = Wrap<int16_t>(origin.y + DeviceHeight(dc, metrics.tmDescent));
   record->SetPoint(LO_ORIGIN, origin);
   uint8_t alignment = 0;
@@ -505,6 +529,31 @@ void Append(MetafileImportContext& context, std::unique_ptr<LegacyRecord> record
   AppendRecord(*context.output, std::move(record));
 }
 
+// A rectangle of device units filled with the background colour, without an outline.
+void AppendBackground(MetafileImportContext& context, HDC dc, const Rect16& rect) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  auto record = BoxRecord(
+      context, LR_RECT,
+      {rect.left, rect.top, Wrap<int16_t>(rect.right - 1), Wrap<int16_t>(rect.bottom - 1)});
+  record->SetByte(LO_FILL, kFillSolid);
+  record->SetUInt32(LO_FILL_COLOR,
+                    (record->UInt32(LO_FILL_COLOR) & 0xFF000000) | (GetBkColor(dc) & 0x00FFFFFF));
+  record->setFlags(
+      static_cast<uint8_t>((record->flags() & ~LF_LINE_STYLE) | (kNoOutlineStyle & LF_LINE_STYLE)));
+  record->SetInt16(LO_PEN_WIDTH, 0);
+  record->SetInt16(LO_PEN_HEIGHT, 0);
+  record->SetInt16(LO_LINE_PARAMETER, 0);
+  record->SetByte(LO_CAP_JOIN, 0);
+  record->SetUInt32(LO_BACK_COLOR, GetBkColor(dc) & 0x00FFFFFF);
+  Append(context, std::move(record));
+}
+
+// ExtTextOut's rectangle, painted in the background colour when its options say so.
+void AppendOpaqueRectangle(MetafileImportContext& context, HDC dc, const MetaParameters& p) {
+  if (!p.Has(8) || !(p.Word(3) & ETO_OPAQUE)) return;
+  AppendBackground(context, dc, DeviceRect(dc, p.Int(4), p.Int(5), p.Int(6), p.Int(7)));
+}
+
 std::unique_ptr<LegacyRecord> BuildDrawingRecord(MetafileImportContext& context, HDC dc,
                                                  const MetaParameters& p, uint16_t function,
                                                  COLORREF& pixel) {
@@ -620,14 +669,20 @@ bool HandleRecord(MetafileImportContext& context, HDC dc, HANDLETABLE* objects,
     default: break;
   }
   COLORREF pixel = 0;
+  context.textBackgrounds.clear();
   if (function == META_EXTTEXTOUT) {
-    for (auto& built : ExtTextOutRecords(context, dc, p)) {
+    auto texts = ExtTextOutRecords(context, dc, p);
+    AppendOpaqueRectangle(context, dc, p);
+    for (const Rect16& cells : context.textBackgrounds) AppendBackground(context, dc, cells);
+    for (auto& built : texts) {
       ApplyAttributes(context, dc, *built, function, pixel);
       Append(context, std::move(built));
     }
     return true;
   }
-  if (auto built = BuildDrawingRecord(context, dc, p, function, pixel)) {
+  auto built = BuildDrawingRecord(context, dc, p, function, pixel);
+  for (const Rect16& cells : context.textBackgrounds) AppendBackground(context, dc, cells);
+  if (built) {
     ApplyAttributes(context, dc, *built, function, pixel);
     Append(context, std::move(built));
   }

@@ -57,6 +57,9 @@ struct MetafileImportContext {
   uint16_t headerObjects = 0;
   // How many times wider than on the reference context the pens are drawn.
   double penScale = 1.0;
+  // The cells behind the texts of the record being handled, in device units, when the background
+  // mode is opaque: they are painted in the background colour before the texts.
+  std::vector<Rect16> textBackgrounds;
 };
 
 // Plays `metafile` on `reference` into records appended to `output`; true when every record was

@@ -979,6 +979,62 @@ TEST_F(LibraryTest, OpaqueTextBackgroundsAndRectanglesShowAsTheyPlay) {
   }
 }
 
+constexpr uint16_t kStretchDib = 0x0F43;
+constexpr uint32_t kGreen = 0x00FF00;
+
+// A StretchDIB record of an 8 x 8 DIB of 24 bits, red and green over blue and yellow, to the
+// rectangle of (x, y) and (width, height) in a 1000 x 500 window.
+HMETAFILE FourColourDib(int16_t x, int16_t y, int16_t width, int16_t height) {
+  Bytes dib;
+  const auto put = [&](uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) dib.push_back(uint8_t(value >> (8 * i)));
+  };
+  put(40, 4), put(8, 4), put(8, 4), put(1, 2), put(24, 2);
+  dib.insert(dib.end(), 24, 0);
+  // Rows bottom first, of pixels stored blue, green, red.
+  for (int row = 0; row < 8; ++row)
+    for (int column = 0; column < 8; ++column) {
+      const uint32_t colour =
+          row < 4 ? (column < 4 ? kBlue : kYellow) : (column < 4 ? kRed : kGreen);
+      dib.insert(dib.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
+    }
+  MetafileBytes metafile;
+  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
+      .Record(kSetWindowOrg, {0, 0})
+      .Record(kSetWindowExt, {500, 1000})
+      .Record(kStretchDib,
+              {0x0020, 0x00CC, DIB_RGB_COLORS, 8, 8, 0, 0, uint16_t(height), uint16_t(width),
+               uint16_t(y), uint16_t(x)},
+              dib);
+  const Bytes bytes = metafile.Close(0);
+  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+}
+
+// A destination that runs backwards mirrors the bitmap that way, played as printed.
+TEST_F(LibraryTest, ABitmapToABackwardRectangleIsMirrored) {
+  const struct {
+    const char* name;
+    int16_t x, y, width, height;
+    uint32_t quarters[4];  // top left, top right, bottom left, bottom right
+  } cases[] = {{"forwards", 100, 100, 800, 300, {kRed, kGreen, kBlue, kYellow}},
+               {"leftwards", 900, 100, -800, 300, {kGreen, kRed, kYellow, kBlue}},
+               {"upwards", 100, 400, 800, -300, {kBlue, kYellow, kRed, kGreen}}};
+  for (const auto& [name, x, y, width, height, quarters] : cases) {
+    const ThreeWays three(FourColourDib(x, y, width, height), {0, 0, 100000, 50000}, 10000, 5000,
+                          std::string("converted-mirrored-dib-") + name);
+    for (const auto& [way, shown] : three.ways()) {
+      ASSERT_TRUE(shown) << name << " " << way;
+      const Extent e = NotWhite(*shown);
+      const int w = e.right - e.left, h = e.bottom - e.top;
+      const int at[4][2] = {
+          {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+      for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(shown->At(e.left + at[i][0], e.top + at[i][1]), quarters[i]))
+            << name << " " << way << " " << i;
+    }
+  }
+}
+
 std::vector<std::string> MetafilesIn(const std::string& folder) {
   std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -814,10 +814,10 @@ TEST_F(LibraryTest, ARoundRectsCornersAreHalfItsCornerSizeAcross) {
 
 constexpr uint16_t kCreateFont = 0x02FB, kSetTextAlign = 0x012E, kTextOut = 0x0521;
 
-// CREATEFONTINDIRECT's parameters: a font of `height` in a face, all else 0.
-Bytes FontRecord(int16_t height, const std::string& face) {
-  Bytes bytes{uint8_t(height), uint8_t(height >> 8)};
-  bytes.insert(bytes.end(), 16, 0);
+// CREATEFONTINDIRECT's parameters: a font of `height` and `width` in a face, all else 0.
+Bytes FontRecord(int16_t height, const std::string& face, int16_t width = 0) {
+  Bytes bytes{uint8_t(height), uint8_t(height >> 8), uint8_t(width), uint8_t(width >> 8)};
+  bytes.insert(bytes.end(), 14, 0);
   bytes.insert(bytes.end(), face.begin(), face.end());
   bytes.insert(bytes.end(), 32 - face.size(), 0);
   return bytes;
@@ -1031,6 +1031,46 @@ TEST_F(LibraryTest, ABitmapToABackwardRectangleIsMirrored) {
       for (size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(Near(shown->At(e.left + at[i][0], e.top + at[i][1]), quarters[i]))
             << name << " " << way << " " << i;
+    }
+  }
+}
+
+// "Wide" in Arial 100 units high, of its own width or 50 units wide, in a 1000 x 400 window.
+HMETAFILE WideText(int16_t width) {
+  MetafileBytes metafile;
+  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
+      .Record(kSetWindowOrg, {0, 0})
+      .Record(kSetWindowExt, {400, 1000})
+      .Record(kSetBkMode, {TRANSPARENT})
+      .Record(kCreateFont, {}, FontRecord(-100, "Arial", width))
+      .Record(kSelectObject, {0})
+      .Record(kTextOut, {4}, TextOutRecord("Wide", 100, 100));
+  const Bytes bytes = metafile.Close(1);
+  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+}
+
+// Stretched 2.5 times across, a picture's text takes its height from the vertical scale; its
+// width is the face's own at that height when the font has none, so the glyphs keep their
+// shape, and follows the horizontal scale when it has one, so they widen 2.5 times.
+TEST_F(LibraryTest, TextInAStretchedPictureIsAsWideAsItPlays) {
+  const struct {
+    const char* name;
+    int16_t width;
+    double widening;
+  } cases[] = {{"own", 0, 1.0}, {"given", 50, 2.5}};
+  for (const auto& [name, width, widening] : cases) {
+    const std::string stem = std::string("converted-stretched-text-") + name;
+    const ThreeWays even(WideText(width), {0, 0, 40000, 16000}, 4000, 1600, stem + "-even");
+    const ThreeWays stretched(WideText(width), {0, 0, 100000, 16000}, 4000, 1600, stem);
+    for (size_t way = 0; way < 3; ++way) {
+      const auto& a = even.ways()[way].picture;
+      const auto& b = stretched.ways()[way].picture;
+      ASSERT_TRUE(a && b) << name << " " << even.ways()[way].name;
+      const Extent e = NotWhite(*a), f = NotWhite(*b);
+      const double evenAspect = double(e.right - e.left + 1) / (e.bottom - e.top + 1);
+      const double stretchedAspect = double(f.right - f.left + 1) / (f.bottom - f.top + 1);
+      EXPECT_NEAR(stretchedAspect / evenAspect, widening, widening / 12)
+          << name << " " << even.ways()[way].name;
     }
   }
 }

@@ -179,13 +179,12 @@ RefPtr<CGroupObject> ConvertMetafileToObjects(const CMetafilePicture& picture) {
   const bool stretched = placed && xExtent && yExtent;
   const double sx = stretched ? width / (kWorldUnitsPerPictureUnit * std::abs(xExtent)) : 1.0;
   const double sy = stretched ? height / (kWorldUnitsPerPictureUnit * std::abs(yExtent)) : 1.0;
-  // Scaling the group moves the outlines but leaves the pens as wide as they were made: they are
-  // made as wide as they play, which follows the horizontal scale alone.
-  RefPtr<CGroupObject> group = Converter()(pict.metafile, xExtent, yExtent, std::abs(sx));
-  // The converter lays the picture out from the origin at ten world units to the unit of its
-  // size; it goes where it plays, stretched over the bounds.
+  RefPtr<CGroupObject> group =
+      Converter()(pict.metafile, xExtent, yExtent, std::abs(sx), std::abs(sy));
+  // The converter lays the picture out from the origin at its placed size; it goes where it
+  // plays, mirrored where its bounds run backwards.
   if (group && stretched) {
-    group->ScaleAbout({0.0, 0.0}, sx, sy);
+    if (sx < 0 || sy < 0) group->ScaleAbout({0.0, 0.0}, sx < 0 ? -1.0 : 1.0, sy < 0 ? -1.0 : 1.0);
     group->Offset(DoublePoint{double(bounds.left), double(bounds.top)});
   }
   return group;

@@ -502,6 +502,22 @@ class MetafileBytes {
     if (bytes.size() % 2) records_.push_back(0);
     return *this;
   }
+  // MM_ANISOTROPIC, the window from (0, 0) `width` x `height`.
+  MetafileBytes& Window(uint16_t width, uint16_t height) {
+    return Record(0x0103, {MM_ANISOTROPIC}).Record(0x020B, {0, 0}).Record(0x020C, {height, width});
+  }
+  // No outline, and a solid fill of black.
+  MetafileBytes& NoPenBlackBrush() {
+    return Record(0x02FA, {PS_NULL, 0, 0, 0, 0})
+        .Record(0x012D, {0})
+        .Record(0x02FC, {BS_SOLID, 0, 0, 0})
+        .Record(0x012D, {1});
+  }
+  // The closed metafile, with `objects` slots in its table.
+  HMETAFILE Metafile(uint16_t objects) {
+    const Bytes bytes = Close(objects);
+    return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+  }
   // The 18-byte header before the records and the end record after them.
   Bytes Close(uint16_t objects) {
     Record(0x0000, {});
@@ -720,13 +736,8 @@ constexpr uint32_t kBlack = 0x000000, kRed = 0xFF0000, kBlue = 0x0000FF;
 // a blue line down, both drawn with pens 50 units wide.
 HMETAFILE SquareAndWideLines() {
   MetafileBytes metafile;
-  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
-      .Record(kSetWindowOrg, {0, 0})
-      .Record(kSetWindowExt, {1000, 1000})
-      .Record(kCreatePen, {PS_NULL, 0, 0, 0, 0})
-      .Record(kSelectObject, {0})
-      .Record(kCreateBrush, {BS_SOLID, 0, 0, 0})
-      .Record(kSelectObject, {1})
+  metafile.Window(1000, 1000)
+      .NoPenBlackBrush()
       .Record(kRectangle, {300, 300, 100, 100})
       .Record(kCreatePen, {PS_SOLID, 50, 0, 0x00FF, 0})
       .Record(kSelectObject, {2})
@@ -736,8 +747,7 @@ HMETAFILE SquareAndWideLines() {
       .Record(kSelectObject, {3})
       .Record(kMoveTo, {450, 200})
       .Record(kLineTo, {900, 200});
-  const Bytes bytes = metafile.Close(4);
-  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+  return metafile.Metafile(4);
 }
 
 // A geometric pen widens with the picture's horizontal scale, as it plays: whatever size the
@@ -773,16 +783,8 @@ constexpr uint16_t kRoundRect = 0x061C;
 // quarter circles of radius 200: half the corner width.
 HMETAFILE RoundedSquare() {
   MetafileBytes metafile;
-  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
-      .Record(kSetWindowOrg, {0, 0})
-      .Record(kSetWindowExt, {1000, 1000})
-      .Record(kCreatePen, {PS_NULL, 0, 0, 0, 0})
-      .Record(kSelectObject, {0})
-      .Record(kCreateBrush, {BS_SOLID, 0, 0, 0})
-      .Record(kSelectObject, {1})
-      .Record(kRoundRect, {400, 400, 900, 900, 100, 100});
-  const Bytes bytes = metafile.Close(2);
-  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+  metafile.Window(1000, 1000).NoPenBlackBrush().Record(kRoundRect, {400, 400, 900, 900, 100, 100});
+  return metafile.Metafile(2);
 }
 
 // Along the diagonal from the corner of the square's extent, the outline starts where the corner
@@ -835,17 +837,14 @@ Bytes TextOutRecord(const std::string& text, int16_t x, int16_t y) {
 // after a MoveTo there, aligned by `align`.
 HMETAFILE Texts(uint16_t align, int16_t x, std::initializer_list<std::string> texts) {
   MetafileBytes metafile;
-  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
-      .Record(kSetWindowOrg, {0, 0})
-      .Record(kSetWindowExt, {400, 1000})
+  metafile.Window(1000, 400)
       .Record(kCreateFont, {}, FontRecord(-100, "Arial"))
       .Record(kSelectObject, {0})
       .Record(kSetTextAlign, {align})
       .Record(kMoveTo, {200, uint16_t(x)});
   for (const std::string& text : texts)
     metafile.Record(kTextOut, {uint16_t(text.size())}, TextOutRecord(text, x, 200));
-  const Bytes bytes = metafile.Close(1);
-  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+  return metafile.Metafile(1);
 }
 
 // Texts drawn at the current position follow one another, left or right of it, as one text of
@@ -882,17 +881,14 @@ constexpr uint16_t kPolyPolygon = 0x0538;
 // each given by its four corners from the top left round to the bottom left.
 HMETAFILE TwoOutlinedSquares() {
   MetafileBytes metafile;
-  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
-      .Record(kSetWindowOrg, {0, 0})
-      .Record(kSetWindowExt, {500, 1000})
+  metafile.Window(1000, 500)
       .Record(kCreatePen, {PS_SOLID, 20, 0, 0, 0x00FF})
       .Record(kSelectObject, {0})
       .Record(kCreateBrush, {BS_NULL, 0, 0, 0})
       .Record(kSelectObject, {1})
       .Record(kPolyPolygon, {2, 4, 4, 100, 100, 400, 100, 400, 400, 100, 400, 600, 100, 900, 100,
                              900, 400, 600, 400});
-  const Bytes bytes = metafile.Close(2);
-  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+  return metafile.Metafile(2);
 }
 
 // Each square's closing side, its left, is drawn: down the column through it, the line runs the
@@ -946,9 +942,7 @@ constexpr uint32_t kYellow = 0xFFFF00, kCyan = 0x00FFFF;
 HMETAFILE TextsOnBackgrounds() {
   Bytes ok = {'O', 'k'};
   MetafileBytes metafile;
-  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
-      .Record(kSetWindowOrg, {0, 0})
-      .Record(kSetWindowExt, {400, 1000})
+  metafile.Window(1000, 400)
       .Record(kCreateFont, {}, FontRecord(-100, "Arial"))
       .Record(kSelectObject, {0})
       .Record(kSetBkMode, {OPAQUE})
@@ -957,8 +951,7 @@ HMETAFILE TextsOnBackgrounds() {
       .Record(kSetBkMode, {TRANSPARENT})
       .Record(kSetBkColor, {0xFF00, 0x00FF})
       .Record(kExtTextOut, {150, 650, 2, ETO_OPAQUE, 600, 100, 900, 300}, ok);
-  const Bytes bytes = metafile.Close(1);
-  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+  return metafile.Metafile(1);
 }
 
 // Arial's cells are 1.117 of its height high (ascent 1854 and descent 434 of 2048 units), and
@@ -999,15 +992,11 @@ HMETAFILE FourColourDib(int16_t x, int16_t y, int16_t width, int16_t height) {
       dib.insert(dib.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
     }
   MetafileBytes metafile;
-  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
-      .Record(kSetWindowOrg, {0, 0})
-      .Record(kSetWindowExt, {500, 1000})
-      .Record(kStretchDib,
-              {0x0020, 0x00CC, DIB_RGB_COLORS, 8, 8, 0, 0, uint16_t(height), uint16_t(width),
-               uint16_t(y), uint16_t(x)},
-              dib);
-  const Bytes bytes = metafile.Close(0);
-  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+  metafile.Window(1000, 500).Record(kStretchDib,
+                                    {0x0020, 0x00CC, DIB_RGB_COLORS, 8, 8, 0, 0, uint16_t(height),
+                                     uint16_t(width), uint16_t(y), uint16_t(x)},
+                                    dib);
+  return metafile.Metafile(0);
 }
 
 // A destination that runs backwards mirrors the bitmap that way, played as printed.
@@ -1038,15 +1027,12 @@ TEST_F(LibraryTest, ABitmapToABackwardRectangleIsMirrored) {
 // "Wide" in Arial 100 units high, of its own width or 50 units wide, in a 1000 x 400 window.
 HMETAFILE WideText(int16_t width) {
   MetafileBytes metafile;
-  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
-      .Record(kSetWindowOrg, {0, 0})
-      .Record(kSetWindowExt, {400, 1000})
+  metafile.Window(1000, 400)
       .Record(kSetBkMode, {TRANSPARENT})
       .Record(kCreateFont, {}, FontRecord(-100, "Arial", width))
       .Record(kSelectObject, {0})
       .Record(kTextOut, {4}, TextOutRecord("Wide", 100, 100));
-  const Bytes bytes = metafile.Close(1);
-  return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+  return metafile.Metafile(1);
 }
 
 // Stretched 2.5 times across, a picture's text takes its height from the vertical scale; its

@@ -179,12 +179,18 @@ RefPtr<CGroupObject> ConvertMetafileToObjects(const CMetafilePicture& picture) {
   const bool stretched = placed && xExtent && yExtent;
   const double sx = stretched ? width / (kWorldUnitsPerPictureUnit * std::abs(xExtent)) : 1.0;
   const double sy = stretched ? height / (kWorldUnitsPerPictureUnit * std::abs(yExtent)) : 1.0;
-  RefPtr<CGroupObject> group =
-      Converter()(pict.metafile, xExtent, yExtent, std::abs(sx), std::abs(sy));
+  // Bounds of no width or height flatten the picture after it is laid out.
+  const bool flat = sx == 0 || sy == 0;
+  RefPtr<CGroupObject> group = Converter()(pict.metafile, xExtent, yExtent,
+                                           flat ? 1.0 : std::abs(sx), flat ? 1.0 : std::abs(sy));
   // The converter lays the picture out from the origin at its placed size; it goes where it
   // plays, mirrored where its bounds run backwards.
   if (group && stretched) {
-    if (sx < 0 || sy < 0) group->ScaleAbout({0.0, 0.0}, sx < 0 ? -1.0 : 1.0, sy < 0 ? -1.0 : 1.0);
+    if (flat) {
+      group->ScaleAbout({0.0, 0.0}, sx, sy);
+    } else if (sx < 0 || sy < 0) {
+      group->ScaleAbout({0.0, 0.0}, sx < 0 ? -1.0 : 1.0, sy < 0 ? -1.0 : 1.0);
+    }
     group->Offset(DoublePoint{double(bounds.left), double(bounds.top)});
   }
   return group;

@@ -504,9 +504,12 @@ CRV_API bool LineTo(HDC dc, int x, int y);
 CRV_API bool Polyline(HDC dc, const POINT* points, int count);
 /* The outline is closed. */
 CRV_API bool Polygon(HDC dc, const POINT* points, int count);
-/* The figures fill as one with the context's fill mode, and each is outlined as given, without
-   closing it. */
+/* The figures fill as one with the context's fill mode, and each is outlined closed, as Polygon
+   outlines its one. */
 CRV_API bool PolyPolygon(HDC dc, const POINT* points, const int16_t* counts, int figures);
+/* PolyPolygon for drawings whose figures may be open: each is outlined as given, without closing
+   it. A metafile records it as a PolyPolygon. */
+CRV_API bool PolyPolygonAsGiven(HDC dc, const POINT* points, const int16_t* counts, int figures);
 CRV_API bool Rectangle(HDC dc, int left, int top, int right, int bottom);
 CRV_API bool RoundRect(HDC dc, int left, int top, int right, int bottom, int cornerWidth,
                        int cornerHeight);

@@ -11,6 +11,7 @@
 #include "device/screen_state.h"
 #include "device/short_points.h"
 #include "device/sweeping_palette.h"
+#include "geometry/curves/shape_to_bezier.h"
 
 namespace crv {
 namespace {
@@ -37,6 +38,22 @@ LongRect ClampToShortRange(const LongRect& r) {
           std::clamp(r.top, kShortClipMin, kShortClipMax),
           std::clamp(r.right, kShortClipMin, kShortClipMax),
           std::clamp(r.bottom, kShortClipMin, kShortClipMax)};
+}
+
+// Whether the metafile moves or sizes the viewport that it is played into.
+bool MovesItsViewport(HDC dc, HMETAFILE metafile) {
+  bool moves = false;
+  const auto find = [](HDC, HANDLETABLE*, const METARECORD* record, int, void* data) {
+    switch (record->rdFunction) {
+      case META_SETVIEWPORTORG:
+      case META_SETVIEWPORTEXT:
+      case META_OFFSETVIEWPORTORG:
+      case META_SCALEVIEWPORTEXT: *static_cast<bool*>(data) = true; return false;
+      default: return true;
+    }
+  };
+  (void)EnumMetaFile(dc, metafile, find, &moves);
+  return moves;
 }
 
 // Whether the raster operation reads the pattern: its truth table differs between P = 1 and 0.
@@ -395,7 +412,8 @@ bool CGdiDevice::DrawElementList(const CElementList& list) {
     return Polygon(dc_, buffer.data(), counts[0]) && drawn;
   if (!counts.empty())
     drawn =
-        PolyPolygon(dc_, buffer.data(), counts.data(), static_cast<int>(counts.size())) && drawn;
+        PolyPolygonAsGiven(dc_, buffer.data(), counts.data(), static_cast<int>(counts.size())) &&
+        drawn;
   return drawn;
 }
 
@@ -424,6 +442,13 @@ bool CGdiDevice::PlayMetafile(HMETAFILE metafile, const LongRect& destination,
   if (!state_) return false;
   SelectDcClipRgn(clip_.region, *state_);
   if (!SaveDC(dc_)) return false;
+  // A metafile that moves or sizes its viewport could draw anywhere: it stays in its rectangle,
+  // whose far edges are its own, as a filled rectangle's are. Others keep what they draw a little
+  // past their window, as they play elsewhere.
+  if (MovesItsViewport(dc_, metafile)) {
+    const LongRect box = ClampToShortRange(NormalizedRect(destination));
+    (void)IntersectClipRect(dc_, box.left, box.top, box.right + 1, box.bottom + 1);
+  }
   const LongRect& window = source ? *source : destination;
   SetMapMode(dc_, MM_ANISOTROPIC);
   SetViewportOrgEx(dc_, Short(destination.left), Short(destination.top), nullptr);

@@ -27,7 +27,8 @@ HMETAFILE Record(const std::function<void(HDC)>& draw) {
   return CloseMetaFile(dc);
 }
 
-// The records of a metafile played on the desktop's context at one device unit to the unit.
+// The records of a metafile played on the desktop's context at one device unit to the unit. (In
+// the opaque background mode a context starts in, each text comes after a record of its cells.)
 struct Played {
   explicit Played(const std::function<void(HDC)>& draw) {
     HMETAFILE metafile = Record(draw);
@@ -100,6 +101,7 @@ TEST(MetafileImport, PensAndBrushesGoOntoTheRecordsDrawnWithThem) {
 
 TEST(MetafileImport, TextUsesTheCurrentPositionWhenAskedTo) {
   const Played played([](HDC dc) {
+    SetBkMode(dc, TRANSPARENT);
     SetTextAlign(dc, TA_UPDATECP);
     MoveToEx(dc, 300, 400, nullptr);
     TextOut(dc, 10, 10, "Hi", 2);
@@ -114,6 +116,7 @@ TEST(MetafileImport, TextUsesTheCurrentPositionWhenAskedTo) {
 // Each character of a text with advances goes where its advances take it, in the font's width.
 TEST(MetafileImport, ExtTextOutAdvancesPlaceEachCharacterAndTheFontKeepsItsWidth) {
   const Played played([](HDC dc) {
+    SetBkMode(dc, TRANSPARENT);
     LOGFONT font{};
     font.lfHeight = -20;
     font.lfWidth = 12;
@@ -161,6 +164,7 @@ TEST(MetafileImport, ExtTextOutAtTheFontsOwnAdvancesStaysOneText) {
     ReleaseDC(GetDesktopWindow(), screen);
   }
   const Played played([&](HDC dc) {
+    SetBkMode(dc, TRANSPARENT);
     HFONT made = CreateFontIndirect(&font);
     HGDIOBJ old = SelectObject(dc, made);
     ExtTextOut(dc, 100, 50, 0, nullptr, "abc", 3, natural.data());
@@ -187,6 +191,7 @@ TEST(MetafileImport, TextsFindTheirFaceAfterManyFontsOfAnother) {
     DeleteObject(made);
   };
   const Played played([&](HDC dc) {
+    SetBkMode(dc, TRANSPARENT);
     for (int i = 0; i < 200; ++i) draw(dc, "Sans");
     draw(dc, "Serif");
   });

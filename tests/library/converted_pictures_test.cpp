@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -202,6 +203,29 @@ TEST_F(LibraryTest, AConvertedPicturePrintsInItsBounds) {
   const std::string stem = PicturePath("converted-picture-bounds");
   ASSERT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
   ExpectPrintedAsPlayed(stem + ".kq8", stem);
+}
+
+// A picture whose holder is turned or mirrored shows on the surface as it prints: turned, its disc
+// in the corner it moved to.
+TEST_F(LibraryTest, ATurnedOrMirroredPictureShowsAsItPrints) {
+  const struct {
+    const char* name;
+    int32_t angle;  // tenths of a degree
+    double sx;
+  } cases[] = {{"turned", 300, 1}, {"mirrored", 0, -1}, {"both", 450, -1}};
+  for (const auto& [name, angle, sx] : cases) {
+    auto picture = MakeRef<CMetafilePicture>();
+    picture->SetMetafile(SquareAndDisc(), MM_ANISOTROPIC, 4000, 2000);
+    picture->SetBounds({40000, 40000, 80000, 60000});
+    auto holder = MakeRef<CPictureHolder>(picture);
+    if (sx != 1) holder->ScaleAbout({60000, 50000}, sx, 1);
+    if (angle) holder->Rotate({60000, 50000}, angle);
+    CObjectList objects;
+    objects.AddTail(holder);
+    const std::string stem = PicturePath(std::string("converted-picture-") + name);
+    ASSERT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
+    ExpectPrintedAsPlayed(stem + ".kq8", stem);
+  }
 }
 
 // A picture that suggests no size of its own, as a metafile without a placeable header comes.
@@ -478,6 +502,22 @@ class MetafileBytes {
     if (bytes.size() % 2) records_.push_back(0);
     return *this;
   }
+  // MM_ANISOTROPIC, the window from (0, 0) `width` x `height`.
+  MetafileBytes& Window(uint16_t width, uint16_t height) {
+    return Record(0x0103, {MM_ANISOTROPIC}).Record(0x020B, {0, 0}).Record(0x020C, {height, width});
+  }
+  // No outline, and a solid fill of black.
+  MetafileBytes& NoPenBlackBrush() {
+    return Record(0x02FA, {PS_NULL, 0, 0, 0, 0})
+        .Record(0x012D, {0})
+        .Record(0x02FC, {BS_SOLID, 0, 0, 0})
+        .Record(0x012D, {1});
+  }
+  // The closed metafile, with `objects` slots in its table.
+  HMETAFILE Metafile(uint16_t objects) {
+    const Bytes bytes = Close(objects);
+    return SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data());
+  }
   // The 18-byte header before the records and the end record after them.
   Bytes Close(uint16_t objects) {
     Record(0x0000, {});
@@ -625,6 +665,398 @@ TEST_F(LibraryTest, AnOldPatternBrushConvertsToTheFillOfItsTile) {
       const Stripes stripes = StripesOf(*shown, first, second);
       EXPECT_NEAR(stripes.share, share, shareTolerance) << name << " " << way;
       EXPECT_NEAR(stripes.period, period, periodTolerance) << name << " " << way;
+    }
+  }
+}
+
+// The drawing of one picture holder showing `metafile` over `bounds` at the size `xExtent` x
+// `yExtent`, and the picture played on the surface, printed (through Ghostscript) and in the
+// import filter's metafile (through libwmf).
+struct ThreeWays {
+  ThreeWays(HMETAFILE metafile, LongRect bounds, int16_t xExtent, int16_t yExtent,
+            const std::string& name) {
+    auto picture = MakeRef<CMetafilePicture>();
+    picture->SetMetafile(metafile, MM_ANISOTROPIC, xExtent, yExtent);
+    picture->SetBounds(bounds);
+    CObjectList objects;
+    objects.AddTail(MakeRef<CPictureHolder>(picture));
+    const std::string stem = PicturePath(name);
+    EXPECT_TRUE(WriteOneLayerFile(stem + ".kq8", objects));
+    if (const auto drawn = DrawOnSurface(stem + ".kq8", kWidth, kHeight)) {
+      EXPECT_TRUE(WritePng(stem + "-played.png", *drawn, kWidth, kHeight));
+      played = Picture{kWidth, kHeight, *drawn};
+    }
+    printed = PrintedPicture(stem + ".kq8", stem);
+    recorded = RecordedPicture(stem + ".kq8", stem);
+  }
+  struct Way {
+    const char* name;
+    const std::optional<Picture>& picture;
+  };
+  std::array<Way, 3> ways() const {
+    return {{{"played", played}, {"printed", printed}, {"recorded", recorded}}};
+  }
+  std::optional<Picture> played, printed, recorded;
+};
+
+// Whether a pixel is near a pure colour (0xRRGGBB): each channel within 90.
+bool Near(uint32_t pixel, uint32_t colour) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int(pixel >> shift & 0xFF) - int(colour >> shift & 0xFF)) > 90) return false;
+  return true;
+}
+
+Extent ExtentOf(const Picture& picture, uint32_t colour) {
+  Extent extent{picture.width, picture.height, -1, -1};
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (Near(picture.At(x, y), colour)) {
+        extent.left = std::min(extent.left, x), extent.right = std::max(extent.right, x);
+        extent.top = std::min(extent.top, y), extent.bottom = std::max(extent.bottom, y);
+      }
+  return extent;
+}
+
+// Pixels of `colour` in column `x` (or row `y` when `x` is negative).
+int RunOf(const Picture& picture, uint32_t colour, int x, int y) {
+  int count = 0;
+  if (x >= 0) {
+    for (int row = 0; row < picture.height; ++row) count += Near(picture.At(x, row), colour);
+  } else {
+    for (int column = 0; column < picture.width; ++column)
+      count += Near(picture.At(column, y), colour);
+  }
+  return count;
+}
+
+constexpr uint16_t kCreateBrush = 0x02FC, kMoveTo = 0x0214, kLineTo = 0x0213;
+constexpr uint32_t kBlack = 0x000000, kRed = 0xFF0000, kBlue = 0x0000FF;
+
+// In a 1000 x 1000 window: a black square of 200 units without an outline, a red line across and
+// a blue line down, both drawn with pens 50 units wide.
+HMETAFILE SquareAndWideLines() {
+  MetafileBytes metafile;
+  metafile.Window(1000, 1000)
+      .NoPenBlackBrush()
+      .Record(kRectangle, {300, 300, 100, 100})
+      .Record(kCreatePen, {PS_SOLID, 50, 0, 0x00FF, 0})
+      .Record(kSelectObject, {2})
+      .Record(kMoveTo, {200, 400})
+      .Record(kLineTo, {200, 900})
+      .Record(kCreatePen, {PS_SOLID, 50, 0, 0, 0x00FF})
+      .Record(kSelectObject, {3})
+      .Record(kMoveTo, {450, 200})
+      .Record(kLineTo, {900, 200});
+  return metafile.Metafile(4);
+}
+
+// A geometric pen widens with the picture's horizontal scale, as it plays: whatever size the
+// picture is stored at, the lines are a quarter of the square's width thick, across as down.
+TEST_F(LibraryTest, APlacedPicturesPensAreAsWideAsTheyPlay) {
+  const struct {
+    const char* name;
+    int16_t xExtent, yExtent;
+  } cases[] = {{"stored", 10000, 5000},
+               {"enlarged", 2000, 1000},
+               {"halved", 20000, 10000},
+               {"stretched", 2000, 5000}};
+  for (const auto& [name, xExtent, yExtent] : cases) {
+    const ThreeWays three(SquareAndWideLines(), {0, 0, 100000, 50000}, xExtent, yExtent,
+                          std::string("converted-pen-width-") + name);
+    for (const auto& [way, shown] : three.ways()) {
+      ASSERT_TRUE(shown) << name << " " << way;
+      const Extent square = ExtentOf(*shown, kBlack);
+      const double expected = (square.right - square.left + 1) * 50.0 / 200.0;
+      const Extent red = ExtentOf(*shown, kRed), blue = ExtentOf(*shown, kBlue);
+      const int across = RunOf(*shown, kRed, (red.left + red.right) / 2, -1);
+      const int down = RunOf(*shown, kBlue, -1, (blue.top + blue.bottom) / 2);
+      const double tolerance = std::max(1.5, expected / 8);
+      EXPECT_NEAR(across, expected, tolerance) << name << " " << way;
+      EXPECT_NEAR(down, expected, tolerance) << name << " " << way;
+    }
+  }
+}
+
+constexpr uint16_t kRoundRect = 0x061C;
+
+// A black rounded square from (100, 100) to (900, 900) of a 1000 x 1000 window, its corners
+// quarter circles of radius 200: half the corner width.
+HMETAFILE RoundedSquare() {
+  MetafileBytes metafile;
+  metafile.Window(1000, 1000).NoPenBlackBrush().Record(kRoundRect, {400, 400, 900, 900, 100, 100});
+  return metafile.Metafile(2);
+}
+
+// Along the diagonal from the corner of the square's extent, the outline starts where the corner
+// circle crosses it: r (1 - 1 / sqrt 2) = 58.6 units in along each axis.
+TEST_F(LibraryTest, ARoundRectsCornersAreHalfItsCornerSizeAcross) {
+  const ThreeWays three(RoundedSquare(), {0, 0, 60000, 60000}, 6000, 6000, "converted-round-rect");
+  // libwmf's gd player draws a RoundRect square; its SVG player keeps the corner's radius, which
+  // is a quarter of the side.
+  const std::string svg = RunCommand("wmf2svg -o /dev/stdout " +
+                                     PicturePath("converted-round-rect.wmf") + " 2>/dev/null")
+                              .output;
+  const auto number = [&](const std::string& name) {
+    const size_t at = svg.find(" " + name + "=\"", svg.find("<rect"));
+    return at == std::string::npos ? 0.0 : std::atof(svg.c_str() + at + name.size() + 3);
+  };
+  ASSERT_GT(number("width"), 0) << svg;
+  EXPECT_NEAR(number("rx") / number("width"), 0.25, 0.01) << svg;
+  for (const auto& [way, shown] : three.ways()) {
+    if (std::string(way) == "recorded") continue;
+    ASSERT_TRUE(shown) << way;
+    const Extent square = ExtentOf(*shown, kBlack);
+    const double pixelsPerUnit = (square.right - square.left + 1) / 800.0;
+    int inset = 0;
+    while (inset < 400 && !Near(shown->At(square.left + inset, square.top + inset), kBlack))
+      ++inset;
+    EXPECT_NEAR(inset / pixelsPerUnit, 200 * (1 - 1 / std::sqrt(2.0)), 6) << way;
+  }
+}
+
+constexpr uint16_t kCreateFont = 0x02FB, kSetTextAlign = 0x012E, kTextOut = 0x0521;
+
+// CREATEFONTINDIRECT's parameters: a font of `height` and `width` in a face, all else 0.
+Bytes FontRecord(int16_t height, const std::string& face, int16_t width = 0) {
+  Bytes bytes{uint8_t(height), uint8_t(height >> 8), uint8_t(width), uint8_t(width >> 8)};
+  bytes.insert(bytes.end(), 14, 0);
+  bytes.insert(bytes.end(), face.begin(), face.end());
+  bytes.insert(bytes.end(), 32 - face.size(), 0);
+  return bytes;
+}
+
+// TEXTOUT's parameters after the count: the string, padded to a word, then y and x.
+Bytes TextOutRecord(const std::string& text, int16_t x, int16_t y) {
+  Bytes bytes(text.begin(), text.end());
+  if (bytes.size() % 2) bytes.push_back(0);
+  for (const int16_t word : {y, x}) bytes.insert(bytes.end(), {uint8_t(word), uint8_t(word >> 8)});
+  return bytes;
+}
+
+// Black Arial texts 100 units high in a 1000 x 400 window, each drawn with TextOut from (x, 200)
+// after a MoveTo there, aligned by `align`.
+HMETAFILE Texts(uint16_t align, int16_t x, std::initializer_list<std::string> texts) {
+  MetafileBytes metafile;
+  metafile.Window(1000, 400)
+      .Record(kCreateFont, {}, FontRecord(-100, "Arial"))
+      .Record(kSelectObject, {0})
+      .Record(kSetTextAlign, {align})
+      .Record(kMoveTo, {200, uint16_t(x)});
+  for (const std::string& text : texts)
+    metafile.Record(kTextOut, {uint16_t(text.size())}, TextOutRecord(text, x, 200));
+  return metafile.Metafile(1);
+}
+
+// Texts drawn at the current position follow one another, left or right of it, as one text of
+// them all does: what is not white is as wide for its height.
+TEST_F(LibraryTest, TextsAtTheCurrentPositionFollowOneAnother) {
+  const struct {
+    const char* name;
+    uint16_t align;
+    int16_t x;
+    std::initializer_list<std::string> texts;
+  } cases[] = {{"left", TA_LEFT, 100, {"First", "Second"}},
+               {"right", TA_RIGHT, 900, {"Second", "First"}}};
+  for (const auto& [name, align, x, texts] : cases) {
+    const std::string stem = std::string("converted-current-position-") + name;
+    const ThreeWays following(Texts(uint16_t(align | TA_UPDATECP), x, texts), {0, 0, 80000, 32000},
+                              8000, 3200, stem);
+    const ThreeWays whole(Texts(align, x, {"FirstSecond"}), {0, 0, 80000, 32000}, 8000, 3200,
+                          stem + "-whole");
+    for (size_t way = 0; way < 3; ++way) {
+      const auto& shown = following.ways()[way].picture;
+      const auto& expected = whole.ways()[way].picture;
+      ASSERT_TRUE(shown && expected) << name << " " << following.ways()[way].name;
+      const Extent a = NotWhite(*shown), b = NotWhite(*expected);
+      const double aspect = double(a.right - a.left + 1) / (a.bottom - a.top + 1);
+      const double wanted = double(b.right - b.left + 1) / (b.bottom - b.top + 1);
+      EXPECT_NEAR(aspect, wanted, wanted / 20) << name << " " << following.ways()[way].name;
+    }
+  }
+}
+
+constexpr uint16_t kPolyPolygon = 0x0538;
+
+// Two squares of 300 units in a 1000 x 500 window, outlined in blue 20 units wide and not filled,
+// each given by its four corners from the top left round to the bottom left.
+HMETAFILE TwoOutlinedSquares() {
+  MetafileBytes metafile;
+  metafile.Window(1000, 500)
+      .Record(kCreatePen, {PS_SOLID, 20, 0, 0, 0x00FF})
+      .Record(kSelectObject, {0})
+      .Record(kCreateBrush, {BS_NULL, 0, 0, 0})
+      .Record(kSelectObject, {1})
+      .Record(kPolyPolygon, {2, 4, 4, 100, 100, 400, 100, 400, 400, 100, 400, 600, 100, 900, 100,
+                             900, 400, 600, 400});
+  return metafile.Metafile(2);
+}
+
+// Each square's closing side, its left, is drawn: down the column through it, the line runs the
+// square's height and more.
+TEST_F(LibraryTest, APolyPolygonsFiguresAreClosed) {
+  const ThreeWays three(TwoOutlinedSquares(), {0, 0, 100000, 50000}, 10000, 5000,
+                        "converted-poly-polygon");
+  for (const auto& [way, shown] : three.ways()) {
+    ASSERT_TRUE(shown) << way;
+    const Extent blue = ExtentOf(*shown, kBlue);
+    const double pixelsPerUnit = (blue.right - blue.left + 1) / 820.0;
+    for (const int left : {100, 600}) {
+      const int column = blue.left + int((left - 90) * pixelsPerUnit);
+      EXPECT_GT(RunOf(*shown, kBlue, column, -1), 300 * pixelsPerUnit) << way << " " << left;
+    }
+  }
+}
+
+constexpr uint16_t kSetViewportExt = 0x020E;
+
+// A metafile that sets its own viewport, five times the size it is played at, stays inside its
+// rectangle of 400 x 300 pixels, far edges included, which it fills.
+TEST_F(LibraryTest, AMetafileThatSetsItsViewportPlaysInsideItsRectangle) {
+  MetafileBytes metafile;
+  metafile.Record(kSetMapMode, {MM_ANISOTROPIC})
+      .Record(kSetWindowExt, {100, 100})
+      .Record(kSetViewportExt, {1500, 2000})
+      .Record(kCreateBrush, {BS_SOLID, 0, 0, 0})
+      .Record(kSelectObject, {0})
+      .Record(kRectangle, {100, 100, 0, 0});
+  const Bytes bytes = metafile.Close(1);
+  CMetafilePicture picture;
+  picture.SetMetafile(SetMetaFileBitsEx(uint32_t(bytes.size()), bytes.data()), MM_ANISOTROPIC, 4000,
+                      3000);
+  picture.SetBounds({0, 0, 400, 300});
+  const Picture played = OnSurface(picture, false);
+  ASSERT_TRUE(WritePng(PicturePath("played-own-viewport.png"), played.pixels, kWidth, kHeight));
+  const Extent extent = NotWhite(played);
+  EXPECT_EQ(extent.left, 0);
+  EXPECT_EQ(extent.top, 0);
+  EXPECT_EQ(extent.right, 400);
+  EXPECT_EQ(extent.bottom, 300);
+}
+
+constexpr uint16_t kSetBkMode = 0x0102, kExtTextOut = 0x0A32;
+constexpr uint32_t kYellow = 0xFFFF00, kCyan = 0x00FFFF;
+
+// In a 1000 x 400 window, "Hi" in Arial 100 units high on an opaque yellow background, then "Ok"
+// in a transparent background mode, but in the cyan rectangle of 300 x 200 units that ExtTextOut
+// paints opaque.
+HMETAFILE TextsOnBackgrounds() {
+  Bytes ok = {'O', 'k'};
+  MetafileBytes metafile;
+  metafile.Window(1000, 400)
+      .Record(kCreateFont, {}, FontRecord(-100, "Arial"))
+      .Record(kSelectObject, {0})
+      .Record(kSetBkMode, {OPAQUE})
+      .Record(kSetBkColor, {0xFFFF, 0x0000})
+      .Record(kTextOut, {2}, TextOutRecord("Hi", 100, 100))
+      .Record(kSetBkMode, {TRANSPARENT})
+      .Record(kSetBkColor, {0xFF00, 0x00FF})
+      .Record(kExtTextOut, {150, 650, 2, ETO_OPAQUE, 600, 100, 900, 300}, ok);
+  return metafile.Metafile(1);
+}
+
+// Arial's cells are 1.117 of its height high (ascent 1854 and descent 434 of 2048 units), and
+// "Hi" is 0.944 of it wide (1479 and 455): against the rectangle of 300 x 200, the yellow cells
+// are 0.315 as wide and 0.559 as high.
+TEST_F(LibraryTest, OpaqueTextBackgroundsAndRectanglesShowAsTheyPlay) {
+  const ThreeWays three(TextsOnBackgrounds(), {0, 0, 100000, 40000}, 10000, 4000,
+                        "converted-text-backgrounds");
+  for (const auto& [way, shown] : three.ways()) {
+    ASSERT_TRUE(shown) << way;
+    const Extent cyan = ExtentOf(*shown, kCyan), yellow = ExtentOf(*shown, kYellow);
+    ASSERT_GE(cyan.right, cyan.left) << way;
+    ASSERT_GE(yellow.right, yellow.left) << way;
+    const double width = cyan.right - cyan.left + 1, height = cyan.bottom - cyan.top + 1;
+    EXPECT_NEAR(width / height, 1.5, 0.06) << way;
+    EXPECT_NEAR((yellow.right - yellow.left + 1) / width, 0.315, 0.03) << way;
+    EXPECT_NEAR((yellow.bottom - yellow.top + 1) / height, 0.559, 0.04) << way;
+  }
+}
+
+constexpr uint16_t kStretchDib = 0x0F43;
+constexpr uint32_t kGreen = 0x00FF00;
+
+// A StretchDIB record of an 8 x 8 DIB of 24 bits, red and green over blue and yellow, to the
+// rectangle of (x, y) and (width, height) in a 1000 x 500 window.
+HMETAFILE FourColourDib(int16_t x, int16_t y, int16_t width, int16_t height) {
+  Bytes dib;
+  const auto put = [&](uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) dib.push_back(uint8_t(value >> (8 * i)));
+  };
+  put(40, 4), put(8, 4), put(8, 4), put(1, 2), put(24, 2);
+  dib.insert(dib.end(), 24, 0);
+  // Rows bottom first, of pixels stored blue, green, red.
+  for (int row = 0; row < 8; ++row)
+    for (int column = 0; column < 8; ++column) {
+      const uint32_t colour =
+          row < 4 ? (column < 4 ? kBlue : kYellow) : (column < 4 ? kRed : kGreen);
+      dib.insert(dib.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
+    }
+  MetafileBytes metafile;
+  metafile.Window(1000, 500).Record(kStretchDib,
+                                    {0x0020, 0x00CC, DIB_RGB_COLORS, 8, 8, 0, 0, uint16_t(height),
+                                     uint16_t(width), uint16_t(y), uint16_t(x)},
+                                    dib);
+  return metafile.Metafile(0);
+}
+
+// A destination that runs backwards mirrors the bitmap that way, played as printed.
+TEST_F(LibraryTest, ABitmapToABackwardRectangleIsMirrored) {
+  const struct {
+    const char* name;
+    int16_t x, y, width, height;
+    uint32_t quarters[4];  // top left, top right, bottom left, bottom right
+  } cases[] = {{"forwards", 100, 100, 800, 300, {kRed, kGreen, kBlue, kYellow}},
+               {"leftwards", 900, 100, -800, 300, {kGreen, kRed, kYellow, kBlue}},
+               {"upwards", 100, 400, 800, -300, {kBlue, kYellow, kRed, kGreen}}};
+  for (const auto& [name, x, y, width, height, quarters] : cases) {
+    const ThreeWays three(FourColourDib(x, y, width, height), {0, 0, 100000, 50000}, 10000, 5000,
+                          std::string("converted-mirrored-dib-") + name);
+    for (const auto& [way, shown] : three.ways()) {
+      ASSERT_TRUE(shown) << name << " " << way;
+      const Extent e = NotWhite(*shown);
+      const int w = e.right - e.left, h = e.bottom - e.top;
+      const int at[4][2] = {
+          {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+      for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(shown->At(e.left + at[i][0], e.top + at[i][1]), quarters[i]))
+            << name << " " << way << " " << i;
+    }
+  }
+}
+
+// "Wide" in Arial 100 units high, of its own width or 50 units wide, in a 1000 x 400 window.
+HMETAFILE WideText(int16_t width) {
+  MetafileBytes metafile;
+  metafile.Window(1000, 400)
+      .Record(kSetBkMode, {TRANSPARENT})
+      .Record(kCreateFont, {}, FontRecord(-100, "Arial", width))
+      .Record(kSelectObject, {0})
+      .Record(kTextOut, {4}, TextOutRecord("Wide", 100, 100));
+  return metafile.Metafile(1);
+}
+
+// Stretched 2.5 times across, a picture's text takes its height from the vertical scale; its
+// width is the face's own at that height when the font has none, so the glyphs keep their
+// shape, and follows the horizontal scale when it has one, so they widen 2.5 times.
+TEST_F(LibraryTest, TextInAStretchedPictureIsAsWideAsItPlays) {
+  const struct {
+    const char* name;
+    int16_t width;
+    double widening;
+  } cases[] = {{"own", 0, 1.0}, {"given", 50, 2.5}};
+  for (const auto& [name, width, widening] : cases) {
+    const std::string stem = std::string("converted-stretched-text-") + name;
+    const ThreeWays even(WideText(width), {0, 0, 40000, 16000}, 4000, 1600, stem + "-even");
+    const ThreeWays stretched(WideText(width), {0, 0, 100000, 16000}, 4000, 1600, stem);
+    for (size_t way = 0; way < 3; ++way) {
+      const auto& a = even.ways()[way].picture;
+      const auto& b = stretched.ways()[way].picture;
+      ASSERT_TRUE(a && b) << name << " " << even.ways()[way].name;
+      const Extent e = NotWhite(*a), f = NotWhite(*b);
+      const double evenAspect = double(e.right - e.left + 1) / (e.bottom - e.top + 1);
+      const double stretchedAspect = double(f.right - f.left + 1) / (f.bottom - f.top + 1);
+      EXPECT_NEAR(stretchedAspect / evenAspect, widening, widening / 12)
+          << name << " " << even.ways()[way].name;
     }
   }
 }

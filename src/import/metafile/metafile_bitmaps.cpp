@@ -66,6 +66,37 @@ bool SizeIsSound(int width, int height, int bitsPerPixel) {
   return rowBytes * size_t(height) <= kMaxLegacyBitmapBytes;
 }
 
+// The bitmap turned over left to right: pixel x of each row goes to width - 1 - x, whatever its
+// depth.
+void MirrorColumns(LegacyBitmap& bitmap) {
+  const size_t depth = bitmap.bitsPerPixel;
+  const size_t width = size_t(bitmap.width);
+  const auto bitAt = [&](size_t row, size_t bit) { return row * bitmap.rowBytes * 8 + bit; };
+  const auto get = [&](size_t at) { return (bitmap.bits[at / 8] >> (7 - at % 8)) & 1; };
+  const auto put = [&](size_t at, int value) {
+    const auto mask = uint8_t(0x80 >> (at % 8));
+    bitmap.bits[at / 8] = uint8_t(value ? bitmap.bits[at / 8] | mask : bitmap.bits[at / 8] & ~mask);
+  };
+  for (size_t row = 0; row < size_t(bitmap.height); ++row)
+    for (size_t x = 0; x < width / 2; ++x) {
+      const size_t a = bitAt(row, x * depth), b = bitAt(row, (width - 1 - x) * depth);
+      for (size_t k = 0; k < depth; ++k) {
+        const int first = get(a + k), second = get(b + k);
+        put(a + k, second);
+        put(b + k, first);
+      }
+    }
+}
+
+// The bitmap turned upside down.
+void MirrorRows(LegacyBitmap& bitmap) {
+  const auto row = [&](size_t y) {
+    return bitmap.bits.begin() + std::ptrdiff_t(y * bitmap.rowBytes);
+  };
+  for (size_t y = 0; y < size_t(bitmap.height) / 2; ++y)
+    std::swap_ranges(row(y), row(y) + bitmap.rowBytes, row(size_t(bitmap.height) - 1 - y));
+}
+
 std::unique_ptr<LegacyRecord> BitmapRecord(MetafileImportContext& context, HDC dc,
                                            std::unique_ptr<LegacyBitmap> bitmap, const Blit& blit) {
   auto record = context.reader->pool.AllocRecord();
@@ -78,8 +109,18 @@ std::unique_ptr<LegacyRecord> BitmapRecord(MetafileImportContext& context, HDC d
   record->SetInt16(kPlanes, bitmap->planes);
   record->SetInt16(kBitmapHeight, bitmap->height);
   record->SetInt16(kBitmapWidth, bitmap->width);
-  const Point16 a = ToDevice(dc, blit.x, blit.y);
-  const Point16 b = ToDevice(dc, blit.x + blit.width, blit.y + blit.height);
+  Point16 a = ToDevice(dc, blit.x, blit.y);
+  Point16 b = ToDevice(dc, blit.x + blit.width, blit.y + blit.height);
+  // A destination that runs backwards on the device shows the bitmap mirrored that way; the
+  // record's rectangle runs forwards.
+  if (b.x < a.x) {
+    MirrorColumns(*bitmap);
+    std::swap(a.x, b.x);
+  }
+  if (b.y < a.y) {
+    MirrorRows(*bitmap);
+    std::swap(a.y, b.y);
+  }
   record->SetRect(LO_BOUNDS, {a.x, a.y, b.x, b.y});
   record->SetPoint(LO_ORIGIN, a);
   record->bitmap = std::move(bitmap);

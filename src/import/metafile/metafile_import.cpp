@@ -33,6 +33,8 @@ constexpr int32_t kFileUnitsPerInch = 480;
 constexpr int32_t kHimetricPerInch = 2540;
 constexpr size_t kHeaderVersion = 4;
 constexpr size_t kHeaderObjects = 10;
+// A size whose mapping gives a scale to three digits.
+constexpr int16_t kScaleProbe = 1000;
 
 Point16 Difference(Point16 a, Point16 b) {
   return {Wrap<int16_t>(int32_t{a.x} - b.x), Wrap<int16_t>(int32_t{a.y} - b.y)};
@@ -133,15 +135,72 @@ int16_t DeviceHeight(HDC dc, int32_t height) {
   return Saturate<int16_t>(std::abs(int32_t{size.y}));
 }
 
-// A text drawn with `align` from (x, y), or from the current position when it says so.
+// How far the current position moves, in logical units, past a text `width` device units long
+// drawn with `align` (the text runs rightwards on the device whichever way x runs): on past it
+// for TA_LEFT, back before it for TA_RIGHT, nowhere for TA_CENTER.
+int32_t CurrentPositionAdvance(HDC dc, int64_t width, uint16_t align) {
+  if ((align & TA_CENTER) == TA_CENTER) return 0;
+  POINT unit{kScaleProbe, 0};
+  ExtentToDevice(dc, {&unit, 1});
+  if (!unit.x) return 0;
+  const double advance = double(width) * kScaleProbe / unit.x;
+  return Saturate<int32_t>(align & TA_RIGHT ? -advance : advance);
+}
+
+// The width of `text` in the current font on the device, as the font plays there: its height
+// maps through the vertical scale and its width, when it has one, through the horizontal one.
+int64_t DeviceTextWidth(MetafileImportContext& context, HDC dc, const std::string& text) {
+  HFONT font = CreateFontIndirect(&context.font);
+  if (!font) return 0;
+  HGDIOBJ previous = SelectObject(context.textContext, font);
+  SIZEL size{};
+  const bool measured =
+      GetTextExtentPoint32(context.textContext, text.data(), int(text.size()), &size);
+  if (previous) SelectObject(context.textContext, previous);
+  DeleteObject(font);
+  if (!measured) return 0;
+  POINT scale{kScaleProbe, kScaleProbe};
+  ExtentToDevice(dc, {&scale, 1});
+  const int32_t along = context.font.lfWidth ? scale.x : scale.y;
+  return int64_t{size.cx} * std::abs(int32_t{along}) / kScaleProbe;
+}
+
+// The cells of `text`, from its reference point `origin` on the device, aligned by `align`: as
+// wide as the text and as high as the font's cells.
+Rect16 TextCells(MetafileImportContext& context, HDC dc, const std::string& text, Point16 origin,
+                 uint16_t align, const TEXTMETRIC& metrics) {
+  const int32_t width = Saturate<int16_t>(DeviceTextWidth(context, dc, text));
+  const int32_t height = DeviceHeight(dc, metrics.tmHeight);
+  int32_t left = origin.x;
+  if ((align & TA_CENTER) == TA_CENTER) {
+    left -= width / 2;
+  } else if (align & TA_RIGHT) {
+    left -= width;
+  }
+  int32_t top = origin.y;
+  if ((align & TA_BASELINE) == TA_BASELINE) {
+    top -= DeviceHeight(dc, metrics.tmAscent);
+  } else if (align & TA_BOTTOM) {
+    top -= height;
+  }
+  return {Saturate<int16_t>(left), Saturate<int16_t>(top), Saturate<int16_t>(left + width),
+          Saturate<int16_t>(top + height)};
+}
+
+// A text drawn with `align` from (x, y), or from the current position when it says so; then the
+// current position moves past the text as it does where the text plays.
 std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
                                          const std::string& text, int x, int y, uint16_t align) {
   if (text.empty()) return nullptr;
   POINT position{static_cast<int16_t>(x), static_cast<int16_t>(y)};
-  if (align & TA_UPDATECP) (void)GetCurrentPositionEx(dc, &position);
+  if (align & TA_UPDATECP) {
+    (void)GetCurrentPositionEx(dc, &position);
+    const int32_t advance = CurrentPositionAdvance(dc, DeviceTextWidth(context, dc, text), align);
+    (void)MoveToEx(dc, Saturate<int16_t>(int64_t{position.x} + advance), position.y, nullptr);
+  }
   const bool baseline = (align & TA_BASELINE) == TA_BASELINE;
   TEXTMETRIC metrics{};
-  if (context.font.lfHeight >= 0 || baseline) {
+  if (context.font.lfHeight >= 0 || baseline || GetBkMode(dc) == OPAQUE) {
     HFONT font = CreateFontIndirect(&context.font);
     HGDIOBJ previous = font ? SelectObject(context.textContext, font) : nullptr;
     (void)GetTextMetrics(context.textContext, &metrics);
@@ -152,6 +211,8 @@ std::unique_ptr<LegacyRecord> TextRecord(MetafileImportContext& context, HDC dc,
   // Text stands upright whichever way the mapping turns y: the descent that takes a baseline
   // to the bottom of the text, and the height, are sizes on the page, downwards.
   Point16 origin = ToDevice(dc, position.x, position.y);
+  if (GetBkMode(dc) == OPAQUE)
+    context.textBackgrounds.push_back(TextCells(context, dc, text, origin, align, metrics));
   if (baseline) origin.y = Wrap<int16_t>(origin.y + DeviceHeight(dc, metrics.tmDescent));
   record->SetPoint(LO_ORIGIN, origin);
   uint8_t alignment = 0;
@@ -207,6 +268,11 @@ std::vector<std::unique_ptr<LegacyRecord>> SpacedTextRecords(MetafileImportConte
     (void)GetCurrentPositionEx(dc, &current);
     x = current.x;
     y = current.y;
+    // The advances are logical sizes: the current position moves by their sum.
+    const int32_t advance = (align & TA_CENTER) == TA_CENTER ? 0
+                            : align & TA_RIGHT               ? -total
+                                                             : total;
+    (void)MoveToEx(dc, Saturate<int16_t>(int64_t{x} + advance), y, nullptr);
   }
   if ((align & TA_CENTER) == TA_CENTER) {
     x -= total / 2;
@@ -286,11 +352,13 @@ std::optional<size_t> ChooseSlot(const MetafileImportContext& context, HANDLETAB
   return slot < table ? std::optional(slot) : std::nullopt;
 }
 
-HGDIOBJ MakePen(HDC dc, const MetaParameters& p) {
+// The pen as wide as it is drawn, in file units; a width of 0 stays the thinnest line.
+HGDIOBJ MakePen(const MetafileImportContext& context, HDC dc, const MetaParameters& p) {
   if (!p.Has(5)) return nullptr;
   LOGPEN pen{p.Word(0), {p.Int(1), p.Int(2)}, p.Long(3)};
   ExtentToDevice(dc, {&pen.lopnWidth, 1});
-  pen.lopnWidth.x = Wrap<int16_t>(int32_t{pen.lopnWidth.x} * kFileUnitsPerInch / kHimetricPerInch);
+  const double drawn = double(pen.lopnWidth.x) * context.penScale;
+  pen.lopnWidth.x = Saturate<int16_t>(drawn * kFileUnitsPerInch / kHimetricPerInch);
   if (pen.lopnStyle == PS_INSIDEFRAME) pen.lopnStyle = PS_SOLID;
   return CreatePenIndirect(&pen);
 }
@@ -340,7 +408,7 @@ bool CreateObjectInTable(MetafileImportContext& context, HDC dc, HANDLETABLE* ob
       context.patterns[*slot] = ReadPatternBitmap(p.BytesFrom(0));
       object = CreateSolidBrush(0), type = MOT_PATTERN_BRUSH;
       break;
-    case META_CREATEPENINDIRECT: object = MakePen(dc, p), type = MOT_PEN; break;
+    case META_CREATEPENINDIRECT: object = MakePen(context, dc, p), type = MOT_PEN; break;
     case META_CREATEFONTINDIRECT: object = MakeFont(context, p), type = MOT_FONT; break;
     case META_CREATEBRUSHINDIRECT:
       if (p.Has(4)) {
@@ -461,6 +529,31 @@ void Append(MetafileImportContext& context, std::unique_ptr<LegacyRecord> record
   AppendRecord(*context.output, std::move(record));
 }
 
+// A rectangle of device units filled with the background colour, without an outline.
+void AppendBackground(MetafileImportContext& context, HDC dc, const Rect16& rect) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  auto record = BoxRecord(
+      context, LR_RECT,
+      {rect.left, rect.top, Wrap<int16_t>(rect.right - 1), Wrap<int16_t>(rect.bottom - 1)});
+  record->SetByte(LO_FILL, kFillSolid);
+  record->SetUInt32(LO_FILL_COLOR,
+                    (record->UInt32(LO_FILL_COLOR) & 0xFF000000) | (GetBkColor(dc) & 0x00FFFFFF));
+  record->setFlags(
+      static_cast<uint8_t>((record->flags() & ~LF_LINE_STYLE) | (kNoOutlineStyle & LF_LINE_STYLE)));
+  record->SetInt16(LO_PEN_WIDTH, 0);
+  record->SetInt16(LO_PEN_HEIGHT, 0);
+  record->SetInt16(LO_LINE_PARAMETER, 0);
+  record->SetByte(LO_CAP_JOIN, 0);
+  record->SetUInt32(LO_BACK_COLOR, GetBkColor(dc) & 0x00FFFFFF);
+  Append(context, std::move(record));
+}
+
+// ExtTextOut's rectangle, painted in the background colour when its options say so.
+void AppendOpaqueRectangle(MetafileImportContext& context, HDC dc, const MetaParameters& p) {
+  if (!p.Has(8) || !(p.Word(3) & ETO_OPAQUE)) return;
+  AppendBackground(context, dc, DeviceRect(dc, p.Int(4), p.Int(5), p.Int(6), p.Int(7)));
+}
+
 std::unique_ptr<LegacyRecord> BuildDrawingRecord(MetafileImportContext& context, HDC dc,
                                                  const MetaParameters& p, uint16_t function,
                                                  COLORREF& pixel) {
@@ -490,7 +583,9 @@ std::unique_ptr<LegacyRecord> BuildDrawingRecord(MetafileImportContext& context,
           BoxRecord(context, LR_ROUND_RECT, DeviceRect(dc, p.Int(5), p.Int(4), p.Int(3), p.Int(2)));
       POINT corner{p.Int(1), 0};
       ExtentToDevice(dc, {&corner, 1});
-      record->SetInt16(kCornerRadius, static_cast<int16_t>(corner.x / 2));
+      // The converter makes the word the width of the corner's ellipse, as drawings store it:
+      // the corner's width itself, not its radius, keeps the corner as large as it plays.
+      record->SetInt16(kCornerRadius, Saturate<int16_t>(std::abs(int32_t{corner.x})));
       return record;
     }
     case META_SETPIXEL: {
@@ -574,14 +669,20 @@ bool HandleRecord(MetafileImportContext& context, HDC dc, HANDLETABLE* objects,
     default: break;
   }
   COLORREF pixel = 0;
+  context.textBackgrounds.clear();
   if (function == META_EXTTEXTOUT) {
-    for (auto& built : ExtTextOutRecords(context, dc, p)) {
+    auto texts = ExtTextOutRecords(context, dc, p);
+    AppendOpaqueRectangle(context, dc, p);
+    for (const Rect16& cells : context.textBackgrounds) AppendBackground(context, dc, cells);
+    for (auto& built : texts) {
       ApplyAttributes(context, dc, *built, function, pixel);
       Append(context, std::move(built));
     }
     return true;
   }
-  if (auto built = BuildDrawingRecord(context, dc, p, function, pixel)) {
+  auto built = BuildDrawingRecord(context, dc, p, function, pixel);
+  for (const Rect16& cells : context.textBackgrounds) AppendBackground(context, dc, cells);
+  if (built) {
     ApplyAttributes(context, dc, *built, function, pixel);
     Append(context, std::move(built));
   }
@@ -632,8 +733,10 @@ bool PROCESS_META_REC(HDC dc, HANDLETABLE* objects, const METARECORD* record, in
 }
 
 bool PlayMetafileToRecords(HMETAFILE metafile, HDC reference, HDC textContext,
-                           LegacyRecordChain& output, Rect16* outputBounds, CLegacyReader& reader) {
+                           LegacyRecordChain& output, Rect16* outputBounds, CLegacyReader& reader,
+                           double penScale) {
   MetafileImportContext context;
+  context.penScale = penScale;
   context.reader = &reader;
   context.output = &output;
   context.bounds = outputBounds;

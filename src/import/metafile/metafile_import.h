@@ -55,13 +55,19 @@ struct MetafileImportContext {
   HDC textContext = nullptr;
   uint16_t metafileVersion = 0;
   uint16_t headerObjects = 0;
+  // How many times wider than on the reference context the pens are drawn.
+  double penScale = 1.0;
+  // The cells behind the texts of the record being handled, in device units, when the background
+  // mode is opaque: they are painted in the background colour before the texts.
+  std::vector<Rect16> textBackgrounds;
 };
 
 // Plays `metafile` on `reference` into records appended to `output`; true when every record was
-// played and the last one succeeded. Records built before a failure are freed.
+// played and the last one succeeded. Records built before a failure are freed. The pens are made
+// `penScale` times as wide as on `reference`.
 [[nodiscard]] bool PlayMetafileToRecords(HMETAFILE metafile, HDC reference, HDC textContext,
                                          LegacyRecordChain& output, Rect16* outputBounds,
-                                         CLegacyReader& reader);
+                                         CLegacyReader& reader, double penScale = 1.0);
 
 // The enumeration's callback: false stops the enumeration.
 bool PROCESS_META_REC(HDC dc, HANDLETABLE* objects, const METARECORD* record, int objectCount,

@@ -11,7 +11,9 @@
 namespace crv {
 
 // The picture's content, or null when there is none or it cannot be had. `xExtent` and
-// `yExtent` are the picture's size, their signs ignored.
-RefPtr<CGroupObject> MetafileToObjects(HMETAFILE metafile, int16_t xExtent, int16_t yExtent);
+// `yExtent` are the picture's size, their signs ignored; the group is laid out at ten world units
+// to its unit, times `sx` across and `sy` down.
+RefPtr<CGroupObject> MetafileToObjects(HMETAFILE metafile, int16_t xExtent, int16_t yExtent,
+                                       double sx = 1.0, double sy = 1.0);
 
 }  // namespace crv

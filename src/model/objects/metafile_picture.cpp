@@ -20,6 +20,19 @@ constexpr ItemTag kItemBounds = 0x000000A3;
 // World units of a converted picture to a unit of its size.
 constexpr double kWorldUnitsPerPictureUnit = 10.0;
 
+// Whether the objects' transforms only move and stretch, and the view neither turns nor slants.
+bool PlaysUpright(TransformState& transforms) {
+  if (transforms.stack.envelopeEntries) return false;
+  if (transforms.staleFlags & kStaleStackMatrix) UpdateStackMatrix(transforms);
+  const CMatrix& stack = transforms.stackMatrix;
+  const CMatrix& view = transforms.viewDeviceMatrix;
+  const auto upright = [](const CMatrix& m) {
+    const double scale = std::max(std::abs(m.a), std::abs(m.d));
+    return std::abs(m.b) <= kShapeTolerance * scale && std::abs(m.c) <= kShapeTolerance * scale;
+  };
+  return upright(stack) && upright(view) && stack.a > 0 && stack.d > 0;
+}
+
 MetafileConverter*& Converter() {
   static MetafileConverter* converter = nullptr;
   return converter;
@@ -132,7 +145,10 @@ bool CMetafilePicture::MeasureBounds(CRenderContext& context) {
 
 bool CMetafilePicture::DrawContent(CRenderContext& context, uint32_t flags) {
   if (!picture_.metafile) return true;
-  if (context.device && (context.device->caps.outputCaps & DCAPS_RASTER))
+  // A device plays a metafile into an upright rectangle; a picture turned, slanted, mirrored or
+  // bent by the objects it lies in is drawn as the objects it converts to, as it prints.
+  if (context.device && (context.device->caps.outputCaps & DCAPS_RASTER) &&
+      PlaysUpright(context.transforms))
     return context.DrawMetafile(picture_.metafile, bounds_, resolution_);
   if (context.renderFlags & RF_BOUNDS) (void)MeasureBounds(context);
   if (context.renderFlags & RF_DRAW) {
@@ -160,12 +176,21 @@ RefPtr<CGroupObject> ConvertMetafileToObjects(const CMetafilePicture& picture) {
   };
   const int16_t xExtent = extent(pict.xExtent, width);
   const int16_t yExtent = extent(pict.yExtent, height);
-  RefPtr<CGroupObject> group = Converter()(pict.metafile, xExtent, yExtent);
-  // The converter lays the picture out from the origin at ten world units to the unit of its
-  // size; it goes where it plays, stretched over the bounds.
-  if (group && placed && xExtent && yExtent) {
-    group->ScaleAbout({0.0, 0.0}, width / (kWorldUnitsPerPictureUnit * std::abs(xExtent)),
-                      height / (kWorldUnitsPerPictureUnit * std::abs(yExtent)));
+  const bool stretched = placed && xExtent && yExtent;
+  const double sx = stretched ? width / (kWorldUnitsPerPictureUnit * std::abs(xExtent)) : 1.0;
+  const double sy = stretched ? height / (kWorldUnitsPerPictureUnit * std::abs(yExtent)) : 1.0;
+  // Bounds of no width or height flatten the picture after it is laid out.
+  const bool flat = sx == 0 || sy == 0;
+  RefPtr<CGroupObject> group = Converter()(pict.metafile, xExtent, yExtent,
+                                           flat ? 1.0 : std::abs(sx), flat ? 1.0 : std::abs(sy));
+  // The converter lays the picture out from the origin at its placed size; it goes where it
+  // plays, mirrored where its bounds run backwards.
+  if (group && stretched) {
+    if (flat) {
+      group->ScaleAbout({0.0, 0.0}, sx, sy);
+    } else if (sx < 0 || sy < 0) {
+      group->ScaleAbout({0.0, 0.0}, sx < 0 ? -1.0 : 1.0, sy < 0 ? -1.0 : 1.0);
+    }
     group->Offset(DoublePoint{double(bounds.left), double(bounds.top)});
   }
   return group;

@@ -22,9 +22,12 @@ struct MetafilePict {
   HMETAFILE metafile = nullptr;
 };
 
-// Turns a metafile into a group of drawing objects; the importer installs it at start-up.
-using MetafileConverter = RefPtr<CGroupObject>(HMETAFILE metafile, int16_t xExtent,
-                                               int16_t yExtent);
+// Turns a metafile into a group of drawing objects; the importer installs it at start-up. The
+// group is laid out from the origin at ten world units to the unit of the picture's size, times
+// `sx` across and `sy` down (both positive): stretched as the picture plays when placed, its pens
+// and texts sized as they play there.
+using MetafileConverter = RefPtr<CGroupObject>(HMETAFILE metafile, int16_t xExtent, int16_t yExtent,
+                                               double sx, double sy);
 void SetMetafileConverter(MetafileConverter* converter);
 
 class CMetafilePicture final : public CDataBlob {

@@ -430,28 +430,9 @@ bool DrawArc(HDC handle, ArcKind kind, int left, int top, int right, int bottom,
   });
 }
 
-}  // namespace
-
-bool LineTo(HDC handle, int x, int y) {
-  return WithDc(handle, false, [&](DeviceContext& dc) {
-    if (dc.recorder) return RecordCall(dc, META_LINETO, x, y);
-    const DevicePoint from = dc.state.position;
-    dc.state.position = {x, y};
-    if (!dc.surface) return false;
-    const DevicePoint line[] = {dc.ToDevice(from), dc.ToDevice({x, y})};
-    return PaintShape(dc, {}, LineOutline(dc, line, false, dc.Visible().Bounds()));
-  });
-}
-
-bool Polyline(HDC dc, const POINT* points, int count) {
-  return DrawPoly(dc, points, count, false, META_POLYLINE);
-}
-
-bool Polygon(HDC dc, const POINT* points, int count) {
-  return DrawPoly(dc, points, count, true, META_POLYGON);
-}
-
-bool PolyPolygon(HDC handle, const POINT* points, const int16_t* counts, int figures) {
+// The figures filled as one; each outlined closed, or as given when not `close`.
+bool DrawPolyPolygon(HDC handle, const POINT* points, const int16_t* counts, int figures,
+                     bool close) {
   return WithDc(handle, false, [&](DeviceContext& dc) {
     if (!points || !counts || figures < 1 || figures > kMaxPoints) return false;
     size_t total = 0;
@@ -479,14 +460,42 @@ bool PolyPolygon(HDC handle, const POINT* points, const int16_t* counts, int fig
       const std::span<const DevicePoint> figure(device.data() + first, size_t(counts[i]));
       first += figure.size();
       shapes.push_back(FigureOf(figure));
-      // Each figure is outlined as given: open figures stay open.
-      const Outline part = LineOutline(dc, figure, false, limit);
+      const Outline part = LineOutline(dc, figure, close, limit);
       outline.on.Unite(part.on);
       outline.gaps.Unite(part.gaps);
     }
     outline.gaps.Subtract(outline.on);
     return PaintShape(dc, PolygonArea(shapes, dc.state.fillMode, limit), outline);
   });
+}
+
+}  // namespace
+
+bool LineTo(HDC handle, int x, int y) {
+  return WithDc(handle, false, [&](DeviceContext& dc) {
+    if (dc.recorder) return RecordCall(dc, META_LINETO, x, y);
+    const DevicePoint from = dc.state.position;
+    dc.state.position = {x, y};
+    if (!dc.surface) return false;
+    const DevicePoint line[] = {dc.ToDevice(from), dc.ToDevice({x, y})};
+    return PaintShape(dc, {}, LineOutline(dc, line, false, dc.Visible().Bounds()));
+  });
+}
+
+bool Polyline(HDC dc, const POINT* points, int count) {
+  return DrawPoly(dc, points, count, false, META_POLYLINE);
+}
+
+bool Polygon(HDC dc, const POINT* points, int count) {
+  return DrawPoly(dc, points, count, true, META_POLYGON);
+}
+
+bool PolyPolygon(HDC dc, const POINT* points, const int16_t* counts, int figures) {
+  return DrawPolyPolygon(dc, points, counts, figures, true);
+}
+
+bool PolyPolygonAsGiven(HDC dc, const POINT* points, const int16_t* counts, int figures) {
+  return DrawPolyPolygon(dc, points, counts, figures, false);
 }
 
 bool Rectangle(HDC handle, int left, int top, int right, int bottom) {

@@ -84,15 +84,31 @@ TEST(PixelRules, ACallPaintsEachPixelOnceSoTwoXorsRestore) {
     for (int x = 0; x < 10; ++x) EXPECT_EQ(canvas.At(x, y), 0xFFFFFFu) << x << ", " << y;
 }
 
-TEST(PixelRules, PolyPolygonFillsAsOneButOutlinesOnlyThePointsGiven) {
-  Canvas canvas(7, 5);
-  const Selected brush(canvas.dc(), CreateSolidBrush(kRed));
+// A PolyPolygon's figures are closed, as a Polygon's outline; drawn as given, the closing side
+// from (1, 4) back to (1, 1) is left out.
+TEST(PixelRules, PolyPolygonClosesItsFiguresUnlessDrawnAsGiven) {
+  using Draw = bool (*)(HDC, const POINT*, const int16_t*, int);
+  const struct {
+    const char* name;
+    Draw draw;
+    std::string picture;
+  } cases[] = {
+      {"closed", &PolyPolygon, Rows({".......", ".#####.", ".#rrr#.", ".#rrr#.", ".#####."})},
+      {"as given", &PolyPolygonAsGiven,
+       Rows({".......", ".#####.", ".rrrr#.", ".rrrr#.", "..####."})},
+  };
   const POINT points[] = {{1, 1}, {5, 1}, {5, 4}, {1, 4}};
   const int16_t counts[] = {4};
-  ASSERT_TRUE(PolyPolygon(canvas.dc(), points, counts, 1));
-  // The closing side from (1, 4) back to (1, 1) is not drawn.
-  EXPECT_EQ(canvas.Picture({{0xFF0000, 'r'}}),
-            Rows({".......", ".#####.", ".rrrr#.", ".rrrr#.", "..####."}));
+  for (const auto& [name, draw, picture] : cases) {
+    Canvas canvas(7, 5);
+    const Selected brush(canvas.dc(), CreateSolidBrush(kRed));
+    ASSERT_TRUE(draw(canvas.dc(), points, counts, 1)) << name;
+    EXPECT_EQ(canvas.Picture({{0xFF0000, 'r'}}), picture) << name;
+  }
+  Canvas polygon(7, 5);
+  const Selected brush(polygon.dc(), CreateSolidBrush(kRed));
+  ASSERT_TRUE(Polygon(polygon.dc(), points, 4));
+  EXPECT_EQ(polygon.Picture({{0xFF0000, 'r'}}), cases[0].picture);
 }
 
 TEST(PixelRules, EllipsesAndRoundedRectanglesKeepToTheBox) {

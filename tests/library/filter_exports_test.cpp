@@ -531,11 +531,13 @@ double InkedShare(const Picture& picture, double cx, double cy, double r, double
 
 // A one-pixel pen in a dash style the metafile has no pen for (5 to 8) is stepped dash by dash:
 // clipped in software, its visible part stays dashed, with the phase running on along the edges
-// of a ring of short ones, as it is unclipped. wmf2gd judges the picture.
+// of a ring of short ones, as it is unclipped. So is one the metafile has a dashed pen for (1 to
+// 4) once it is clipped, since that pen would start afresh on every short piece; unclipped it
+// keeps its pen. wmf2gd judges the picture.
 TEST_F(FilterTest, AClippedOutlineInADashStyleOfNoPenStaysDashedInTheMetafile) {
   const std::vector<LongPoint> ring = Ring(256);
   const LongRect clip{20000, 0, 60000, 60000};
-  for (const int16_t style : {5, 6, 7, 8}) {
+  for (const int16_t style : {1, 2, 3, 4, 5, 6, 7, 8}) {
     for (const bool clipped : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "style " << style << (clipped ? " clipped" : ""));
       auto shape =
@@ -558,6 +560,13 @@ TEST_F(FilterTest, AClippedOutlineInADashStyleOfNoPenStaysDashedInTheMetafile) {
       // No outline is drawn with a visible solid pen (style 0); the null pen is style 5.
       const std::vector<uint16_t> pens = OutlinePenStyles(ReadWholeFile(path));
       EXPECT_EQ(std::count(pens.begin(), pens.end(), 0), 0);
+      const bool ownPen = style <= 4;
+      if (ownPen && !clipped) {
+        // The player's own dashes, not ours to measure.
+        EXPECT_GT(std::count(pens.begin(), pens.end(), style), 0);
+        continue;
+      }
+      EXPECT_EQ(std::count(pens.begin(), pens.end(), style), 0);
       ASSERT_EQ(
           RunCommand("wmf2gd -t png -o '" + picture + "' '" + path + "' >/dev/null 2>&1").status,
           0);
@@ -575,10 +584,11 @@ TEST_F(FilterTest, AClippedOutlineInADashStyleOfNoPenStaysDashedInTheMetafile) {
       ASSERT_GT(bottom, top);
       const double r = (bottom - top) / 2.0, cy = (top + bottom) / 2.0, cx = right - r;
       // Drawn runs against gaps: 25 : 12 pixels at 300 dpi for style 5, 37 : 24 for 6, 25 : 25
-      // for 7, 50 : 25 for 8; a solid ring is all ink.
+      // for 7, 50 : 25 for 8, and at most 4 : 1 for 1 to 4; a solid ring is all ink, a
+      // pixel either side counting.
       const double share = InkedShare(*read, cx, cy, r, clipped ? cx - r * 0.4 : 0);
       EXPECT_GT(share, 0.4);
-      EXPECT_LT(share, 0.85);
+      EXPECT_LT(share, ownPen ? 0.9 : 0.85);
     }
   }
 }

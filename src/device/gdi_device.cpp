@@ -295,12 +295,19 @@ int16_t CGdiDevice::RealizePalette() {
 
 // --- shapes ---
 
-// Polygon only for a closed figure: an open one keeps its outline open.
+// Polygon only for a closed figure: an open one keeps its outline open. An open line whose
+// points all fall on one point is that pixel: the pieces of a clipped outline one pixel long
+// arrive so. GDI leaves a line's last pixel off, so it goes out as a line to the next pixel.
 bool CGdiDevice::DrawShortPoints(size_t count, bool closed) {
   const std::vector<POINT>& points = ShortPoints();
   const int n = static_cast<int>(std::min(count, points.size()));
   if (closed && n > 2) return Polygon(dc_, points.data(), n);
   if (n > 1) return Polyline(dc_, points.data(), n);
+  if (n == 1 && !closed) {
+    const POINT p = points[0];
+    const POINT dot[] = {p, {static_cast<int16_t>(p.x < INT16_MAX ? p.x + 1 : p.x - 1), p.y}};
+    return Polyline(dc_, dot, 2);
+  }
   return n > 0;
 }
 

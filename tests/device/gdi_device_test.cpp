@@ -333,6 +333,36 @@ TEST_F(GdiDeviceTest, OpenFiguresGetNoClosingEdge) {
   EXPECT_EQ(canvas.At(15, 9), kBlack);
 }
 
+// A clipped outline's piece one pixel long comes as an open line whose points fall together: it
+// is recorded as a line from that pixel to the next, whose last pixel GDI leaves off, not
+// dropped. A closed one stays unrecorded.
+TEST_F(GdiDeviceTest, AnOpenLineOnOnePointIsRecordedAsThatPoint) {
+  LoggedDevice logged;
+  const std::vector<LongPoint> dot = {{7, 3}, {7, 3}}, dots = {{7, 3}, {7, 3}, {7, 3}};
+  for (const auto& points : {dot, dots}) {
+    logged.log.Clear();
+    EXPECT_TRUE(logged.device.DrawPolyline(points, false));
+    ASSERT_EQ(logged.log.Count(META_POLYLINE), 1u);
+    for (const LoggedCall& call : logged.log.calls) {
+      // The count, then x and y of each point.
+      if (call.function == META_POLYLINE) {
+        EXPECT_EQ(call.words, (std::vector<uint16_t>{2, 7, 3, 8, 3}));
+      }
+    }
+  }
+  logged.log.Clear();
+  EXPECT_TRUE(logged.device.DrawPolyline(dots, true));
+  EXPECT_EQ(logged.log.Count(META_POLYLINE) + logged.log.Count(META_POLYGON), 0u);
+
+  // On a canvas the pen sets the pixel.
+  BlackCanvas painted(10, 10);
+  const DescribedLine pen = CosmeticPen(kBlackColor);
+  painted.device.lineStyle = &pen;
+  EXPECT_TRUE(painted.device.DrawPolyline(dot, false));
+  EXPECT_EQ(painted.canvas.At(7, 3), kBlack);
+  EXPECT_EQ(CountPixels(painted.canvas, kBlack), 1u);
+}
+
 // A dashed pen over an opaque hatch is drawn apart: the fill with the null pen, then the outline
 // with the hollow brush on a transparent background.
 TEST_F(GdiDeviceTest, AHatchWithADashedOutlineDrawsInTwoPasses) {

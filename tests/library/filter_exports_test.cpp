@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -529,11 +531,13 @@ double InkedShare(const Picture& picture, double cx, double cy, double r, double
 
 // A one-pixel pen in a dash style the metafile has no pen for (5 to 8) is stepped dash by dash:
 // clipped in software, its visible part stays dashed, with the phase running on along the edges
-// of a ring of short ones, as it is unclipped. wmf2gd judges the picture.
+// of a ring of short ones, as it is unclipped. So is one the metafile has a dashed pen for (1 to
+// 4) once it is clipped, since that pen would start afresh on every short piece; unclipped it
+// keeps its pen. wmf2gd judges the picture.
 TEST_F(FilterTest, AClippedOutlineInADashStyleOfNoPenStaysDashedInTheMetafile) {
   const std::vector<LongPoint> ring = Ring(256);
   const LongRect clip{20000, 0, 60000, 60000};
-  for (const int16_t style : {5, 6, 7, 8}) {
+  for (const int16_t style : {1, 2, 3, 4, 5, 6, 7, 8}) {
     for (const bool clipped : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "style " << style << (clipped ? " clipped" : ""));
       auto shape =
@@ -556,6 +560,13 @@ TEST_F(FilterTest, AClippedOutlineInADashStyleOfNoPenStaysDashedInTheMetafile) {
       // No outline is drawn with a visible solid pen (style 0); the null pen is style 5.
       const std::vector<uint16_t> pens = OutlinePenStyles(ReadWholeFile(path));
       EXPECT_EQ(std::count(pens.begin(), pens.end(), 0), 0);
+      const bool ownPen = style <= 4;
+      if (ownPen && !clipped) {
+        // The player's own dashes, not ours to measure.
+        EXPECT_GT(std::count(pens.begin(), pens.end(), style), 0);
+        continue;
+      }
+      EXPECT_EQ(std::count(pens.begin(), pens.end(), style), 0);
       ASSERT_EQ(
           RunCommand("wmf2gd -t png -o '" + picture + "' '" + path + "' >/dev/null 2>&1").status,
           0);
@@ -573,12 +584,175 @@ TEST_F(FilterTest, AClippedOutlineInADashStyleOfNoPenStaysDashedInTheMetafile) {
       ASSERT_GT(bottom, top);
       const double r = (bottom - top) / 2.0, cy = (top + bottom) / 2.0, cx = right - r;
       // Drawn runs against gaps: 25 : 12 pixels at 300 dpi for style 5, 37 : 24 for 6, 25 : 25
-      // for 7, 50 : 25 for 8; a solid ring is all ink.
+      // for 7, 50 : 25 for 8, and at most 4 : 1 for 1 to 4; a solid ring is all ink, a
+      // pixel either side counting.
       const double share = InkedShare(*read, cx, cy, r, clipped ? cx - r * 0.4 : 0);
       EXPECT_GT(share, 0.4);
-      EXPECT_LT(share, 0.85);
+      EXPECT_LT(share, ownPen ? 0.9 : 0.85);
     }
   }
+}
+
+// The points of each Polyline record (function 0x0325: a 16-bit count, then x and y of each
+// point, 16-bit each), read from the records as the format lays them out.
+std::vector<std::vector<std::pair<int, int>>> PolylineRecords(const Bytes& file) {
+  const auto half = [&](size_t at) { return uint16_t(file[at] | file[at + 1] << 8); };
+  const auto word = [&](size_t at) { return uint32_t(half(at) | uint32_t(half(at + 2)) << 16); };
+  size_t at = word(0) == 0x9AC6CDD7u ? 22 : 0;
+  at += size_t(half(at + 2)) * 2;
+  std::vector<std::vector<std::pair<int, int>>> lines;
+  while (at + 6 <= file.size()) {
+    const size_t size = size_t(word(at)) * 2;
+    const uint16_t function = half(at + 4);
+    if (size < 6 || at + size > file.size() || function == 0) break;
+    if (function == 0x0325 && size >= 8 && 8 + size_t(half(at + 6)) * 4 <= size) {
+      auto& line = lines.emplace_back();
+      for (size_t i = 0; i < half(at + 6); ++i)
+        line.emplace_back(int16_t(half(at + 8 + 4 * i)), int16_t(half(at + 10 + 4 * i)));
+    }
+    at += size;
+  }
+  return lines;
+}
+
+// Each pixel a record's cosmetic line passes over, its last included: lines of one pixel come as
+// a step to the next.
+std::set<std::pair<int, int>> Covered(const std::vector<std::vector<std::pair<int, int>>>& lines) {
+  std::set<std::pair<int, int>> pixels;
+  for (const auto& line : lines) {
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+      auto [x, y] = line[i];
+      const auto [qx, qy] = line[i + 1];
+      const int n = std::max(std::abs(qx - x), std::abs(qy - y));
+      for (int k = 0; k <= n; ++k)
+        pixels.insert({x + int(std::lround(double(qx - x) * k / n)),
+                       y + int(std::lround(double(qy - y) * k / n))});
+    }
+  }
+  return pixels;
+}
+
+// Outlines clipped in software lose nothing of their short edges: closed rings whose edges are
+// about a metafile unit long or shorter (500, 2000, 6000 points on a radius of 25000), filled and
+// not, with the clip over their left half, and a square whose left side is a staircase of steps
+// of about a unit. The records must cover every vertex on the visible side, placed by the ring's
+// own extent in them; wmf2gd's picture must hold ink within 2 pixels of the circle only, and ink
+// at every degree of its visible half.
+TEST_F(FilterTest, AClippedOutlineOfShortEdgesReachesTheMetafileWhole) {
+  const LongRect clip{0, 0, 30000, 60000};
+  const CDashedLineStyle pen(kBlackColor, 0);
+  const auto line = AttributeRecordOf<CLineStyle>(&pen, kAttributeCodeLineStyle);
+  ASSERT_TRUE(line);
+  const auto write = [&](const std::vector<LongPoint>& points, bool filled,
+                         const std::string& name) {
+    auto shape = MakeRef<CClippedShape>(MakeRef<CPolyPrimitive>(0, points, true), &clip);
+    shape->SetLineStyle(&*line, 0);
+    if (filled) {
+      const CSolidFill red(RgbRecord(0xFF, 0, 0));
+      const auto fill = AttributeRecordOf<CFill>(&red, kAttributeCodeFill);
+      EXPECT_TRUE(fill);
+      if (fill) shape->SetFill(&*fill, 0);
+    }
+    CObjectList objects;
+    objects.AddTail(shape);
+    const std::string drawing = BuildPath("library-filter-" + name + ".kq8");
+    EXPECT_TRUE(WriteOneLayerFile(drawing, objects));
+    const ImportFileSpec spec = Spec(drawing);
+    const std::string path = BuildPath("library-filter-" + name + ".wmf");
+    ImportPictureInfo info{};
+    EXPECT_EQ(OUTPUTGR(nullptr, 0, &spec, path.c_str(), &info, 0, 0, 0), FILTER_OK);
+    return path;
+  };
+
+  for (const int n : {500, 2000, 6000}) {
+    for (const bool filled : {false, true}) {
+      const std::string name = "short-edges-" + std::to_string(n) + (filled ? "-filled" : "");
+      SCOPED_TRACE(name);
+      const std::vector<LongPoint> ring = Ring(n);
+      const std::string path = write(ring, filled, name);
+      const auto records = PolylineRecords(ReadWholeFile(path));
+      const auto ink = Covered(records);
+      if (ink.empty()) {
+        ADD_FAILURE() << "no outline";
+        continue;
+      }
+      int top = INT_MAX, bottom = INT_MIN, left = INT_MAX;
+      for (const auto& [x, y] : ink) {
+        top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x);
+      }
+      const double scale = (bottom - top) / 50000.0;
+      const double cx = left + 25000 * scale, cy = (top + bottom) / 2.0;
+      int missing = 0;
+      for (const LongPoint& p : ring) {
+        if (p.x > 29500) continue;
+        const int x = int(std::lround(cx + (p.x - 30000) * scale));
+        const int y = int(std::lround(cy + (p.y - 30000) * scale));
+        bool found = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) found = found || ink.count({x + dx, y + dy});
+        missing += !found;
+      }
+      EXPECT_EQ(missing, 0) << records.size() << " pieces";
+
+      const std::string picture = BuildPath("library-filter-" + name + ".png");
+      ASSERT_EQ(
+          RunCommand("wmf2gd -t png -o '" + picture + "' '" + path + "' >/dev/null 2>&1").status,
+          0);
+      const auto read = ReadPng(picture);
+      ASSERT_TRUE(read);
+      // Black is the outline; the fill is red.
+      int ptop = read->height, pbottom = -1, pleft = read->width;
+      for (int y = 0; y < read->height; ++y)
+        for (int x = 0; x < read->width; ++x)
+          if (read->At(x, y) == 0u) {
+            ptop = std::min(ptop, y), pbottom = std::max(pbottom, y), pleft = std::min(pleft, x);
+          }
+      ASSERT_GT(pbottom, ptop);
+      const double r = (pbottom - ptop) / 2.0, pcy = (ptop + pbottom) / 2.0, pcx = pleft + r;
+      int stray = 0, uncovered = 0;
+      for (int y = 0; y < read->height; ++y)
+        for (int x = 0; x < read->width; ++x)
+          stray += read->At(x, y) == 0u && std::abs(std::hypot(x - pcx, y - pcy) - r) > 2;
+      for (int degree = 91; degree < 270; ++degree) {
+        const double a = degree * std::numbers::pi / 180;
+        const int x = int(std::lround(pcx + r * std::cos(a)));
+        const int y = int(std::lround(pcy + r * std::sin(a)));
+        bool found = false;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx)
+            found = found || (x + dx >= 0 && y + dy >= 0 && x + dx < read->width &&
+                              y + dy < read->height && read->At(x + dx, y + dy) == 0u);
+        uncovered += !found;
+      }
+      EXPECT_EQ(stray, 0);
+      EXPECT_EQ(uncovered, 0);
+    }
+  }
+
+  // A square from (10000, 10000) to (50000, 50000) whose left side climbs in rook steps of 60
+  // units, across and back: every row of the records between the top and bottom sides has ink
+  // by the left side.
+  std::vector<LongPoint> square{{10000, 10000}, {50000, 10000}, {50000, 50000}, {10000, 50000}};
+  for (int32_t y = 50000, k = 0; y > 10000; y -= 60, ++k) {
+    const int32_t x = k % 2 ? 10000 : 10060;
+    square.push_back({square.back().x, y});
+    square.push_back({x, y});
+  }
+  const auto records = PolylineRecords(ReadWholeFile(write(square, false, "staircase")));
+  const auto ink = Covered(records);
+  ASSERT_FALSE(ink.empty());
+  int top = INT_MAX, bottom = INT_MIN, left = INT_MAX;
+  for (const auto& [x, y] : ink) {
+    top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x);
+  }
+  int bare = 0;
+  for (int y = top; y <= bottom; ++y) {
+    bool found = false;
+    for (int x = left; x <= left + 3; ++x) found = found || ink.count({x, y});
+    bare += !found;
+  }
+  EXPECT_GT(bottom - top, 100);
+  EXPECT_EQ(bare, 0) << records.size() << " pieces";
 }
 
 }  // namespace

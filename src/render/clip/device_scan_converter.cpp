@@ -43,11 +43,15 @@ void CDeviceClipConverter::SetOutputLineStyle(const CLineStyle* lineStyle) {
     if (pageLeft) *pageLeft -= dashes_->work;
   }
   dashes_.reset();
-  if (!lineStyle || lineStyle->kind != LS_PEN ||
-      (device_.SelectAttributes(nullptr, lineStyle, false) & kDeviceDrawsLine))
-    return;
-  // A pen of a dash style the device has no pen for would come out solid in the device's pen.
+  if (!lineStyle || lineStyle->kind != LS_PEN) return;
+  // A pen of a dash style the device has no pen for would come out solid in the device's pen;
+  // one it has a dashed pen for would start its dashes afresh on every visible piece, most of
+  // them too short to show a gap, and come out solid too. Only a solid pen of its own is left to
+  // the device.
   const LineDescription line = lineStyle->Describe();
+  if ((device_.SelectAttributes(nullptr, lineStyle, false) & kDeviceDrawsLine) &&
+      CosmeticDashPatterns(line.dash).empty())
+    return;
   dashColor_ = line.color;
   DashStepper& stepper = dashes_.emplace();
   InitDashStepper(stepper, &device_, &dashColor_, CosmeticDashPatterns(line.dash));

@@ -30,7 +30,8 @@ class TestLine final : public CLineStyle {
 // Records what reaches the device.
 class RecordingConverter final : public CScanConverter {
  public:
-  explicit RecordingConverter(int16_t kind) : CScanConverter(Caps(kind)) {}
+  explicit RecordingConverter(int16_t kind, bool vertical = false)
+      : CScanConverter(Caps(kind), vertical) {}
   static DeviceCaps Caps(int16_t kind) {
     DeviceCaps caps;
     caps.kind = kind;
@@ -55,6 +56,9 @@ class RecordingConverter final : public CScanConverter {
     return true;
   }
   bool OutputPatternRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
+  // What the device shows, when it says.
+  std::optional<LongRect> shown;
+  std::optional<LongRect> VisibleArea() const override { return shown; }
   bool OutputFillRect(const LongRect& r) override {
     EXPECT_NE(fill, nullptr);
     for (int32_t y = r.top; y < r.bottom; ++y) {
@@ -267,6 +271,47 @@ TEST(ScanConverter, ModesFollowTheDevice) {
   EXPECT_EQ(other.SetMode(0x02), 0x01 | 0x20);
   // Register mode 0 with bit 1: 16.
   EXPECT_EQ(other.GetMode(), 0x02 | 0x10);
+}
+
+// Every pixel that the polylines pass through, walked one 8-neighbour step at a time.
+Pixels Traced(const std::vector<Points>& polylines) {
+  Pixels pixels;
+  for (const Points& line : polylines) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      LongPoint p = line[i];
+      pixels.insert({p.x, p.y});
+      if (i + 1 == line.size()) break;
+      const LongPoint q = line[i + 1];
+      while (p != q) {
+        p.x += (q.x > p.x) - (q.x < p.x);
+        p.y += (q.y > p.y) - (q.y < p.y);
+        pixels.insert({p.x, p.y});
+      }
+    }
+  }
+  return pixels;
+}
+
+// A ring of edges about a pixel long, many of them of no length at all, outlined through a clip
+// over its left half as a metafile's converter does it (segment by segment, the clip's mode):
+// every vertex on the visible side is the end pixel of an edge, and some piece covers it.
+TEST(ScanConverter, ClippedOutlinesKeepTheirShortEdges) {
+  const TestLine pen(LS_PEN);
+  const TestFill none(FT_NONE);
+  for (const bool vertical : {false, true})
+    for (size_t n : {500u, 2000u, 6000u}) {
+      RecordingConverter converter(2, vertical);
+      (void)converter.SetMode(0x43);
+      converter.shown = LongRect{0, 0, 2000, 2000};
+      (void)converter.SetClipRoot(Clip(converter, {0, 0, 400, 800}));
+      const Points ring = Circle(n, 400, 400, 320);
+      ASSERT_TRUE(converter.FillPolyPolygon(Spans{ring}, nullptr, &none, &pen));
+      const Pixels ink = Traced(converter.polylines);
+      size_t missing = 0;
+      for (const LongPoint& p : ring) missing += p.x <= 400 && !ink.count({p.x, p.y});
+      EXPECT_EQ(missing, 0u) << n << " points, vertical " << vertical << ", "
+                             << converter.polylines.size() << " pieces";
+    }
 }
 
 }  // namespace

@@ -268,16 +268,18 @@ uint16_t CGdiDevice::SelectAttributes(const CFill* fillObject, const CLineStyle*
     if (f.type == FT_HATCH && f.commonHatchStyle != 6)
       native = (IsDisplay() && (f.flags & kHatchAllowsDisplayHatch)) || IsMetafile();
     // A bitmap fill is taken as a brush only when it is a pattern that the brush shows whole and
-    // at its size: an 8 by 8 image on a device of 96 pixels an inch. Anything else the fill tiles
-    // itself, as on every device; a brush would show only the image's top left 8 by 8 pixels, at
-    // the device's pixel size.
+    // at its size: an 8 by 8 image on a device of 96 pixels an inch, or in a metafile, whose
+    // brush is laid in the pixels of the device that plays it, a screen's. Anything else the fill
+    // tiles itself, as on every device; a brush would show only the image's top left 8 by 8
+    // pixels, at the device's pixel size. In a metafile the tiles of a small pattern would be one
+    // image record for every 8 pixels square of the shape.
     if (f.type == FT_BITMAP && f.image && (f.flags & kBitmapFillNativePattern)) {
       ImageBrush image;
       const ImageBrushReader reader = ImageBrushes();
       native = reader && reader(*f.image, image) && image.kind != ImageBrush::Kind::None &&
                image.width == kBrushSide && image.height == kBrushSide &&
-               caps.pixelsPerInchX == kBrushPixelsPerInch &&
-               caps.pixelsPerInchY == kBrushPixelsPerInch;
+               (IsMetafile() || (caps.pixelsPerInchX == kBrushPixelsPerInch &&
+                                 caps.pixelsPerInchY == kBrushPixelsPerInch));
     }
     if (native) answer |= kDeviceDrawsFill;
   }

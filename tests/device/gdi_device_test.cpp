@@ -489,7 +489,8 @@ bool CheckerboardReader(const CImageRef&, ImageBrush& brush) {
 
 // A bitmap fill paints with a copy of its image's pattern: the image keeps its bitmap however
 // the brush cache turns over, and the same content is the same brush. The device offers to paint
-// only a pattern that its brush shows whole: of 8 by 8 pixels, on a device of 96 pixels an inch.
+// only a pattern that its brush shows whole: of 8 by 8 pixels, on a device of 96 pixels an inch
+// or in a metafile.
 TEST_F(GdiDeviceTest, BitmapFillsPaintWithACopyOfTheirPattern) {
   const uint8_t rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
   gCheckerboard = CreateBitmap(8, 8, 1, 1, rows);
@@ -509,6 +510,14 @@ TEST_F(GdiDeviceTest, BitmapFillsPaintWithACopyOfTheirPattern) {
   gCheckerboardWidth = 8;
   device.caps.pixelsPerInchX = device.caps.pixelsPerInchY = 300;
   EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), 0);
+  // A metafile's brush is laid in the pixels of the device that plays it, whatever its own.
+  const int16_t kind = device.caps.kind;
+  device.caps.kind = DT_METAFILE;
+  EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), kDeviceDrawsFill);
+  gCheckerboardWidth = 16;
+  EXPECT_EQ(device.SelectAttributes(&pattern, nullptr, false), 0);
+  gCheckerboardWidth = 8;
+  device.caps.kind = kind;
   device.caps.pixelsPerInchX = device.caps.pixelsPerInchY = 96;
   device.fill = &pattern;
   EXPECT_TRUE(device.FillRect({0, 0, 7, 7}));

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "base/scope_guard.h"
 #include "device/gdi_device.h"
 #include "device/image_brush.h"
 #include "device/postscript/ps_device.h"
 #include "image/dib_image.h"
 #include "render/attributes/image_fill_image.h"
 #include "render/attributes/plain_fills.h"
+#include "render/attributes/shape_clip.h"
 #include "render/clip/device_scan_converter.h"
 #include "render/context/software_clip.h"
 #include "support/png_file.h"
@@ -120,20 +122,28 @@ TEST_F(PatternFillDevices, TheSurfaceRepeatsTheWholeImageFromItsOrigin) {
   EXPECT_EQ(canvas.At(kShape.right + 1, 60), 0xFFFFFFu);
 }
 
-// An 8 x 8 pattern is the display's own brush; one of 8 bits whose first two colours are equal
-// still shows all its colours.
-TEST_F(PatternFillDevices, AnEightByEightPatternOfManyColoursIsNoSolidBrush) {
+// An 8 x 8 pattern of 8 bits in quadrants of 4 x 4 pixels, whose first two colours are equal.
+constexpr uint32_t kQuadrantPixels[] = {0xDC1E1E, 0xDC1E1E, 0x1E3CDC, 0x14A03C};
+constexpr uint8_t kQuadrants[2][2] = {{0, 2}, {3, 1}};
+
+CDibImage QuadrantPattern() {
   std::array<ColorRecord, 256> palette{};
   palette.fill(kWhiteColor);
   palette[0] = palette[1] = RgbRecord(220, 30, 30);
   palette[2] = RgbRecord(30, 60, 220);
   palette[3] = RgbRecord(20, 160, 60);
-  const uint32_t pixels[] = {0xDC1E1E, 0xDC1E1E, 0x1E3CDC, 0x14A03C};
-  const uint8_t quadrants[2][2] = {{0, 2}, {3, 1}};
   Bytes bits;  // bottom row first, rows of 8 bytes
   for (int y = 7; y >= 0; --y)
-    for (int x = 0; x < 8; ++x) bits.push_back(quadrants[y / 4][x / 4]);
-  CDibImage dib({.width = 8, .height = 8, .bitsPerPixel = 8}, palette.data(), bits);
+    for (int x = 0; x < 8; ++x) bits.push_back(kQuadrants[y / 4][x / 4]);
+  return CDibImage({.width = 8, .height = 8, .bitsPerPixel = 8}, palette.data(), bits);
+}
+
+uint32_t QuadrantPixelAt(int x, int y) { return kQuadrantPixels[kQuadrants[y % 8 / 4][x % 8 / 4]]; }
+
+// An 8 x 8 pattern is the display's own brush; one of 8 bits whose first two colours are equal
+// still shows all its colours.
+TEST_F(PatternFillDevices, AnEightByEightPatternOfManyColoursIsNoSolidBrush) {
+  CDibImage dib = QuadrantPattern();
   const CImageFillImage image{CImageRef(dib, true)};
   const CBitmapFill fill(image, true, 0, true);
   GdiDisplay display(64, 64);
@@ -149,8 +159,118 @@ TEST_F(PatternFillDevices, AnEightByEightPatternOfManyColoursIsNoSolidBrush) {
   EXPECT_TRUE(context.RenderElements(shape));
   context.SetFill(false, Defaults().noFill);
   for (int y = 8; y < 56; ++y)
-    for (int x = 8; x < 56; ++x)
-      ASSERT_EQ(canvas.At(x, y), pixels[quadrants[y % 8 / 4][x % 8 / 4]]) << x << "," << y;
+    for (int x = 8; x < 56; ++x) ASSERT_EQ(canvas.At(x, y), QuadrantPixelAt(x, y)) << x << "," << y;
+}
+
+// The image records of a metafile's bytes: StretchDIBits, DIBStretchBlt, DIBBitBlt,
+// SetDIBitsToDevice, StretchBlt and BitBlt. Each record opens with its size in 16-bit words (32
+// bits) and its function (16 bits), after the 18-byte header.
+int ImageRecords(HMETAFILE metafile) {
+  Bytes bits(GetMetaFileBitsEx(metafile, 0, nullptr));
+  if (bits.size() < 18 || GetMetaFileBitsEx(metafile, uint32_t(bits.size()), bits.data()) == 0)
+    return -1;
+  constexpr uint16_t kImageFunctions[] = {0x0F43, 0x0B41, 0x0940, 0x0D33, 0x0B23, 0x0922};
+  int images = 0;
+  for (size_t at = 18; at + 6 <= bits.size();) {
+    const uint32_t words = uint32_t(bits[at]) | uint32_t(bits[at + 1]) << 8 |
+                           uint32_t(bits[at + 2]) << 16 | uint32_t(bits[at + 3]) << 24;
+    const uint16_t function = uint16_t(bits[at + 4] | bits[at + 5] << 8);
+    if (words < 3 || function == 0) break;
+    for (const uint16_t image : kImageFunctions) images += function == image;
+    at += size_t(words) * 2;
+  }
+  return images;
+}
+
+// A rectangle of a small pattern in a metafile, alone or under a clip, is a handful of records,
+// not one image for every tile, and plays on a 96-dpi surface as the surface shows it: every
+// pixel inside the shape is the pattern's, laid from the surface's origin.
+TEST_F(PatternFillDevices, ASmallPatternInAMetafileIsFewRecordsAndPlaysAsTheSurfaceShowsIt) {
+  constexpr int kWidth = 400, kHeight = 300;
+  constexpr LongRect kRectangle{13, 11, 390, 285};
+  constexpr LongRect kClip{40, 30, 300, 250};
+  // The rectangle holds 47 x 34 tiles of 8 pixels.
+  constexpr int kMostImageRecords = 4;
+  CDibImage dib = QuadrantPattern();
+  const CImageFillImage image{CImageRef(dib, true)};
+  const CBitmapFill fill(image, true, 0, true);
+  const auto scaled = [](const LongRect& r, double k) {
+    return LongRect{int32_t(r.left * k), int32_t(r.top * k), int32_t(r.right * k),
+                    int32_t(r.bottom * k)};
+  };
+  // Paints the rectangle, inside the ellipse of kClip when `clipped`, `k` device units a pixel.
+  const auto paint = [&](CRenderContext& context, double k, bool clipped) {
+    context.SetRenderFlags(RF_DRAW | RF_DEVICE_COORDS);
+    bool clipSet = false;
+    const ScopeExit unclip([&] {
+      if (clipSet) (void)context.ResetClip();
+    });
+    if (clipped) {
+      CElementList clip;
+      (void)AppendElement(InitRectElement(GraphicElementKind::Ellipse, scaled(kClip, k)), clip);
+      ASSERT_TRUE(clipSet = ClipToShape(context, clip));
+    }
+    ASSERT_TRUE(context.SetFill(false, &fill));
+    context.SetLineStyle(false, Defaults().noLine);
+    CElementList shape;
+    (void)AppendElement(InitRectElement(GraphicElementKind::Rect, scaled(kRectangle, k)), shape);
+    EXPECT_TRUE(context.RenderElements(shape));
+    context.SetFill(false, Defaults().noFill);
+  };
+  // Whether (x, y) lies three pixels or more inside the shape, or outside it.
+  const auto inside = [&](int x, int y, bool clipped, int margin) {
+    if (x < kRectangle.left + margin || x > kRectangle.right - margin ||
+        y < kRectangle.top + margin || y > kRectangle.bottom - margin)
+      return false;
+    if (!clipped) return true;
+    const double a = (kClip.right - kClip.left) / 2.0 - margin,
+                 b = (kClip.bottom - kClip.top) / 2.0 - margin;
+    const double dx = x - (kClip.left + kClip.right) / 2.0,
+                 dy = y - (kClip.top + kClip.bottom) / 2.0;
+    return a > 0 && b > 0 && dx * dx / (a * a) + dy * dy / (b * b) <= 1;
+  };
+  for (const bool clipped : {false, true}) {
+    GdiDisplay display(kWidth, kHeight);
+    ASSERT_EQ(display.device->caps.pixelsPerInchX, kImageDpi);
+    paint(display.context, 1, clipped);
+
+    const HDC recording = CreateMetaFile(nullptr);
+    ASSERT_NE(recording, nullptr);
+    double k = 0;
+    {
+      CRenderContext context;
+      RefPtr<CGdiDevice> device(new CGdiDevice);
+      ASSERT_TRUE(device->AttachDC(recording));
+      ASSERT_TRUE(context.AttachDevice(device));
+      context.hdc = recording;
+      k = double(device->caps.pixelsPerInchX) / kImageDpi;
+      ASSERT_GT(k, 1);
+      paint(context, k, clipped);
+    }
+    const HMETAFILE metafile = CloseMetaFile(recording);
+    ASSERT_NE(metafile, nullptr);
+    EXPECT_LE(ImageRecords(metafile), kMostImageRecords) << "clipped " << clipped;
+    Canvas played(kWidth, kHeight);
+    SetMapMode(played.dc(), MM_ANISOTROPIC);
+    SetWindowExtEx(played.dc(), int(kWidth * k), int(kHeight * k), nullptr);
+    SetViewportExtEx(played.dc(), kWidth, kHeight, nullptr);
+    EXPECT_TRUE(PlayMetaFile(played.dc(), metafile));
+    DeleteMetaFile(metafile);
+    played.Save(clipped ? "pattern-metafile-clipped" : "pattern-metafile");
+
+    int wrong = 0, checked = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const bool in = inside(x, y, clipped, 3);
+        if (!in && inside(x, y, clipped, -3)) continue;  // near an edge, rounded its own way
+        const uint32_t wanted = in ? QuadrantPixelAt(x, y) : 0xFFFFFFu;
+        ++checked;
+        wrong += display.canvas.At(x, y) != wanted;
+        wrong += played.At(x, y) != wanted;
+      }
+    EXPECT_GT(checked, kWidth * kHeight / 2);
+    EXPECT_EQ(wrong, 0) << "clipped " << clipped;
+  }
 }
 
 TEST_F(PatternFillDevices, AMetafileHoldsTheWholeImageAsLibwmfShowsIt) {

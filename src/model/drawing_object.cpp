@@ -1,8 +1,8 @@
 #include "model/drawing_object.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include <array>
 
@@ -29,8 +29,14 @@ LongPoint Truncated(DoublePoint p) { return DoublePointToPoint(p); }
 
 // The identity to the bit, no envelopes: it needs no transform of the object's own to write back.
 bool IsStoredIdentity(const CObjectTransform& t) {
-  return t.envelopes.items.empty() &&
-         std::memcmp(&t.matrix, &kDefaultObjectTransform.matrix, sizeof(CMatrix)) == 0;
+  const auto same = [](double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+  };
+  const CMatrix& m = t.matrix;
+  const CMatrix& identity = kDefaultObjectTransform.matrix;
+  return t.envelopes.items.empty() && same(m.a, identity.a) && same(m.b, identity.b) &&
+         same(m.c, identity.c) && same(m.d, identity.d) && same(m.tx, identity.tx) &&
+         same(m.ty, identity.ty);
 }
 
 }  // namespace

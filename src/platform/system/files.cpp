@@ -104,7 +104,7 @@ size_t CountOpenFiles() { return OpenFiles().size(); }
 
 std::optional<std::string> ReplacedFileName(const char* path) {
   return OrFailure([&]() -> std::optional<std::string> {
-    const auto native = NativePath(path);
+    auto native = NativePath(path);
     struct stat name {};
     if (!native || lstat(native->c_str(), &name) != 0) {
       if (native && errno == ENOENT) return native;

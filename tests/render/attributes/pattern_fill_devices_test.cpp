@@ -162,6 +162,18 @@ TEST_F(PatternFillDevices, AnEightByEightPatternOfManyColoursIsNoSolidBrush) {
     for (int x = 8; x < 56; ++x) ASSERT_EQ(canvas.At(x, y), QuadrantPixelAt(x, y)) << x << "," << y;
 }
 
+// Paints into the metafile that `recording` records, through a context on the GDI device, handing
+// `paint` the device's pixels per inch; false when the device cannot be attached.
+bool PaintIntoMetafile(HDC recording,
+                       const std::function<void(CRenderContext&, int32_t dpi)>& paint) {
+  CRenderContext context;
+  RefPtr<CGdiDevice> device(new CGdiDevice);
+  if (!device->AttachDC(recording) || !context.AttachDevice(device)) return false;
+  context.hdc = recording;
+  paint(context, device->caps.pixelsPerInchX);
+  return true;
+}
+
 // The image records of a metafile's bytes: StretchDIBits, DIBStretchBlt, DIBBitBlt,
 // SetDIBitsToDevice, StretchBlt and BitBlt. Each record opens with its size in 16-bit words (32
 // bits) and its function (16 bits), after the 18-byte header.
@@ -237,16 +249,11 @@ TEST_F(PatternFillDevices, ASmallPatternInAMetafileIsFewRecordsAndPlaysAsTheSurf
     const HDC recording = CreateMetaFile(nullptr);
     ASSERT_NE(recording, nullptr);
     double k = 0;
-    {
-      CRenderContext context;
-      RefPtr<CGdiDevice> device(new CGdiDevice);
-      ASSERT_TRUE(device->AttachDC(recording));
-      ASSERT_TRUE(context.AttachDevice(device));
-      context.hdc = recording;
-      k = double(device->caps.pixelsPerInchX) / kImageDpi;
-      ASSERT_GT(k, 1);
+    ASSERT_TRUE(PaintIntoMetafile(recording, [&](CRenderContext& context, int32_t dpi) {
+      k = double(dpi) / kImageDpi;
       paint(context, k, clipped);
-    }
+    }));
+    ASSERT_GT(k, 1);
     const HMETAFILE metafile = CloseMetaFile(recording);
     ASSERT_NE(metafile, nullptr);
     EXPECT_LE(ImageRecords(metafile), kMostImageRecords) << "clipped " << clipped;
@@ -279,16 +286,11 @@ TEST_F(PatternFillDevices, AMetafileHoldsTheWholeImageAsLibwmfShowsIt) {
   const HDC recording = CreateMetaFile(wmf.c_str());
   ASSERT_NE(recording, nullptr);
   int32_t dpi = 0;
-  {
-    CRenderContext context;
-    RefPtr<CGdiDevice> device(new CGdiDevice);
-    ASSERT_TRUE(device->AttachDC(recording));
-    ASSERT_TRUE(context.AttachDevice(device));
-    context.hdc = recording;
-    dpi = device->caps.pixelsPerInchX;
-    ASSERT_GT(dpi, 0);
+  ASSERT_TRUE(PaintIntoMetafile(recording, [&](CRenderContext& context, int32_t pixelsPerInch) {
+    dpi = pixelsPerInch;
     Paint(context, dpi);
-  }
+  }));
+  ASSERT_GT(dpi, 0);
   const HMETAFILE metafile = CloseMetaFile(recording);
   ASSERT_NE(metafile, nullptr);
   DeleteMetaFile(metafile);

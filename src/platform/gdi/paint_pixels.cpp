@@ -73,9 +73,25 @@ class RowPainter {
         ink_(ink),
         table_(Rop2Table(ink.rop2)),
         snap_(NeedsSnapping(surface_.bitsPixel) && table_ != 0xF0),
-        masked_(ink.tiled && ink.tileMask != ~uint64_t{0}) {}
+        masked_(ink.tiled && ink.tileMask != ~uint64_t{0}),
+        filled_(!ink.tiled && !UsesDestination(table_)) {
+    if (filled_) {
+      fill_ = table_ == 0xF0 ? ink.color : EvaluateRop3(table_, ink.color, 0, 0);
+      if (snap_) fill_ = SnapColor(fill_, surface_.bitsPixel);
+    }
+  }
+
+  // Whether the ink sets one colour whatever lies beneath, which Fill stores.
+  bool Fills() const { return filled_; }
+  void Fill(int32_t y, int32_t left, int32_t right) const {
+    FillRow(surface_.Row(y + origin_.y) + origin_.x + left, right - left, fill_);
+  }
 
   void operator()(int32_t y, int32_t left, int32_t right) const {
+    if (filled_) {
+      Fill(y, left, right);
+      return;
+    }
     uint32_t* row = surface_.Row(y + origin_.y) + origin_.x;
     const int32_t count = right - left;
     if (!ink_.tiled) {
@@ -108,6 +124,8 @@ class RowPainter {
   uint8_t table_;
   bool snap_;
   bool masked_;
+  bool filled_;
+  uint32_t fill_ = 0;
 };
 
 }  // namespace
@@ -132,6 +150,10 @@ bool PaintPixels(DeviceContext& dc, const PixelRegion& area, const Ink& ink) {
 bool PaintSpans(DeviceContext& dc, std::span<const Span> spans, const Ink& ink) {
   if (!dc.surface) return false;
   const RowPainter paint(dc, ink);
+  if (paint.Fills()) {
+    for (const Span& span : spans) paint.Fill(span.y, span.left, span.right);
+    return true;
+  }
   for (const Span& span : spans) paint(span.y, span.left, span.right);
   return true;
 }

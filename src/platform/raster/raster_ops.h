@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace crv::platform {
 
@@ -34,6 +35,22 @@ constexpr uint8_t Rop2Table(int rop2) {
 
 constexpr bool UsesSource(uint8_t table) { return ((table & 0xCC) >> 2) != (table & 0x33); }
 constexpr bool UsesPattern(uint8_t table) { return (table >> 4) != (table & 0x0F); }
+constexpr bool UsesDestination(uint8_t table) { return ((table & 0xAA) >> 1) != (table & 0x55); }
+
+// Sets `count` pixels from `dest` to `value`, four at a time: the compiler does not vectorise a
+// loop of unknown length at -O2.
+inline void FillRow(uint32_t* dest, int32_t count, uint32_t value) {
+  using Quad [[gnu::vector_size(16)]] = uint32_t;
+  if (count < 4) {
+    for (int32_t i = 0; i < count; ++i) dest[i] = value;
+    return;
+  }
+  const Quad quad = {value, value, value, value};
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) std::memcpy(dest + i, &quad, sizeof quad);
+  // The last pixels, overlapping those already set.
+  if (i < count) std::memcpy(dest + count - 4, &quad, sizeof quad);
+}
 
 // Applies `table` along a row: d[i] = f(p(i), s[i], d[i]), with `pattern(i)` the pattern pixel
 // and `source` null when the table does not use it. The common tables take a direct path.

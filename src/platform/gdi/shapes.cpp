@@ -1,5 +1,6 @@
 // Lines, polygons and the shapes of a bounding box. The pen's pixels are worked out first and
 // the brush fills what is left inside, so that each pixel is painted once per call.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -330,6 +331,15 @@ void DashClosedArc(const DeviceContext& dc, const Box& box, bool pie, PointF sta
   });
 }
 
+// Whether spans in row order lie wholly inside `limit`.
+bool Within(std::span<const Span> spans, const PixelRect& limit) {
+  if (spans.empty()) return true;
+  if (spans.front().y < limit.top || spans.back().y >= limit.bottom) return false;
+  return std::ranges::all_of(spans, [&](const Span& span) {
+    return span.left >= limit.left && span.right <= limit.right;
+  });
+}
+
 // The spans of `spans` inside `limit`, in their order.
 void ClampSpans(std::span<const Span> spans, const PixelRect& limit, std::vector<Span>& clamped) {
   for (const Span& span : spans) {
@@ -340,27 +350,40 @@ void ClampSpans(std::span<const Span> spans, const PixelRect& limit, std::vector
   }
 }
 
-// What DrawRoundBox paints with a solid thin pen or none, without making regions: the area, then
-// its inner edge, found as BoxOutline finds it, beyond the limit, so that the limit makes none.
+// What DrawRoundBox paints with a solid thin pen or none, without making regions: the area, its
+// inner edge, found as BoxOutline finds it, beyond the limit, so that the limit makes none, in
+// the pen, and the rest in the brush.
 bool PaintRoundBoxDirectly(DeviceContext& dc, const Box& box, double cornerWidth,
                            double cornerHeight, const PixelRect& limit) {
   // Kept from call to call, so that small shapes allocate nothing.
-  thread_local std::vector<Span> area, interior, edge, on;
+  thread_local std::vector<Span> area, edge, rest, on, interior;
   area.clear();
-  interior.clear();
-  edge.clear();
-  on.clear();
   const bool outlined = PenOf(dc).visible;
-  AppendRoundBoxSpans(box.left, box.top, box.right, box.bottom, cornerWidth, cornerHeight,
-                      outlined ? Grown(limit, 2) : limit, area);
-  ClampSpans(area, limit, interior);
-  if (outlined) {
-    AppendRowEdgeSpans(area, edge);
-    ClampSpans(edge, limit, on);
+  const PixelRect reach = outlined ? Grown(limit, 2) : limit;
+  AppendRoundBoxSpans(box.left, box.top, box.right, box.bottom, cornerWidth, cornerHeight, reach,
+                      area);
+  const auto brush = BrushInk(dc, *dc.state.brush);
+  if (!outlined) {
+    // Made within the limit already.
+    if (!area.empty() && brush) PaintSpans(dc, area, *brush);
+    return true;
   }
-  if (!interior.empty())
-    if (const auto ink = BrushInk(dc, *dc.state.brush)) PaintSpans(dc, interior, *ink);
-  if (!on.empty()) PaintSpans(dc, on, ColorInk(dc, dc.state.pen->logical.lopnColor));
+  edge.clear();
+  rest.clear();
+  AppendRowEdgeSpans(area, edge, brush ? &rest : nullptr);
+  // Most shapes lie inside the limit, and their spans need no cutting.
+  std::span<const Span> inside = rest;
+  std::span<const Span> outline = edge;
+  if (!Within(area, limit)) {
+    on.clear();
+    interior.clear();
+    ClampSpans(edge, limit, on);
+    ClampSpans(rest, limit, interior);
+    inside = interior;
+    outline = on;
+  }
+  if (!inside.empty()) PaintSpans(dc, inside, *brush);
+  if (!outline.empty()) PaintSpans(dc, outline, ColorInk(dc, dc.state.pen->logical.lopnColor));
   return true;
 }
 

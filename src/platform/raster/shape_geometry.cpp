@@ -21,9 +21,12 @@ struct Edge {
   double XAt(double y) const { return x0 + (y - top) * dx / (bottom - top); }
 };
 
-// The first pixel whose centre is at or right of `x`.
+// The first pixel whose centre is at or right of `x`. The ceiling is taken by hand: without
+// SSE4.1, std::ceil is a long sequence, and this runs twice a row of every shape.
 int32_t FirstPixelFrom(double x) {
-  return static_cast<int32_t>(std::clamp(std::ceil(x - 0.5), -1e9, 1e9));
+  const double from = std::clamp(x - 0.5, -1e9, 1e9);
+  const auto pixel = static_cast<int32_t>(from);  // towards zero
+  return pixel < from ? pixel + 1 : pixel;
 }
 
 // Sorted by their tops into `edges`, which is cleared first.
@@ -43,12 +46,35 @@ void EdgesOf(std::span<const Figure> figures, std::vector<Edge>& edges) {
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
 }
 
+// Where an edge crosses the centre line of a row.
+struct Crossing {
+  double x;
+  int direction;
+};
+
+// In order of x. Crossings at one x bound nothing between them, so their order among themselves
+// is free. A row of a plain figure has a handful of them, for which insertion is quickest.
+void SortCrossings(std::vector<Crossing>& crossings) {
+  constexpr size_t kFew = 16;
+  if (crossings.size() > kFew) {
+    std::sort(crossings.begin(), crossings.end(),
+              [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    return;
+  }
+  for (size_t i = 1; i < crossings.size(); ++i) {
+    const Crossing crossing = crossings[i];
+    size_t j = i;
+    for (; j > 0 && crossing.x < crossings[j - 1].x; --j) crossings[j] = crossings[j - 1];
+    crossings[j] = crossing;
+  }
+}
+
 // What filling a polygon works in, kept from call to call so that the figures of a crowded page
 // allocate nothing once the largest has been filled.
 struct PolygonScratch {
   std::vector<Edge> edges;
   std::vector<const Edge*> active;
-  std::vector<std::pair<double, int>> crossings;
+  std::vector<Crossing> crossings;
 };
 
 // The thread's scratch. Out of line, so that its address is taken once a call: the compiler would
@@ -58,16 +84,16 @@ struct PolygonScratch {
   return scratch;
 }
 
-void AppendRowSpans(std::vector<std::pair<double, int>>& crossings, int fillMode, int32_t y,
+void AppendRowSpans(std::vector<Crossing>& crossings, int fillMode, int32_t y,
                     const PixelRect& limit, std::vector<Span>& spans) {
-  std::sort(crossings.begin(), crossings.end());
+  SortCrossings(crossings);
   int winding = 0;
   for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-    winding += fillMode == WINDING ? crossings[i].second : 1;
+    winding += fillMode == WINDING ? crossings[i].direction : 1;
     const bool inside = fillMode == WINDING ? winding != 0 : (winding & 1) != 0;
     if (!inside) continue;
-    const int32_t left = std::max(FirstPixelFrom(crossings[i].first), limit.left);
-    const int32_t right = std::min(FirstPixelFrom(crossings[i + 1].first), limit.right);
+    const int32_t left = std::max(FirstPixelFrom(crossings[i].x), limit.left);
+    const int32_t right = std::min(FirstPixelFrom(crossings[i + 1].x), limit.right);
     if (left < right) spans.push_back({y, left, right});
   }
 }
@@ -138,16 +164,21 @@ void AppendPolygonSpans(std::span<const Figure> figures, int fillMode, const Pix
   const int32_t endRow = std::min(FirstPixelFrom(lowest), limit.bottom);
 
   std::vector<const Edge*>& active = scratch.active;
-  std::vector<std::pair<double, int>>& crossings = scratch.crossings;
+  std::vector<Crossing>& crossings = scratch.crossings;
   active.clear();
   size_t next = 0;
   for (int32_t y = firstRow; y < endRow; ++y) {
     const double centre = y + 0.5;
     while (next < edges.size() && edges[next].top <= centre) active.push_back(&edges[next++]);
-    std::erase_if(active, [&](const Edge* edge) { return edge->bottom <= centre; });
+    // Edges that end above the centre leave; the others cross it, having begun at or above it.
     crossings.clear();
-    for (const Edge* edge : active)
-      if (edge->top <= centre) crossings.emplace_back(edge->XAt(centre), edge->direction);
+    size_t kept = 0;
+    for (const Edge* edge : active) {
+      if (edge->bottom <= centre) continue;
+      active[kept++] = edge;
+      crossings.push_back({edge->XAt(centre), edge->direction});
+    }
+    active.resize(kept);
     AppendRowSpans(crossings, fillMode, y, limit, spans);
   }
 }
@@ -252,7 +283,8 @@ PixelRegion InnerEdge(const PixelRegion& area, int width) {
   return edge;
 }
 
-void AppendRowEdgeSpans(std::span<const Span> rows, std::vector<Span>& edge) {
+void AppendRowEdgeSpans(std::span<const Span> rows, std::vector<Span>& edge,
+                        std::vector<Span>* rest) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const Span& row = rows[i];
     const bool above = i > 0 && rows[i - 1].y == row.y - 1;
@@ -275,6 +307,7 @@ void AppendRowEdgeSpans(std::span<const Span> rows, std::vector<Span>& edge) {
     }
     edge.push_back({row.y, row.left, inside});
     edge.push_back({row.y, insideEnd, row.right});
+    if (rest) rest->push_back({row.y, inside, insideEnd});
   }
 }
 
@@ -320,6 +353,54 @@ void SkipDashes(LineDashes& dashes, int64_t steps) {
   }
 }
 
+// One coordinate of a thin line, `origin` plus `delta` * step / `steps` rounded half up, so that
+// equal calls step equal pixels; moved on a step at a time by its remainder, with no division.
+class StepAxis {
+ public:
+  StepAxis(int64_t origin, int64_t delta, int64_t steps, int64_t first)
+      : twice_(2 * delta), denominator_(2 * std::max<int64_t>(steps, 1)) {
+    const int64_t numerator = 2 * first * delta + steps;
+    const int64_t quotient = FloorDiv(numerator, denominator_);
+    at = origin + quotient;
+    remainder_ = numerator - quotient * denominator_;
+  }
+
+  // A step moves the coordinate by at most one: `delta` is no longer than `steps`.
+  void Next() {
+    remainder_ += twice_;
+    if (remainder_ >= denominator_) {
+      remainder_ -= denominator_;
+      ++at;
+    } else if (remainder_ < 0) {
+      remainder_ += denominator_;
+      --at;
+    }
+  }
+
+  int64_t at;
+
+ private:
+  int64_t twice_;
+  int64_t denominator_;
+  int64_t remainder_;
+};
+
+// Pixels that follow on along a row join the span before them.
+void AddPixel(std::vector<Span>& spans, int32_t x, int32_t y) {
+  if (!spans.empty() && spans.back().y == y) {
+    Span& last = spans.back();
+    if (last.right == x) {
+      last.right = x + 1;
+      return;
+    }
+    if (last.left == x + 1) {
+      last.left = x;
+      return;
+    }
+  }
+  spans.push_back({y, x, x + 1});
+}
+
 }  // namespace
 
 void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& on,
@@ -329,13 +410,6 @@ void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& o
   const int64_t dx = static_cast<int64_t>(std::floor(to.x)) - x0;
   const int64_t dy = static_cast<int64_t>(std::floor(to.y)) - y0;
   const int64_t steps = std::max(std::abs(dx), std::abs(dy));
-  // Rounds the minor coordinate half up, so that equal calls step equal pixels.
-  const auto minor = [&](int64_t step, int64_t delta) {
-    const int64_t numerator = 2 * step * delta + steps;
-    const int64_t denominator = 2 * steps;
-    return numerator >= 0 ? numerator / denominator
-                          : -((-numerator + denominator - 1) / denominator);
-  };
   // Only the steps that can reach the limit are taken; the dashes move on over the others.
   int64_t first = 0;
   int64_t end = steps;
@@ -354,10 +428,21 @@ void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& o
   keep(y0, dy, limit.top, limit.bottom);
   first = std::clamp<int64_t>(first, 0, steps);
   end = std::clamp<int64_t>(end, first, steps);
+  StepAxis along{x0, dx, steps, first};
+  StepAxis across{y0, dy, steps, first};
+  // A solid line wholly inside the limit, as most are, needs no test at each pixel: its pixels lie
+  // between its ends.
+  if (dashes.pattern.empty() && std::min(x0, x0 + dx) >= limit.left &&
+      std::max(x0, x0 + dx) < limit.right && std::min(y0, y0 + dy) >= limit.top &&
+      std::max(y0, y0 + dy) < limit.bottom) {
+    for (int64_t step = 0; step < steps; ++step, along.Next(), across.Next())
+      AddPixel(on, static_cast<int32_t>(along.at), static_cast<int32_t>(across.at));
+    return;
+  }
   SkipDashes(dashes, first);
-  for (int64_t step = first; step < end; ++step) {
-    const int64_t x = x0 + minor(step, dx);
-    const int64_t y = y0 + minor(step, dy);
+  for (int64_t step = first; step < end; ++step, along.Next(), across.Next()) {
+    const int64_t x = along.at;
+    const int64_t y = across.at;
     bool drawn = true;
     if (!dashes.pattern.empty()) {
       drawn = dashes.index % 2 == 0;
@@ -367,16 +452,8 @@ void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& o
       }
     }
     if (x < limit.left || x >= limit.right || y < limit.top || y >= limit.bottom) continue;
-    const Span pixel{static_cast<int32_t>(y), static_cast<int32_t>(x), static_cast<int32_t>(x + 1)};
     std::vector<Span>* spans = drawn ? &on : gaps;
-    if (!spans) continue;
-    // Pixels that follow on along a row join the span before them.
-    if (!spans->empty() && spans->back().y == pixel.y && spans->back().right == pixel.left)
-      spans->back().right = pixel.right;
-    else if (!spans->empty() && spans->back().y == pixel.y && spans->back().left == pixel.right)
-      spans->back().left = pixel.left;
-    else
-      spans->push_back(pixel);
+    if (spans) AddPixel(*spans, static_cast<int32_t>(x), static_cast<int32_t>(y));
   }
   SkipDashes(dashes, steps - end);
 }

@@ -49,8 +49,9 @@ PointF EllipsePoint(double left, double top, double right, double bottom, double
 // The pixels of `area` that are within `width` pixels of its edge.
 PixelRegion InnerEdge(const PixelRegion& area, int width);
 // InnerEdge of width 1 of an area of at most one span to a row, given as `rows` in row order;
-// the edge is appended to `edge` in row order.
-void AppendRowEdgeSpans(std::span<const Span> rows, std::vector<Span>& edge);
+// the edge is appended to `edge` in row order, and the rest of the area to `rest` when given.
+void AppendRowEdgeSpans(std::span<const Span> rows, std::vector<Span>& edge,
+                        std::vector<Span>* rest = nullptr);
 
 // Dashes of a styled cosmetic pen, in pixels on and off; empty for a solid pen.
 std::span<const int> DashPattern(int penStyle);

@@ -81,6 +81,8 @@ class Bitmap final : public GdiObject {
 
   uint32_t* Row(int32_t y) { return pixels_ + static_cast<size_t>(y) * stride_; }
   const uint32_t* Row(int32_t y) const { return pixels_ + static_cast<size_t>(y) * stride_; }
+  // Pixels from one row to the next.
+  size_t Stride() const { return stride_; }
   PixelRect Bounds() const { return {0, 0, width, height}; }
   bool IsMonochrome() const { return bitsPixel == 1; }
   // Bytes of a row in the device layout: padded to an even number.

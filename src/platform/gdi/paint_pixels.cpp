@@ -81,15 +81,23 @@ class RowPainter {
     }
   }
 
-  // Whether the ink sets one colour whatever lies beneath, which Fill stores.
+  // Whether the ink sets one colour whatever lies beneath, which FillSpans stores.
   bool Fills() const { return filled_; }
-  void Fill(int32_t y, int32_t left, int32_t right) const {
-    FillRow(surface_.Row(y + origin_.y) + origin_.x + left, right - left, fill_);
+  void FillSpans(std::span<const Span> spans) const {
+    // Held here: the compiler cannot tell that the pixels stored do not change them.
+    uint32_t* const pixels = surface_.Row(0);
+    const size_t stride = surface_.Stride();
+    const DevicePoint origin = origin_;
+    const uint32_t fill = fill_;
+    for (const Span& span : spans) {
+      uint32_t* row = pixels + static_cast<size_t>(span.y + origin.y) * stride + origin.x;
+      FillRow(row + span.left, span.right - span.left, fill);
+    }
   }
 
   void operator()(int32_t y, int32_t left, int32_t right) const {
     if (filled_) {
-      Fill(y, left, right);
+      FillRow(surface_.Row(y + origin_.y) + origin_.x + left, right - left, fill_);
       return;
     }
     uint32_t* row = surface_.Row(y + origin_.y) + origin_.x;
@@ -151,7 +159,7 @@ bool PaintSpans(DeviceContext& dc, std::span<const Span> spans, const Ink& ink) 
   if (!dc.surface) return false;
   const RowPainter paint(dc, ink);
   if (paint.Fills()) {
-    for (const Span& span : spans) paint.Fill(span.y, span.left, span.right);
+    paint.FillSpans(spans);
     return true;
   }
   for (const Span& span : spans) paint(span.y, span.left, span.right);

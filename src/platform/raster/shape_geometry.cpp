@@ -435,8 +435,25 @@ void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& o
   if (dashes.pattern.empty() && std::min(x0, x0 + dx) >= limit.left &&
       std::max(x0, x0 + dx) < limit.right && std::min(y0, y0 + dy) >= limit.top &&
       std::max(y0, y0 + dy) < limit.bottom) {
-    for (int64_t step = 0; step < steps; ++step, along.Next(), across.Next())
-      AddPixel(on, static_cast<int32_t>(along.at), static_cast<int32_t>(across.at));
+    if (steps == 0) return;
+    // The pixels that follow on along a row gather in `run` until the line leaves the row.
+    Span run{static_cast<int32_t>(across.at), static_cast<int32_t>(along.at),
+             static_cast<int32_t>(along.at + 1)};
+    for (int64_t step = 1; step < steps; ++step) {
+      along.Next();
+      across.Next();
+      const auto x = static_cast<int32_t>(along.at);
+      const auto y = static_cast<int32_t>(across.at);
+      if (y == run.y && x == run.right) {
+        ++run.right;
+      } else if (y == run.y && x + 1 == run.left) {
+        --run.left;
+      } else {
+        on.push_back(run);
+        run = {y, x, x + 1};
+      }
+    }
+    on.push_back(run);
     return;
   }
   SkipDashes(dashes, first);

@@ -24,7 +24,7 @@ struct Edge {
 // The first pixel whose centre is at or right of `x`. The ceiling is taken by hand: without
 // SSE4.1, std::ceil is a long sequence, and this runs twice a row of every shape.
 int32_t FirstPixelFrom(double x) {
-  const double from = std::clamp(x - 0.5, -1e9, 1e9);
+  const double from = std::min(std::max(x - 0.5, -1e9), 1e9);
   const auto pixel = static_cast<int32_t>(from);  // towards zero
   return pixel < from ? pixel + 1 : pixel;
 }
@@ -35,7 +35,7 @@ void EdgesOf(std::span<const Figure> figures, std::vector<Edge>& edges) {
   for (const Figure& figure : figures) {
     for (size_t i = 0; i < figure.size(); ++i) {
       const PointF a = figure[i];
-      const PointF b = figure[(i + 1) % figure.size()];
+      const PointF b = i + 1 < figure.size() ? figure[i + 1] : figure.front();
       if (a.y == b.y) continue;
       const bool down = a.y < b.y;
       const PointF upper = down ? a : b;
@@ -54,7 +54,7 @@ struct Crossing {
 
 // In order of x. Crossings at one x bound nothing between them, so their order among themselves
 // is free. A row of a plain figure has a handful of them, for which insertion is quickest.
-void SortCrossings(std::vector<Crossing>& crossings) {
+void SortCrossings(std::span<Crossing> crossings) {
   constexpr size_t kFew = 16;
   if (crossings.size() > kFew) {
     std::sort(crossings.begin(), crossings.end(),
@@ -84,8 +84,8 @@ struct PolygonScratch {
   return scratch;
 }
 
-void AppendRowSpans(std::vector<Crossing>& crossings, int fillMode, int32_t y,
-                    const PixelRect& limit, std::vector<Span>& spans) {
+void AppendRowSpans(std::span<Crossing> crossings, int fillMode, int32_t y, const PixelRect& limit,
+                    std::vector<Span>& spans) {
   SortCrossings(crossings);
   int winding = 0;
   for (size_t i = 0; i + 1 < crossings.size(); ++i) {
@@ -163,23 +163,32 @@ void AppendPolygonSpans(std::span<const Figure> figures, int fillMode, const Pix
   const int32_t firstRow = std::max(FirstPixelFrom(edges.front().top), limit.top);
   const int32_t endRow = std::min(FirstPixelFrom(lowest), limit.bottom);
 
-  std::vector<const Edge*>& active = scratch.active;
-  std::vector<Crossing>& crossings = scratch.crossings;
-  active.clear();
+  // No more edges than there are can be active at once: room for all of them, made once.
+  const size_t count = edges.size();
+  if (scratch.active.size() < count) {
+    scratch.active.resize(count);
+    scratch.crossings.resize(count);
+  }
+  const Edge** active = scratch.active.data();
+  Crossing* crossings = scratch.crossings.data();
+  size_t live = 0;
   size_t next = 0;
   for (int32_t y = firstRow; y < endRow; ++y) {
     const double centre = y + 0.5;
-    while (next < edges.size() && edges[next].top <= centre) active.push_back(&edges[next++]);
-    // Edges that end above the centre leave; the others cross it, having begun at or above it.
-    crossings.clear();
+    // Edges join at the first centre at or below their tops; one that ends above it, as short
+    // ones between two centres do, never crosses a centre at all.
+    for (; next < count && edges[next].top <= centre; ++next)
+      if (edges[next].bottom > centre) active[live++] = &edges[next];
+    // Edges that end above the centre leave; the others cross it.
     size_t kept = 0;
-    for (const Edge* edge : active) {
+    for (size_t i = 0; i < live; ++i) {
+      const Edge* edge = active[i];
       if (edge->bottom <= centre) continue;
-      active[kept++] = edge;
-      crossings.push_back({edge->XAt(centre), edge->direction});
+      active[kept] = edge;
+      crossings[kept++] = {edge->XAt(centre), edge->direction};
     }
-    active.resize(kept);
-    AppendRowSpans(crossings, fillMode, y, limit, spans);
+    live = kept;
+    AppendRowSpans({crossings, kept}, fillMode, y, limit, spans);
   }
 }
 
@@ -401,15 +410,65 @@ void AddPixel(std::vector<Span>& spans, int32_t x, int32_t y) {
   spans.push_back({y, x, x + 1});
 }
 
+// The steps of a solid line from (x0, y0) as AppendLine takes them, all drawn. Along its major
+// axis a line moves one pixel a step; a line along x gathers the pixels of each row into one run.
+void AppendSolidLine(int32_t x0, int32_t y0, int64_t dx, int64_t dy, int64_t steps,
+                     std::vector<Span>& on) {
+  if (steps == 0) return;
+  if (std::abs(dx) >= std::abs(dy)) {
+    const int32_t sx = dx > 0 ? 1 : -1;
+    StepAxis across{y0, dy, steps, 0};
+    int32_t x = x0;
+    Span run{y0, x0, x0 + 1};
+    for (int64_t step = 1; step < steps; ++step) {
+      x += sx;
+      across.Next();
+      const auto y = static_cast<int32_t>(across.at);
+      if (y != run.y) {
+        on.push_back(run);
+        run = {y, x, x + 1};
+      } else if (sx > 0) {
+        run.right = x + 1;
+      } else {
+        run.left = x;
+      }
+    }
+    on.push_back(run);
+    return;
+  }
+  const int32_t sy = dy > 0 ? 1 : -1;
+  StepAxis along{x0, dx, steps, 0};
+  int32_t y = y0;
+  for (int64_t step = 0; step < steps; ++step, along.Next(), y += sy) {
+    const auto x = static_cast<int32_t>(along.at);
+    on.push_back({y, x, x + 1});
+  }
+}
+
+// std::floor to an integer, for coordinates well inside the range of one: std::floor is a call
+// without SSE4.1.
+int64_t Floor(double x) {
+  const auto whole = static_cast<int64_t>(x);  // towards zero
+  return static_cast<double>(whole) > x ? whole - 1 : whole;
+}
+
 }  // namespace
 
 void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& on,
                 std::vector<Span>* gaps, const PixelRect& limit) {
-  const int64_t x0 = static_cast<int64_t>(std::floor(from.x));
-  const int64_t y0 = static_cast<int64_t>(std::floor(from.y));
-  const int64_t dx = static_cast<int64_t>(std::floor(to.x)) - x0;
-  const int64_t dy = static_cast<int64_t>(std::floor(to.y)) - y0;
+  const int64_t x0 = Floor(from.x);
+  const int64_t y0 = Floor(from.y);
+  const int64_t dx = Floor(to.x) - x0;
+  const int64_t dy = Floor(to.y) - y0;
   const int64_t steps = std::max(std::abs(dx), std::abs(dy));
+  // A solid line wholly inside the limit, as most are, needs no test at each pixel: its pixels lie
+  // between its ends.
+  if (dashes.pattern.empty() && std::min(x0, x0 + dx) >= limit.left &&
+      std::max(x0, x0 + dx) < limit.right && std::min(y0, y0 + dy) >= limit.top &&
+      std::max(y0, y0 + dy) < limit.bottom) {
+    AppendSolidLine(static_cast<int32_t>(x0), static_cast<int32_t>(y0), dx, dy, steps, on);
+    return;
+  }
   // Only the steps that can reach the limit are taken; the dashes move on over the others.
   int64_t first = 0;
   int64_t end = steps;
@@ -428,35 +487,9 @@ void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& o
   keep(y0, dy, limit.top, limit.bottom);
   first = std::clamp<int64_t>(first, 0, steps);
   end = std::clamp<int64_t>(end, first, steps);
+  SkipDashes(dashes, first);
   StepAxis along{x0, dx, steps, first};
   StepAxis across{y0, dy, steps, first};
-  // A solid line wholly inside the limit, as most are, needs no test at each pixel: its pixels lie
-  // between its ends.
-  if (dashes.pattern.empty() && std::min(x0, x0 + dx) >= limit.left &&
-      std::max(x0, x0 + dx) < limit.right && std::min(y0, y0 + dy) >= limit.top &&
-      std::max(y0, y0 + dy) < limit.bottom) {
-    if (steps == 0) return;
-    // The pixels that follow on along a row gather in `run` until the line leaves the row.
-    Span run{static_cast<int32_t>(across.at), static_cast<int32_t>(along.at),
-             static_cast<int32_t>(along.at + 1)};
-    for (int64_t step = 1; step < steps; ++step) {
-      along.Next();
-      across.Next();
-      const auto x = static_cast<int32_t>(along.at);
-      const auto y = static_cast<int32_t>(across.at);
-      if (y == run.y && x == run.right) {
-        ++run.right;
-      } else if (y == run.y && x + 1 == run.left) {
-        --run.left;
-      } else {
-        on.push_back(run);
-        run = {y, x, x + 1};
-      }
-    }
-    on.push_back(run);
-    return;
-  }
-  SkipDashes(dashes, first);
   for (int64_t step = first; step < end; ++step, along.Next(), across.Next()) {
     const int64_t x = along.at;
     const int64_t y = across.at;

@@ -75,6 +75,9 @@ struct PolygonScratch {
   std::vector<Edge> edges;
   std::vector<const Edge*> active;
   std::vector<Crossing> crossings;
+  // The two sides of a figure that goes down once and up once, each from the top.
+  std::vector<Edge> down;
+  std::vector<Edge> up;
 };
 
 // The thread's scratch. Out of line, so that its address is taken once a call: the compiler would
@@ -96,6 +99,71 @@ void AppendRowSpans(std::span<Crossing> crossings, int fillMode, int32_t y, cons
     const int32_t right = std::min(FirstPixelFrom(crossings[i + 1].x), limit.right);
     if (left < right) spans.push_back({y, left, right});
   }
+}
+
+// The interior of a figure whose edges go down along one run of its points and up along the
+// others, as every convex one does, with `fillMode` either way: each row's centre crosses one
+// edge of each side, and the row is inside between them. The sides are walked down together,
+// with nothing to sort. The crossings are those that AppendPolygonSpans finds, edge for edge, to
+// the bit. False, having done nothing, for any other figure.
+bool AppendMonotoneSpans(const Figure& figure, const PixelRect& limit, PolygonScratch& scratch,
+                         std::vector<Span>& spans) {
+  const size_t count = figure.size();
+  if (count < 3) return false;
+  // The turns between going down and going up, and the point where the figure starts down.
+  int first = 0;
+  int last = 0;
+  int turns = 0;
+  size_t top = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const double from = figure[i].y;
+    const double to = figure[i + 1 < count ? i + 1 : 0].y;
+    if (from == to) continue;
+    if (std::isnan(from) || std::isnan(to)) return false;
+    const int sign = from < to ? 1 : -1;
+    if (first == 0) first = sign;
+    if (last != 0 && sign != last) {
+      ++turns;
+      if (sign > 0) top = i;
+    }
+    last = sign;
+  }
+  if (first == 0) return true;  // flat: no edge crosses a centre
+  if (last != first) {
+    ++turns;
+    if (first > 0) top = 0;
+  }
+  if (turns != 2) return false;
+  // From the top, the edges down come first, then those up, which are kept bottom first.
+  std::vector<Edge>& down = scratch.down;
+  std::vector<Edge>& up = scratch.up;
+  down.clear();
+  up.clear();
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = top + k < count ? top + k : top + k - count;
+    const PointF a = figure[i];
+    const PointF b = figure[i + 1 < count ? i + 1 : 0];
+    if (a.y < b.y) down.push_back({a.y, b.y, a.x, b.x - a.x, 1});
+    if (a.y > b.y) up.push_back({b.y, a.y, b.x, a.x - b.x, -1});
+  }
+  std::reverse(up.begin(), up.end());
+  const int32_t firstRow = std::max(FirstPixelFrom(down.front().top), limit.top);
+  const int32_t endRow = std::min(FirstPixelFrom(down.back().bottom), limit.bottom);
+  size_t left = 0;
+  size_t right = 0;
+  for (int32_t y = firstRow; y < endRow; ++y) {
+    const double centre = y + 0.5;
+    while (left < down.size() && down[left].bottom <= centre) ++left;
+    while (right < up.size() && up[right].bottom <= centre) ++right;
+    if (left == down.size() || right == up.size()) break;
+    if (down[left].top > centre || up[right].top > centre) continue;
+    const double a = down[left].XAt(centre);
+    const double b = up[right].XAt(centre);
+    const int32_t from = std::max(FirstPixelFrom(std::min(a, b)), limit.left);
+    const int32_t to = std::min(FirstPixelFrom(std::max(a, b)), limit.right);
+    if (from < to) spans.push_back({y, from, to});
+  }
+  return true;
 }
 
 // Row extents [left, right) of an ellipse's interior, false for a row that misses it.
@@ -155,6 +223,7 @@ void AppendPolygonSpans(std::span<const Figure> figures, int fillMode, const Pix
   }
   if (highX < limit.left || lowX > limit.right) return;
   PolygonScratch& scratch = ThreadScratch();
+  if (figures.size() == 1 && AppendMonotoneSpans(figures.front(), limit, scratch, spans)) return;
   std::vector<Edge>& edges = scratch.edges;
   EdgesOf(figures, edges);
   if (edges.empty()) return;

@@ -2,6 +2,8 @@
 // integer arithmetic.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,13 +56,45 @@ std::vector<POINT> RandomPolygon(std::mt19937& random) {
   return polygon;
 }
 
+// Corners at rising angles about a centre: convex, or nearly so once rounded, as most figures
+// on a page are; some reach past the canvas.
+std::vector<POINT> RandomRoundPolygon(std::mt19937& random) {
+  std::uniform_int_distribution<int> centre(0, kSize);
+  std::uniform_int_distribution<int> radius(1, kSize / 2);
+  std::uniform_int_distribution<int> count(3, 16);
+  std::uniform_real_distribution<double> start(0, 6.3);
+  const double cx = centre(random), cy = centre(random), rx = radius(random), ry = radius(random);
+  double angle = start(random);
+  std::vector<POINT> polygon(static_cast<size_t>(count(random)));
+  for (POINT& point : polygon) {
+    point = {static_cast<int16_t>(std::lround(cx + rx * std::cos(angle))),
+             static_cast<int16_t>(std::lround(cy + ry * std::sin(angle)))};
+    angle += 2 * std::numbers::pi / static_cast<double>(polygon.size());
+  }
+  return polygon;
+}
+
+// Figures that go down once and up once, whose rows are walked along their two sides, beside
+// the random ones: flat tops and bottoms, a side that zigzags, sides that cross.
+const std::vector<std::vector<POINT>> kOneWayFigures = {
+    {{4, 4}, {30, 4}, {30, 20}, {4, 20}},
+    {{10, 2}, {25, 2}, {35, 30}, {2, 30}},
+    {{20, 1}, {20, 1}, {30, 15}, {30, 15}, {20, 38}, {5, 15}},
+    {{5, 0}, {30, 10}, {12, 20}, {30, 30}, {5, 39}},
+    {{0, 0}, {30, 10}, {0, 20}, {30, 30}},
+    {{-10, -6}, {50, 12}, {-3, 45}},
+};
+
 TEST(Polygons, FillsMatchTheModelPixelForPixel) {
   std::mt19937 random(1234);
   Canvas canvas(kSize, kSize);
   SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
   SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
-  for (int round = 0; round < 200; ++round) {
-    const std::vector<POINT> polygon = RandomPolygon(random);
+  const int rounds = 400 + 2 * static_cast<int>(kOneWayFigures.size());
+  for (int round = 0; round < rounds; ++round) {
+    const std::vector<POINT> polygon = round < 200   ? RandomPolygon(random)
+                                       : round < 400 ? RandomRoundPolygon(random)
+                                                     : kOneWayFigures[(round - 400) / 2];
     const int fillMode = round % 2 ? WINDING : ALTERNATE;
     canvas.Fill(0xFFFFFF);
     SetPolyFillMode(canvas.dc(), fillMode);

@@ -37,8 +37,8 @@ constexpr bool UsesSource(uint8_t table) { return ((table & 0xCC) >> 2) != (tabl
 constexpr bool UsesPattern(uint8_t table) { return (table >> 4) != (table & 0x0F); }
 constexpr bool UsesDestination(uint8_t table) { return ((table & 0xAA) >> 1) != (table & 0x55); }
 
-// Sets `count` pixels from `dest` to `value`, four at a time: the compiler does not vectorise a
-// loop of unknown length at -O2.
+// Sets `count` pixels from `dest` to `value`, eight and four at a time: the compiler does not
+// vectorise a loop of unknown length at -O2.
 inline void FillRow(uint32_t* dest, int32_t count, uint32_t value) {
   using Quad [[gnu::vector_size(16)]] = uint32_t;
   if (count < 4) {
@@ -47,7 +47,14 @@ inline void FillRow(uint32_t* dest, int32_t count, uint32_t value) {
   }
   const Quad quad = {value, value, value, value};
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) std::memcpy(dest + i, &quad, sizeof quad);
+  for (; i + 8 <= count; i += 8) {
+    std::memcpy(dest + i, &quad, sizeof quad);
+    std::memcpy(dest + i + 4, &quad, sizeof quad);
+  }
+  if (i + 4 <= count) {
+    std::memcpy(dest + i, &quad, sizeof quad);
+    i += 4;
+  }
   // The last pixels, overlapping those already set.
   if (i < count) std::memcpy(dest + count - 4, &quad, sizeof quad);
 }

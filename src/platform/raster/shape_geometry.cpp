@@ -166,20 +166,33 @@ bool AppendMonotoneSpans(const Figure& figure, const PixelRect& limit, PolygonSc
   return true;
 }
 
-// Row extents [left, right) of an ellipse's interior, false for a row that misses it.
-bool EllipseRow(double left, double top, double right, double bottom, int32_t y, int32_t& from,
-                int32_t& to) {
-  const double a = (right - left) / 2;
-  const double b = (bottom - top) / 2;
-  if (a <= 0 || b <= 0) return false;
-  const double dy = (y + 0.5 - (top + bottom) / 2) / b;
-  if (dy <= -1 || dy >= 1) return false;
-  const double half = a * std::sqrt(1 - dy * dy);
-  const double centre = (left + right) / 2;
-  from = FirstPixelFrom(centre - half);
-  to = FirstPixelFrom(centre + half);
-  return from < to;
-}
+// Row extents [left, right) of the interior of the ellipse in a box, with what does not change
+// from row to row worked out once.
+class EllipseRows {
+ public:
+  EllipseRows(double left, double top, double right, double bottom)
+      : a_((right - left) / 2),
+        b_((bottom - top) / 2),
+        middle_((top + bottom) / 2),
+        centre_((left + right) / 2) {}
+
+  // False for a row that misses the ellipse; `centre` is the row's centre line.
+  bool Row(double centre, int32_t& from, int32_t& to) const {
+    if (a_ <= 0 || b_ <= 0) return false;
+    const double dy = (centre - middle_) / b_;
+    if (dy <= -1 || dy >= 1) return false;
+    const double half = a_ * std::sqrt(1 - dy * dy);
+    from = FirstPixelFrom(centre_ - half);
+    to = FirstPixelFrom(centre_ + half);
+    return from < to;
+  }
+
+ private:
+  double a_;
+  double b_;
+  double middle_;
+  double centre_;
+};
 
 double AngleOf(PointF centre, PointF point) {
   // Anticlockwise on the screen, where y grows downwards.
@@ -269,19 +282,24 @@ void AppendRoundBoxSpans(double left, double top, double right, double bottom, d
   const bool square = cornerWidth <= 0 || cornerHeight <= 0;
   const int32_t firstRow = std::max(FirstPixelFrom(top), limit.top);
   const int32_t endRow = std::min(FirstPixelFrom(bottom), limit.bottom);
+  const int32_t boxFrom = FirstPixelFrom(left);
+  const int32_t boxTo = FirstPixelFrom(right);
+  const double upperEnd = top + cornerHeight / 2;
+  const double lowerStart = bottom - cornerHeight / 2;
+  // The corners of the top and of the bottom, each the left part of an ellipse.
+  const double lowerTop = bottom - cornerHeight;
+  const EllipseRows upperCorner(left, top, left + cornerWidth, top + cornerHeight);
+  const EllipseRows lowerCorner(left, lowerTop, left + cornerWidth, lowerTop + cornerHeight);
   for (int32_t y = firstRow; y < endRow; ++y) {
     const double centre = y + 0.5;
-    int32_t from = FirstPixelFrom(left);
-    int32_t to = FirstPixelFrom(right);
-    const bool upper = centre < top + cornerHeight / 2;
-    const bool lower = centre > bottom - cornerHeight / 2;
+    int32_t from = boxFrom;
+    int32_t to = boxTo;
+    const bool upper = centre < upperEnd;
+    const bool lower = centre > lowerStart;
     if (!square && (upper || lower)) {
-      const double cornerTop = upper ? top : bottom - cornerHeight;
       int32_t cornerFrom = 0;
       int32_t cornerTo = 0;
-      if (!EllipseRow(left, cornerTop, left + cornerWidth, cornerTop + cornerHeight, y, cornerFrom,
-                      cornerTo))
-        continue;
+      if (!(upper ? upperCorner : lowerCorner).Row(centre, cornerFrom, cornerTo)) continue;
       // The right corner mirrors the left one.
       to = from + to - cornerFrom;
       from = cornerFrom;
@@ -438,7 +456,8 @@ class StepAxis {
   StepAxis(int64_t origin, int64_t delta, int64_t steps, int64_t first)
       : twice_(2 * delta), denominator_(2 * std::max<int64_t>(steps, 1)) {
     const int64_t numerator = 2 * first * delta + steps;
-    const int64_t quotient = FloorDiv(numerator, denominator_);
+    // From the first step, the numerator is `steps`, less than the denominator.
+    const int64_t quotient = first == 0 ? 0 : FloorDiv(numerator, denominator_);
     at = origin + quotient;
     remainder_ = numerator - quotient * denominator_;
   }

@@ -7,14 +7,22 @@
 
 namespace crv::platform {
 
-Bitmap::Bitmap(int32_t width, int32_t height, int bitsPixel)
+Bitmap::Bitmap(int32_t width, int32_t height, int bitsPixel, uint32_t blank)
     : GdiObject(kKind),
       width(width),
       height(height),
       bitsPixel(bitsPixel),
-      storage_(static_cast<size_t>(width) * static_cast<size_t>(height)),
-      pixels_(storage_.data()),
+      pixels_(nullptr),
+      blank_(blank),
       stride_(static_cast<size_t>(width)) {}
+
+uint32_t* Bitmap::MakePixels() const {
+  const std::lock_guard lock(making_);
+  if (uint32_t* pixels = pixels_.load(std::memory_order_relaxed)) return pixels;
+  storage_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), blank_);
+  pixels_.store(storage_.data(), std::memory_order_release);
+  return storage_.data();
+}
 
 Bitmap::Bitmap(uint32_t* pixels, int32_t width, int32_t height, size_t stride, int bitsPixel)
     : GdiObject(kKind),

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <utility>
 #include <vector>
@@ -73,14 +75,15 @@ class Brush final : public GdiObject {
 class Bitmap final : public GdiObject {
  public:
   static constexpr HandleKind kKind = HandleKind::Bitmap;
-  // Black pixels of its own.
-  Bitmap(int32_t width, int32_t height, int bitsPixel);
+  // Pixels of its own, all `blank` (black unless given). Their memory is neither taken nor
+  // touched until a row is first asked for: a screen that nothing is drawn on costs nothing.
+  Bitmap(int32_t width, int32_t height, int bitsPixel, uint32_t blank = 0);
   // The caller's pixels, `stride` pixels from row to row.
   Bitmap(uint32_t* pixels, int32_t width, int32_t height, size_t stride, int bitsPixel);
   size_t Describe(std::span<uint8_t> out) const override;
 
-  uint32_t* Row(int32_t y) { return pixels_ + static_cast<size_t>(y) * stride_; }
-  const uint32_t* Row(int32_t y) const { return pixels_ + static_cast<size_t>(y) * stride_; }
+  uint32_t* Row(int32_t y) { return Pixels() + static_cast<size_t>(y) * stride_; }
+  const uint32_t* Row(int32_t y) const { return Pixels() + static_cast<size_t>(y) * stride_; }
   // Pixels from one row to the next.
   size_t Stride() const { return stride_; }
   PixelRect Bounds() const { return {0, 0, width, height}; }
@@ -95,8 +98,17 @@ class Bitmap final : public GdiObject {
   const void* selectedInto = nullptr;
 
  private:
-  std::vector<uint32_t> storage_;
-  uint32_t* pixels_;
+  uint32_t* Pixels() const {
+    uint32_t* pixels = pixels_.load(std::memory_order_acquire);
+    return pixels ? pixels : MakePixels();
+  }
+  uint32_t* MakePixels() const;
+
+  // Made on first use, under `making_`, for a bitmap with pixels of its own.
+  mutable std::vector<uint32_t> storage_;
+  mutable std::atomic<uint32_t*> pixels_;
+  mutable std::mutex making_;
+  uint32_t blank_ = 0;
   size_t stride_;
 };
 

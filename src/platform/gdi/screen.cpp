@@ -99,11 +99,9 @@ const ScreenFormat& Screen() { return State().format; }
 std::shared_ptr<Bitmap> ScreenSurface() {
   ScreenState& state = State();
   if (!state.surface) {
-    state.surface =
-        std::make_shared<Bitmap>(state.format.width, state.format.height, state.format.bitsPixel);
     // A fresh screen is white, as a desktop is.
-    for (int32_t y = 0; y < state.surface->height; ++y)
-      std::fill_n(state.surface->Row(y), state.surface->width, 0xFFFFFFu);
+    state.surface = std::make_shared<Bitmap>(state.format.width, state.format.height,
+                                             state.format.bitsPixel, 0xFFFFFFu);
   }
   return state.surface;
 }

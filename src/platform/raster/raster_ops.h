@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -22,8 +23,7 @@ constexpr uint32_t EvaluateRop3(uint8_t table, uint32_t p, uint32_t s, uint32_t 
 constexpr uint8_t Rop3Table(uint32_t rop) { return static_cast<uint8_t>(rop >> 16); }
 
 // The ROP3 table of an R2_ mix (1 to 16): bit (P << 1 | D) of `rop2 - 1` is the result.
-constexpr uint8_t Rop2Table(int rop2) {
-  const unsigned mix = static_cast<unsigned>(rop2 - 1) & 15;
+constexpr uint8_t Rop2TableOf(unsigned mix) {
   uint8_t table = 0;
   for (int minterm = 0; minterm < 8; ++minterm) {
     const int p = minterm >> 2 & 1;
@@ -32,6 +32,15 @@ constexpr uint8_t Rop2Table(int rop2) {
   }
   return table;
 }
+
+// The sixteen, worked out by the compiler: painting looks one up for every call.
+inline constexpr auto kRop2Tables = [] {
+  std::array<uint8_t, 16> tables{};
+  for (unsigned mix = 0; mix < 16; ++mix) tables[mix] = Rop2TableOf(mix);
+  return tables;
+}();
+
+constexpr uint8_t Rop2Table(int rop2) { return kRop2Tables[static_cast<unsigned>(rop2 - 1) & 15]; }
 
 constexpr bool UsesSource(uint8_t table) { return ((table & 0xCC) >> 2) != (table & 0x33); }
 constexpr bool UsesPattern(uint8_t table) { return (table >> 4) != (table & 0x0F); }

@@ -44,22 +44,26 @@ uintptr_t ObjectTable::Add(std::shared_ptr<HandleObject> object) {
   return handle;
 }
 
-std::shared_ptr<HandleObject> ObjectTable::Find(uintptr_t handle) const {
+const ObjectTable::Slot* ObjectTable::Live(uintptr_t handle) const {
   const uintptr_t index = (handle & kSlotMask) - 1;
   if ((handle & kSlotMask) == 0 || index >= slots_.size()) return nullptr;
   const Slot& slot = slots_[index];
-  if ((handle >> kSlotBits) != slot.generation) return nullptr;
-  return slot.object;
+  if ((handle >> kSlotBits) != slot.generation || !slot.object) return nullptr;
+  return &slot;
+}
+
+std::shared_ptr<HandleObject> ObjectTable::Find(uintptr_t handle) const {
+  const Slot* slot = Live(handle);
+  return slot ? slot->object : nullptr;
 }
 
 std::shared_ptr<HandleObject> ObjectTable::Find(uintptr_t handle, HandleKind kind) const {
-  auto object = Find(handle);
-  if (!object || object->Kind() != kind) return nullptr;
-  return object;
+  const Slot* slot = Live(handle);
+  return slot && slot->object->Kind() == kind ? slot->object : nullptr;
 }
 
 bool ObjectTable::Remove(uintptr_t handle) {
-  if (!Find(handle)) return false;
+  if (!Live(handle)) return false;
   const uintptr_t index = (handle & kSlotMask) - 1;
   free_.push_back(static_cast<uint32_t>(index));  // within the room that Add reserved
   // The table is whole again before the object's destructor runs.

@@ -59,6 +59,8 @@ class ObjectTable {
     uint32_t generation = 0;
     std::shared_ptr<HandleObject> object;
   };
+  // The slot of a live handle, or null; looked at without taking a share of its object.
+  const Slot* Live(uintptr_t handle) const;
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
   size_t count_ = 0;

@@ -180,26 +180,28 @@ HGDIOBJ GetStockObject(int index) {
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ objectHandle) {
   return WithDc(handle, static_cast<HGDIOBJ>(nullptr), [&](DeviceContext& dc) -> HGDIOBJ {
-    const auto found = Objects().Find(reinterpret_cast<uintptr_t>(objectHandle));
+    auto found = Objects().Find(reinterpret_cast<uintptr_t>(objectHandle));
     if (!found) return nullptr;
     if (found->Kind() == HandleKind::Region) {
       const int complexity = SelectClipRgn(handle, objectHandle);
       return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(complexity));
     }
-    const auto object = std::static_pointer_cast<GdiObject>(found);
     if (dc.recorder) {
       if (found->Kind() == HandleKind::Bitmap || found->Kind() == HandleKind::Palette)
         return nullptr;
+      const auto object = std::static_pointer_cast<GdiObject>(std::move(found));
       return dc.recorder->RecordSelect(object) ? objectHandle : nullptr;
     }
+    // The share that Find took passes on to the context.
     switch (found->Kind()) {
       case HandleKind::Pen:
-        return HandleOf(Swap(dc.state.pen, std::static_pointer_cast<Pen>(found)));
+        return HandleOf(Swap(dc.state.pen, std::static_pointer_cast<Pen>(std::move(found))));
       case HandleKind::Brush:
-        return HandleOf(Swap(dc.state.brush, std::static_pointer_cast<Brush>(found)));
+        return HandleOf(Swap(dc.state.brush, std::static_pointer_cast<Brush>(std::move(found))));
       case HandleKind::Font:
-        return HandleOf(Swap(dc.state.font, std::static_pointer_cast<Font>(found)));
-      case HandleKind::Bitmap: return SelectBitmap(dc, std::static_pointer_cast<Bitmap>(found));
+        return HandleOf(Swap(dc.state.font, std::static_pointer_cast<Font>(std::move(found))));
+      case HandleKind::Bitmap:
+        return SelectBitmap(dc, std::static_pointer_cast<Bitmap>(std::move(found)));
       default: return nullptr;
     }
   });

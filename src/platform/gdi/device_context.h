@@ -172,6 +172,10 @@ bool PaintPixels(DeviceContext& dc, const PixelRegion& area, const Ink& ink);
 // Paints spans that lie wholly within a visible region of one rectangle, in order: a quicker
 // way for shapes whose mix makes painting a pixel twice the same as painting it once.
 bool PaintSpans(DeviceContext& dc, std::span<const Span> spans, const Ink& ink);
+// PaintSpans with ColorInk(dc, color) and with BrushInk(dc, brush), nothing for a hollow brush,
+// without making an ink where the mix leaves one value.
+bool PaintSpansInColor(DeviceContext& dc, std::span<const Span> spans, COLORREF color);
+bool PaintSpansInBrush(DeviceContext& dc, std::span<const Span> spans, const Brush& brush);
 
 // The region of the set bytes of a mask: `height` rows of `width` bytes, `stride` apart, placed
 // with its top left at (x, y). For glyph masks.

@@ -63,6 +63,27 @@ std::optional<Ink> BrushInk(const DeviceContext& dc, const Brush& brush, bool fo
 
 namespace {
 
+// What a mix that ignores the destination leaves of a surface colour `color`, one value for
+// every pixel; none for a mix that reads the destination.
+std::optional<uint32_t> FillOf(uint8_t table, uint32_t color, int bitsPixel) {
+  if (UsesDestination(table)) return std::nullopt;
+  if (table == 0xF0) return color;
+  const uint32_t fill = EvaluateRop3(table, color, 0, 0);
+  return NeedsSnapping(bitsPixel) ? SnapColor(fill, bitsPixel) : fill;
+}
+
+// Sets the pixels of spans of a context to one value.
+void FillSpans(DeviceContext& dc, std::span<const Span> spans, uint32_t fill) {
+  // Held here: the compiler cannot tell that the pixels stored do not change them.
+  uint32_t* const pixels = dc.surface->Row(0);
+  const size_t stride = dc.surface->Stride();
+  const DevicePoint origin = dc.origin;
+  for (const Span& span : spans) {
+    uint32_t* row = pixels + static_cast<size_t>(span.y + origin.y) * stride + origin.x;
+    FillRow(row + span.left, span.right - span.left, fill);
+  }
+}
+
 // Paints rows of device pixels of a context with one ink: what is decided once per call is
 // decided here, before the first row.
 class RowPainter {
@@ -73,31 +94,16 @@ class RowPainter {
         ink_(ink),
         table_(Rop2Table(ink.rop2)),
         snap_(NeedsSnapping(surface_.bitsPixel) && table_ != 0xF0),
-        masked_(ink.tiled && ink.tileMask != ~uint64_t{0}),
-        filled_(!ink.tiled && !UsesDestination(table_)) {
-    if (filled_) {
-      fill_ = table_ == 0xF0 ? ink.color : EvaluateRop3(table_, ink.color, 0, 0);
-      if (snap_) fill_ = SnapColor(fill_, surface_.bitsPixel);
-    }
+        masked_(ink.tiled && ink.tileMask != ~uint64_t{0}) {
+    if (!ink.tiled) fill_ = FillOf(table_, ink.color, surface_.bitsPixel);
   }
 
-  // Whether the ink sets one colour whatever lies beneath, which FillSpans stores.
-  bool Fills() const { return filled_; }
-  void FillSpans(std::span<const Span> spans) const {
-    // Held here: the compiler cannot tell that the pixels stored do not change them.
-    uint32_t* const pixels = surface_.Row(0);
-    const size_t stride = surface_.Stride();
-    const DevicePoint origin = origin_;
-    const uint32_t fill = fill_;
-    for (const Span& span : spans) {
-      uint32_t* row = pixels + static_cast<size_t>(span.y + origin.y) * stride + origin.x;
-      FillRow(row + span.left, span.right - span.left, fill);
-    }
-  }
+  // The one value that the ink leaves whatever lies beneath, if it does.
+  std::optional<uint32_t> Fill() const { return fill_; }
 
   void operator()(int32_t y, int32_t left, int32_t right) const {
-    if (filled_) {
-      FillRow(surface_.Row(y + origin_.y) + origin_.x + left, right - left, fill_);
+    if (fill_) {
+      FillRow(surface_.Row(y + origin_.y) + origin_.x + left, right - left, *fill_);
       return;
     }
     uint32_t* row = surface_.Row(y + origin_.y) + origin_.x;
@@ -132,8 +138,7 @@ class RowPainter {
   uint8_t table_;
   bool snap_;
   bool masked_;
-  bool filled_;
-  uint32_t fill_ = 0;
+  std::optional<uint32_t> fill_;
 };
 
 }  // namespace
@@ -158,12 +163,34 @@ bool PaintPixels(DeviceContext& dc, const PixelRegion& area, const Ink& ink) {
 bool PaintSpans(DeviceContext& dc, std::span<const Span> spans, const Ink& ink) {
   if (!dc.surface) return false;
   const RowPainter paint(dc, ink);
-  if (paint.Fills()) {
-    paint.FillSpans(spans);
+  if (const auto fill = paint.Fill()) {
+    FillSpans(dc, spans, *fill);
     return true;
   }
   for (const Span& span : spans) paint(span.y, span.left, span.right);
   return true;
+}
+
+bool PaintSpansInColor(DeviceContext& dc, std::span<const Span> spans, COLORREF color) {
+  if (!dc.surface) return false;
+  const uint32_t pixel = dc.DeviceColor(color);
+  if (const auto fill = FillOf(Rop2Table(dc.state.rop2), pixel, dc.surface->bitsPixel)) {
+    FillSpans(dc, spans, *fill);
+    return true;
+  }
+  return PaintSpans(dc, spans, ColorInk(dc, color));
+}
+
+bool PaintSpansInBrush(DeviceContext& dc, std::span<const Span> spans, const Brush& brush) {
+  switch (brush.tile.kind) {
+    case BrushTile::Kind::Hollow: return dc.surface != nullptr;
+    // The ink of a solid brush is its colour's.
+    case BrushTile::Kind::Solid: return PaintSpansInColor(dc, spans, brush.tile.color);
+    default: {
+      const auto ink = BrushInk(dc, brush);
+      return ink ? PaintSpans(dc, spans, *ink) : dc.surface != nullptr;
+    }
+  }
 }
 
 PixelRegion RegionFromMask(std::span<const uint8_t> mask, int32_t width, int32_t height,

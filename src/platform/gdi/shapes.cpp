@@ -112,10 +112,9 @@ bool PaintPolyDirectly(DeviceContext& dc, std::span<const DevicePoint> points, b
   }
   const PenShape pen = PenOf(dc);
   if (pen.visible) AppendThinLines(dc, pen, path, limit, on, gaps);
-  if (!interior.empty())
-    if (const auto ink = BrushInk(dc, *dc.state.brush)) PaintSpans(dc, interior, *ink);
-  if (!gaps.empty()) PaintSpans(dc, gaps, ColorInk(dc, dc.state.bkColor));
-  if (!on.empty()) PaintSpans(dc, on, ColorInk(dc, dc.state.pen->logical.lopnColor));
+  if (!interior.empty()) PaintSpansInBrush(dc, interior, *dc.state.brush);
+  if (!gaps.empty()) PaintSpansInColor(dc, gaps, dc.state.bkColor);
+  if (!on.empty()) PaintSpansInColor(dc, on, dc.state.pen->logical.lopnColor);
   return true;
 }
 
@@ -362,15 +361,15 @@ bool PaintRoundBoxDirectly(DeviceContext& dc, const Box& box, double cornerWidth
   const PixelRect reach = outlined ? Grown(limit, 2) : limit;
   AppendRoundBoxSpans(box.left, box.top, box.right, box.bottom, cornerWidth, cornerHeight, reach,
                       area);
-  const auto brush = BrushInk(dc, *dc.state.brush);
+  const Brush& brush = *dc.state.brush;
   if (!outlined) {
     // Made within the limit already.
-    if (!area.empty() && brush) PaintSpans(dc, area, *brush);
+    if (!area.empty()) PaintSpansInBrush(dc, area, brush);
     return true;
   }
   edge.clear();
   rest.clear();
-  AppendRowEdgeSpans(area, edge, brush ? &rest : nullptr);
+  AppendRowEdgeSpans(area, edge, brush.tile.kind != BrushTile::Kind::Hollow ? &rest : nullptr);
   // Most shapes lie inside the limit, and their spans need no cutting.
   std::span<const Span> inside = rest;
   std::span<const Span> outline = edge;
@@ -382,8 +381,8 @@ bool PaintRoundBoxDirectly(DeviceContext& dc, const Box& box, double cornerWidth
     inside = interior;
     outline = on;
   }
-  if (!inside.empty()) PaintSpans(dc, inside, *brush);
-  if (!outline.empty()) PaintSpans(dc, outline, ColorInk(dc, dc.state.pen->logical.lopnColor));
+  if (!inside.empty()) PaintSpansInBrush(dc, inside, brush);
+  if (!outline.empty()) PaintSpansInColor(dc, outline, dc.state.pen->logical.lopnColor);
   return true;
 }
 

@@ -111,12 +111,18 @@ class DeviceContext final : public HandleObject {
   void VisibleChanged() { visible_.reset(); }
 
   DevicePoint ToDevice(DevicePoint logical) const {
-    // Most contexts never leave the identity mapping of MM_TEXT.
-    if (state.windowOrigin == DevicePoint{} && state.viewportOrigin == DevicePoint{} &&
-        state.windowExtent == state.viewportExtent)
-      return {std::clamp(logical.x, -kDeviceReach, kDeviceReach),
-              std::clamp(logical.y, -kDeviceReach, kDeviceReach)};
-    return MappedToDevice(logical);
+    return MapsAsIs() ? AsIs(logical) : MappedToDevice(logical);
+  }
+  // Whether ToDevice is AsIs, as in the identity mapping of MM_TEXT, which most contexts never
+  // leave.
+  bool MapsAsIs() const {
+    return state.windowOrigin == DevicePoint{} && state.viewportOrigin == DevicePoint{} &&
+           state.windowExtent == state.viewportExtent;
+  }
+  // The point itself, kept within reach.
+  static DevicePoint AsIs(DevicePoint logical) {
+    return {std::clamp(logical.x, -kDeviceReach, kDeviceReach),
+            std::clamp(logical.y, -kDeviceReach, kDeviceReach)};
   }
   DevicePoint ToLogical(DevicePoint device) const;
   // A length along x in device pixels, for pen widths; never negative.

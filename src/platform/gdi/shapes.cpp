@@ -99,17 +99,16 @@ bool PaintsDirectly(DeviceContext& dc) {
 bool PaintPolyDirectly(DeviceContext& dc, std::span<const DevicePoint> points, bool closed,
                        const PixelRect& limit) {
   // Kept from call to call, so that small shapes allocate nothing.
-  thread_local std::vector<PointF> path;
   thread_local std::vector<Span> interior, on, gaps;
   thread_local std::vector<Figure> figures(1);
   interior.clear();
   on.clear();
   gaps.clear();
+  // The path, closed, is the figure filled: its closing line back to the first point adds a
+  // side of no height.
+  Figure& path = figures.front();
   LinePath(points, closed, path);
-  if (closed) {
-    figures.front().assign(path.begin(), path.end());
-    AppendPolygonSpans(figures, dc.state.fillMode, limit, interior);
-  }
+  if (closed) AppendPolygonSpans(figures, dc.state.fillMode, limit, interior);
   const PenShape pen = PenOf(dc);
   if (pen.visible) AppendThinLines(dc, pen, path, limit, on, gaps);
   if (!interior.empty()) PaintSpansInBrush(dc, interior, *dc.state.brush);
@@ -138,9 +137,14 @@ bool PaintShape(DeviceContext& dc, PixelRegion interior, const Outline& outline)
 // Into `device`, which is cleared first.
 void ToDevice(const DeviceContext& dc, std::span<const POINT> points,
               std::vector<DevicePoint>& device) {
-  device.clear();
-  device.reserve(points.size());
-  for (const POINT& point : points) device.push_back(dc.ToDevice({point.x, point.y}));
+  device.resize(points.size());
+  // The mapping is decided once for all the points.
+  if (dc.MapsAsIs()) {
+    for (size_t i = 0; i < points.size(); ++i)
+      device[i] = DeviceContext::AsIs({points[i].x, points[i].y});
+    return;
+  }
+  for (size_t i = 0; i < points.size(); ++i) device[i] = dc.ToDevice({points[i].x, points[i].y});
 }
 
 Figure FigureOf(std::span<const DevicePoint> points) {

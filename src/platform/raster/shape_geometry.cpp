@@ -75,9 +75,6 @@ struct PolygonScratch {
   std::vector<Edge> edges;
   std::vector<const Edge*> active;
   std::vector<Crossing> crossings;
-  // The two sides of a figure that goes down once and up once, each from the top.
-  std::vector<Edge> down;
-  std::vector<Edge> up;
 };
 
 // The thread's scratch. Out of line, so that its address is taken once a call: the compiler would
@@ -101,23 +98,62 @@ void AppendRowSpans(std::span<Crossing> crossings, int fillMode, int32_t y, cons
   }
 }
 
+// One side of a figure that goes down once and up once, walked down from its top point along
+// the points forwards or backwards, passing over flat edges, until it turns up at the bottom.
+// Its edges are made as EdgesOf makes them.
+class Side {
+ public:
+  Side(const Figure& figure, size_t top, bool forwards)
+      : figure_(figure), at_(top), forwards_(forwards), alive_(Next()) {}
+
+  // Moves on to the edge that reaches below the centre line `centre`; false past the bottom.
+  bool ReachRow(double centre) {
+    while (alive_ && edge.bottom <= centre) alive_ = Next();
+    return alive_;
+  }
+
+  Edge edge{};
+
+ private:
+  bool Next() {
+    const size_t count = figure_.size();
+    for (size_t steps = 0; steps < count; ++steps) {
+      const PointF from = figure_[at_];
+      at_ = forwards_ ? (at_ + 1 == count ? 0 : at_ + 1) : (at_ == 0 ? count - 1 : at_ - 1);
+      const PointF to = figure_[at_];
+      if (to.y == from.y) continue;
+      if (to.y < from.y) break;
+      edge = {from.y, to.y, from.x, to.x - from.x, forwards_ ? 1 : -1};
+      return true;
+    }
+    return false;
+  }
+
+  const Figure& figure_;
+  size_t at_;
+  bool forwards_;
+  bool alive_;
+};
+
 // The interior of a figure whose edges go down along one run of its points and up along the
 // others, as every convex one does, with `fillMode` either way: each row's centre crosses one
 // edge of each side, and the row is inside between them. The sides are walked down together,
 // with nothing to sort. The crossings are those that AppendPolygonSpans finds, edge for edge, to
 // the bit. False, having done nothing, for any other figure.
-bool AppendMonotoneSpans(const Figure& figure, const PixelRect& limit, PolygonScratch& scratch,
-                         std::vector<Span>& spans) {
+bool AppendMonotoneSpans(const Figure& figure, const PixelRect& limit, std::vector<Span>& spans) {
   const size_t count = figure.size();
   if (count < 3) return false;
-  // The turns between going down and going up, and the point where the figure starts down.
+  // The turns between going down and going up, the point where the figure starts down, and
+  // how low it reaches.
   int first = 0;
   int last = 0;
   int turns = 0;
   size_t top = 0;
+  double lowest = figure.front().y;
   for (size_t i = 0; i < count; ++i) {
     const double from = figure[i].y;
     const double to = figure[i + 1 < count ? i + 1 : 0].y;
+    lowest = std::max(lowest, to);
     if (from == to) continue;
     if (std::isnan(from) || std::isnan(to)) return false;
     const int sign = from < to ? 1 : -1;
@@ -134,31 +170,16 @@ bool AppendMonotoneSpans(const Figure& figure, const PixelRect& limit, PolygonSc
     if (first > 0) top = 0;
   }
   if (turns != 2) return false;
-  // From the top, the edges down come first, then those up, which are kept bottom first.
-  std::vector<Edge>& down = scratch.down;
-  std::vector<Edge>& up = scratch.up;
-  down.clear();
-  up.clear();
-  for (size_t k = 0; k < count; ++k) {
-    const size_t i = top + k < count ? top + k : top + k - count;
-    const PointF a = figure[i];
-    const PointF b = figure[i + 1 < count ? i + 1 : 0];
-    if (a.y < b.y) down.push_back({a.y, b.y, a.x, b.x - a.x, 1});
-    if (a.y > b.y) up.push_back({b.y, a.y, b.x, a.x - b.x, -1});
-  }
-  std::reverse(up.begin(), up.end());
-  const int32_t firstRow = std::max(FirstPixelFrom(down.front().top), limit.top);
-  const int32_t endRow = std::min(FirstPixelFrom(down.back().bottom), limit.bottom);
-  size_t left = 0;
-  size_t right = 0;
+  Side down(figure, top, true);
+  Side up(figure, top, false);
+  const int32_t firstRow = std::max(FirstPixelFrom(figure[top].y), limit.top);
+  const int32_t endRow = std::min(FirstPixelFrom(lowest), limit.bottom);
   for (int32_t y = firstRow; y < endRow; ++y) {
     const double centre = y + 0.5;
-    while (left < down.size() && down[left].bottom <= centre) ++left;
-    while (right < up.size() && up[right].bottom <= centre) ++right;
-    if (left == down.size() || right == up.size()) break;
-    if (down[left].top > centre || up[right].top > centre) continue;
-    const double a = down[left].XAt(centre);
-    const double b = up[right].XAt(centre);
+    if (!down.ReachRow(centre) || !up.ReachRow(centre)) break;
+    if (down.edge.top > centre || up.edge.top > centre) continue;
+    const double a = down.edge.XAt(centre);
+    const double b = up.edge.XAt(centre);
     const int32_t from = std::max(FirstPixelFrom(std::min(a, b)), limit.left);
     const int32_t to = std::min(FirstPixelFrom(std::max(a, b)), limit.right);
     if (from < to) spans.push_back({y, from, to});
@@ -235,8 +256,8 @@ void AppendPolygonSpans(std::span<const Figure> figures, int fillMode, const Pix
     for (const PointF& p : figure) lowX = std::min(lowX, p.x), highX = std::max(highX, p.x);
   }
   if (highX < limit.left || lowX > limit.right) return;
+  if (figures.size() == 1 && AppendMonotoneSpans(figures.front(), limit, spans)) return;
   PolygonScratch& scratch = ThreadScratch();
-  if (figures.size() == 1 && AppendMonotoneSpans(figures.front(), limit, scratch, spans)) return;
   std::vector<Edge>& edges = scratch.edges;
   EdgesOf(figures, edges);
   if (edges.empty()) return;

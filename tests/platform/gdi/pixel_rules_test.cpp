@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "crvrendr/gdi.h"
 #include "support/platform/canvas.h"
@@ -53,6 +55,57 @@ TEST(PixelRules, LinesLeaveOutTheirLastPoint) {
   GetCurrentPositionEx(canvas.dc(), &position);
   EXPECT_EQ(canvas.Picture().substr(21), "###...");
   EXPECT_EQ(position.x, 3);
+}
+
+// A thin line steps along its longer axis from its first point, leaving out its last; across,
+// each step takes the nearest pixel of the exact line, halves rounding up. A dotted pen draws
+// the first three steps of every six, counted from the first point, wherever it is.
+TEST(PixelRules, ThinLinesStepTheNearestPixelOfTheExactLine) {
+  constexpr int kSize = 24;
+  Canvas canvas(kSize, kSize);
+  std::mt19937 random(77);
+  // Within the canvas, just beyond its edges, and far beyond them.
+  std::uniform_int_distribution<int> inside(0, kSize - 1);
+  std::uniform_int_distribution<int> near(-6, kSize + 6);
+  std::uniform_int_distribution<int> beyond(-300, kSize + 300);
+  const auto nearest = [](int64_t numerator, int64_t denominator) {
+    // floor(numerator / denominator + 1/2), for a positive denominator.
+    const int64_t twice = 2 * numerator + denominator;
+    const int64_t divisor = 2 * denominator;
+    return twice >= 0 ? twice / divisor : -((-twice + divisor - 1) / divisor);
+  };
+  for (int round = 0; round < 600; ++round) {
+    const int reach = round % 3;
+    const bool dotted = round % 2 == 1;
+    const auto pick = [&] {
+      return reach == 0 ? inside(random) : reach == 1 ? near(random) : beyond(random);
+    };
+    const POINT line[] = {{static_cast<int16_t>(pick()), static_cast<int16_t>(pick())},
+                          {static_cast<int16_t>(pick()), static_cast<int16_t>(pick())}};
+    canvas.Fill(0xFFFFFF);
+    const Selected pen(canvas.dc(), CreatePen(dotted ? PS_DOT : PS_SOLID, 1, 0));
+    if (round % 4 < 2) {
+      ASSERT_TRUE(Polyline(canvas.dc(), line, 2));
+    } else {
+      MoveToEx(canvas.dc(), line[0].x, line[0].y, nullptr);
+      ASSERT_TRUE(LineTo(canvas.dc(), line[1].x, line[1].y));
+    }
+    std::vector<bool> expected(kSize * kSize, false);
+    const int64_t dx = line[1].x - line[0].x;
+    const int64_t dy = line[1].y - line[0].y;
+    const int64_t steps = std::max(std::abs(dx), std::abs(dy));
+    for (int64_t step = 0; step < steps; ++step) {
+      const int64_t x = line[0].x + nearest(step * dx, steps);
+      const int64_t y = line[0].y + nearest(step * dy, steps);
+      if (x < 0 || x >= kSize || y < 0 || y >= kSize || (dotted && step % 6 >= 3)) continue;
+      expected[static_cast<size_t>(y * kSize + x)] = true;
+    }
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        ASSERT_EQ(canvas.At(x, y) == 0, expected[static_cast<size_t>(y * kSize + x)])
+            << "round " << round << ": (" << line[0].x << ", " << line[0].y << ") to (" << line[1].x
+            << ", " << line[1].y << ") at " << x << ", " << y;
+  }
 }
 
 TEST(PixelRules, NeighbouringPolygonsAbutWithoutOverlap) {

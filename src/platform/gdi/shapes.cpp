@@ -88,16 +88,16 @@ Outline LineOutline(const DeviceContext& dc, std::span<const DevicePoint> points
 // Whether a shape drawn with a thin pen may be painted span by span straight onto the surface:
 // its mix must not read the destination, so that a pixel painted twice comes out as painted
 // once, and the context must see one rectangle, to which the spans are cut.
-bool PaintsDirectly(DeviceContext& dc) {
+bool PaintsDirectly(DeviceContext& dc, const PenShape& pen) {
   const int mix = dc.state.rop2;
   return (mix == R2_COPYPEN || mix == R2_BLACK || mix == R2_WHITE || mix == R2_NOTCOPYPEN) &&
-         PenOf(dc).thin() && dc.VisibleRect();
+         pen.thin() && dc.VisibleRect();
 }
 
 // What PaintShape paints for a polygon or polyline, without making regions: the interior, then
 // the dash gaps, then the pen, each pixel ending as the last of them that covers it.
-bool PaintPolyDirectly(DeviceContext& dc, std::span<const DevicePoint> points, bool closed,
-                       const PixelRect& limit) {
+bool PaintPolyDirectly(DeviceContext& dc, const PenShape& pen, std::span<const DevicePoint> points,
+                       bool closed, const PixelRect& limit) {
   // Kept from call to call, so that small shapes allocate nothing.
   thread_local std::vector<Span> interior, on, gaps;
   thread_local std::vector<Figure> figures(1);
@@ -109,7 +109,6 @@ bool PaintPolyDirectly(DeviceContext& dc, std::span<const DevicePoint> points, b
   Figure& path = figures.front();
   LinePath(points, closed, path);
   if (closed) AppendPolygonSpans(figures, dc.state.fillMode, limit, interior);
-  const PenShape pen = PenOf(dc);
   if (pen.visible) AppendThinLines(dc, pen, path, limit, on, gaps);
   if (!interior.empty()) PaintSpansInBrush(dc, interior, *dc.state.brush);
   if (!gaps.empty()) PaintSpansInColor(dc, gaps, dc.state.bkColor);
@@ -184,7 +183,8 @@ bool DrawPoly(HDC handle, const POINT* points, int count, bool closed, uint16_t 
     thread_local std::vector<DevicePoint> device;
     ToDevice(dc, logical, device);
     const PixelRect limit = dc.Visible().Bounds();
-    if (PaintsDirectly(dc)) return PaintPolyDirectly(dc, device, closed, limit);
+    if (const PenShape pen = PenOf(dc); PaintsDirectly(dc, pen))
+      return PaintPolyDirectly(dc, pen, device, closed, limit);
     PixelRegion interior;
     if (closed) {
       const Figure figures[] = {FigureOf(device)};
@@ -353,15 +353,14 @@ void ClampSpans(std::span<const Span> spans, const PixelRect& limit, std::vector
   }
 }
 
-// What DrawRoundBox paints with a solid thin pen or none, without making regions: the area, its
-// inner edge, found as BoxOutline finds it, beyond the limit, so that the limit makes none, in
-// the pen, and the rest in the brush.
-bool PaintRoundBoxDirectly(DeviceContext& dc, const Box& box, double cornerWidth,
+// What DrawRoundBox paints with a solid thin pen (`outlined`) or none, without making regions:
+// the area, its inner edge, found as BoxOutline finds it, beyond the limit, so that the limit
+// makes none, in the pen, and the rest in the brush.
+bool PaintRoundBoxDirectly(DeviceContext& dc, bool outlined, const Box& box, double cornerWidth,
                            double cornerHeight, const PixelRect& limit) {
   // Kept from call to call, so that small shapes allocate nothing.
   thread_local std::vector<Span> area, edge, rest, on, interior;
   area.clear();
-  const bool outlined = PenOf(dc).visible;
   const PixelRect reach = outlined ? Grown(limit, 2) : limit;
   AppendRoundBoxSpans(box.left, box.top, box.right, box.bottom, cornerWidth, cornerHeight, reach,
                       area);
@@ -395,8 +394,9 @@ bool DrawRoundBox(DeviceContext& dc, const Box& box, double cornerWidth, double 
   const PixelRect limit = dc.Visible().Bounds();
   const auto shape = RoundBoxShape(cornerWidth, cornerHeight);
   const PenShape pen = PenOf(dc);
-  if (PaintsDirectly(dc) && (!pen.visible || pen.style == PS_SOLID || pen.style == PS_INSIDEFRAME))
-    return PaintRoundBoxDirectly(dc, box, cornerWidth, cornerHeight, limit);
+  if (PaintsDirectly(dc, pen) &&
+      (!pen.visible || pen.style == PS_SOLID || pen.style == PS_INSIDEFRAME))
+    return PaintRoundBoxDirectly(dc, pen.visible, box, cornerWidth, cornerHeight, limit);
   Outline outline;
   if (cornerWidth <= 0 && pen.visible && pen.thin() && pen.style != PS_SOLID &&
       pen.style != PS_INSIDEFRAME) {

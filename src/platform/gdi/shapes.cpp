@@ -60,8 +60,7 @@ void AppendThinLines(const DeviceContext& dc, const PenShape& pen, std::span<con
                      const PixelRect& limit, std::vector<Span>& on, std::vector<Span>& gaps) {
   LineDashes dashes{DashPattern(pen.style)};
   const bool opaqueGaps = !dashes.pattern.empty() && dc.state.bkMode == OPAQUE;
-  for (size_t i = 0; i + 1 < path.size(); ++i)
-    AppendLine(path[i], path[i + 1], dashes, on, opaqueGaps ? &gaps : nullptr, limit);
+  AppendLines(path, dashes, on, opaqueGaps ? &gaps : nullptr, limit);
 }
 
 // The outline of lines through the points, closed when asked; nothing for an invisible pen.

@@ -617,6 +617,37 @@ void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& o
   SkipDashes(dashes, steps - end);
 }
 
+void AppendLines(std::span<const PointF> path, LineDashes& dashes, std::vector<Span>& on,
+                 std::vector<Span>* gaps, const PixelRect& limit) {
+  if (path.size() < 2) return;
+  // A solid path wholly inside the limit, as most are, steps each line as AppendLine would, its
+  // ends floored once for the two lines they end.
+  if (dashes.pattern.empty()) {
+    int64_t left = Floor(path.front().x), right = left;
+    int64_t top = Floor(path.front().y), bottom = top;
+    for (const PointF& point : path.subspan(1)) {
+      const int64_t x = Floor(point.x), y = Floor(point.y);
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    if (left >= limit.left && right < limit.right && top >= limit.top && bottom < limit.bottom) {
+      auto x0 = static_cast<int32_t>(Floor(path.front().x));
+      auto y0 = static_cast<int32_t>(Floor(path.front().y));
+      for (const PointF& point : path.subspan(1)) {
+        const auto x1 = static_cast<int32_t>(Floor(point.x));
+        const auto y1 = static_cast<int32_t>(Floor(point.y));
+        const int64_t dx = x1 - x0, dy = y1 - y0;
+        AppendSolidLine(x0, y0, dx, dy, std::max(std::abs(dx), std::abs(dy)), on);
+        x0 = x1;
+        y0 = y1;
+      }
+      return;
+    }
+  }
+  for (size_t i = 0; i + 1 < path.size(); ++i)
+    AppendLine(path[i], path[i + 1], dashes, on, gaps, limit);
+}
+
 namespace {
 
 Figure Disc(PointF centre, double radius) {

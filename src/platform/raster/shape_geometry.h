@@ -65,6 +65,9 @@ struct LineDashes {
 };
 void AppendLine(PointF from, PointF to, LineDashes& dashes, std::vector<Span>& on,
                 std::vector<Span>* gaps, const PixelRect& limit);
+// AppendLine from each point of `path` to the next, the dashes running on from line to line.
+void AppendLines(std::span<const PointF> path, LineDashes& dashes, std::vector<Span>& on,
+                 std::vector<Span>* gaps, const PixelRect& limit);
 
 // How a wide pen ends an open line and joins two of its segments. A miter longer than ten pen
 // widths becomes a bevel.

@@ -7,6 +7,15 @@
 
 namespace crv::platform {
 
+Bitmap::Bitmap(int32_t width, int32_t height, int bitsPixel)
+    : GdiObject(kKind),
+      width(width),
+      height(height),
+      bitsPixel(bitsPixel),
+      storage_(static_cast<size_t>(width) * static_cast<size_t>(height)),
+      pixels_(storage_.data()),
+      stride_(static_cast<size_t>(width)) {}
+
 Bitmap::Bitmap(int32_t width, int32_t height, int bitsPixel, uint32_t blank)
     : GdiObject(kKind),
       width(width),

@@ -75,9 +75,11 @@ class Brush final : public GdiObject {
 class Bitmap final : public GdiObject {
  public:
   static constexpr HandleKind kKind = HandleKind::Bitmap;
-  // Pixels of its own, all `blank` (black unless given). Their memory is neither taken nor
-  // touched until a row is first asked for: a screen that nothing is drawn on costs nothing.
-  Bitmap(int32_t width, int32_t height, int bitsPixel, uint32_t blank = 0);
+  // Black pixels of its own.
+  Bitmap(int32_t width, int32_t height, int bitsPixel);
+  // Pixels of its own, all `blank`, whose memory is neither taken nor touched until a row is
+  // first asked for: a screen that nothing is drawn on costs nothing.
+  Bitmap(int32_t width, int32_t height, int bitsPixel, uint32_t blank);
   // The caller's pixels, `stride` pixels from row to row.
   Bitmap(uint32_t* pixels, int32_t width, int32_t height, size_t stride, int bitsPixel);
   size_t Describe(std::span<uint8_t> out) const override;
@@ -104,7 +106,7 @@ class Bitmap final : public GdiObject {
   }
   uint32_t* MakePixels() const;
 
-  // Made on first use, under `making_`, for a bitmap with pixels of its own.
+  // Made with the bitmap, or on first use under `making_` for one that waits to be drawn on.
   mutable std::vector<uint32_t> storage_;
   mutable std::atomic<uint32_t*> pixels_;
   mutable std::mutex making_;

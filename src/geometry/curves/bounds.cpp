@@ -97,8 +97,17 @@ QuadraticRoots SolveQuadraticTInt(int32_t a, int32_t b, int32_t c) {
 LongRect BezierBounds(std::span<const LongPoint> p) {
   LongRect bounds = kEmptyLongRect;
   if (p.size() < 4) return bounds;
-  for (size_t k = 0; k < (p.size() - 1) / 3; ++k) {
+  const size_t segments = (p.size() - 1) / 3;
+  // Every segment end belongs to the bounds. A point of a segment is a weighted mean of its
+  // control points, so a segment whose control points lie within the bounds so far cannot widen
+  // them: its extremes need not be sought.
+  for (size_t k = 0; k <= segments; ++k) ExtendRectByPoints(bounds, p.subspan(3 * k, 1));
+  const auto within = [&](const LongPoint& c) {
+    return c.x >= bounds.left && c.x <= bounds.right && c.y >= bounds.top && c.y <= bounds.bottom;
+  };
+  for (size_t k = 0; k < segments; ++k) {
     const std::array q{p[3 * k], p[3 * k + 1], p[3 * k + 2], p[3 * k + 3]};
+    if (within(q[1]) && within(q[2])) continue;
     AddSegmentBounds(q, bounds);
     AddSegmentBounds({q[3], q[2], q[1], q[0]}, bounds);
   }

@@ -116,15 +116,17 @@ size_t ClipToShortPoints(std::span<const LongPoint> points, bool closed, bool re
   const size_t start = buffer.size();
   if (FitsClipLimits(points)) {
     // Nothing to clip: the points go in as they are, repeats dropped.
-    buffer.reserve(start + points.size() + 2);
+    buffer.resize(start + points.size() + 1);
+    POINT* out = buffer.data() + start;
+    size_t n = 0;
     const auto add = [&](const LongPoint& p) {
       const POINT s{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
-      if (buffer.size() > start && buffer.back().x == s.x && buffer.back().y == s.y) return;
-      buffer.push_back(s);
+      if (n == 0 || out[n - 1].x != s.x || out[n - 1].y != s.y) out[n++] = s;
     };
     for (const LongPoint& p : points) add(p);
     if (closed) add(points.front());
-    return buffer.size() - start;
+    buffer.resize(start + n);
+    return n;
   }
   const auto wide = [](const LongPoint& p) { return WidePoint{p.x, p.y}; };
   const auto append = [&](const WidePoint& p) {

@@ -63,8 +63,10 @@ bool CRenderContext::ComputeBounds(const CElementList& list) {
   const uint16_t savedDraw = renderFlags & RF_DRAW;
   const CMatrix savedDevice = transforms.deviceMatrix, savedView = transforms.viewMatrix;
   renderFlags &= uint16_t(~RF_DRAW);
-  CElementList copy;
-  CopyElementList(list, copy);
+  CElementList& copy = TakeKeptList();
+  const ScopeExit giveBack([&] { GiveBackKeptList(); });
+  // Assigned into the kept list's storage.
+  copy.elements = list.elements;
   // As SetDeviceMatrix then SetViewMatrix set them, without the clips they would work out again:
   // the measure replaces the clips and puts them back itself.
   const auto setMatrices = [&](const CMatrix& device, const CMatrix& view) {
@@ -249,6 +251,15 @@ bool CRenderContext::RenderEffect(const CElementList& list) {
   }
   EnsureFullMatrix(transforms);
   return result;
+}
+
+CElementList& CRenderContext::TakeKeptList() {
+  if (keptListsTaken_ == keptLists_.size()) keptLists_.push_back(std::make_unique<CElementList>());
+  return *keptLists_[keptListsTaken_++];
+}
+
+void CRenderContext::GiveBackKeptList() {
+  if (keptListsTaken_ > 0) --keptListsTaken_;
 }
 
 bool CRenderContext::PushBounds(const LongRect& rect) {

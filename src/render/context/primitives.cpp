@@ -32,12 +32,11 @@ bool ElementCanHold(std::span<const LongPoint> points) { return points.size() <=
 }  // namespace
 
 bool CRenderContext::RenderElement(CGraphicElement element) {
-  InlineElementList block;
-  InitInlineElementList(block);
-  block.element() = std::move(element);
-  const bool result = RenderElements(block.list);
-  FreeInlineElementList(block);
-  return result;
+  CElementList& list = TakeKeptList();
+  const ScopeExit giveBack([&] { GiveBackKeptList(); });
+  list.elements.resize(1);
+  list.elements.front() = std::move(element);
+  return RenderElements(list);
 }
 
 bool CRenderContext::DrawArc(const LongRect& rect, const LongPoint& start, const LongPoint& end,

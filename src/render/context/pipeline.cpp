@@ -18,6 +18,15 @@ bool StrokesBeforeFill(const CLineStyle* style) {
 
 uint16_t RuleOf(const CFill* fill) { return fill ? fill->fillRule : kFillRuleAlternate; }
 
+// Whether painting with these reads the extent of the shape: hatches and patterns laid in the
+// shape's own space do, through what effects and line ends draw too. A solid or no fill and a
+// cosmetic or no pen do not.
+bool ReadsExtent(const CShapeEffect* effect, bool ends, const CFill* fill, const CLineStyle* line) {
+  return ends || (effect && effect->kind != FX_NONE) ||
+         (fill && fill->type != FT_SOLID && fill->type != FT_NONE) ||
+         (line && line->kind != LS_PEN && line->kind != LS_NONE);
+}
+
 }  // namespace
 
 bool CRenderContext::RenderElements(CElementList& list) {
@@ -44,7 +53,9 @@ bool CRenderContext::RenderElements(CElementList& list) {
 
   // Fills read the extent of the shape they paint from the top of the bounds stack.
   LongRect extent = kEmptyLongRect;
-  if (!(renderFlags & RF_DEVICE_COORDS)) ElementListBounds(extent, list);
+  if (!(renderFlags & RF_DEVICE_COORDS) &&
+      ReadsExtent(effect.get(), ends, fill.get(), lineStyle.get()))
+    ElementListBounds(extent, list);
   const bool pushed = PushBounds(extent);
   if (renderFlags & RF_FRONT_TO_BACK) {
     // What lies in front is painted first: occlusion hides what follows.

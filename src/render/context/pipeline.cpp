@@ -2,6 +2,7 @@
 // ends, and the choice between the device's own brush and pen and the attribute objects.
 
 #include <cstdlib>
+#include <vector>
 
 #include "base/scope_guard.h"
 #include "paint/default_attributes.h"
@@ -75,7 +76,15 @@ bool CRenderContext::ComputeBounds(const CElementList& list) {
   const CMatrix savedDevice = transforms.deviceMatrix, savedView = transforms.viewMatrix;
   renderFlags &= uint16_t(~RF_DRAW);
   CElementList& copy = TakeKeptList();
-  const ScopeExit giveBack([&] { GiveBackKeptList(); });
+  const ScopeExit giveBack([&] {
+    // A large copy frees its storage rather than hold it for the life of the context.
+    constexpr size_t kMostKeptElements = 64, kMostKeptPoints = 4096;
+    size_t points = 0;
+    for (const CGraphicElement& e : copy.elements) points += e.points.capacity();
+    if (copy.elements.size() > kMostKeptElements || points > kMostKeptPoints)
+      std::vector<CGraphicElement>().swap(copy.elements);
+    GiveBackKeptList();
+  });
   // Assigned into the kept list's storage.
   copy.elements = list.elements;
   // As SetDeviceMatrix then SetViewMatrix set them, without the clips they would work out again:

@@ -33,9 +33,13 @@ bool ElementCanHold(std::span<const LongPoint> points) { return points.size() <=
 
 bool CRenderContext::RenderElement(CGraphicElement element) {
   CElementList& list = TakeKeptList();
-  const ScopeExit giveBack([&] { GiveBackKeptList(); });
-  list.elements.resize(1);
-  list.elements.front() = std::move(element);
+  // The element goes with the call; the list keeps only its own storage.
+  const ScopeExit giveBack([&] {
+    list.elements.clear();
+    GiveBackKeptList();
+  });
+  list.elements.clear();
+  list.elements.push_back(std::move(element));
   return RenderElements(list);
 }
 

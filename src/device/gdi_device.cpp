@@ -333,9 +333,16 @@ bool CGdiDevice::DrawBezierElement(const CGraphicElement& element) {
 // and they fit 16 bits, else flattened and clipped.
 bool CGdiDevice::DrawCurveElement(const CGraphicElement& element) {
   CGraphicElement copy;
-  CopyElement(element, copy);
-  if ((caps.shapeCaps & DCAPS_POLYBEZIER) && ElementToBezier(copy) && FitsShortRange(copy.points))
-    return DrawBezierElement(copy);
+  if (caps.shapeCaps & DCAPS_POLYBEZIER) {
+    CopyElement(element, copy);
+    if (ElementToBezier(copy) && FitsShortRange(copy.points)) return DrawBezierElement(copy);
+  }
+  if (element.kind == GraphicElementKind::Bezier) {
+    // Flattened into storage kept from one curve to the next.
+    flatPoints_.Truncate(0);
+    if (!FlattenElementInto(element, flatPoints_, 1)) return false;
+    return DrawShortPoints(ClipToShortPoints(flatPoints_, element.closed, true), element.closed);
+  }
   CopyElement(element, copy);
   if (!FlattenElement(copy, false, false)) return false;
   return DrawShortPoints(ClipToShortPoints(copy.points, copy.closed, true), copy.closed);

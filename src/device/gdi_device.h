@@ -13,6 +13,7 @@
 #include "device/band_buffer.h"
 #include "device/dc_state.h"
 #include "device/output_device.h"
+#include "geometry/point_array.h"
 
 namespace crv {
 
@@ -162,6 +163,8 @@ class CGdiDevice : public COutputDevice {
   HBRUSH pixelBrush_ = nullptr;
   // Kept from one banded image to the next; a clone starts with its own.
   CBandBuffer band_;
+  // The points of the last curve flattened, kept for their storage.
+  PointArray flatPoints_;
 };
 
 // A GDI device bound to the context, for the rendering context's device makers; null when

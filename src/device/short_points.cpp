@@ -89,6 +89,13 @@ void ClipSegment(WidePoint& a, WidePoint& b) {
   Clamp(b);
 }
 
+bool FitsClipLimits(std::span<const LongPoint> points) {
+  return std::all_of(points.begin(), points.end(), [](const LongPoint& p) {
+    return p.x >= kShortClipMin && p.x <= kShortClipMax && p.y >= kShortClipMin &&
+           p.y <= kShortClipMax;
+  });
+}
+
 POINT ToShort(const WidePoint& p) { return {static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)}; }
 
 }  // namespace
@@ -107,6 +114,20 @@ size_t ClipToShortPoints(std::span<const LongPoint> points, bool closed, bool re
   if (reset) buffer.clear();
   if (points.size() < 2) return 0;
   const size_t start = buffer.size();
+  if (FitsClipLimits(points)) {
+    // Nothing to clip: the points go in as they are, repeats dropped.
+    buffer.resize(start + points.size() + 1);
+    POINT* out = buffer.data() + start;
+    size_t n = 0;
+    const auto add = [&](const LongPoint& p) {
+      const POINT s{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
+      if (n == 0 || out[n - 1].x != s.x || out[n - 1].y != s.y) out[n++] = s;
+    };
+    for (const LongPoint& p : points) add(p);
+    if (closed) add(points.front());
+    buffer.resize(start + n);
+    return n;
+  }
   const auto wide = [](const LongPoint& p) { return WidePoint{p.x, p.y}; };
   const auto append = [&](const WidePoint& p) {
     const POINT s = ToShort(p);

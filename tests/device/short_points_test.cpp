@@ -30,6 +30,11 @@ TEST(ShortPoints, SegmentsAreClippedIntoTheSafeRange) {
       {{{0, 0}, {10, 0}, {10, 10}, {0, 0}}, true, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
       {{{0, 0}, {10, 0}, {10, 10}}, true, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
       {{{5, 5}}, true, {}},
+      // Repeats are dropped, on the limits as well as inside them.
+      {{{0, 0}, {0, 0}, {16384, 0}, {16384, 0}, {16384, -8192}},
+       true,
+       {{0, 0}, {16384, 0}, {16384, -8192}, {0, 0}}},
+      {{{7, 7}, {7, 7}}, false, {{7, 7}}},
   };
   for (const auto& c : cases) {
     const size_t n = ClipToShortPoints(c.in, c.closed, true);
@@ -54,6 +59,10 @@ TEST(ShortPoints, AppendingKeepsEarlierFigures) {
   ClipToShortPoints(a, false, true);
   EXPECT_EQ(ClipToShortPoints(b, false, false), 3u);
   EXPECT_EQ(ShortPoints().size(), 5u);
+  // A figure that starts where the last one ended still gets its first point.
+  const std::vector<LongPoint> c = {{4, 4}, {5, 5}};
+  EXPECT_EQ(ClipToShortPoints(c, false, false), 2u);
+  EXPECT_EQ(ShortPoints().size(), 7u);
 }
 
 TEST(ShortPoints, BezierTailsArePaddedToWholeSegments) {

@@ -358,7 +358,8 @@ TEST_F(OutOfMemory, AMeasureCutShortLeavesNoPathOpen) {
   RECT bounds;
   int16_t units;
   uint64_t failures = 0;
-  for (uint64_t nth = 1; nth <= 6000; nth += 11) {
+  // The poster's measure makes some 530 allocations: every seventh is failed in turn.
+  for (uint64_t nth = 1; nth <= 6000; nth += 7) {
     void* drawing = LOADDRAWING(path.c_str());
     ASSERT_NE(drawing, nullptr);
     {

@@ -15,28 +15,34 @@ namespace {
 
 constexpr bool IsInnerParameter(int32_t t) { return t >= 1 && t <= kCurveParameterOne; }
 
-// Widens `local` to the extremes of one coordinate of the cubic q. `coordinate` picks x or y.
+// Widens `bounds` to the extremes of one coordinate of the cubic q. `coordinate` picks x or y.
 template <int32_t LongPoint::*coordinate, int32_t LongRect::*low, int32_t LongRect::*high>
-void WidenByExtremes(const std::array<LongPoint, 4>& q, LongRect& local) {
+void WidenByExtremes(const std::array<LongPoint, 4>& q, LongRect& bounds) {
   const int64_t v0 = q[0].*coordinate, v1 = q[1].*coordinate, v2 = q[2].*coordinate,
                 v3 = q[3].*coordinate;
   const QuadraticRoots roots =
       SolveQuadraticT(static_cast<double>(3 * (v1 - v2) - v0 + v3),
                       static_cast<double>(2 * (v0 - 2 * v1 + v2)), static_cast<double>(v1 - v0));
   const auto widen = [&](int16_t t) {
-    const int32_t v = BezierPointAt(t, q[0], q[1], q[2], q[3]).*coordinate;
-    local.*low = std::min(local.*low, v);
-    local.*high = std::max(local.*high, v);
+    const int32_t v = BezierCoordinateAt(t, v0, v1, v2, v3);
+    bounds.*low = std::min(bounds.*low, v);
+    bounds.*high = std::max(bounds.*high, v);
   };
   if (IsInnerParameter(roots.first)) widen(roots.first);
   if (roots.second != roots.first && IsInnerParameter(roots.second)) widen(roots.second);
 }
 
-void AddSegmentBounds(const std::array<LongPoint, 4>& q, LongRect& bounds) {
-  LongRect local{q[0].x, q[0].y, q[0].x, q[0].y};
-  WidenByExtremes<&LongPoint::x, &LongRect::left, &LongRect::right>(q, local);
-  WidenByExtremes<&LongPoint::y, &LongRect::top, &LongRect::bottom>(q, local);
-  UnionLongRect(bounds, local, bounds);
+// Widens `bounds`, which hold the segment's ends, to its extremes in one coordinate, sought
+// forward and backward. A point of the segment is a mean of its control points, so when both
+// inner control points lie within the bounds there is nothing to seek.
+template <int32_t LongPoint::*coordinate, int32_t LongRect::*low, int32_t LongRect::*high>
+void AddSegmentExtremes(const std::array<LongPoint, 4>& q, LongRect& bounds) {
+  const auto within = [&](const LongPoint& p) {
+    return p.*coordinate >= bounds.*low && p.*coordinate <= bounds.*high;
+  };
+  if (within(q[1]) && within(q[2])) return;
+  WidenByExtremes<coordinate, low, high>(q, bounds);
+  WidenByExtremes<coordinate, low, high>({q[3], q[2], q[1], q[0]}, bounds);
 }
 
 // The vertex parameter of the parabola through a (t = 0), b (512) and c (1024), or nothing.
@@ -97,10 +103,13 @@ QuadraticRoots SolveQuadraticTInt(int32_t a, int32_t b, int32_t c) {
 LongRect BezierBounds(std::span<const LongPoint> p) {
   LongRect bounds = kEmptyLongRect;
   if (p.size() < 4) return bounds;
-  for (size_t k = 0; k < (p.size() - 1) / 3; ++k) {
+  const size_t segments = (p.size() - 1) / 3;
+  // The segment ends first, so that a segment within them is passed over.
+  for (size_t k = 0; k <= segments; ++k) ExtendRectByPoints(bounds, p.subspan(3 * k, 1));
+  for (size_t k = 0; k < segments; ++k) {
     const std::array q{p[3 * k], p[3 * k + 1], p[3 * k + 2], p[3 * k + 3]};
-    AddSegmentBounds(q, bounds);
-    AddSegmentBounds({q[3], q[2], q[1], q[0]}, bounds);
+    AddSegmentExtremes<&LongPoint::x, &LongRect::left, &LongRect::right>(q, bounds);
+    AddSegmentExtremes<&LongPoint::y, &LongRect::top, &LongRect::bottom>(q, bounds);
   }
   return bounds;
 }

@@ -115,19 +115,20 @@ bool FlattenCubic(PointCallback sink, const LongPoint* p) {
   return true;
 }
 
+int32_t BezierCoordinateAt(int32_t t, int64_t a, int64_t b, int64_t c, int64_t d) {
+  // The weights are never negative and add up to 2^30, so every partial sum fits 64 bits.
+  const int64_t s = kCurveParameterOne - t, u = t;
+  const int64_t w0 = s * s * s, w1 = 3 * u * s * s, w2 = 3 * u * u * s, w3 = u * u * u;
+  const int64_t sum = w0 * a + w1 * b + w2 * c + w3 * d;
+  const int64_t half = int64_t{1} << 29;
+  return static_cast<int32_t>(sum >= 0 ? (sum + half) >> 30 : -((-sum + half) >> 30));
+}
+
 LongPoint BezierPointAt(int32_t t, const LongPoint& p0, const LongPoint& p1, const LongPoint& p2,
                         const LongPoint& p3) {
-  if (t >= 0 && t <= kCurveParameterOne) {
-    // The weights are never negative and add up to 2^30, so every partial sum fits 64 bits.
-    const int64_t s = kCurveParameterOne - t, u = t;
-    const int64_t w0 = s * s * s, w1 = 3 * u * s * s, w2 = 3 * u * u * s, w3 = u * u * u;
-    const auto at = [&](int64_t a, int64_t b, int64_t c, int64_t d) {
-      const int64_t sum = w0 * a + w1 * b + w2 * c + w3 * d;
-      const int64_t half = int64_t{1} << 29;
-      return static_cast<int32_t>(sum >= 0 ? (sum + half) >> 30 : -((-sum + half) >> 30));
-    };
-    return {at(p0.x, p1.x, p2.x, p3.x), at(p0.y, p1.y, p2.y, p3.y)};
-  }
+  if (t >= 0 && t <= kCurveParameterOne)
+    return {BezierCoordinateAt(t, p0.x, p1.x, p2.x, p3.x),
+            BezierCoordinateAt(t, p0.y, p1.y, p2.y, p3.y)};
   // Outside the segment the curve is extrapolated in wider arithmetic.
   const Int128 s = kCurveParameterOne - t;
   const Int128 w0 = s * s * s, w1 = 3 * t * s * s, w2 = 3 * Int128{t} * t * s,

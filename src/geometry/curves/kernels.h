@@ -21,6 +21,9 @@ inline constexpr size_t kCurvePointsPerPiece = 32;
 // when every point was accepted. The first point is exactly p[0] and the last exactly p[3].
 bool FlattenCubic(PointCallback sink, const LongPoint* p);
 
+// One coordinate of the cubic at `t` (0..1024 only), rounded half away from zero: a mean of
+// the four values, so never beyond the least and greatest of them.
+int32_t BezierCoordinateAt(int32_t t, int64_t a, int64_t b, int64_t c, int64_t d);
 // The cubic at `t` (0..1024), rounded half away from zero.
 LongPoint BezierPointAt(int32_t t, const LongPoint& p0, const LongPoint& p1, const LongPoint& p2,
                         const LongPoint& p3);

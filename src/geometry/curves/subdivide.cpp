@@ -46,10 +46,12 @@ bool ChordIsFlat(const Cubic& q, uint64_t tolerance) {
   return Distance(Mid(q[0], q[3]), Mid(q[1], q[2])) <= tolerance;
 }
 
-std::pair<Cubic, Cubic> Split(Cubic first) {
-  Cubic second;
-  SplitBezierSegment(first, second);
-  return {first, second};
+// SplitBezierSegment for a cubic, written out.
+std::pair<Cubic, Cubic> Split(const Cubic& q) {
+  const ScaledPoint m01 = Mid(q[0], q[1]), m12 = Mid(q[1], q[2]), m23 = Mid(q[2], q[3]);
+  const ScaledPoint m012 = Mid(m01, m12), m123 = Mid(m12, m23);
+  const ScaledPoint m = Mid(m012, m123);
+  return {Cubic{q[0], m01, m012, m}, Cubic{m, m123, m23, q[3]}};
 }
 
 bool AppendOne(PointArray& out, const LongPoint& p, bool merged) {

@@ -2,6 +2,7 @@
 // ends, and the choice between the device's own brush and pen and the attribute objects.
 
 #include <cstdlib>
+#include <vector>
 
 #include "base/scope_guard.h"
 #include "paint/default_attributes.h"
@@ -17,6 +18,15 @@ bool StrokesBeforeFill(const CLineStyle* style) {
 }
 
 uint16_t RuleOf(const CFill* fill) { return fill ? fill->fillRule : kFillRuleAlternate; }
+
+// Whether painting with these reads the extent of the shape: hatches and patterns laid in the
+// shape's own space do, through what effects and line ends draw too. A solid or no fill and a
+// cosmetic or no pen do not.
+bool ReadsExtent(const CShapeEffect* effect, bool ends, const CFill* fill, const CLineStyle* line) {
+  return ends || (effect && effect->kind != FX_NONE) ||
+         (fill && fill->type != FT_SOLID && fill->type != FT_NONE) ||
+         (line && line->kind != LS_PEN && line->kind != LS_NONE);
+}
 
 }  // namespace
 
@@ -44,7 +54,9 @@ bool CRenderContext::RenderElements(CElementList& list) {
 
   // Fills read the extent of the shape they paint from the top of the bounds stack.
   LongRect extent = kEmptyLongRect;
-  if (!(renderFlags & RF_DEVICE_COORDS)) ElementListBounds(extent, list);
+  if (!(renderFlags & RF_DEVICE_COORDS) &&
+      ReadsExtent(effect.get(), ends, fill.get(), lineStyle.get()))
+    ElementListBounds(extent, list);
   const bool pushed = PushBounds(extent);
   if (renderFlags & RF_FRONT_TO_BACK) {
     // What lies in front is painted first: occlusion hides what follows.
@@ -63,8 +75,18 @@ bool CRenderContext::ComputeBounds(const CElementList& list) {
   const uint16_t savedDraw = renderFlags & RF_DRAW;
   const CMatrix savedDevice = transforms.deviceMatrix, savedView = transforms.viewMatrix;
   renderFlags &= uint16_t(~RF_DRAW);
-  CElementList copy;
-  CopyElementList(list, copy);
+  CElementList& copy = TakeKeptList();
+  const ScopeExit giveBack([&] {
+    // A large copy frees its storage rather than hold it for the life of the context.
+    constexpr size_t kMostKeptElements = 64, kMostKeptPoints = 4096;
+    size_t points = 0;
+    for (const CGraphicElement& e : copy.elements) points += e.points.capacity();
+    if (copy.elements.size() > kMostKeptElements || points > kMostKeptPoints)
+      std::vector<CGraphicElement>().swap(copy.elements);
+    GiveBackKeptList();
+  });
+  // Assigned into the kept list's storage.
+  copy.elements = list.elements;
   // As SetDeviceMatrix then SetViewMatrix set them, without the clips they would work out again:
   // the measure replaces the clips and puts them back itself.
   const auto setMatrices = [&](const CMatrix& device, const CMatrix& view) {
@@ -249,6 +271,15 @@ bool CRenderContext::RenderEffect(const CElementList& list) {
   }
   EnsureFullMatrix(transforms);
   return result;
+}
+
+CElementList& CRenderContext::TakeKeptList() {
+  if (keptListsTaken_ == keptLists_.size()) keptLists_.push_back(std::make_unique<CElementList>());
+  return *keptLists_[keptListsTaken_++];
+}
+
+void CRenderContext::GiveBackKeptList() {
+  if (keptListsTaken_ > 0) --keptListsTaken_;
 }
 
 bool CRenderContext::PushBounds(const LongRect& rect) {

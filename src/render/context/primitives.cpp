@@ -32,12 +32,15 @@ bool ElementCanHold(std::span<const LongPoint> points) { return points.size() <=
 }  // namespace
 
 bool CRenderContext::RenderElement(CGraphicElement element) {
-  InlineElementList block;
-  InitInlineElementList(block);
-  block.element() = std::move(element);
-  const bool result = RenderElements(block.list);
-  FreeInlineElementList(block);
-  return result;
+  CElementList& list = TakeKeptList();
+  // The element goes with the call; the list keeps only its own storage.
+  const ScopeExit giveBack([&] {
+    list.elements.clear();
+    GiveBackKeptList();
+  });
+  list.elements.clear();
+  list.elements.push_back(std::move(element));
+  return RenderElements(list);
 }
 
 bool CRenderContext::DrawArc(const LongRect& rect, const LongPoint& start, const LongPoint& end,

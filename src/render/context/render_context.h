@@ -324,6 +324,11 @@ class CRenderContext : public DeviceHost {
   void PopBounds();
   void PrepareDevice(const RenderJob& job, const CFill* fill, const CLineStyle* lineStyle);
   bool RenderElement(CGraphicElement element);
+  // A list kept by the context for its storage, taken until `GiveBackKeptList`: the single
+  // elements drawn and the lists copied for measuring reuse these, one for each level at which
+  // element rendering nests.
+  CElementList& TakeKeptList();
+  void GiveBackKeptList();
   bool CanTransfer() const;
   LongRect MapTransferRect(LongRect rect);
   bool SoftwareTransfer(LongRect destination, LongPoint source, uint32_t rop, bool stretch,
@@ -338,6 +343,9 @@ class CRenderContext : public DeviceHost {
                         const int32_t* advances);
   void DeviceTextOut(const LongPoint& origin, std::span<const uint8_t> line,
                      const int32_t* advances, int32_t extraAngle, const CFill* background);
+
+  std::vector<std::unique_ptr<CElementList>> keptLists_;
+  size_t keptListsTaken_ = 0;
 };
 
 // One visible piece of a stretched transfer of `source` into `destination` (both right and

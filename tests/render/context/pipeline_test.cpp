@@ -369,6 +369,29 @@ TEST_F(PipelineTest, OcclusionPaintsFrontToBackThroughTheConverter) {
   EXPECT_FALSE(context.EndOcclusion());
 }
 
+// A hatch laid in the shape's own space reads the shape's extent from the top of the bounds
+// stack: the curve's own bounds, not its control points'.
+TEST_F(PipelineTest, AFillThatReadsTheExtentFindsTheShapesBounds) {
+  struct ExtentFill final : CFill {
+    ExtentFill() : CFill(FT_HATCH) {}
+    std::unique_ptr<CFill> Clone() const override { return std::make_unique<ExtentFill>(*this); }
+    bool IsEqual(const CFill&) const override { return false; }
+    bool Render(CRenderContext& context, CElementList&) const override {
+      if (!context.boundsStack.empty()) seen = context.boundsStack.back();
+      return true;
+    }
+    void DrawSwatch(CRenderContext&, LongRect, const CLineStyle*) const override {}
+    mutable LongRect seen = kEmptyLongRect;
+  } reading;
+  context.SetFill(false, &reading);
+  // y = 300 t (1 - t) at most 75, at t = 1/2.
+  const LongPoint arch[] = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+  CElementList list;
+  ASSERT_TRUE(AppendElement(InitPointElement(GraphicElementKind::Bezier, arch, true, 3, 0), list));
+  EXPECT_TRUE(context.RenderElements(list));
+  EXPECT_EQ(reading.seen, (LongRect{0, 0, 100, 75}));
+}
+
 TEST_F(PipelineTest, TheOpenPathConvertsIntoElements) {
   CElementList out;
   EXPECT_FALSE(context.GetPathElements(out, true, true, 1));

@@ -41,45 +41,44 @@ class CodeWriter {
   int count_ = 0;
 };
 
-// Reads codes packed most significant bit first, each from the four bytes at its first bit.
-// Past the stored bytes zeros come in, but a code that needs any of them is missing.
+// Reads codes packed most significant bit first through a 64-bit window, whose top `count_` bits
+// are the next ones, refilled four bytes at a time. A code that needs bits past the stored bytes
+// is missing.
 template <int kWidth>
 class CodeReader {
  public:
   explicit CodeReader(std::span<const uint8_t> stored)
-      : bytes_(stored.data()),
-        size_(stored.size()),
-        bits_(stored.size() * 8),
-        wholeWordBits_(stored.size() > 3 ? (stored.size() - 3) * 8 : 0) {}
+      : bytes_(stored.data()), size_(stored.size()) {}
 
   [[gnu::always_inline]] bool Get(uint16_t& code) {
-    uint32_t word;
-    // Before the last three bytes, four bytes lie at the code's first bit, and the code in them.
-    if (position_ < wholeWordBits_) [[likely]] {
-      word = LoadBig<uint32_t>(bytes_ + (position_ >> 3));
-    } else {
-      if (position_ + kWidth > bits_) return false;
-      word = TailWord(position_ >> 3);
+    if (count_ < kWidth) [[unlikely]] {
+      Refill();
+      if (count_ < kWidth) return false;
     }
-    code = static_cast<uint16_t>(word >> (32 - kWidth - (position_ & 7)) & kMask);
-    position_ += kWidth;
+    code = static_cast<uint16_t>(window_ >> (64 - kWidth));
+    window_ <<= kWidth;
+    count_ -= kWidth;
     return true;
   }
 
  private:
-  static constexpr uint32_t kMask = (1u << kWidth) - 1;
-
-  uint32_t TailWord(size_t at) const {
-    uint32_t word = 0;
-    for (size_t i = 0; i < 4; ++i) word = word << 8 | (at + i < size_ ? bytes_[at + i] : 0u);
-    return word;
+  // Fewer than kWidth bits are left, so 32 more fit.
+  void Refill() {
+    if (taken_ + 4 <= size_) {
+      window_ |= uint64_t{LoadBig<uint32_t>(bytes_ + taken_)} << (32 - count_);
+      taken_ += 4;
+      count_ += 32;
+      return;
+    }
+    for (; taken_ < size_; ++taken_, count_ += 8)
+      window_ |= uint64_t{bytes_[taken_]} << (56 - count_);
   }
 
   const uint8_t* bytes_;
   size_t size_;
-  size_t bits_;
-  size_t wholeWordBits_;
-  size_t position_ = 0;
+  size_t taken_ = 0;
+  uint64_t window_ = 0;
+  int count_ = 0;
 };
 
 }  // namespace
@@ -219,12 +218,10 @@ std::optional<size_t> LzwCodec::Decode(std::span<const uint8_t> stored,
     // A string being defined ends in the byte that it starts with, which it finds here; any other
     // string overwrites it.
     *to = work[oldStart];
-    size_t at = 0;
-    do {
-      // The bytes past the string may overlap the source; those of the string never do.
+    // The bytes past the string may overlap the source; those of the string never do.
+    std::memmove(to, work + from, kCopyStep);
+    for (size_t at = kCopyStep; at < count; at += kCopyStep)
       std::memmove(to + at, work + from + at, kCopyStep);
-      at += kCopyStep;
-    } while (at < count);
     nextCode += nextCode < kEndCode ? 1 : 0;
     oldStart = length;
     oldLength = count;

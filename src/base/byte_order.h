@@ -14,12 +14,28 @@ namespace crv {
 template <class T>
 concept Scalar = (std::is_arithmetic_v<T> || std::is_enum_v<T>)&&!std::is_same_v<T, bool>;
 
+// The bytes of an integer in the other order, as one instruction where there is one.
+template <class T>
+T SwapBytes(T value) {
+  using Unsigned = std::make_unsigned_t<T>;
+  const auto bits = static_cast<Unsigned>(value);
+  if constexpr (sizeof(T) == 2) return static_cast<T>(__builtin_bswap16(bits));
+  if constexpr (sizeof(T) == 4) return static_cast<T>(__builtin_bswap32(bits));
+  if constexpr (sizeof(T) == 8) return static_cast<T>(__builtin_bswap64(bits));
+}
+
 template <Scalar T, std::endian order>
 T LoadScalar(const uint8_t* bytes) {
-  std::array<uint8_t, sizeof(T)> copy;
-  std::memcpy(copy.data(), bytes, sizeof(T));
-  if constexpr (order != std::endian::native) std::reverse(copy.begin(), copy.end());
-  return std::bit_cast<T>(copy);
+  if constexpr (order != std::endian::native && std::is_integral_v<T> && sizeof(T) > 1) {
+    T value;
+    std::memcpy(&value, bytes, sizeof(T));
+    return SwapBytes(value);
+  } else {
+    std::array<uint8_t, sizeof(T)> copy;
+    std::memcpy(copy.data(), bytes, sizeof(T));
+    if constexpr (order != std::endian::native) std::reverse(copy.begin(), copy.end());
+    return std::bit_cast<T>(copy);
+  }
 }
 
 template <Scalar T, std::endian order>

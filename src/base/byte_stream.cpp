@@ -16,6 +16,14 @@ std::optional<std::vector<uint8_t>> ByteStream::ReadBytes(size_t count) {
   return bytes;
 }
 
+std::optional<std::span<const uint8_t>> ByteStream::ReadView(size_t count,
+                                                             std::vector<uint8_t>& spare) {
+  auto bytes = ReadBytes(count);
+  if (!bytes) return std::nullopt;
+  spare = std::move(*bytes);
+  return std::span<const uint8_t>(spare);
+}
+
 bool ByteReader::Read(void* buffer, size_t count) {
   const auto bytes = Take(count);
   if (bytes) std::copy(bytes->begin(), bytes->end(), static_cast<uint8_t*>(buffer));

@@ -52,6 +52,10 @@ class ByteStream {
 
   // The storage of these two grows with what is really read, so `count` may come from a file.
   [[nodiscard]] std::optional<std::vector<uint8_t>> ReadBytes(size_t count);
+  // The next `count` bytes, for reading at once: where the stream holds them whole, in place,
+  // else read into `spare`. Either way they last until the next read or `spare` changes.
+  [[nodiscard]] virtual std::optional<std::span<const uint8_t>> ReadView(
+      size_t count, std::vector<uint8_t>& spare);
 
   // A record type takes part by having `bool ReadRecord(ByteStream&, T&)` beside it.
   template <class T>
@@ -85,6 +89,10 @@ class ByteReader final : public ByteStream {
 
   [[nodiscard]] bool Read(void* buffer, size_t count) override;
   [[nodiscard]] bool Write(const void*, size_t) override { return false; }
+  [[nodiscard]] std::optional<std::span<const uint8_t>> ReadView(size_t count,
+                                                                 std::vector<uint8_t>&) override {
+    return Take(count);
+  }
 
   // The next `count` bytes in place; nothing is consumed when there are fewer.
   [[nodiscard]] std::optional<std::span<const uint8_t>> Take(size_t count);

@@ -16,7 +16,8 @@ constexpr size_t kStoredPointSize = 8;
 std::optional<std::vector<LongPoint>> ReadPoints(ByteStream& stream) {
   const auto count = stream.ReadUInt16();
   if (!count || *count > kMaxPointCount) return std::nullopt;
-  const auto bytes = stream.ReadBytes(size_t{*count} * kStoredPointSize);
+  std::vector<uint8_t> spare;
+  const auto bytes = stream.ReadView(size_t{*count} * kStoredPointSize, spare);
   if (!bytes) return std::nullopt;
   std::vector<LongPoint> points(*count);
   const uint8_t* next = bytes->data();

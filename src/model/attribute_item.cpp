@@ -14,7 +14,8 @@ bool ReadItemData(CRiffStream& stream, uint16_t code, Reader&& read) {
   if (code < kItemPoint || code > kItemGradient || code == kItemInvalid) return false;
   const auto length = stream.ReadUInt32();
   if (!length) return false;
-  const auto data = stream.ReadBytes(*length);
+  std::vector<uint8_t> spare;
+  const auto data = stream.ReadView(*length, spare);
   if (!data) return false;
   ByteReader reader(*data);
   return read(reader);

@@ -47,6 +47,11 @@ void CDrawable::SetAttributes(AttributeSet attributes) {
   ForgetRealized();
 }
 
+AttributeSet& CDrawable::EditAttributes() {
+  ForgetRealized();
+  return attributes_;
+}
+
 void CDrawable::ForgetRealized() const {
   realized_.Reset();
   realizedMade_ = false;

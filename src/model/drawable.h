@@ -78,6 +78,8 @@ class CDrawable {
   virtual void SetFontRecord(const FontRecord* font, uint16_t flags);
   // The whole set as read from a block.
   void SetAttributes(AttributeSet attributes);
+  // The set, for a block to be read into: what was realized from it is forgotten.
+  AttributeSet& EditAttributes();
 
   CPropertyBag& properties() { return properties_; }
   const CPropertyBag& properties() const { return properties_; }

@@ -297,8 +297,10 @@ bool CDrawingObject::ReadBaseFields(CRiffStream& stream) {
     switch (*tag) {
       case kTagBaseFieldsEnd: return true;
       case kItemObjectTransform: {
-        CObjectTransform t = GetTransform();
+        // An item that cannot be read leaves the transform as it was.
+        CObjectTransform t;
         read = ReadAttributeItem(stream, kItemObjectTransform, t);
+        if (!read) break;
         if (IsStoredIdentity(t))
           transform_.reset();
         else

@@ -7,12 +7,8 @@ namespace crv {
 bool ReadCommonBodyItem(CRiffStream& stream, ItemTag tag, CDrawingObject& object, bool& handled) {
   handled = true;
   if (tag == kTagBaseFields) return object.ReadBaseFields(stream);
-  if (tag == kTagAttributeBlock) {
-    AttributeSet attributes = object.attributes();
-    const bool read = ReadAttributeBlock(stream, kAcceptAllAttributes, attributes);
-    object.SetAttributes(std::move(attributes));
-    return read;
-  }
+  if (tag == kTagAttributeBlock)
+    return ReadAttributeBlock(stream, kAcceptAllAttributes, object.EditAttributes());
   handled = false;
   return true;
 }

@@ -41,43 +41,43 @@ class CodeWriter {
   int count_ = 0;
 };
 
-// Reads codes packed most significant bit first through a 64-bit window, refilled four bytes at a
-// time. Past the stored bytes zeros come in, but a code that needs any of them is missing.
+// Reads codes packed most significant bit first through a 64-bit window, whose top `count_` bits
+// are the next ones, refilled four bytes at a time. A code that needs bits past the stored bytes
+// is missing.
+template <int kWidth>
 class CodeReader {
  public:
-  CodeReader(std::span<const uint8_t> stored, int width)
-      : bytes_(stored.data()), size_(stored.size()), bitsLeft_(stored.size() * 8), width_(width) {}
+  explicit CodeReader(std::span<const uint8_t> stored)
+      : bytes_(stored.data()), size_(stored.size()) {}
 
   [[gnu::always_inline]] bool Get(uint16_t& code) {
-    if (bitsLeft_ < static_cast<size_t>(width_)) return false;
-    if (count_ < width_) Refill();
-    code = static_cast<uint16_t>(window_ >> (64 - width_));
-    window_ <<= width_;
-    count_ -= width_;
-    bitsLeft_ -= static_cast<size_t>(width_);
+    if (count_ < kWidth) [[unlikely]] {
+      Refill();
+      if (count_ < kWidth) return false;
+    }
+    code = static_cast<uint16_t>(window_ >> (64 - kWidth));
+    window_ <<= kWidth;
+    count_ -= kWidth;
     return true;
   }
 
  private:
+  // Fewer than kWidth bits are left, so 32 more fit.
   void Refill() {
-    uint32_t word = 0;
     if (taken_ + 4 <= size_) {
-      word = LoadBig<uint32_t>(bytes_ + taken_);
-    } else {
-      for (size_t i = 0; i < 4; ++i)
-        word = word << 8 | (taken_ + i < size_ ? bytes_[taken_ + i] : 0u);
+      window_ |= uint64_t{LoadBig<uint32_t>(bytes_ + taken_)} << (32 - count_);
+      taken_ += 4;
+      count_ += 32;
+      return;
     }
-    window_ |= uint64_t{word} << (32 - count_);
-    taken_ += 4;
-    count_ += 32;
+    for (; taken_ < size_; ++taken_, count_ += 8)
+      window_ |= uint64_t{bytes_[taken_]} << (56 - count_);
   }
 
   const uint8_t* bytes_;
   size_t size_;
   size_t taken_ = 0;
-  size_t bitsLeft_;
   uint64_t window_ = 0;
-  int width_;
   int count_ = 0;
 };
 
@@ -177,16 +177,21 @@ void LzwCodec::LzwEncode(std::span<const uint8_t> input, std::vector<uint8_t>& o
 // length that the decode stack would have unwound. The block is decoded in work_ behind the 256
 // single bytes, so that every code is a copy, and 16 bytes at a time: the bytes copied past a
 // string are overwritten by the strings after it.
-std::optional<size_t> LzwCodec::LzwDecode(std::span<const uint8_t> stored,
-                                          std::span<uint8_t> destination) {
-  CodeReader reader(stored, width_);
+//
+// The entry that the next code defines is known before that code is read: it is made first, so
+// that the code naming it is an ordinary copy too. Once the table is full, that entry goes to the
+// slot of the end code, which no copy reads.
+template <int kWidth>
+std::optional<size_t> LzwCodec::Decode(std::span<const uint8_t> stored,
+                                       std::span<uint8_t> destination) {
+  constexpr uint16_t kEndCode = (1 << kWidth) - 1;
+  static_assert(kEndCode < kCodeCount);
+  CodeReader<kWidth> reader(stored);
   uint16_t code = 0;
   if (!reader.Get(code) || code >= kFirstCode || destination.empty()) return std::nullopt;
   // Locals, which the bytes written cannot alias.
   uint8_t* const work = work_.data();
   Entry* const entries = entries_.data();
-  const uint16_t endCode = endCode_;
-  const uint16_t highestCode = highestCode_;
   const size_t end = kFirstCode + std::min(destination.size(), kDecodeCapacity);
   work[kFirstCode] = static_cast<uint8_t>(code);
   size_t length = kFirstCode + 1;
@@ -195,37 +200,29 @@ std::optional<size_t> LzwCodec::LzwDecode(std::span<const uint8_t> stored,
   uint16_t nextCode = kFirstCode;
   for (;;) {
     if (!reader.Get(code)) return std::nullopt;
-    size_t from;
-    size_t count;
+    // The string being defined is the old one and its own first byte. One longer than the decode
+    // stack gets a length that no room holds.
+    const size_t newLength = oldLength + 1;
+    entries[nextCode] = {static_cast<uint16_t>(oldStart), newLength > kDecodeStackSize
+                                                              ? kTooLong
+                                                              : static_cast<uint16_t>(newLength)};
     const bool defining = code >= nextCode;
     if (defining) {
-      if (code == endCode) break;
+      if (code == kEndCode) break;
       if (code > nextCode) return std::nullopt;
-      // The string being defined is the old one and its own first byte.
-      from = oldStart;
-      count = oldLength + 1;
-      if (count > kDecodeStackSize) return std::nullopt;
-    } else {
-      from = entries[code].start;
-      count = entries[code].length;
     }
+    const size_t from = entries[code].start;
+    const size_t count = entries[code].length;
     if (count > end - length) return std::nullopt;
     uint8_t* const to = work + length;
-    size_t at = 0;
-    do {
-      // The bytes past the string may overlap the source; those of the string never do.
+    // A string being defined ends in the byte that it starts with, which it finds here; any other
+    // string overwrites it.
+    *to = work[oldStart];
+    // The bytes past the string may overlap the source; those of the string never do.
+    std::memmove(to, work + from, kCopyStep);
+    for (size_t at = kCopyStep; at < count; at += kCopyStep)
       std::memmove(to + at, work + from + at, kCopyStep);
-      at += kCopyStep;
-    } while (at < count);
-    if (defining) to[count - 1] = work[oldStart];
-    if (nextCode <= highestCode) {
-      // A string longer than the decode stack gets a length that no room holds.
-      const size_t newLength = oldLength + 1;
-      entries[nextCode] = {static_cast<uint16_t>(oldStart), newLength > kDecodeStackSize
-                                                                ? kTooLong
-                                                                : static_cast<uint16_t>(newLength)};
-      ++nextCode;
-    }
+    nextCode += nextCode < kEndCode ? 1 : 0;
     oldStart = length;
     oldLength = count;
     length += count;
@@ -233,6 +230,11 @@ std::optional<size_t> LzwCodec::LzwDecode(std::span<const uint8_t> stored,
   length -= kFirstCode;
   std::memcpy(destination.data(), work + kFirstCode, length);
   return length;
+}
+
+std::optional<size_t> LzwCodec::LzwDecode(std::span<const uint8_t> stored,
+                                          std::span<uint8_t> destination) {
+  return width_ == 12 ? Decode<12>(stored, destination) : Decode<11>(stored, destination);
 }
 
 }  // namespace crv

@@ -62,6 +62,8 @@ class LzwCodec {
 
   // The slot of (prefix, suffix): its entry when the string is known, else a free one.
   size_t Probe(uint16_t prefix, uint8_t suffix) const;
+  template <int kWidth>
+  std::optional<size_t> Decode(std::span<const uint8_t> stored, std::span<uint8_t> destination);
 
   int width_ = 11;
   uint16_t endCode_ = 0;

@@ -339,6 +339,17 @@ bool CRiffStream::Read(void* buffer, size_t count) {
   return IsReading() && Poll() && Consume(static_cast<uint8_t*>(buffer), count);
 }
 
+std::optional<std::span<const uint8_t>> CRiffStream::ReadView(size_t count,
+                                                              std::vector<uint8_t>& spare) {
+  if (count == 0 || blockBytes_ <= 0 || count > static_cast<size_t>(blockBytes_))
+    return ByteStream::ReadView(count, spare);
+  // As one read: polled once, and recorded.
+  if (!IsReading() || !Poll()) return std::nullopt;
+  const std::span<const uint8_t> bytes(block_.data() + blockPosition_, count);
+  (void)Consume(nullptr, count);
+  return bytes;
+}
+
 bool CRiffStream::Consume(uint8_t* buffer, size_t count) {
   // Most reads are of a field that the block buffer holds whole.
   if (blockBytes_ > 0 && count <= static_cast<size_t>(blockBytes_)) {

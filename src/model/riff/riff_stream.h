@@ -86,6 +86,9 @@ class CRiffStream final : public CItemStream {
 
   [[nodiscard]] bool Read(void* buffer, size_t count) override;
   [[nodiscard]] bool Write(const void* buffer, size_t count) override;
+  // In place when the block buffer holds the bytes whole.
+  [[nodiscard]] std::optional<std::span<const uint8_t>> ReadView(
+      size_t count, std::vector<uint8_t>& spare) override;
   [[nodiscard]] std::optional<std::span<const uint8_t>> Peek(size_t count) override;
   [[nodiscard]] std::optional<std::span<const uint8_t>> Take(size_t count) override;
 

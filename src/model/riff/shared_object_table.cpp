@@ -9,7 +9,7 @@ namespace {
 
 // An index below twice the entries held, and this many more, is kept in the vector.
 constexpr size_t kDenseSlack = 256;
-// The smallest table of highest indices; it is never more than half full.
+// The smallest table of highest indices; it is never more than three quarters full.
 constexpr size_t kFirstIndexSlots = 64;
 // Fibonacci hashing: the top bits of the product spread neighbouring addresses apart.
 constexpr uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
@@ -83,7 +83,7 @@ size_t SharedObjectTable::Probe(const CRefObject* object) const {
 }
 
 int32_t& SharedObjectTable::HighestIndex(const CRefObject* object) {
-  if (2 * (indexCount_ + 1) > indexSlots_.size()) GrowIndexSlots();
+  if (4 * (indexCount_ + 1) > 3 * indexSlots_.size()) GrowIndexSlots();
   IndexSlot& slot = indexSlots_[Probe(object)];
   if (!slot.object) {
     slot.object = object;

@@ -185,6 +185,35 @@ TEST(RiffStream, PeekAndTakeJoinBlocksAndSizedItemsKeepDefaults) {
   EXPECT_EQ(stream.status(), kStatusSkipped);
 }
 
+TEST(RiffStream, ReadViewLendsTheBlockBufferAndCopiesOnlyAcrossBlocks) {
+  const Bytes data = Sample(300);
+  MemoryReader reader(OneChunkFile(Blocks(1, data, 100)));
+  ASSERT_TRUE(reader.EnterFirstChunk());
+  CRiffStream& stream = reader.stream();
+  Bytes recorded;
+  stream.RecordReads(&recorded);
+  EXPECT_EQ(stream.ReadUInt8(), data[0]);
+  Bytes spare;
+  const auto inBlock = stream.ReadView(60, spare);
+  ASSERT_TRUE(inBlock);
+  EXPECT_EQ(Bytes(inBlock->begin(), inBlock->end()), Bytes(data.begin() + 1, data.begin() + 61));
+  EXPECT_TRUE(spare.empty()) << "the block buffer held them";
+  const auto across = stream.ReadView(80, spare);
+  ASSERT_TRUE(across);
+  EXPECT_EQ(Bytes(across->begin(), across->end()), Bytes(data.begin() + 61, data.begin() + 141));
+  EXPECT_EQ(across->data(), spare.data());
+  EXPECT_EQ(stream.chunkBytesTaken(), 141u);
+  EXPECT_EQ(recorded, Bytes(data.begin(), data.begin() + 141));
+  EXPECT_FALSE(stream.ReadView(160, spare)) << "159 bytes are left";
+  stream.RecordReads(nullptr);
+
+  ByteReader bytes(data);
+  const auto lent = bytes.ReadView(300, spare);
+  ASSERT_TRUE(lent);
+  EXPECT_EQ(lent->data(), data.data());
+  EXPECT_FALSE(bytes.ReadView(1, spare));
+}
+
 TEST(RiffStream, SkipItemPassesOverExactlyOneItemOrGroup) {
   const Bytes after = Item(99, FromHex("AA"));
   const struct {

@@ -74,14 +74,13 @@ std::optional<uint32_t> FillOf(uint8_t table, uint32_t color, int bitsPixel) {
 
 // Sets the pixels of spans of a context to one value.
 void FillSpans(DeviceContext& dc, std::span<const Span> spans, uint32_t fill) {
-  // Held here: the compiler cannot tell that the pixels stored do not change them.
+  // Held here: the compiler cannot tell that the pixels stored do not change them. The offset of
+  // the context's origin, which may lie off the surface, is found once; each span lies on it.
   uint32_t* const pixels = dc.surface->Row(0);
-  const size_t stride = dc.surface->Stride();
-  const DevicePoint origin = dc.origin;
-  for (const Span& span : spans) {
-    uint32_t* row = pixels + static_cast<size_t>(span.y + origin.y) * stride + origin.x;
-    FillRow(row + span.left, span.right - span.left, fill);
-  }
+  const auto stride = static_cast<ptrdiff_t>(dc.surface->Stride());
+  const ptrdiff_t origin = dc.origin.y * stride + dc.origin.x;
+  for (const Span& span : spans)
+    FillRow(pixels + (origin + span.y * stride + span.left), span.right - span.left, fill);
 }
 
 // Paints rows of device pixels of a context with one ink: what is decided once per call is

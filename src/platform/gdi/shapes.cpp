@@ -93,21 +93,36 @@ bool PaintsDirectly(DeviceContext& dc, const PenShape& pen) {
          pen.thin() && dc.VisibleRect();
 }
 
+// What the shapes painted directly work in, kept from call to call so that small shapes allocate
+// nothing.
+struct ShapeScratch {
+  std::vector<DevicePoint> device;
+  std::vector<Span> area, edge, rest, on, gaps, interior;
+  std::vector<Figure> figures = std::vector<Figure>(1);
+};
+
+// The thread's scratch. Out of line, so that a call looks the thread's variable up once, not at
+// every use of each of its parts.
+[[gnu::noinline]] ShapeScratch& ThreadScratch() {
+  thread_local ShapeScratch scratch;
+  return scratch;
+}
+
 // What PaintShape paints for a polygon or polyline, without making regions: the interior, then
 // the dash gaps, then the pen, each pixel ending as the last of them that covers it.
 bool PaintPolyDirectly(DeviceContext& dc, const PenShape& pen, std::span<const DevicePoint> points,
-                       bool closed, const PixelRect& limit) {
-  // Kept from call to call, so that small shapes allocate nothing.
-  thread_local std::vector<Span> interior, on, gaps;
-  thread_local std::vector<Figure> figures(1);
+                       bool closed, const PixelRect& limit, ShapeScratch& scratch) {
+  std::vector<Span>& interior = scratch.interior;
+  std::vector<Span>& on = scratch.on;
+  std::vector<Span>& gaps = scratch.gaps;
   interior.clear();
   on.clear();
   gaps.clear();
   // The path, closed, is the figure filled: its closing line back to the first point adds a
   // side of no height.
-  Figure& path = figures.front();
+  Figure& path = scratch.figures.front();
   LinePath(points, closed, path);
-  if (closed) AppendPolygonSpans(figures, dc.state.fillMode, limit, interior);
+  if (closed) AppendPolygonSpans(scratch.figures, dc.state.fillMode, limit, interior);
   if (pen.visible) AppendThinLines(dc, pen, path, limit, on, gaps);
   if (!interior.empty()) PaintSpansInBrush(dc, interior, *dc.state.brush);
   if (!gaps.empty()) PaintSpansInColor(dc, gaps, dc.state.bkColor);
@@ -178,12 +193,12 @@ bool DrawPoly(HDC handle, const POINT* points, int count, bool closed, uint16_t 
     if (dc.recorder) return RecordPoly(dc, function, logical);
     if (!dc.surface) return false;
     if (count < 2) return true;
-    // Kept from call to call, as the spans of PaintPolyDirectly are.
-    thread_local std::vector<DevicePoint> device;
+    ShapeScratch& scratch = ThreadScratch();
+    std::vector<DevicePoint>& device = scratch.device;
     ToDevice(dc, logical, device);
     const PixelRect limit = dc.Visible().Bounds();
     if (const PenShape pen = PenOf(dc); PaintsDirectly(dc, pen))
-      return PaintPolyDirectly(dc, pen, device, closed, limit);
+      return PaintPolyDirectly(dc, pen, device, closed, limit, scratch);
     PixelRegion interior;
     if (closed) {
       const Figure figures[] = {FigureOf(device)};
@@ -357,8 +372,10 @@ void ClampSpans(std::span<const Span> spans, const PixelRect& limit, std::vector
 // makes none, in the pen, and the rest in the brush.
 bool PaintRoundBoxDirectly(DeviceContext& dc, bool outlined, const Box& box, double cornerWidth,
                            double cornerHeight, const PixelRect& limit) {
-  // Kept from call to call, so that small shapes allocate nothing.
-  thread_local std::vector<Span> area, edge, rest, on, interior;
+  ShapeScratch& scratch = ThreadScratch();
+  std::vector<Span>& area = scratch.area;
+  std::vector<Span>& edge = scratch.edge;
+  std::vector<Span>& rest = scratch.rest;
   area.clear();
   const PixelRect reach = outlined ? Grown(limit, 2) : limit;
   AppendRoundBoxSpans(box.left, box.top, box.right, box.bottom, cornerWidth, cornerHeight, reach,
@@ -376,12 +393,12 @@ bool PaintRoundBoxDirectly(DeviceContext& dc, bool outlined, const Box& box, dou
   std::span<const Span> inside = rest;
   std::span<const Span> outline = edge;
   if (!Within(area, limit)) {
-    on.clear();
-    interior.clear();
-    ClampSpans(edge, limit, on);
-    ClampSpans(rest, limit, interior);
-    inside = interior;
-    outline = on;
+    scratch.on.clear();
+    scratch.interior.clear();
+    ClampSpans(edge, limit, scratch.on);
+    ClampSpans(rest, limit, scratch.interior);
+    inside = scratch.interior;
+    outline = scratch.on;
   }
   if (!inside.empty()) PaintSpansInBrush(dc, inside, brush);
   if (!outline.empty()) PaintSpansInColor(dc, outline, dc.state.pen->logical.lopnColor);

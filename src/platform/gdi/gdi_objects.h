@@ -64,6 +64,11 @@ class Brush final : public GdiObject {
   static constexpr HandleKind kKind = HandleKind::Brush;
   Brush(const LOGBRUSH& brush, const BrushTile& tile)
       : GdiObject(kKind), logical(brush), tile(tile) {}
+  // One colour all over, its tile made in place.
+  Brush(const LOGBRUSH& brush, COLORREF color) : GdiObject(kKind), logical(brush) {
+    tile.kind = BrushTile::Kind::Solid;
+    tile.color = color;
+  }
   size_t Describe(std::span<uint8_t> out) const override { return DescribeAs(logical, out); }
 
   LOGBRUSH logical;

@@ -31,10 +31,7 @@ Handle Enter(std::shared_ptr<GdiObject> object) {
 }
 
 std::shared_ptr<Brush> MakeSolid(COLORREF color) {
-  BrushTile tile;
-  tile.kind = BrushTile::Kind::Solid;
-  tile.color = color;
-  return std::make_shared<Brush>(LOGBRUSH{BS_SOLID, color, 0}, tile);
+  return std::make_shared<Brush>(LOGBRUSH{BS_SOLID, color, 0}, color);
 }
 
 std::shared_ptr<Brush> MakeHatch(int style, COLORREF color) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,26 @@ class CRiffStream final : public CItemStream {
   // form of a record that only its class can tell the end of. Null stops the recording.
   void RecordReads(std::vector<uint8_t>* bytes) { recording_ = bytes; }
 
-  [[nodiscard]] bool Read(void* buffer, size_t count) override;
+  [[nodiscard]] bool Read(void* buffer, size_t count) override {
+    // Most reads are of a field that the block buffer holds whole, with no hook to poll and
+    // nothing recorded: taken here, with the bookkeeping Consume would do.
+    if (count != 0 && count <= static_cast<size_t>(blockBytes_) && blockBytes_ > 0 &&
+        (flags_ & kReading) && !cancelled_ && !pollHook_ && !recording_) {
+      const uint8_t* from = block_.data() + blockPosition_;
+      switch (count) {
+        case 1: *static_cast<uint8_t*>(buffer) = *from; break;
+        case 2: std::memcpy(buffer, from, 2); break;
+        case 4: std::memcpy(buffer, from, 4); break;
+        case 8: std::memcpy(buffer, from, 8); break;
+        default: std::memcpy(buffer, from, count);
+      }
+      blockPosition_ += count;
+      chunkBytesTaken_ += static_cast<uint32_t>(count);
+      blockBytes_ -= static_cast<int32_t>(count);
+      return true;
+    }
+    return ReadThroughHooks(buffer, count);
+  }
   [[nodiscard]] bool Write(const void* buffer, size_t count) override;
   // In place when the block buffer holds the bytes whole.
   [[nodiscard]] std::optional<std::span<const uint8_t>> ReadView(
@@ -143,6 +163,8 @@ class CRiffStream final : public CItemStream {
   void ApplyVersion(uint16_t version);
   bool CreateForm();
   bool Poll();
+  // A read past the block buffer, polled or recorded.
+  bool ReadThroughHooks(void* buffer, size_t count);
   bool Ascend(bool quiet);
   void LeaveEveryChunk();
   bool ContinueInNextChunk();

@@ -85,25 +85,35 @@ class CRiffStream final : public CItemStream {
   // form of a record that only its class can tell the end of. Null stops the recording.
   void RecordReads(std::vector<uint8_t>* bytes) { recording_ = bytes; }
 
+  // The next `count` bytes, when the block buffer holds them whole and reading them would poll
+  // no hook and record nothing: they stay until taken by `TakeBuffered` or another read. Else
+  // null, and the bytes are to be read.
+  const uint8_t* Buffered(size_t count) const {
+    const bool held = blockBytes_ > 0 && count != 0 && count <= static_cast<size_t>(blockBytes_);
+    return held && (flags_ & kReading) && !cancelled_ && !pollHook_ && !recording_
+               ? block_.data() + blockPosition_
+               : nullptr;
+  }
+  // Takes `count` bytes that `Buffered` gave, as a read of them would.
+  void TakeBuffered(size_t count) {
+    blockPosition_ += count;
+    chunkBytesTaken_ += static_cast<uint32_t>(count);
+    blockBytes_ -= static_cast<int32_t>(count);
+  }
+
   [[nodiscard]] bool Read(void* buffer, size_t count) override {
-    // Most reads are of a field that the block buffer holds whole, with no hook to poll and
-    // nothing recorded: taken here, with the bookkeeping Consume would do.
-    if (count != 0 && count <= static_cast<size_t>(blockBytes_) && blockBytes_ > 0 &&
-        (flags_ & kReading) && !cancelled_ && !pollHook_ && !recording_) {
-      const uint8_t* from = block_.data() + blockPosition_;
-      switch (count) {
-        case 1: *static_cast<uint8_t*>(buffer) = *from; break;
-        case 2: std::memcpy(buffer, from, 2); break;
-        case 4: std::memcpy(buffer, from, 4); break;
-        case 8: std::memcpy(buffer, from, 8); break;
-        default: std::memcpy(buffer, from, count);
-      }
-      blockPosition_ += count;
-      chunkBytesTaken_ += static_cast<uint32_t>(count);
-      blockBytes_ -= static_cast<int32_t>(count);
-      return true;
+    // Most reads are of a field that the block buffer holds whole.
+    const uint8_t* from = Buffered(count);
+    if (!from) return ReadThroughHooks(buffer, count);
+    switch (count) {
+      case 1: *static_cast<uint8_t*>(buffer) = *from; break;
+      case 2: std::memcpy(buffer, from, 2); break;
+      case 4: std::memcpy(buffer, from, 4); break;
+      case 8: std::memcpy(buffer, from, 8); break;
+      default: std::memcpy(buffer, from, count);
     }
-    return ReadThroughHooks(buffer, count);
+    TakeBuffered(count);
+    return true;
   }
   [[nodiscard]] bool Write(const void* buffer, size_t count) override;
   // In place when the block buffer holds the bytes whole.

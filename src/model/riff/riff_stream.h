@@ -81,6 +81,27 @@ class CRiffStream final : public CItemStream {
   // bytes; a shorter item leaves `buffer` alone. With `skipRest` the rest is passed over.
   [[nodiscard]] bool ReadSizedItem(void* buffer, uint32_t count, bool skipRest);
   [[nodiscard]] std::optional<ItemTag> ReadTag() { return ReadUInt32(); }
+
+  // As the stream's own, but taken straight from the block buffer when it holds the fields.
+  template <Scalar... T>
+  [[nodiscard]] bool ReadFields(T&... fields) {
+    constexpr size_t size = (sizeof(T) + ...);
+    const uint8_t* next = Buffered(size);
+    if (!next) return ByteStream::ReadFields(fields...);
+    TakeBuffered(size);
+    ((fields = LoadLittle<T>(next), next += sizeof(T)), ...);
+    return true;
+  }
+  template <Scalar T>
+  [[nodiscard]] std::optional<T> ReadValue() {
+    T value{};
+    return ReadFields(value) ? std::optional(value) : std::nullopt;
+  }
+  [[nodiscard]] std::optional<uint8_t> ReadUInt8() { return ReadValue<uint8_t>(); }
+  [[nodiscard]] std::optional<int16_t> ReadInt16() { return ReadValue<int16_t>(); }
+  [[nodiscard]] std::optional<uint16_t> ReadUInt16() { return ReadValue<uint16_t>(); }
+  [[nodiscard]] std::optional<int32_t> ReadInt32() { return ReadValue<int32_t>(); }
+  [[nodiscard]] std::optional<uint32_t> ReadUInt32() { return ReadValue<uint32_t>(); }
   // While `bytes` is set, every byte taken from the chunk data is appended to it too: the stored
   // form of a record that only its class can tell the end of. Null stops the recording.
   void RecordReads(std::vector<uint8_t>* bytes) { recording_ = bytes; }

@@ -92,16 +92,15 @@ class CRiffStream final : public CItemStream {
     ((fields = LoadLittle<T>(next), next += sizeof(T)), ...);
     return true;
   }
-  template <Scalar T>
-  [[nodiscard]] std::optional<T> ReadValue() {
-    T value{};
+  // The counts and tags that items begin with, through the ReadFields above.
+  [[nodiscard]] std::optional<int32_t> ReadInt32() {
+    int32_t value = 0;
     return ReadFields(value) ? std::optional(value) : std::nullopt;
   }
-  [[nodiscard]] std::optional<uint8_t> ReadUInt8() { return ReadValue<uint8_t>(); }
-  [[nodiscard]] std::optional<int16_t> ReadInt16() { return ReadValue<int16_t>(); }
-  [[nodiscard]] std::optional<uint16_t> ReadUInt16() { return ReadValue<uint16_t>(); }
-  [[nodiscard]] std::optional<int32_t> ReadInt32() { return ReadValue<int32_t>(); }
-  [[nodiscard]] std::optional<uint32_t> ReadUInt32() { return ReadValue<uint32_t>(); }
+  [[nodiscard]] std::optional<uint32_t> ReadUInt32() {
+    uint32_t value = 0;
+    return ReadFields(value) ? std::optional(value) : std::nullopt;
+  }
   // While `bytes` is set, every byte taken from the chunk data is appended to it too: the stored
   // form of a record that only its class can tell the end of. Null stops the recording.
   void RecordReads(std::vector<uint8_t>* bytes) { recording_ = bytes; }

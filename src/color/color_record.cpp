@@ -20,13 +20,11 @@ uint32_t GetColorDataSize(const ColorRecord& color) {
 uint32_t GetColorStreamSize(const ColorRecord& color) { return 4 + GetColorDataSize(color); }
 
 bool ReadColor(ByteStream& stream, ColorRecord& color) {
+  // The head, then as many data bytes as its model uses: two reads.
   const bool read = [&] {
-    if (!stream.ReadFields(color.model) || !stream.ReadFields(color.aux) ||
-        !stream.ReadFields(color.auxWord))
-      return false;
-    for (uint32_t i = 0; i < GetColorDataSize(color); ++i)
-      if (!stream.ReadFields(color.data[i])) return false;
-    return true;
+    if (!stream.ReadFields(color.model, color.aux, color.auxWord)) return false;
+    const uint32_t size = GetColorDataSize(color);
+    return size == 0 || stream.Read(color.data.data(), size);
   }();
   color.model &= uint8_t(~kColorPaletteRelative);
   return read;

@@ -40,6 +40,15 @@ std::optional<Slot> SlotOfItem(uint32_t code) {
 }
 
 bool ReadRecord(CRiffStream& stream, uint32_t code, AttributeRecord& record) {
+  // The length and the data at once, where the block buffer holds both.
+  if (const uint8_t* ahead = stream.Buffered(4)) {
+    const uint32_t stored = LoadLittle<uint32_t>(ahead);
+    if (const uint8_t* data = stream.Buffered(size_t{4} + stored)) {
+      record = {.code = code, .data = std::vector<uint8_t>(data + 4, data + 4 + stored)};
+      stream.TakeBuffered(size_t{4} + stored);
+      return true;
+    }
+  }
   const auto length = stream.ReadUInt32();
   if (!length) return false;
   auto data = stream.ReadBytes(*length);

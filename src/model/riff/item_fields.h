@@ -13,6 +13,17 @@ namespace crv {
 template <Scalar... T>
 [[nodiscard]] bool ReadItemFieldsReporting(CRiffStream& stream, bool& filled, T&... fields) {
   constexpr uint32_t size = (sizeof(T) + ...);
+  // The length and the fields at once, where the block buffer holds both.
+  if (const uint8_t* ahead = stream.Buffered(4 + size)) {
+    const uint32_t stored = LoadLittle<uint32_t>(ahead);
+    if (stored >= size) {
+      stream.TakeBuffered(4 + size);
+      const uint8_t* next = ahead + 4;
+      ((fields = LoadLittle<T>(next), next += sizeof(T)), ...);
+      filled = true;
+      return stored == size || stream.SkipBytes(stored - size);
+    }
+  }
   const auto length = stream.ReadUInt32();
   if (!length) return false;
   // Passing over nothing is no skip to warn of.

@@ -335,7 +335,7 @@ bool CRiffStream::Poll() {
   return true;
 }
 
-bool CRiffStream::Read(void* buffer, size_t count) {
+bool CRiffStream::ReadThroughHooks(void* buffer, size_t count) {
   return IsReading() && Poll() && Consume(static_cast<uint8_t*>(buffer), count);
 }
 

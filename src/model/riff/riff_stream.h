@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,11 +81,60 @@ class CRiffStream final : public CItemStream {
   // bytes; a shorter item leaves `buffer` alone. With `skipRest` the rest is passed over.
   [[nodiscard]] bool ReadSizedItem(void* buffer, uint32_t count, bool skipRest);
   [[nodiscard]] std::optional<ItemTag> ReadTag() { return ReadUInt32(); }
+
+  // As the stream's own, but taken straight from the block buffer when it holds the fields.
+  template <Scalar... T>
+  [[nodiscard]] bool ReadFields(T&... fields) {
+    constexpr size_t size = (sizeof(T) + ...);
+    const uint8_t* next = Buffered(size);
+    if (!next) return ByteStream::ReadFields(fields...);
+    TakeBuffered(size);
+    ((fields = LoadLittle<T>(next), next += sizeof(T)), ...);
+    return true;
+  }
+  // The counts and tags that items begin with, through the ReadFields above.
+  [[nodiscard]] std::optional<int32_t> ReadInt32() {
+    int32_t value = 0;
+    return ReadFields(value) ? std::optional(value) : std::nullopt;
+  }
+  [[nodiscard]] std::optional<uint32_t> ReadUInt32() {
+    uint32_t value = 0;
+    return ReadFields(value) ? std::optional(value) : std::nullopt;
+  }
   // While `bytes` is set, every byte taken from the chunk data is appended to it too: the stored
   // form of a record that only its class can tell the end of. Null stops the recording.
   void RecordReads(std::vector<uint8_t>* bytes) { recording_ = bytes; }
 
-  [[nodiscard]] bool Read(void* buffer, size_t count) override;
+  // The next `count` bytes, when the block buffer holds them whole and reading them would poll
+  // no hook and record nothing: they stay until taken by `TakeBuffered` or another read. Else
+  // null, and the bytes are to be read.
+  const uint8_t* Buffered(size_t count) const {
+    const bool held = blockBytes_ > 0 && count != 0 && count <= static_cast<size_t>(blockBytes_);
+    return held && (flags_ & kReading) && !cancelled_ && !pollHook_ && !recording_
+               ? block_.data() + blockPosition_
+               : nullptr;
+  }
+  // Takes `count` bytes that `Buffered` gave, as a read of them would.
+  void TakeBuffered(size_t count) {
+    blockPosition_ += count;
+    chunkBytesTaken_ += static_cast<uint32_t>(count);
+    blockBytes_ -= static_cast<int32_t>(count);
+  }
+
+  [[nodiscard]] bool Read(void* buffer, size_t count) override {
+    // Most reads are of a field that the block buffer holds whole.
+    const uint8_t* from = Buffered(count);
+    if (!from) return ReadThroughHooks(buffer, count);
+    switch (count) {
+      case 1: *static_cast<uint8_t*>(buffer) = *from; break;
+      case 2: std::memcpy(buffer, from, 2); break;
+      case 4: std::memcpy(buffer, from, 4); break;
+      case 8: std::memcpy(buffer, from, 8); break;
+      default: std::memcpy(buffer, from, count);
+    }
+    TakeBuffered(count);
+    return true;
+  }
   [[nodiscard]] bool Write(const void* buffer, size_t count) override;
   // In place when the block buffer holds the bytes whole.
   [[nodiscard]] std::optional<std::span<const uint8_t>> ReadView(
@@ -143,6 +193,8 @@ class CRiffStream final : public CItemStream {
   void ApplyVersion(uint16_t version);
   bool CreateForm();
   bool Poll();
+  // A read past the block buffer, polled or recorded.
+  bool ReadThroughHooks(void* buffer, size_t count);
   bool Ascend(bool quiet);
   void LeaveEveryChunk();
   bool ContinueInNextChunk();

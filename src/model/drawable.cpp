@@ -204,7 +204,7 @@ uint32_t ApplyObjectAttributes(CRenderContext& context, uint16_t simplify, uint1
     with.fill = saved.fill ? saved.fill.get() : own.fill;
   }
   if (!(inherit & kAttributeEffect)) with.effect = own.effect;
-  saved.attributes = std::make_unique<ScopedAttributes>(context, with);
+  saved.attributes.emplace(context, with);
   if (!(inherit & kAttributeFont) && own.font) {
     saved.font = context.font;
     context.font = *own.font;

@@ -9,6 +9,7 @@
 
 #include "model/attribute_block.h"
 #include "model/property_bag.h"
+#include "render/context/render_context.h"
 
 namespace crv {
 
@@ -18,7 +19,6 @@ class CLineStyle;
 class CRenderContext;
 class CRiffStream;
 class CShapeEffect;
-class ScopedAttributes;
 
 // The attribute objects that drawing selects, made from the stored records when first drawn.
 // A record of a class that no reader knows makes none, and the slot then counts as unset.
@@ -112,7 +112,7 @@ struct SavedAttributes {
   // Declared first, so that they outlive the override that borrows them.
   std::unique_ptr<CLineStyle> lineStyle;
   std::unique_ptr<CFill> fill;
-  std::unique_ptr<ScopedAttributes> attributes;
+  std::optional<ScopedAttributes> attributes;
   std::optional<FontRecord> font;
 };
 

@@ -113,37 +113,39 @@ std::vector<PolyRun> CPolyPrimitive::Runs(bool forDrawing) const {
   std::vector<PolyRun> runs;
   const size_t n = points_.size();
   if (n == 1) runs.push_back({RunKind::Polyline, 0, 0});
-  for (size_t i = 0; i + 1 < n;) {
-    const uint8_t t0 = types_[i];
-    const uint8_t t1 = types_[i + 1];
-    const bool curve = forDrawing ? NodeKind(t0) == PT_CURVE || (NodeKind(t1) == PT_CURVE && !t0)
-                                  : NodeKind(t0) == PT_CURVE || NodeKind(t1) == PT_CURVE;
-    const bool spline =
-        ControlKind(t1) == PT_SPLINE ||
-        (forDrawing && ControlKind(t0) == PT_SPLINE && ControlKind(t1) != PT_BEZIER);
-    size_t j = i + 1;
-    RunKind kind = RunKind::Polyline;
-    if (curve) {
-      kind = RunKind::Curve;
-      while (j + 1 < n && NodeKind(types_[j]) == PT_CURVE) ++j;
-    } else if (ControlKind(t1) == PT_BEZIER && i + 3 >= n) {
-      // A run lacking the last points of its triple is drawn as a polyline to the end.
-      j = n - 1;
-    } else if (ControlKind(t1) == PT_BEZIER) {
-      kind = RunKind::Bezier;
-      j = i + 3;
-      const size_t most = forDrawing ? i + 3 * kBezierSegmentsPerCall : n;
-      while (j + 3 < n && j < most && ControlKind(types_[j + 1]) == PT_BEZIER) j += 3;
-    } else if (spline) {
-      kind = RunKind::Spline;
-      while (j + 1 < n && ControlKind(types_[j]) == PT_SPLINE) ++j;
-    } else {
-      while (j + 1 < n && !ControlKind(types_[j + 1]) && NodeKind(types_[j + 1]) != PT_CURVE) ++j;
-    }
-    runs.push_back({kind, i, j});
-    i = j;
-  }
+  for (size_t i = 0; i + 1 < n; i = runs.back().last) runs.push_back(RunAt(i, forDrawing));
   return runs;
+}
+
+PolyRun CPolyPrimitive::RunAt(size_t i, bool forDrawing) const {
+  const size_t n = points_.size();
+  if (i + 1 >= n) return {RunKind::Polyline, i, i};
+  const uint8_t t0 = types_[i];
+  const uint8_t t1 = types_[i + 1];
+  const bool curve = forDrawing ? NodeKind(t0) == PT_CURVE || (NodeKind(t1) == PT_CURVE && !t0)
+                                : NodeKind(t0) == PT_CURVE || NodeKind(t1) == PT_CURVE;
+  const bool spline = ControlKind(t1) == PT_SPLINE ||
+                      (forDrawing && ControlKind(t0) == PT_SPLINE && ControlKind(t1) != PT_BEZIER);
+  size_t j = i + 1;
+  RunKind kind = RunKind::Polyline;
+  if (curve) {
+    kind = RunKind::Curve;
+    while (j + 1 < n && NodeKind(types_[j]) == PT_CURVE) ++j;
+  } else if (ControlKind(t1) == PT_BEZIER && i + 3 >= n) {
+    // A run lacking the last points of its triple is drawn as a polyline to the end.
+    j = n - 1;
+  } else if (ControlKind(t1) == PT_BEZIER) {
+    kind = RunKind::Bezier;
+    j = i + 3;
+    const size_t most = forDrawing ? i + 3 * kBezierSegmentsPerCall : n;
+    while (j + 3 < n && j < most && ControlKind(types_[j + 1]) == PT_BEZIER) j += 3;
+  } else if (spline) {
+    kind = RunKind::Spline;
+    while (j + 1 < n && ControlKind(types_[j]) == PT_SPLINE) ++j;
+  } else {
+    while (j + 1 < n && !ControlKind(types_[j + 1]) && NodeKind(types_[j + 1]) != PT_CURVE) ++j;
+  }
+  return {kind, i, j};
 }
 
 bool CPolyPrimitive::AppendElements(CElementList& list, bool asBezier, uint16_t flatness) const {
@@ -210,17 +212,19 @@ bool CPolyPrimitive::AddToPath(CRenderContext& context, uint32_t) const {
   const LineEndsScope ends(context, true);
   const bool closed = types_.back() & PT_CLOSE;
   const auto all = points_.points();
-  const std::vector<PolyRun> runs = Runs(true);
+  const size_t lastPoint = all.size() - 1;
+  // Runs are taken one at a time: most figures are one run, drawn without a path around it.
+  const PolyRun head = RunAt(0, true);
+  const bool oneRun = head.last == lastPoint;
   // A closed figure of curve-through points is one smooth curve across its closing point.
-  const bool smoothRing = closed && all.size() > 3 && runs.size() > 1 &&
+  const bool smoothRing = closed && all.size() > 3 && !oneRun &&
                           std::all_of(types_.begin() + 1, types_.end() - 1,
                                       [](uint8_t t) { return NodeKind(t) == PT_CURVE; });
-  if (smoothRing) return context.DrawCurve(all.first(all.size() - 1), true, 1, 0);
-  if (runs.size() == 1)
-    return DrawRun(context, runs[0].kind, all.subspan(runs[0].first, runs[0].last + 1), closed);
+  if (smoothRing) return context.DrawCurve(all.first(lastPoint), true, 1, 0);
+  if (oneRun) return DrawRun(context, head.kind, all.subspan(head.first, head.last + 1), closed);
   if (!context.StartPath(closed ? 3 : 2, 0)) return false;
   bool drawn = true;
-  for (const PolyRun& run : runs) {
+  for (PolyRun run = head;; run = RunAt(run.last, true)) {
     // Spline and curve runs take up to two points before them as context for their first
     // piece; the end mode then says the start is context only.
     size_t first = run.first;
@@ -238,7 +242,7 @@ bool CPolyPrimitive::AddToPath(CRenderContext& context, uint32_t) const {
       drawn = context.DrawCurve(points, false, 1, ends);
     else
       drawn = DrawRun(context, run.kind, points, false);
-    if (!drawn) break;
+    if (!drawn || run.last == lastPoint) break;
   }
   return context.FinishPath(false) && drawn;
 }

@@ -67,6 +67,9 @@ class CPolyPrimitive final : public CBuiltInPrimitive {
   // The runs in order; `forDrawing` takes the drawing's rules for curve-through and spline runs
   // and cuts a Bézier run after 28 segments, going on in the next run.
   std::vector<PolyRun> Runs(bool forDrawing) const;
+  // The run that starts at point `first`, by the same rules; the next starts at its last point,
+  // and the runs end where one ends at the last point.
+  PolyRun RunAt(size_t first, bool forDrawing) const;
 
  private:
   bool ClosedFigure() const override;

@@ -2,6 +2,7 @@
 // ends, and the choice between the device's own brush and pen and the attribute objects.
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "base/scope_guard.h"
@@ -32,6 +33,7 @@ bool ReadsExtent(const CShapeEffect* effect, bool ends, const CFill* fill, const
 
 bool CRenderContext::RenderElements(CElementList& list) {
   bool result = true;
+  const bool scratch = std::exchange(scratchList_, false);
   const bool boundsPass = (renderFlags & RF_BOUNDS) && !path;
   const bool ends = (renderFlags & RF_LINE_ENDS) && lineEnds && lineEnds->kind != LE_NONE;
   EnsureFullMatrix(transforms);
@@ -43,7 +45,11 @@ bool CRenderContext::RenderElements(CElementList& list) {
   if (ends) GetElementListEnds(lineEndGeometry, list);
   if (boundsPass) {
     if (renderDepth == 1) bounds = kEmptyLongRect;
-    (void)ComputeBounds(list);
+    // Where nothing draws after the measure, a list that goes afterwards needs no copy.
+    if (scratch && (!(renderFlags & RF_DRAW) || !device))
+      (void)MeasureElements(list);
+    else
+      (void)ComputeBounds(list);
     renderFlags &= uint16_t(~RF_BOUNDS);
   }
   if (path) {
@@ -71,10 +77,6 @@ bool CRenderContext::RenderElements(CElementList& list) {
 }
 
 bool CRenderContext::ComputeBounds(const CElementList& list) {
-  const LongRect savedDeviceClip = deviceClip, savedWorldClip = worldClip;
-  const uint16_t savedDraw = renderFlags & RF_DRAW;
-  const CMatrix savedDevice = transforms.deviceMatrix, savedView = transforms.viewMatrix;
-  renderFlags &= uint16_t(~RF_DRAW);
   CElementList& copy = TakeKeptList();
   const ScopeExit giveBack([&] {
     // A large copy frees its storage rather than hold it for the life of the context.
@@ -87,6 +89,14 @@ bool CRenderContext::ComputeBounds(const CElementList& list) {
   });
   // Assigned into the kept list's storage.
   copy.elements = list.elements;
+  return MeasureElements(copy);
+}
+
+bool CRenderContext::MeasureElements(CElementList& list) {
+  const LongRect savedDeviceClip = deviceClip, savedWorldClip = worldClip;
+  const uint16_t savedDraw = renderFlags & RF_DRAW;
+  const CMatrix savedDevice = transforms.deviceMatrix, savedView = transforms.viewMatrix;
+  renderFlags &= uint16_t(~RF_DRAW);
   // As SetDeviceMatrix then SetViewMatrix set them, without the clips they would work out again:
   // the measure replaces the clips and puts them back itself.
   const auto setMatrices = [&](const CMatrix& device, const CMatrix& view) {
@@ -101,8 +111,8 @@ bool CRenderContext::ComputeBounds(const CElementList& list) {
     worldClip = kUnboundedWorldClip;
   };
   unbound();
-  (void)RenderEffect(copy);
-  (void)RenderInteriorAndOutline(copy, false);
+  (void)RenderEffect(list);
+  (void)RenderInteriorAndOutline(list, false);
   unbound();
   (void)RenderLineEnds();
   setMatrices(savedDevice, savedView);

@@ -40,6 +40,7 @@ bool CRenderContext::RenderElement(CGraphicElement element) {
   });
   list.elements.clear();
   list.elements.push_back(std::move(element));
+  scratchList_ = true;
   return RenderElements(list);
 }
 

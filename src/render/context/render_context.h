@@ -303,6 +303,8 @@ class CRenderContext : public DeviceHost {
 
  private:
   bool ComputeBounds(const CElementList& list);
+  // The measure of ComputeBounds, on a list it may map in place.
+  bool MeasureElements(CElementList& list);
   bool RenderInteriorAndOutline(CElementList& list, bool strokeFirst);
   bool RenderOutline(RenderJob& job);
   bool RenderInterior(RenderJob& job);
@@ -346,6 +348,9 @@ class CRenderContext : public DeviceHost {
 
   std::vector<std::unique_ptr<CElementList>> keptLists_;
   size_t keptListsTaken_ = 0;
+  // Set by RenderElement for the RenderElements it calls: the list goes when that returns, so a
+  // measure that nothing draws after may map it in place of a copy.
+  bool scratchList_ = false;
 };
 
 // One visible piece of a stretched transfer of `source` into `destination` (both right and

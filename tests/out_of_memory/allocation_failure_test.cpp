@@ -358,17 +358,21 @@ TEST_F(OutOfMemory, AMeasureCutShortLeavesNoPathOpen) {
   RECT bounds;
   int16_t units;
   uint64_t failures = 0;
-  // The poster's measure makes some 530 allocations: every seventh is failed in turn.
-  for (uint64_t nth = 1; nth <= 6000; nth += 7) {
+  // Every third of the measure's allocations is failed in turn, until the measure no longer
+  // reaches the one to fail: it makes the same allocations each time.
+  for (uint64_t nth = 1;; nth += 3) {
     void* drawing = LOADDRAWING(path.c_str());
     ASSERT_NE(drawing, nullptr);
+    bool failed = false;
     {
       const FailingAllocation failing(nth);
       (void)GETBOUNDINGRECT(drawing, surface, &bounds, &units);
-      failures += failing.failed();
+      failed = failing.failed();
     }
     EXPECT_EQ(GetTaskRenderContext()->path, nullptr) << nth;
     FREEDRAWING(drawing);
+    if (!failed) break;
+    failures += failed;
   }
   EXPECT_GT(failures, 50u);
 }

@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace crv {
@@ -27,6 +31,8 @@ struct Row {
   Measurement reference;
   double target;
   Unit unit;
+  // Both sides at once, where they are measured by turns.
+  ProcessComparison::Workload both = nullptr;
 };
 
 std::vector<Row>& Rows() {
@@ -76,8 +82,13 @@ std::optional<double> SmallestPeak(const MemoryComparison::Workload& workload) {
 }
 
 [[nodiscard]] bool PrintRow(const Row& row) {
-  const auto ours = row.ours();
-  const auto reference = row.reference();
+  std::optional<double> ours, reference;
+  if (row.both) {
+    if (const auto both = row.both()) std::tie(ours, reference) = *both;
+  } else {
+    ours = row.ours();
+    reference = row.reference();
+  }
   if (!ours || !reference) {
     std::printf("| %-72s | the workload failed |\n", row.name.c_str());
     return false;
@@ -106,6 +117,10 @@ MemoryComparison::MemoryComparison(std::string name, Workload ours, Workload ref
   Rows().push_back({std::move(name), [ours = std::move(ours)] { return SmallestPeak(ours); },
                     [reference = std::move(reference)] { return SmallestPeak(reference); }, target,
                     Unit::Bytes});
+}
+
+ProcessComparison::ProcessComparison(std::string name, Workload both, double target) {
+  Rows().push_back({std::move(name), nullptr, nullptr, target, Unit::Seconds, std::move(both)});
 }
 
 Bound::Bound(std::string name, Workload worst, double limit, Unit unit) {
@@ -155,6 +170,40 @@ std::optional<double> PeakResidentBytes(const std::vector<std::string>& command)
   const auto run = MeasureProcess(command);
   if (!run || run->status != 0) return std::nullopt;
   return run->peakBytes;
+}
+
+std::optional<std::pair<double, double>> FastestByTurns(const std::vector<std::string>& ours,
+                                                        const std::vector<std::string>& reference,
+                                                        int runs) {
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](const std::vector<std::string>& command) -> std::optional<double> {
+    const Clock::time_point start = Clock::now();
+    if (!PeakResidentBytes(command)) return std::nullopt;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  // Both run on the processor this program is on: those of a shared machine differ in speed.
+  cpu_set_t all;
+  const bool pinned = sched_getaffinity(0, sizeof all, &all) == 0;
+  if (pinned) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    (void)sched_setaffinity(0, sizeof one, &one);
+  }
+  std::optional<std::pair<double, double>> fastest;
+  for (int i = 0; i < runs; ++i) {
+    const auto mine = seconds(ours);
+    const auto theirs = seconds(reference);
+    if (!mine || !theirs) {
+      fastest.reset();
+      break;
+    }
+    fastest = fastest
+                  ? std::pair(std::min(fastest->first, *mine), std::min(fastest->second, *theirs))
+                  : std::pair(*mine, *theirs);
+  }
+  if (pinned) (void)sched_setaffinity(0, sizeof all, &all);
+  return fastest;
 }
 
 std::string FontFile(const char* family) {

@@ -9,6 +9,12 @@
 //   const MemoryComparison kPeak("Draw : rsvg-convert", [] { return PeakResidentBytes(ours); },
 //                                [] { return PeakResidentBytes(theirs); }, 1.0);
 //
+// Two whole processes are compared by turns, each side keeping its fastest run, so that a change
+// in what else the machine does falls on both alike:
+//
+//   const ProcessComparison kRun("Draw : rsvg-convert",
+//                                [] { return FastestByTurns(ours, theirs); }, 0.2);
+//
 // A bound holds the worst case of a workload to a fixed limit, as the reference with a target of
 // 1:
 //
@@ -26,6 +32,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace crv {
@@ -68,6 +75,15 @@ class MemoryComparison {
   MemoryComparison(std::string name, Workload ours, Workload reference, double target);
 };
 
+class ProcessComparison {
+ public:
+  // Our seconds and the reference's, or none when either failed.
+  using Workload = std::function<std::optional<std::pair<double, double>>()>;
+
+  // `target` is the highest acceptable ratio.
+  ProcessComparison(std::string name, Workload both, double target);
+};
+
 enum class Unit { Seconds, Bytes };
 
 class Bound {
@@ -90,5 +106,10 @@ struct ProcessRun {
 std::optional<ProcessRun> MeasureProcess(const std::vector<std::string>& command);
 // Its peak resident size in bytes, or none when it did not exit with 0.
 std::optional<double> PeakResidentBytes(const std::vector<std::string>& command);
+// The fastest wall times of `ours` and `reference`, run one after the other `runs` times; none
+// when a run did not exit with 0.
+std::optional<std::pair<double, double>> FastestByTurns(const std::vector<std::string>& ours,
+                                                        const std::vector<std::string>& reference,
+                                                        int runs = 10);
 
 }  // namespace crv

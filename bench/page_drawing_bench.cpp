@@ -9,10 +9,12 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cairo.h>
@@ -199,36 +201,26 @@ std::vector<std::string> RsvgCommand(const Crowd& crowd, const TemporaryFolder& 
   return {"rsvg-convert", "-o", folder / "crowd.png", crowd.svg};
 }
 
-// Runs a whole process again and again.
-void RunProcess(benchmark::State& state, const std::vector<std::string>& command) {
-  for (auto _ : state)
-    if (!PeakResidentBytes(command)) state.SkipWithError(command.front().c_str());
-}
-
 void RsvgToPng(benchmark::State& state, size_t count) {
   const TemporaryFolder folder;
-  RunProcess(state, RsvgCommand(CrowdOf(count), folder));
+  const std::vector<std::string> command = RsvgCommand(CrowdOf(count), folder);
+  for (auto _ : state)
+    if (!PeakResidentBytes(command)) state.SkipWithError(command.front().c_str());
 }
 
 std::vector<std::string> Kq8hostCommand(const Crowd& crowd, const TemporaryFolder& folder) {
   return {CRV_KQ8HOST, "draw", crowd.drawing, folder / "crowd.png"};
 }
 
-// The whole process of `kq8host draw`, start-up and all, as rsvg-convert is measured.
-void Kq8hostToPng(benchmark::State& state, size_t count) {
+// The whole process of `kq8host draw` against rsvg-convert on the same, start-up and all, or of
+// `kq8host eps` against `rsvg-convert -f eps`, by turns.
+std::optional<std::pair<double, double>> WholeProcesses(size_t count, bool eps) {
+  const Crowd& crowd = CrowdOf(count);
   const TemporaryFolder folder;
-  RunProcess(state, Kq8hostCommand(CrowdOf(count), folder));
-}
-
-// The same to EPS: `kq8host eps` against `rsvg-convert -f eps`.
-void Kq8hostToEps(benchmark::State& state, size_t count) {
-  const TemporaryFolder folder;
-  RunProcess(state, {CRV_KQ8HOST, "eps", CrowdOf(count).drawing, folder / "crowd.eps"});
-}
-
-void RsvgToEps(benchmark::State& state, size_t count) {
-  const TemporaryFolder folder;
-  RunProcess(state, {"rsvg-convert", "-f", "eps", "-o", folder / "crowd.eps", CrowdOf(count).svg});
+  if (eps)
+    return FastestByTurns({CRV_KQ8HOST, "eps", crowd.drawing, folder / "crowd.eps"},
+                          {"rsvg-convert", "-f", "eps", "-o", folder / "crowd.eps", crowd.svg});
+  return FastestByTurns(Kq8hostCommand(crowd, folder), RsvgCommand(crowd, folder));
 }
 
 std::optional<double> Kq8hostPeak(size_t count) {
@@ -616,10 +608,9 @@ const MemoryComparison kCrowdMemoryGrowth(
     [] { return Kq8hostPeak(200'000); }, [] { return Kq8hostPeak(20'000); }, 12.0);
 
 // One shape: the white page alone, in both.
-const Comparison kOneShape(
+const ProcessComparison kOneShape(
     "One shape from KQ8 to PNG, whole process of kq8host draw : rsvg-convert",
-    [](benchmark::State& state) { Kq8hostToPng(state, 0); },
-    [](benchmark::State& state) { RsvgToPng(state, 0); }, 0.5);
+    [] { return WholeProcesses(0, false); }, 0.5);
 const Comparison kLoadGrowth(
     "100,000 figures loaded : 10,000", [](benchmark::State& state) { LoadCrowd(state, 100'000); },
     [](benchmark::State& state) { LoadCrowd(state, 10'000); }, 12.0);
@@ -645,14 +636,12 @@ const Comparison kFirstSampleDraw(
     [](benchmark::State& state) { DrawSample(state, false); }, 1.2);
 
 // Whole processes, start-up and all.
-const Comparison kCrowdProcess(
+const ProcessComparison kCrowdProcess(
     "20,000 figures to PNG, whole process of kq8host draw : rsvg-convert",
-    [](benchmark::State& state) { Kq8hostToPng(state, 20'000); },
-    [](benchmark::State& state) { RsvgToPng(state, 20'000); }, 0.2);
-const Comparison kOneShapeEps(
+    [] { return WholeProcesses(20'000, false); }, 0.2);
+const ProcessComparison kOneShapeEps(
     "One shape to EPS, whole process of kq8host eps : rsvg-convert -f eps",
-    [](benchmark::State& state) { Kq8hostToEps(state, 0); },
-    [](benchmark::State& state) { RsvgToEps(state, 0); }, 0.7);
+    [] { return WholeProcesses(0, true); }, 0.7);
 const MemoryComparison kLargeCrowdMemory(
     "200,000 figures to PNG, peak memory of kq8host draw : of rsvg-convert",
     [] { return Kq8hostPeak(200'000); }, [] { return RsvgPeak(200'000); }, 0.3);

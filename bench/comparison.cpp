@@ -32,7 +32,7 @@ struct Row {
   double target;
   Unit unit;
   // Both sides at once, where they are measured by turns.
-  ProcessComparison::Workload both = nullptr;
+  TurnsComparison::Workload both = nullptr;
 };
 
 std::vector<Row>& Rows() {
@@ -119,7 +119,7 @@ MemoryComparison::MemoryComparison(std::string name, Workload ours, Workload ref
                     Unit::Bytes});
 }
 
-ProcessComparison::ProcessComparison(std::string name, Workload both, double target) {
+TurnsComparison::TurnsComparison(std::string name, Workload both, double target) {
   Rows().push_back({std::move(name), nullptr, nullptr, target, Unit::Seconds, std::move(both)});
 }
 

@@ -9,11 +9,12 @@
 //   const MemoryComparison kPeak("Draw : rsvg-convert", [] { return PeakResidentBytes(ours); },
 //                                [] { return PeakResidentBytes(theirs); }, 1.0);
 //
-// Two whole processes are compared by turns, each side keeping its fastest run, so that a change
-// in what else the machine does falls on both alike:
+// Two workloads that must meet the same conditions, such as two whole processes, are compared by
+// turns, each side keeping its fastest run, so that a change in what else the machine does falls
+// on both alike:
 //
-//   const ProcessComparison kRun("Draw : rsvg-convert",
-//                                [] { return FastestByTurns(ours, theirs); }, 0.2);
+//   const TurnsComparison kRun("Draw : rsvg-convert",
+//                              [] { return FastestByTurns(ours, theirs); }, 0.2);
 //
 // A bound holds the worst case of a workload to a fixed limit, as the reference with a target of
 // 1:
@@ -75,13 +76,13 @@ class MemoryComparison {
   MemoryComparison(std::string name, Workload ours, Workload reference, double target);
 };
 
-class ProcessComparison {
+class TurnsComparison {
  public:
   // Our seconds and the reference's, or none when either failed.
   using Workload = std::function<std::optional<std::pair<double, double>>()>;
 
   // `target` is the highest acceptable ratio.
-  ProcessComparison(std::string name, Workload both, double target);
+  TurnsComparison(std::string name, Workload both, double target);
 };
 
 enum class Unit { Seconds, Bytes };

@@ -3,6 +3,7 @@
 // figures from SVG, in time and in memory, and how both grow with the number of figures; and a
 // rich page redrawn at 1920 x 1080 against Cairo painting a like page without anti-aliasing.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -241,39 +242,62 @@ void LoadCrowd(benchmark::State& state, size_t count) {
   StopLibrary();
 }
 
-// Draws one loaded drawing again and again, or with `fresh` each time a newly loaded one, whose
-// objects have yet to measure their bounds: its first DRAWPAGE. Loading is not timed, nor the
-// listing of the system's faces, which the untimed first drawing does.
-void DrawAgain(benchmark::State& state, const std::string& path, bool fresh) {
+// Draws one loaded drawing again and again. Loading is not timed, nor the listing of the system's
+// faces, which the untimed first drawing does.
+void DrawAgain(benchmark::State& state, const std::string& path) {
   if (!StartLibrary()) return state.SkipWithError("the library cannot start");
   std::vector<uint32_t> pixels(size_t{kWidth} * kHeight, 0x00FFFFFF);
   HDC dc = CreateSurfaceDC(pixels.data(), kWidth, kHeight, kWidth * 4);
   const RECT destination{0, 0, kWidth, kHeight};
   void* drawing = LOADDRAWING(path.c_str());
   if (drawing) (void)DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1);
-  for (auto _ : state) {
-    if (fresh) {
-      state.PauseTiming();
-      if (drawing) FREEDRAWING(drawing);
-      drawing = LOADDRAWING(path.c_str());
-      state.ResumeTiming();
-    }
+  for (auto _ : state)
     if (!drawing || !DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1))
       state.SkipWithError("draw");
-  }
   if (drawing) FREEDRAWING(drawing);
   DeleteDC(dc);
   StopLibrary();
 }
 
-void DrawCrowd(benchmark::State& state, size_t count, bool fresh) {
-  DrawAgain(state, CrowdOf(count).drawing, fresh);
+// The first DRAWPAGE of a newly loaded drawing and the second of the same, by turns: each turn
+// loads the drawing afresh, untimed, and draws it twice, and each side keeps its fastest, so that
+// what else the machine does falls on both alike. As DrawAgain, an untimed drawing comes first.
+std::optional<std::pair<double, double>> FirstAndSecondDraw(const std::string& path) {
+  constexpr int kTurns = 20;
+  if (!StartLibrary()) return std::nullopt;
+  std::vector<uint32_t> pixels(size_t{kWidth} * kHeight, 0x00FFFFFF);
+  HDC dc = CreateSurfaceDC(pixels.data(), kWidth, kHeight, kWidth * 4);
+  const RECT destination{0, 0, kWidth, kHeight};
+  const auto draw = [&](void* drawing) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool drawn = DRAWPAGE(drawing, dc, &destination, nullptr, 1, 1) != 0;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return drawn ? std::optional(took.count()) : std::nullopt;
+  };
+  std::optional<std::pair<double, double>> fastest;
+  bool failed = false;
+  for (int turn = -1; turn < kTurns && !failed; ++turn) {
+    void* drawing = LOADDRAWING(path.c_str());
+    const auto first = drawing ? draw(drawing) : std::nullopt;
+    const auto second = first ? draw(drawing) : std::nullopt;
+    if (drawing) FREEDRAWING(drawing);
+    failed = !second;
+    if (failed || turn < 0) continue;
+    fastest = fastest
+                  ? std::pair(std::min(fastest->first, *first), std::min(fastest->second, *second))
+                  : std::pair(*first, *second);
+  }
+  DeleteDC(dc);
+  StopLibrary();
+  return failed ? std::nullopt : fastest;
 }
 
-// The sample drawing, mostly text.
-void DrawSample(benchmark::State& state, bool fresh) {
-  DrawAgain(state, SourcePath("samples/poster.kq8"), fresh);
+std::optional<std::pair<double, double>> SecondAndFirstDraw(const std::string& path) {
+  const auto both = FirstAndSecondDraw(path);
+  return both ? std::optional(std::pair(both->second, both->first)) : std::nullopt;
 }
+
+void DrawCrowd(benchmark::State& state, size_t count) { DrawAgain(state, CrowdOf(count).drawing); }
 
 void WriteCrowd(benchmark::State& state, size_t count) {
   const Crowd& crowd = CrowdOf(count);
@@ -608,38 +632,34 @@ const MemoryComparison kCrowdMemoryGrowth(
     [] { return Kq8hostPeak(200'000); }, [] { return Kq8hostPeak(20'000); }, 12.0);
 
 // One shape: the white page alone, in both.
-const ProcessComparison kOneShape(
+const TurnsComparison kOneShape(
     "One shape from KQ8 to PNG, whole process of kq8host draw : rsvg-convert",
     [] { return WholeProcesses(0, false); }, 0.5);
 const Comparison kLoadGrowth(
     "100,000 figures loaded : 10,000", [](benchmark::State& state) { LoadCrowd(state, 100'000); },
     [](benchmark::State& state) { LoadCrowd(state, 10'000); }, 12.0);
 const Comparison kDrawGrowth(
-    "100,000 figures drawn : 10,000",
-    [](benchmark::State& state) { DrawCrowd(state, 100'000, false); },
-    [](benchmark::State& state) { DrawCrowd(state, 10'000, false); }, 12.0);
+    "100,000 figures drawn : 10,000", [](benchmark::State& state) { DrawCrowd(state, 100'000); },
+    [](benchmark::State& state) { DrawCrowd(state, 10'000); }, 12.0);
 const Comparison kWriteGrowth(
     "100,000 figures written : 10,000", [](benchmark::State& state) { WriteCrowd(state, 100'000); },
     [](benchmark::State& state) { WriteCrowd(state, 10'000); }, 12.0);
-const Comparison kSecondDraw(
+const TurnsComparison kSecondDraw(
     "20,000 figures, a second DRAWPAGE : the first",
-    [](benchmark::State& state) { DrawCrowd(state, 20'000, false); },
-    [](benchmark::State& state) { DrawCrowd(state, 20'000, true); }, 1.0);
+    [] { return SecondAndFirstDraw(CrowdOf(20'000).drawing); }, 1.0);
 // A first DRAWPAGE measures every object once before it draws; that may cost a fifth more.
-const Comparison kFirstDraw(
+const TurnsComparison kFirstDraw(
     "20,000 figures, a first DRAWPAGE : the second",
-    [](benchmark::State& state) { DrawCrowd(state, 20'000, true); },
-    [](benchmark::State& state) { DrawCrowd(state, 20'000, false); }, 1.2);
-const Comparison kFirstSampleDraw(
+    [] { return FirstAndSecondDraw(CrowdOf(20'000).drawing); }, 1.2);
+const TurnsComparison kFirstSampleDraw(
     "The sample's text, a first DRAWPAGE : the second",
-    [](benchmark::State& state) { DrawSample(state, true); },
-    [](benchmark::State& state) { DrawSample(state, false); }, 1.2);
+    [] { return FirstAndSecondDraw(SourcePath("samples/poster.kq8")); }, 1.2);
 
 // Whole processes, start-up and all.
-const ProcessComparison kCrowdProcess(
+const TurnsComparison kCrowdProcess(
     "20,000 figures to PNG, whole process of kq8host draw : rsvg-convert",
     [] { return WholeProcesses(20'000, false); }, 0.2);
-const ProcessComparison kOneShapeEps(
+const TurnsComparison kOneShapeEps(
     "One shape to EPS, whole process of kq8host eps : rsvg-convert -f eps",
     [] { return WholeProcesses(0, true); }, 0.7);
 const MemoryComparison kLargeCrowdMemory(

@@ -31,9 +31,9 @@ bool ByteReader::Read(void* buffer, size_t count) {
 }
 
 std::optional<std::span<const uint8_t>> ByteReader::Take(size_t count) {
-  if (count > rest_.size()) return std::nullopt;
-  const auto bytes = rest_.first(count);
-  rest_ = rest_.subspan(count);
+  if (count > size_t(lentEnd_ - lent_)) return std::nullopt;
+  const std::span<const uint8_t> bytes(lent_, count);
+  lent_ += count;
   return bytes;
 }
 

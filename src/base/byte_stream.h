@@ -23,9 +23,15 @@ class ByteStream {
   // Reads the fields in order, each as wide as its type. On failure none of them is changed.
   template <Scalar... T>
   [[nodiscard]] bool ReadFields(T&... fields) {
-    uint8_t bytes[(sizeof(T) + ...)];
-    if (!Read(bytes, sizeof bytes)) return false;
+    constexpr size_t size = (sizeof(T) + ...);
+    uint8_t bytes[size];
     const uint8_t* next = bytes;
+    if (size_t(lentEnd_ - lent_) >= size) {
+      next = lent_;
+      lent_ += size;
+    } else if (!Read(bytes, size)) {
+      return false;
+    }
     ((fields = LoadLittle<T>(next), next += sizeof(T)), ...);
     return true;
   }
@@ -77,6 +83,11 @@ class ByteStream {
     return bytes.empty() || Write(bytes.data(), bytes.size());
   }
 
+ protected:
+  // Bytes a stream holds in place, which field reads take without a call; none by default.
+  const uint8_t* lent_ = nullptr;
+  const uint8_t* lentEnd_ = nullptr;
+
  private:
   // The most that is allocated on the word of a stored count.
   static constexpr size_t kReadAhead = 4096;
@@ -85,7 +96,10 @@ class ByteStream {
 // Reads bytes that someone else owns. Writing fails.
 class ByteReader final : public ByteStream {
  public:
-  explicit ByteReader(std::span<const uint8_t> bytes) : rest_(bytes) {}
+  explicit ByteReader(std::span<const uint8_t> bytes) {
+    lent_ = bytes.data();
+    lentEnd_ = bytes.data() + bytes.size();
+  }
 
   [[nodiscard]] bool Read(void* buffer, size_t count) override;
   [[nodiscard]] bool Write(const void*, size_t) override { return false; }
@@ -96,10 +110,7 @@ class ByteReader final : public ByteStream {
 
   // The next `count` bytes in place; nothing is consumed when there are fewer.
   [[nodiscard]] std::optional<std::span<const uint8_t>> Take(size_t count);
-  std::span<const uint8_t> rest() const { return rest_; }
-
- private:
-  std::span<const uint8_t> rest_;
+  std::span<const uint8_t> rest() const { return {lent_, size_t(lentEnd_ - lent_)}; }
 };
 
 // Collects what is written. Reading fails.

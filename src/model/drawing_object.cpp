@@ -217,16 +217,23 @@ CRenderContext* MeasuringContext(CRenderContext* given) {
 
 }  // namespace
 
+// Apart from CachedBounds, so that only a measure without a context pays for the frame of one.
+[[gnu::noinline]] void CDrawingObject::RenderBoundsAlone(LongRect& bounds, BoundsMode mode) {
+  CRenderContext temporary;
+  RenderBounds(temporary, bounds, mode, 0, 0);
+}
+
 const LongRect& CDrawingObject::CachedBounds(CRenderContext* context, BoundsMode mode) {
   const bool drawn = mode == BoundsMode::Drawn;
   LongRect& cache = drawn ? drawnBounds_ : pathBounds_;
   const uint16_t invalid = drawn ? kDrawnBoundsInvalid : kPathBoundsInvalid;
   if (stateFlags_ & invalid) {
-    std::optional<CRenderContext> temporary;
     CRenderContext* measure = MeasuringContext(context);
-    if (!measure) measure = &temporary.emplace();
     SetEmptyBounds(cache);
-    RenderBounds(*measure, cache, mode, 0, 0);
+    if (measure)
+      RenderBounds(*measure, cache, mode, 0, 0);
+    else
+      RenderBoundsAlone(cache, mode);
     stateFlags_ &= ~invalid;
   }
   return cache;

@@ -175,6 +175,7 @@ class CDrawingObject : public CRefObject, public CDrawable {
   void MapValidCaches(const CMatrix& matrix);
   void OffsetValidCaches(LongPoint delta);
   const LongRect& CachedBounds(CRenderContext* context, BoundsMode mode);
+  void RenderBoundsAlone(LongRect& bounds, BoundsMode mode);
 
   ObjectKind kind_;
   uint16_t stateFlags_ = kPathBoundsInvalid | kDrawnBoundsInvalid;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace crv {
@@ -28,6 +31,51 @@ TEST(ByteStream, ReadBytesTakesWhatItIsAskedOrFailsWhenTheStreamEndsFirst) {
     if (!read) continue;
     EXPECT_EQ(*bytes, Bytes(stored.begin(), stored.begin() + asked)) << held << " " << asked;
     EXPECT_EQ(reader.rest().size(), held - asked) << held << " " << asked;
+  }
+}
+
+// Fields read little-endian in order, from bytes held in place or through Read; a read that the
+// stream cannot fill changes no field and consumes nothing.
+TEST(ByteStream, FieldsReadAlikeFromHeldBytesAndThroughRead) {
+  // Hands out its bytes one call at a time, holding none in place.
+  class Trickle final : public ByteStream {
+   public:
+    explicit Trickle(Bytes bytes) : bytes_(std::move(bytes)) {}
+    bool Read(void* buffer, size_t count) override {
+      if (count > bytes_.size() - next_) return false;
+      std::copy_n(bytes_.begin() + std::ptrdiff_t(next_), count, static_cast<uint8_t*>(buffer));
+      next_ += count;
+      return true;
+    }
+    bool Write(const void*, size_t) override { return false; }
+
+   private:
+    Bytes bytes_;
+    size_t next_ = 0;
+  };
+  const Bytes stored{0x34, 0x12, 0xFE, 0xFF, 0x78, 0x56, 0x34, 0x12, 0x80};
+  for (const size_t held : {size_t{9}, size_t{8}, size_t{7}}) {
+    ByteReader reader(std::span<const uint8_t>(stored).first(held));
+    Trickle trickle(Bytes(stored.begin(), stored.begin() + std::ptrdiff_t(held)));
+    for (ByteStream* stream :
+         {static_cast<ByteStream*>(&reader), static_cast<ByteStream*>(&trickle)}) {
+      uint16_t a = 1;
+      int16_t b = 2;
+      uint32_t c = 3;
+      const bool read = stream->ReadFields(a, b, c);
+      ASSERT_EQ(read, held >= 8) << held;
+      if (read) {
+        EXPECT_EQ(a, 0x1234);
+        EXPECT_EQ(b, -2);
+        EXPECT_EQ(c, 0x12345678u);
+        EXPECT_EQ(stream->ReadUInt8(), held == 9 ? std::optional<uint8_t>(0x80) : std::nullopt);
+      } else {
+        EXPECT_EQ(std::tuple(a, b, c), std::tuple(uint16_t{1}, int16_t{2}, uint32_t{3}));
+        // Nothing was taken: a shorter read still finds the first bytes.
+        EXPECT_EQ(stream->ReadUInt16(), 0x1234);
+      }
+    }
+    EXPECT_EQ(reader.rest().size(), held >= 8 ? 0u : 5u) << held;
   }
 }
 

@@ -96,16 +96,18 @@ bool CRenderContext::MeasureElements(CElementList& list) {
   const LongRect savedDeviceClip = deviceClip, savedWorldClip = worldClip;
   const uint16_t savedDraw = renderFlags & RF_DRAW;
   const CMatrix savedDevice = transforms.deviceMatrix, savedView = transforms.viewMatrix;
+  const CMatrix savedViewDevice = transforms.viewDeviceMatrix;
   renderFlags &= uint16_t(~RF_DRAW);
   // As SetDeviceMatrix then SetViewMatrix set them, without the clips they would work out again:
-  // the measure replaces the clips and puts them back itself.
-  const auto setMatrices = [&](const CMatrix& device, const CMatrix& view) {
+  // the measure replaces the clips and puts them back itself. The product of two identities is
+  // the identity, and the saved product is the product of the saved two.
+  const auto setMatrices = [&](const CMatrix& device, const CMatrix& view, const CMatrix& both) {
     transforms.deviceMatrix = device;
     transforms.viewMatrix = view;
-    transforms.viewDeviceMatrix = MultiplyMatrix(view, device);
+    transforms.viewDeviceMatrix = both;
     transforms.staleFlags |= kStaleFullMatrix | kStaleStackViewMatrix;
   };
-  setMatrices(kIdentityMatrix, kIdentityMatrix);
+  setMatrices(kIdentityMatrix, kIdentityMatrix, kIdentityMatrix);
   const auto unbound = [&] {
     deviceClip = kUnboundedDeviceClip;
     worldClip = kUnboundedWorldClip;
@@ -115,7 +117,7 @@ bool CRenderContext::MeasureElements(CElementList& list) {
   (void)RenderInteriorAndOutline(list, false);
   unbound();
   (void)RenderLineEnds();
-  setMatrices(savedDevice, savedView);
+  setMatrices(savedDevice, savedView, savedViewDevice);
   deviceClip = savedDeviceClip;
   worldClip = savedWorldClip;
   renderFlags |= savedDraw;

@@ -201,7 +201,9 @@ bool DrawPathBody(CTextBody& body, CTextBlock& holder, CRenderContext& context) 
   layout.baselineOffset = 0;
   (void)SetPathAdvances(advances, false, layout);
   std::vector<CMatrix> matrices;
-  if (!LayoutPathGlyphs(matrices, layout)) return false;
+  // A path that no longer spans two distinct points, such as one scaled down to a dot, has no
+  // length to set the characters along: none of them shows, and the drawing goes on.
+  if (!LayoutPathGlyphs(matrices, layout)) return !layout.ready && layout.path.points.size() < 2;
 
   std::optional<FrameTransformScope> transform;
   if (!holder.untransformed) transform.emplace(holder, settings.frameRef->frame());

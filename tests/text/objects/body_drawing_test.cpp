@@ -430,6 +430,27 @@ TEST_F(BodyDrawingTest, TypingAtTheEndOfPathTextDrawsOnlyTheNewCharacters) {
   }
 }
 
+// Text on a path that comes to a single point, of itself or scaled down by its object's transform,
+// has nowhere to go: it draws nothing, and neither the draw nor the measure fails.
+TEST_F(BodyDrawingTest, PathTextOnAPathOfNoLengthDrawsNothingAndSucceeds) {
+  const CObjectTransform dot{{0.00001, 0, 0, 0.00001, 0, 0}, {}};
+  const struct {
+    LongPoint end;
+    const CObjectTransform* transform;
+  } cases[] = {{{2000, 20000}, &kDefaultObjectTransform}, {{30000, 20000}, &dot}};
+  for (const auto& [end, transform] : cases) {
+    const RefPtr<CTextBody> body = TestPointText("HHLL", 3000);
+    const auto path = MakeRef<CLinePrimitive>(LongPoint{2000, 20000}, end);
+    if (!body->SetFrameGeometry(path, 0, 1, 0, *transform, 0, 0)) continue;
+    canvas.Fill(0xFFFFFF);
+    EXPECT_TRUE(body->Draw(context, 0, 1)) << end.x;
+    EXPECT_TRUE(InkColours(canvas).empty()) << end.x;
+    LongRect bounds{1, 2, 3, 4};
+    body->GetBounds(&context, bounds, BoundsMode::Drawn, 0);
+    EXPECT_TRUE(IsEmptyLongRect(bounds)) << end.x;
+  }
+}
+
 // The caret of path text is as tall as the font of the character before it, counted past the
 // items that are no characters.
 TEST_F(BodyDrawingTest, APathCaretTakesTheHeightOfTheCharacterBeforeIt) {
